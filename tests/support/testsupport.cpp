@@ -1,0 +1,107 @@
+#include "support/testsupport.h"
+
+#include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace tstest {
+
+static fs::path makeTempDir(const char* stem) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  return fs::path(tmpl);
+}
+
+TempProfile::TempProfile() : root_(makeTempDir("tessaro-profile")) {
+  if (const char* old = std::getenv("XDG_DATA_HOME")) {
+    hadOld_ = true;
+    oldValue_ = old;
+  }
+  setenv("XDG_DATA_HOME", root_.c_str(), 1);
+}
+
+TempProfile::~TempProfile() {
+  if (hadOld_)
+    setenv("XDG_DATA_HOME", oldValue_.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+TempDir::TempDir() : root_(makeTempDir("tessaro-test")) {}
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+OffscreenGL::OffscreenGL(int width, int height) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why_ = std::string("SDL video: ") + SDL_GetError();
+    return;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_Window* w = SDL_CreateWindow("tessaro-test", 0, 0, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!w) {
+    why_ = std::string("SDL window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return;
+  }
+  SDL_GLContext c = SDL_GL_CreateContext(w);
+  if (!c) {
+    why_ = std::string("GL context: ") + SDL_GetError();
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return;
+  }
+  window_ = w;
+  context_ = c;
+}
+
+OffscreenGL::~OffscreenGL() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  if (context_ || window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+AppRun runAppScenario(const std::string& scenario, const fs::path& dataHome, int timeoutSeconds) {
+  AppRun r;
+  const fs::path script = fs::path(TESSARO_SOURCE_DIR) / "tests/support/run-app.sh";
+  std::string cmd = "XDG_DATA_HOME='" + dataHome.string() + "' timeout " +
+                    std::to_string(timeoutSeconds) + " bash '" + script.string() + "' '" +
+                    TESSARO_APP + "' 2>&1 <<'TESSARO_SCENARIO'\n" + scenario +
+                    "\nTESSARO_SCENARIO\n";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+  int st = pclose(p);
+  r.exitStatus = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::vector<unsigned char> readFileBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+}
+
+void writeFileBytes(const fs::path& p, const std::vector<unsigned char>& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace tstest

@@ -1,0 +1,74 @@
+// Helpers shared by the test binaries.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tstest {
+
+// A fresh profile folder for one test: XDG_DATA_HOME points at a new temporary folder for the
+// lifetime of the object, so "Tessaro Studio/" is created inside it. The folder is removed after.
+class TempProfile {
+ public:
+  TempProfile();
+  ~TempProfile();
+  TempProfile(const TempProfile&) = delete;
+  TempProfile& operator=(const TempProfile&) = delete;
+  // The XDG data folder (parent of "Tessaro Studio/").
+  const std::filesystem::path& dataHome() const { return root_; }
+  // The profile folder itself: <dataHome>/Tessaro Studio/
+  std::filesystem::path profile() const { return root_ / "Tessaro Studio"; }
+
+ private:
+  std::filesystem::path root_;
+  std::string oldValue_;
+  bool hadOld_ = false;
+};
+
+// A temporary folder removed at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// An OpenGL 2.1 compatibility context without any display: SDL's "offscreen" video driver over EGL
+// (Mesa llvmpipe). ok() is false, with why() telling the reason, when no context could be made.
+class OffscreenGL {
+ public:
+  explicit OffscreenGL(int width = 256, int height = 256);
+  ~OffscreenGL();
+  OffscreenGL(const OffscreenGL&) = delete;
+  OffscreenGL& operator=(const OffscreenGL&) = delete;
+  bool ok() const { return context_ != nullptr; }
+  const std::string& why() const { return why_; }
+  void* window() const { return window_; }
+
+ private:
+  void* window_ = nullptr;
+  void* context_ = nullptr;
+  std::string why_;
+};
+
+// Result of running the whole application.
+struct AppRun {
+  int exitStatus = -1;    // process exit status, -1 when it did not exit normally
+  std::string output;     // what the scenario script printed (stdout and stderr)
+};
+
+// Runs the application under xvfb-run with a fresh profile and the given shell scenario, which
+// runs inside the X session with $APP_PID set; see tests/support/run-app.sh.
+AppRun runAppScenario(const std::string& scenario, const std::filesystem::path& dataHome,
+                      int timeoutSeconds = 60);
+
+// Whole file as bytes; empty when missing.
+std::vector<unsigned char> readFileBytes(const std::filesystem::path& p);
+void writeFileBytes(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
+
+}  // namespace tstest
