@@ -1,0 +1,436 @@
+// Buffer level of the raster files: decoding through stb_image and the JPEG codec (libjpeg-turbo),
+// encoding through stb_image_write and the JPEG codec, size limits, and the channel expansion the
+// layer loader takes. Nothing here touches a document, so the fuzz target links this file alone.
+#include "files/_rastor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+namespace {
+
+thread_local std::string g_failure;
+
+void fail(const std::string& why) { g_failure = why; }
+
+// pending: replace with the shared wide-path conversion and _wfopen of _globalFUNC.h once landed.
+std::string pathToUtf8(const wchar_t* path) {
+  std::string out;
+  if (!path) return out;
+  for (const wchar_t* p = path; *p; ++p) {
+    uint32_t c = static_cast<uint32_t>(*p);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+FILE* openRead(const wchar_t* path) {
+  std::string p = pathToUtf8(path);
+  if (p.empty()) return nullptr;
+  return std::fopen(p.c_str(), "rb");
+}
+
+// A file written beside its target under a temporary name and renamed over it only when every
+// byte reached the disk, so a failed or interrupted write never costs the user the old file.
+// pending: replace with the shared atomic writer of _globalFUNC.h once it lands on main.
+class _rastorout {
+ public:
+  explicit _rastorout(const wchar_t* target) : target_(pathToUtf8(target)) {
+    if (target_.empty()) {
+      fail("empty file name");
+      return;
+    }
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+      temp_ = target_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+      int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        fail(std::string("cannot create the file: ") + std::strerror(errno));
+        break;
+      }
+      file_ = ::fdopen(fd, "wb");
+      if (!file_) {
+        ::close(fd);
+        ::unlink(temp_.c_str());
+        fail("cannot create the file");
+      }
+    }
+  }
+  ~_rastorout() {
+    if (file_) std::fclose(file_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  }
+  _rastorout(const _rastorout&) = delete;
+  _rastorout& operator=(const _rastorout&) = delete;
+
+  bool ok() const { return file_ && !bad_; }
+  FILE* file() { return file_; }
+  void write(const void* data, size_t size) {
+    if (!ok()) return;
+    if (size && std::fwrite(data, 1, size, file_) != size) {
+      bad_ = true;
+      fail(std::string("write failed: ") + std::strerror(errno));
+    }
+  }
+  void markBad() { bad_ = true; }
+  bool commit() {
+    if (!ok()) return false;
+    bool good = std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(fileno(file_)) == 0;
+    int closeResult = std::fclose(file_);
+    file_ = nullptr;
+    if (!good || closeResult != 0) {
+      fail(std::string("write failed: ") + std::strerror(errno));
+      return false;
+    }
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+      fail(std::string("cannot replace the file: ") + std::strerror(errno));
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  std::string target_, temp_;
+  FILE* file_ = nullptr;
+  bool bad_ = false;
+  bool committed_ = false;
+};
+
+void stbWriteToFile(void* context, void* data, int size) {
+  static_cast<_rastorout*>(context)->write(data, size > 0 ? static_cast<size_t>(size) : 0);
+}
+
+bool checkWriteArgs(int w, int h, const unsigned char* pixels) {
+  if (!pixels || w <= 0 || h <= 0) {
+    fail("nothing to write");
+    return false;
+  }
+  return true;
+}
+
+// ---- JPEG codec ----
+
+struct JpgError {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpgErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<JpgError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// A file that ends early would come out grey below the break; refuse it instead.
+void jpgEmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpgErrorExit(cinfo);
+  if (level < 0) cinfo->err->num_warnings++;
+}
+
+void jpgQuiet(j_common_ptr) {}
+
+}  // namespace
+
+const char* rastorFailure() { return g_failure.c_str(); }
+
+namespace {
+std::atomic<int> g_maxSide{RASTOR_MAX_SIDE};
+}
+
+void rastorSetMaxSide(int side) {
+  g_maxSide = side < 1 ? 1 : side > RASTOR_MAX_SIDE ? RASTOR_MAX_SIDE : side;
+}
+
+bool rastorSizeAllowed(long long w, long long h) {
+  const int side = g_maxSide;
+  return w >= 1 && h >= 1 && w <= side && h <= side;
+}
+
+// Kept free of C++ objects with destructors: the codec leaves through longjmp.
+unsigned char* jpgDecodeFile(const wchar_t* path, int& w, int& h, int& fileChannels, int channels) {
+  g_failure.clear();
+  FILE* f = openRead(path);
+  if (!f) {
+    fail("cannot open the file");
+    return nullptr;
+  }
+  jpeg_decompress_struct cinfo;
+  JpgError err;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = jpgErrorExit;
+  err.pub.emit_message = jpgEmitMessage;
+  err.pub.output_message = jpgQuiet;
+  unsigned char* volatile pixels = nullptr;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    std::free(pixels);
+    fail(std::string("JPEG: ") + err.message);
+    return nullptr;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, f);
+  jpeg_read_header(&cinfo, TRUE);
+  if (!rastorSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    fail("image too large");
+    return nullptr;
+  }
+  const int own = cinfo.num_components;
+  const bool grey = channels == 1 || (channels == 0 && own == 1);
+  cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  const size_t outc = static_cast<size_t>(cinfo.output_components);
+  const size_t stride = static_cast<size_t>(cinfo.output_width) * outc;
+  pixels = static_cast<unsigned char*>(std::malloc(stride * cinfo.output_height));
+  if (!pixels) {
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    fail("out of memory");
+    return nullptr;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels + stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  w = static_cast<int>(cinfo.output_width);
+  h = static_cast<int>(cinfo.output_height);
+  fileChannels = own;
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(f);
+  return pixels;
+}
+
+namespace {
+
+bool jpgEncodeTo(FILE* out, int w, int h, const unsigned char* rgbx, int quality, std::string& why) {
+  jpeg_compress_struct cinfo;
+  JpgError err;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = jpgErrorExit;
+  err.pub.output_message = jpgQuiet;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    why = err.message;
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, out);
+  cinfo.image_width = static_cast<JDIMENSION>(w);
+  cinfo.image_height = static_cast<JDIMENSION>(h);
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_EXT_RGBX;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+  // 2 x 2 chroma subsampling, one pass.
+  cinfo.comp_info[0].h_samp_factor = 2;
+  cinfo.comp_info[0].v_samp_factor = 2;
+  cinfo.comp_info[1].h_samp_factor = cinfo.comp_info[1].v_samp_factor = 1;
+  cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
+  cinfo.optimize_coding = FALSE;
+  jpeg_start_compress(&cinfo, TRUE);
+  const size_t stride = static_cast<size_t>(w) * 4;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<unsigned char*>(rgbx) + stride * cinfo.next_scanline;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+bool jpgEncodeFile(const wchar_t* path, int w, int h, const unsigned char* rgbx, int quality) {
+  g_failure.clear();
+  if (!checkWriteArgs(w, h, rgbx)) return false;
+  if (w > JPEG_MAX_DIMENSION || h > JPEG_MAX_DIMENSION) {
+    fail("image too large for JPEG");
+    return false;
+  }
+  _rastorout out(path);
+  if (!out.ok()) return false;
+  std::string why;
+  if (!jpgEncodeTo(out.file(), w, h, rgbx, quality, why)) {
+    fail("JPEG: " + why);
+    return false;
+  }
+  return out.commit();
+}
+
+bool rastorWritePng(const wchar_t* path, int w, int h, const unsigned char* rgba) {
+  g_failure.clear();
+  if (!checkWriteArgs(w, h, rgba)) return false;
+  // The PNG writer sizes its buffers in int, and its output can outgrow the filtered rows.
+  if ((static_cast<long long>(w) * 4 + 1) * h > 0x30000000LL) {
+    fail("image too large for PNG");
+    return false;
+  }
+  _rastorout out(path);
+  if (!out.ok()) return false;
+  if (!stbi_write_png_to_func(stbWriteToFile, &out, w, h, 4, rgba, w * 4)) {
+    if (out.ok()) fail("PNG encoder failed");
+    return false;
+  }
+  return out.commit();
+}
+
+bool rastorWriteBmp(const wchar_t* path, int w, int h, const unsigned char* rgba) {
+  g_failure.clear();
+  if (!checkWriteArgs(w, h, rgba)) return false;
+  // The BMP header stores the file size in 32 bits; the writer computes it in int.
+  if (static_cast<long long>(w) * h * 4 + 122 > INT_MAX) {
+    fail("image too large for BMP");
+    return false;
+  }
+  _rastorout out(path);
+  if (!out.ok()) return false;
+  if (!stbi_write_bmp_to_func(stbWriteToFile, &out, w, h, 4, rgba)) {
+    if (out.ok()) fail("BMP encoder failed");
+    return false;
+  }
+  return out.commit();
+}
+
+namespace {
+
+// stb_image with its native channel count, the size read from the header before any pixel memory.
+unsigned char* stbDecodeFile(const wchar_t* path, int& w, int& h, int& n) {
+  FILE* f = openRead(path);
+  if (!f) {
+    fail("cannot open the file");
+    return nullptr;
+  }
+  int iw = 0, ih = 0, in = 0;
+  if (!stbi_info_from_file(f, &iw, &ih, &in)) {
+    const char* why = stbi_failure_reason();
+    fail(std::string("unknown image: ") + (why ? why : "?"));
+    std::fclose(f);
+    return nullptr;
+  }
+  if (!rastorSizeAllowed(iw, ih)) {
+    fail("image too large");
+    std::fclose(f);
+    return nullptr;
+  }
+  unsigned char* pixels = stbi_load_from_file(f, &iw, &ih, &in, 0);
+  std::fclose(f);
+  if (!pixels) {
+    const char* why = stbi_failure_reason();
+    fail(std::string("cannot decode: ") + (why ? why : "?"));
+    return nullptr;
+  }
+  if (!rastorSizeAllowed(iw, ih) || in < 1 || in > 4) {  // a header that changed its mind
+    stbi_image_free(pixels);
+    fail("image too large");
+    return nullptr;
+  }
+  w = iw;
+  h = ih;
+  n = in;
+  return pixels;
+}
+
+}  // namespace
+
+unsigned char* loadRastorToBuffer(const wchar_t* path, int& w, int& h, int& n) {
+  g_failure.clear();
+  unsigned char* pixels = stbDecodeFile(path, w, h, n);
+  if (pixels) return pixels;
+  std::string stbWhy = g_failure;
+  if (stbWhy == "image too large" || stbWhy == "cannot open the file") return nullptr;
+  int own = 0;
+  pixels = jpgDecodeFile(path, w, h, own, 0);
+  if (pixels) {
+    n = own == 1 ? 1 : 3;
+    g_failure.clear();
+    return pixels;
+  }
+  if (g_failure.rfind("JPEG: Not a JPEG file", 0) == 0) g_failure = stbWhy;
+  return nullptr;
+}
+
+unsigned char* rastorToBgra(const unsigned char* src, int w, int h, int n, bool keepAlpha) {
+  if (!src || w <= 0 || h <= 0 || n < 1 || n > 4) return nullptr;
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  auto* dst = static_cast<unsigned char*>(std::malloc(count * 4));
+  if (!dst) return nullptr;
+  unsigned char* d = dst;
+  const unsigned char* s = src;
+  switch (n) {
+    case 1:
+      for (size_t i = 0; i < count; ++i, d += 4, s += 1) d[0] = d[1] = d[2] = s[0], d[3] = 255;
+      break;
+    case 2:
+      for (size_t i = 0; i < count; ++i, d += 4, s += 2)
+        d[0] = d[1] = d[2] = s[0], d[3] = keepAlpha ? s[1] : 255;
+      break;
+    case 3:
+      for (size_t i = 0; i < count; ++i, d += 4, s += 3)
+        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
+      break;
+    default:
+      for (size_t i = 0; i < count; ++i, d += 4, s += 4)
+        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = keepAlpha ? s[3] : 255;
+      break;
+  }
+  return dst;
+}
+
+int rastorKindForLoad(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos) return -1;
+  const std::wstring ext = path.substr(dot + 1);
+  if (ext == L"bmp" || ext == L"Bmp" || ext == L"BMP") return RASTOR_BMP;
+  if (ext == L"jpg" || ext == L"Jpg" || ext == L"JPG" || ext == L"jpeg" || ext == L"Jpeg" ||
+      ext == L"JPEG")
+    return RASTOR_JPG;
+  if (ext == L"png" || ext == L"Png" || ext == L"PNG") return RASTOR_PNG;
+  return -1;
+}
+
+int rastorKindForSave(const std::wstring& path) {
+  if (path.size() < 3) return -1;
+  const std::wstring ext = path.substr(path.size() - 3);
+  if (ext == L"bmp" || ext == L"BMP") return RASTOR_BMP;
+  if (ext == L"jpg" || ext == L"JPG") return RASTOR_JPG;
+  if (ext == L"png" || ext == L"PNG") return RASTOR_PNG;
+  return -1;
+}
