@@ -1,0 +1,383 @@
+// The 27 blend modes. The arithmetic (single vs double precision, the constant k slightly below
+// 1/255, truncation instead of rounding) is part of what a blend mode means here: stored documents
+// were composited with it, so it is reproduced exactly rather than "improved".
+#include "document/_blend.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr double K = 0.0039215686;    // the program's 1/255, slightly below it
+constexpr float W16 = 0.00389105f;    // stroke-buffer word to 0..255, slightly below 1/257
+
+enum Variant { V_BLEND, V_F8, V_F16 };
+
+// T: truncate toward zero, keep the low 8 bits.
+inline int T(float x) { return (uint8_t)(int32_t)x; }
+inline int Td(double x) { return (uint8_t)(int32_t)x; }
+
+// ---- dissolve noise: one generator per thread, so pool workers never share state ----
+
+std::atomic<uint64_t> seedCounter{0x9E3779B97F4A7C15ull};
+
+struct DissolveRng {
+  uint64_t s;
+  DissolveRng() {
+    s = seedCounter.fetch_add(0x9E3779B97F4A7C15ull) ^ (uint64_t)std::hash<std::thread::id>()(std::this_thread::get_id());
+    if (!s) s = 1;
+  }
+  // 0..254
+  int next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return (int)((s >> 11) % 255);
+  }
+};
+thread_local DissolveRng dissolveRng;
+
+// ---- separable modes, one channel: s source 0..255 (fractional for 16-bit), d destination byte ----
+
+template <int M, int V, bool LAB>
+inline int chan(float s, int d, float a, float b, int ch) {
+  const float df = (float)d;
+  if constexpr (LAB && (M == 3 || M == 5 || M == 8 || M == 10) && !(M == 5 && V == V_F8)) {
+    if (M == 3 || M == 8) {
+      if (ch == 1) {
+        if constexpr (V == V_F16) return T(std::min(255.f, s * df / 128) * a + df * b);
+        int J = (int)s * d;
+        return T((float)(J >= 32768 ? 255 : J / 128) * a + df * b);
+      }
+      if (ch == 2) {
+        if constexpr (V == V_F16) return T((255 - std::min(255.f, (255 - s) * (255 - df) / 128)) * a + df * b);
+        int H = (255 - (int)s) * (255 - d);
+        if constexpr (M == 8) return T((float)(H >= 32768 ? 0 : 255 - H / 128) * a + df * b);
+        return T((float)(255 - std::min(255, H / 128)) * a + df * b);
+      }
+      // L falls through to the table
+    } else {
+      if (ch == 0) {
+        if constexpr (M == 5) return T(df * b + std::min(s, df) * a);
+        return T(std::min(255.f, df * b + s * a));
+      }
+      float v = std::min(255.f, std::max(0.f, s + df - 128));
+      return T(df * b + v * a);
+    }
+  }
+  if constexpr (M == 2) return s < df ? T(df * b + s * a) : d;
+  if constexpr (M == 3) return Td(double(df * b) + double(s * df) * K * double(a));
+  if constexpr (M == 4) {
+    int t = T(s * a + 255 * b);
+    if (t != 0) return std::max(0, 255 - (255 - d) * 255 / t);
+    return d == 255 ? 255 : 0;
+  }
+  if constexpr (M == 5) {
+    int e = d + T(s * a + 255 * b);
+    return e < 255 ? 0 : e - 255;
+  }
+  if constexpr (M == 7) return s > df ? T(df * b + s * a) : d;
+  if constexpr (M == 8) return Td(double(df * b) + double(a) * ((255.0 - s) * (255.0 - d) * (-K) + 255));
+  if constexpr (M == 9) {
+    float f = s * a;
+    if (f == 255) return 255;
+    int w = (int)(255 - f);
+    if (w < 1) return 255;
+    return (int)std::min(255u, (unsigned)(d * 255) / (unsigned)w);
+  }
+  if constexpr (M == 10) return T(std::min(255.f, df + s * a));
+  if constexpr (M == 12) {
+    double v = d < 128 ? 2.0 * s * d * K : (255.0 - s) * (510.0 - 2 * d) * (-K) + 255;
+    return Td(double(df * b) + v * double(a));
+  }
+  if constexpr (M == 13) {
+    float Cs = (float)(s * K), Cb = (float)(d * K), B;
+    if (Cs < 0.5f) {
+      B = Cb - (1 - 2 * Cs) * Cb * (1 - Cb);
+    } else {
+      float D = Cb <= 0.25f ? ((16 * Cb - 12) * Cb + 4) * Cb : std::sqrt(Cb);
+      B = Cb + (2 * Cs - 1) * (D - Cb);
+    }
+    return T(df * b + B * 255 * a);
+  }
+  if constexpr (M == 14) {
+    double v = s < 128 ? 2.0 * s * d * K : (255.0 - d) * (510.0 - 2.0 * s) * (-K) + 255;
+    return Td(double(df * b) + v * double(a));
+  }
+  if constexpr (M == 15) {
+    if (s < 128) {
+      float w = 2 * s * a + 255 * b;
+      if (w == 0) return d == 255 ? 255 : 0;
+      return T(std::min(255.f, std::max(0.f, 255 - (255 - df) * 255 / w)));
+    }
+    float w = (2 * s - 256) * a;
+    if (w == 255) return 255;
+    return T(std::min(255.f, df * 255 / (255 - w)));
+  }
+  if constexpr (M == 16) {
+    if (s < 128) {
+      int e = d + T(2 * s * a + 255 * b);
+      return e < 255 ? 0 : e - 255;
+    }
+    return T(std::min(255.f, df + (2 * s - 256) * a));
+  }
+  if constexpr (M == 17) {
+    if (s < 128) {
+      float o = 2 * s;
+      return o < df ? T(df * b + o * a) : d;
+    }
+    float o = 2 * s - 256;
+    return o > df ? T(df * b + o * a) : d;
+  }
+  if constexpr (M == 18) {
+    bool hit = V == V_F16 ? s + df > 255 : s + df >= 256;
+    return hit ? T(df * b + 255 * a) : T(df * b);
+  }
+  if constexpr (M == 19) return T(std::fabs(s * a - df));
+  if constexpr (M == 20) return Td(double(s * a + df) + 2 * double(s * a * df) * (-K));
+  if constexpr (M == 21) {
+    int q = (int)(df - s * a);
+    return q >= 1 ? q : 0;
+  }
+  if constexpr (M == 22) {
+    float v = s != 0 ? df / s * 255 : df;
+    if constexpr (V == V_F16) v = std::max(0.f, v);
+    return T(df * b + std::min(255.f, v) * a);
+  }
+  return d;
+}
+
+inline double lumaD(double p0, double p1, double p2) { return 0.3 * p0 + 0.59 * p1 + 0.11 * p2; }
+
+// Mode result M of a whole pixel into m[3].
+template <int M, int V, bool LAB>
+inline void modePixel(const float* s, const uint8_t* d, float a, float b, int* m) {
+  if constexpr (M == 1) {
+    int r = dissolveRng.next();
+    bool take = a * 255 > (float)r;
+    for (int c = 0; c < 3; c++) m[c] = take ? T(s[c]) : d[c];
+  } else if constexpr (M == 6 || M == 11) {
+    bool take;
+    if constexpr (LAB) take = M == 6 ? s[0] < d[0] : s[0] > d[0];
+    else {
+      double ys = lumaD(s[0], s[1], s[2]), yd = lumaD(d[0], d[1], d[2]);
+      take = M == 6 ? yd > ys : ys > yd;
+    }
+    for (int c = 0; c < 3; c++) m[c] = take ? T(s[c] * a + (float)d[c] * b) : d[c];
+  } else if constexpr (M >= 23) {
+    float Cs[3], Cb[3], P[3];
+    for (int c = 0; c < 3; c++) Cs[c] = (float)(s[c] * K), Cb[c] = (float)(d[c] * K);
+    if constexpr (M == 23) {
+      std::memcpy(P, Cs, sizeof P);
+      SetSat(P, Sat(Cb));
+      SetLum(P, Lum(Cb));
+    } else if constexpr (M == 24) {
+      std::memcpy(P, Cb, sizeof P);
+      SetSat(P, Sat(Cs));
+      SetLum(P, Lum(Cb));
+    } else if constexpr (M == 25) {
+      std::memcpy(P, Cs, sizeof P);
+      SetLum(P, Lum(Cb));
+    } else {
+      std::memcpy(P, Cb, sizeof P);
+      SetLum(P, Lum(Cs));
+    }
+    for (int c = 0; c < 3; c++) m[c] = T((float)d[c] * b + P[c] * a * 255);
+  } else {
+    for (int c = 0; c < 3; c++) m[c] = chan<M, V, LAB>(s[c], d[c], a, b, c);
+  }
+}
+
+template <int V>
+inline void loadSrc(const void* src, float* s) {
+  if constexpr (V == V_F16) {
+    const uint16_t* w = (const uint16_t*)src;
+    for (int c = 0; c < 3; c++) s[c] = w[c] * W16;
+  } else {
+    const uint8_t* p = (const uint8_t*)src;
+    for (int c = 0; c < 3; c++) s[c] = p[c];
+  }
+}
+
+inline int normalChan(float s, int d, float a, float b) { return Td(double(s * a + (float)d * b) + 0.5); }
+
+template <int M, int V, bool LAB>
+inline void pixel(const void* src, uint8_t* dst, float a, float b, float cover) {
+  float s[3];
+  loadSrc<V>(src, s);
+  if constexpr (M == 0) {
+    for (int c = 0; c < 3; c++) dst[c] = (uint8_t)normalChan(s[c], dst[c], a, b);
+  } else if constexpr (V == V_BLEND) {
+    int m[3];
+    modePixel<M, V, LAB>(s, dst, a, b, m);
+    for (int c = 0; c < 3; c++) dst[c] = (uint8_t)m[c];
+  } else {
+    int n[3], m[3];
+    for (int c = 0; c < 3; c++) n[c] = normalChan(s[c], dst[c], a, b);
+    modePixel<M, V, LAB>(s, dst, a, b, m);
+    const float uc = 1 - cover;
+    for (int c = 0; c < 3; c++) dst[c] = (uint8_t)Td(double((float)m[c] * cover + (float)n[c] * uc) + 0.5);
+  }
+}
+
+// ---- dispatch tables, built once: [variant][lab][mode] ----
+
+using PixelFn = void (*)(const void*, uint8_t*, float, float, float);
+
+template <int V, bool LAB, int... Ms>
+constexpr std::array<PixelFn, BM_COUNT> pixelTable(std::integer_sequence<int, Ms...>) {
+  return {&pixel<Ms, V, LAB>...};
+}
+
+constexpr auto modes = std::make_integer_sequence<int, BM_COUNT>{};
+const std::array<PixelFn, BM_COUNT> pixelFns[3][2] = {
+    {pixelTable<V_BLEND, false>(modes), pixelTable<V_BLEND, true>(modes)},
+    {pixelTable<V_F8, false>(modes), pixelTable<V_F8, true>(modes)},
+    {pixelTable<V_F16, false>(modes), pixelTable<V_F16, true>(modes)},
+};
+
+inline PixelFn pick(int variant, int mode, int colorMode) {
+  if ((unsigned)mode >= BM_COUNT) mode = 0;  // unknown modes from files blend as normal
+  return pixelFns[variant][colorMode != 0][mode];
+}
+
+// ---- rows ----
+
+template <int M, bool LAB>
+void rowT(const uint8_t* src, uint8_t* dst, int n, float h) {
+  for (int i = 0; i < n; i++, src += 4, dst += 4) {
+    if (src[3] == 0) continue;
+    float a = src[3] * h;
+    pixel<M, V_BLEND, LAB>(src, dst, a, 1 - a, 0);
+  }
+}
+
+using RowFn = void (*)(const uint8_t*, uint8_t*, int, float);
+
+template <bool LAB, int... Ms>
+constexpr std::array<RowFn, BM_COUNT> rowTable(std::integer_sequence<int, Ms...>) {
+  return {&rowT<Ms, LAB>...};
+}
+
+const std::array<RowFn, BM_COUNT> rowFns[2] = {rowTable<false>(modes), rowTable<true>(modes)};
+
+}  // namespace
+
+// ---- PSD keys ----
+
+static const char* const psdKeys[BM_COUNT] = {
+    "norm", "diss", "dark", "mul ", "idiv", "lbrn", "dkCl", "lite", "scrn", "div ", "lddg", "lgCl", "over", "sLit",
+    "hLit", "vLit", "lLit", "pLit", "hMix", "diff", "smud", "fsub", "fdiv", "hue ", "sat ", "colr", "lum "};
+
+const char* blendModePsdKey(int m) { return (unsigned)m < BM_COUNT ? psdKeys[m] : psdKeys[0]; }
+
+int blendModeFromPsdKey(const char* key) {
+  if (!key) return -1;
+  for (int m = 0; m < BM_COUNT; m++)
+    if (std::memcmp(key, psdKeys[m], 4) == 0) return m;
+  return -1;
+}
+
+// pending: the colour mode of doc[cd] once the document table lands; until then every document is RGB.
+int blendColorMode() { return 0; }
+
+// ---- pixel functions ----
+
+void blend(const uint8_t* src, uint8_t* dst, float a, float b, int mode, int colorMode) {
+  pick(V_BLEND, mode, colorMode)(src, dst, a, b, 0);
+}
+void blendf(const uint8_t* src, uint8_t* dst, float a, float b, float cover, int mode, int colorMode) {
+  pick(V_F8, mode, colorMode)(src, dst, a, b, cover);
+}
+void blendf(const uint16_t* src, uint8_t* dst, float a, float b, float cover, int mode, int colorMode) {
+  pick(V_F16, mode, colorMode)(src, dst, a, b, cover);
+}
+
+void blend(const uint8_t* src, uint8_t* dst, float a, float b) {
+  int m = blendmode.load(std::memory_order_relaxed);
+  if (m == 0) return pixel<0, V_BLEND, false>(src, dst, a, b, 0);  // the common case, no table
+  blend(src, dst, a, b, m, blendColorMode());
+}
+void blendf(const uint8_t* src, uint8_t* dst, float a, float b, float cover) {
+  int m = blendmode.load(std::memory_order_relaxed);
+  if (m == 0) return pixel<0, V_F8, false>(src, dst, a, b, cover);
+  blendf(src, dst, a, b, cover, m, blendColorMode());
+}
+void blendf(const uint16_t* src, uint8_t* dst, float a, float b, float cover) {
+  int m = blendmode.load(std::memory_order_relaxed);
+  if (m == 0) return pixel<0, V_F16, false>(src, dst, a, b, cover);
+  blendf(src, dst, a, b, cover, m, blendColorMode());
+}
+
+void blendRow(const uint8_t* src, uint8_t* dst, int n, float h, int mode, int colorMode) {
+  if ((unsigned)mode >= BM_COUNT) mode = 0;
+  rowFns[colorMode != 0][mode](src, dst, n, h);
+}
+
+// ---- non-separable colour functions ----
+
+float Lum(const float* p) { return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]; }
+float Max(const float* p) { return std::max(p[0], std::max(p[1], p[2])); }
+float Min(const float* p) { return std::min(p[0], std::min(p[1], p[2])); }
+float Sat(const float* p) { return Max(p) - Min(p); }
+
+void ClipColor(float* p) {
+  float L = Lum(p), n = Min(p), x = Max(p);
+  if (n < 0)
+    for (int c = 0; c < 3; c++) p[c] = L + (p[c] - L) * L / (L - n);
+  if (x > 1)
+    for (int c = 0; c < 3; c++) p[c] = L + (p[c] - L) * (1 - L) / (x - L);
+}
+
+void SetLum(float* p, float l) {
+  float d = l - Lum(p);
+  for (int c = 0; c < 3; c++) p[c] += d;
+  ClipColor(p);
+}
+
+void SetSat(float* p, float s) {
+  int mx = 0;
+  for (int c = 1; c < 3; c++)
+    if (p[c] > p[mx]) mx = c;
+  int mn = -1;
+  for (int c = 0; c < 3; c++)
+    if (c != mx && (mn < 0 || p[c] < p[mn])) mn = c;
+  int mid = 3 - mx - mn;
+  if (p[mx] > p[mn]) {
+    p[mid] = (p[mid] - p[mn]) * s / (p[mx] - p[mn]);
+    p[mx] = s;
+  } else {
+    p[mid] = p[mx] = 0;
+  }
+  p[mn] = 0;
+}
+
+// ---- noise and tone helpers ----
+
+uint64_t xorshf96() {
+  uint64_t t = xorshf96x ^ (xorshf96x << 16);
+  t ^= t >> 5;
+  t ^= t << 1;
+  xorshf96x = xorshf96y;
+  xorshf96y = xorshf96z;
+  xorshf96z = t ^ xorshf96x ^ xorshf96y;
+  return xorshf96z;
+}
+
+void blendDissolveSeed(uint64_t seed) { dissolveRng.s = seed ? seed : 1; }
+
+void doBrightness(float& v, float amount) {
+  if (amount == 0) return;
+  v = std::min(1.f, std::max(0.f, v + amount));
+}
+
+void doContrast(float& v, float pivot, float amount) {
+  if ((double)amount < 0.01) return;
+  float k = 2 * amount;
+  if (v > pivot) v = std::min(1.f, v + k * (v - pivot) / (1 - pivot));
+  else v = std::max(0.f, v - k * (pivot - v) / pivot);
+}

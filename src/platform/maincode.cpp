@@ -1,0 +1,8 @@
+// The program's static globals, defined in one translation unit in their construction order.
+#include <atomic>
+#include <cstdint>
+
+#include "document/_blend.h"
+
+std::atomic<int32_t> blendmode{0};
+uint64_t xorshf96x = 123456789, xorshf96y = 362436069, xorshf96z = 521288629;

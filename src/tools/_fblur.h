@@ -1,0 +1,11 @@
+// Blur and sharpen filters.
+#pragma once
+
+#include <cstdint>
+
+class _fblur {
+ public:
+  // 3 x 3 sharpen of an RGBA buffer into the destination (R, G, B only); nothing for an amount of 0
+  // or less or an empty size.
+  static void makeSharpen(uint8_t* source, uint8_t* destination, int width, int height, int amount);
+};
