@@ -3,6 +3,10 @@
 #include <cstdint>
 
 #include "document/_blend.h"
+#include "platform/_globalFUNC.h"
 
+std::wstring profilePath;
+thread_local std::wstring strPath;
+_hwndplace hwndplace;
 std::atomic<int32_t> blendmode{0};
 uint64_t xorshf96x = 123456789, xorshf96y = 362436069, xorshf96z = 521288629;

@@ -1,0 +1,42 @@
+// The main window placement, "Data/wplace.dat": nine little-endian int32 fields, x, y, width,
+// height, screen x, screen y, maximised, screen width, screen height.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/_globalFUNC.h"
+
+bool _hwndplace::readFile(const std::wstring& path) {
+  FILE* f = _wfopen(path, L"rb");
+  if (!f) return false;
+  int32_t v[9];
+  size_t got = std::fread(v, 4, 9, f);
+  std::fclose(f);
+  // A short file keeps the fields it does not hold; the flag then reads false.
+  int* dst[9] = {&x, &y, &width, &height, &screenx, &screeny, nullptr, &screenwidth, &screenheight};
+  maximized = false;
+  for (size_t i = 0; i < got; ++i) {
+    uint8_t b[4];
+    std::memcpy(b, &v[i], 4);
+    int32_t le = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    if (dst[i]) *dst[i] = le;
+    else maximized = le != 0;
+  }
+  return true;
+}
+
+bool _hwndplace::writeFile(const std::wstring& path) const {
+  int32_t v[9] = {x, y, width, height, screenx, screeny, maximized ? 1 : 0, screenwidth, screenheight};
+  uint8_t b[36];
+  for (int i = 0; i < 9; ++i)
+    for (int k = 0; k < 4; ++k) b[4 * i + k] = uint8_t(uint32_t(v[i]) >> (8 * k));
+  return writeWholeFile(path, b, sizeof b);
+}
+
+_placementrect clampToScreen(_placementrect r, const _placementrect& s) {
+  if (s.width <= 0 || s.height <= 0) return r;
+  r.width = std::clamp(r.width, std::min(200, s.width), s.width);
+  r.height = std::clamp(r.height, std::min(150, s.height), s.height);
+  r.x = std::clamp(r.x, s.x, s.x + s.width - r.width);
+  r.y = std::clamp(r.y, s.y, s.y + s.height - r.height);
+  return r;
+}
