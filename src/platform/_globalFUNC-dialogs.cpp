@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/_globalFUNC.h"
+#include "platform/_gtkdialogs.h"
 
 static std::mutex providerMutex;
 static DialogProvider provider;  // empty: the platform's own dialogs
@@ -117,4 +118,56 @@ std::wstring BasicFileSave_jpgPng(int format, int flag, int) {
   r.format = format;
   r.flag = flag;
   return firstPath(askDialog(r));
+}
+
+// ---- The platform's own dialogs -----------------------------------------------------------------
+
+// The platform cursor shows while a panel is up; the program draws its own over its window.
+struct _panelframe {
+  _panelframe() { setPlatformCursorShown(true); }
+  ~_panelframe() {
+    setPlatformCursorShown(false);
+    // pending: release the keyboard component's 150 pressed states once it exists.
+  }
+};
+
+// A box nobody could see answers OK, No or Cancel: never Yes.
+static int unseenAnswer(int type) { return type == 3 ? 2 : type == 4 ? 0 : 1; }
+
+DialogAnswer platformDialog(const DialogRequest& r) {
+  _panelframe frame;
+  DialogAnswer a;
+  if (r.kind == DialogKind::MessageBox) {
+    int b = gtkMessageBox(r.caption, r.text, r.type);
+    if (b < 0) {
+      std::fprintf(stderr, "%s\n%s\n", r.caption.c_str(), r.text.c_str());
+      b = unseenAnswer(r.type);
+    }
+    a.button = b;
+    return a;
+  }
+  GtkChooserKind kind = GtkChooserKind::Open;
+  switch (r.kind) {
+    case DialogKind::OpenMulti: kind = GtkChooserKind::OpenMulti; break;
+    case DialogKind::Folder: kind = GtkChooserKind::Folder; break;
+    case DialogKind::Save: kind = GtkChooserKind::Save; break;
+    case DialogKind::SaveWithFormat: kind = GtkChooserKind::SaveWithFormat; break;
+    case DialogKind::SaveFastExport: kind = GtkChooserKind::SaveFastExport; break;
+    default: break;
+  }
+  std::wstring name = r.proposedName;
+  // pending: the quick-export panel offers the name of the quick-export name builder once it exists.
+  if (r.kind == DialogKind::SaveFastExport) name = L"Untitled";
+  std::vector<std::string> chosen;
+  if (!gtkFileChooser(kind, wstringToString(name), r.format, chosen)) {
+    std::fprintf(stderr, "no file dialog can be shown: GTK cannot start\n");
+    return a;
+  }
+  for (const std::string& p : chosen) a.paths.push_back(stringToWstring(p));
+  if (r.kind == DialogKind::SaveFastExport && !a.paths.empty()) {
+    // Whatever the name field held, the quick export keeps its own format's extension.
+    std::wstring want = r.format == 1 ? L".jpg" : L".png";
+    if (getExtensionFromPath(getFilenameFromPath(a.paths[0])) != want) a.paths[0] += want;
+  }
+  return a;
 }

@@ -1,12 +1,11 @@
-// The platform's own dialogs: GTK 3 message dialogs and native file choosers, with SDL's
-// message box when GTK cannot start. A box that cannot be shown at all answers OK, No or
-// Cancel, never Yes.
+// GTK 3 message dialogs and native file choosers, with SDL's message box when GTK cannot start.
+// Only standard and toolkit headers here: the toolkits pull in <math.h>.
 #include <SDL.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
 
-#include "platform/_globalFUNC.h"
+#include "platform/_gtkdialogs.h"
 
 static bool gtkReady() {
   static int state = -1;  // -1 not tried, 0 unavailable, 1 ready
@@ -18,30 +17,16 @@ static void pumpGtk() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-// The platform cursor shows while a panel is up; the program draws its own over its window.
-struct _panelframe {
-  bool sdl = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  _panelframe() {
-    if (sdl) SDL_ShowCursor(SDL_ENABLE);
-  }
-  ~_panelframe() {
-    if (sdl) SDL_ShowCursor(SDL_DISABLE);
-    // pending: release the keyboard component's 150 pressed states once it exists.
-  }
-};
-
-static int unseenAnswer(int type) { return type == 3 ? 2 : type == 4 ? 0 : 1; }
-
-static int gtkMessageBox(const DialogRequest& r) {
+static int gtkBox(const std::string& caption, const std::string& text, int type) {
   GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL,
-                                        r.type == 0 ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
-                                        GTK_BUTTONS_NONE, "%s", r.caption.c_str());
-  if (!r.text.empty())
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", r.text.c_str());
+                                        type == 0 ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
+                                        GTK_BUTTONS_NONE, "%s", caption.c_str());
+  if (!text.empty())
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", text.c_str());
   int first = 1;
-  if (r.type == 0) {
+  if (type == 0) {
     gtk_dialog_add_button(GTK_DIALOG(d), "Ok", 1);
-  } else if (r.type == 4) {
+  } else if (type == 4) {
     gtk_dialog_add_button(GTK_DIALOG(d), "No", 0);
     gtk_dialog_add_button(GTK_DIALOG(d), "Yes", 1);
     first = 0;
@@ -56,15 +41,15 @@ static int gtkMessageBox(const DialogRequest& r) {
   int res = gtk_dialog_run(GTK_DIALOG(d));
   gtk_widget_destroy(d);
   pumpGtk();
-  return (res == 0 || res == 1 || res == 2) ? res : unseenAnswer(r.type);
+  return (res == 0 || res == 1 || res == 2) ? res : -1;  // closed without a button
 }
 
-static int sdlMessageBox(const DialogRequest& r) {
+static int sdlBox(const std::string& caption, const std::string& text, int type) {
   SDL_MessageBoxButtonData buttons[3];
   int n = 0;
-  if (r.type == 0) {
+  if (type == 0) {
     buttons[n++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Ok"};
-  } else if (r.type == 4) {
+  } else if (type == 4) {
     buttons[n++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"};
     buttons[n++] = {0, 1, "Yes"};
   } else {
@@ -74,15 +59,12 @@ static int sdlMessageBox(const DialogRequest& r) {
   }
   SDL_MessageBoxData data{};
   data.flags = SDL_MESSAGEBOX_INFORMATION;
-  data.title = r.caption.c_str();
-  data.message = r.text.c_str();
+  data.title = caption.c_str();
+  data.message = text.c_str();
   data.numbuttons = n;
   data.buttons = buttons;
   int hit = -1;
-  if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
-    std::fprintf(stderr, "%s\n%s\n", r.caption.c_str(), r.text.c_str());
-    return unseenAnswer(r.type);
-  }
+  if (SDL_ShowMessageBox(&data, &hit) != 0) return -1;
   return hit;
 }
 
@@ -107,6 +89,12 @@ static GtkFileFilter* makeFilter(const _formatentry& e) {
   return f;
 }
 
+// The name's extension: from its last "." after the first character, "" when there is none.
+static size_t extensionDot(const std::string& name) {
+  size_t d = name.rfind('.');
+  return (d == std::string::npos || d == 0) ? std::string::npos : d;
+}
+
 // Picking a format puts its extension on the name in the name field.
 static void onFilterChanged(GObject* chooser, GParamSpec*, gpointer) {
   GtkFileFilter* f = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(chooser));
@@ -117,35 +105,44 @@ static void onFilterChanged(GObject* chooser, GParamSpec*, gpointer) {
     g_free(name);
     return;
   }
-  std::wstring stem = deleteExtensionFromPath(stringToWstring(name));
+  std::string stem = name;
   g_free(name);
-  std::string renamed = wstringToString(stem) + "." + ext;
+  if (size_t d = extensionDot(stem); d != std::string::npos) stem.resize(d);
+  std::string renamed = stem + "." + ext;
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), renamed.c_str());
 }
 
-static std::vector<std::wstring> runChooser(const DialogRequest& r) {
+bool gtkFileChooser(GtkChooserKind kind, const std::string& proposedName, int format,
+                    std::vector<std::string>& paths) {
+  paths.clear();
+  if (!gtkReady()) return false;
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* title = "Open";
   const char* accept = "_Open";
-  switch (r.kind) {
-    case DialogKind::Folder: action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title = "Choose folder", accept = "_Choose"; break;
-    case DialogKind::Save:
-    case DialogKind::SaveWithFormat:
-    case DialogKind::SaveFastExport: action = GTK_FILE_CHOOSER_ACTION_SAVE, title = "Save", accept = "_Save"; break;
-    default: break;
+  switch (kind) {
+    case GtkChooserKind::Folder:
+      action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title = "Choose folder", accept = "_Choose";
+      break;
+    case GtkChooserKind::Save:
+    case GtkChooserKind::SaveWithFormat:
+    case GtkChooserKind::SaveFastExport:
+      action = GTK_FILE_CHOOSER_ACTION_SAVE, title = "Save", accept = "_Save";
+      break;
+    default:
+      break;
   }
   GtkFileChooserNative* n = gtk_file_chooser_native_new(title, nullptr, action, accept, "_Cancel");
   GtkFileChooser* fc = GTK_FILE_CHOOSER(n);
-  gtk_file_chooser_set_select_multiple(fc, r.kind == DialogKind::OpenMulti);
+  gtk_file_chooser_set_select_multiple(fc, kind == GtkChooserKind::OpenMulti);
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
 
-  std::wstring name = r.proposedName;
-  if (r.kind == DialogKind::SaveWithFormat) {
+  std::string name = proposedName;
+  if (kind == GtkChooserKind::SaveWithFormat) {
+    // The name's own extension picks the format (exact and case-sensitive, four characters).
     int chosen = 0;
-    // The name's own extension picks the format (case-sensitive, as the files are named).
-    std::wstring ext = getExtensionFromPath(name);
-    for (int i = 0; i < 5; ++i)
-      if (ext.size() == 4 && wstringToString(ext) == std::string(".") + saveFormats[i].ext) chosen = i;
+    if (size_t d = extensionDot(name); d != std::string::npos && name.size() - d == 4)
+      for (int i = 0; i < 5; ++i)
+        if (name.compare(d + 1, 3, saveFormats[i].ext) == 0) chosen = i;
     GtkFileFilter* chosenFilter = nullptr;
     for (int i = 0; i < 5; ++i) {
       GtkFileFilter* f = makeFilter(saveFormats[i]);
@@ -154,46 +151,29 @@ static std::vector<std::wstring> runChooser(const DialogRequest& r) {
     }
     gtk_file_chooser_set_filter(fc, chosenFilter);
     g_signal_connect(n, "notify::filter", G_CALLBACK(onFilterChanged), nullptr);
-  } else if (r.kind == DialogKind::SaveFastExport) {
-    const _formatentry& e = saveFormats[r.format == 1 ? 2 : 3];
-    gtk_file_chooser_add_filter(fc, makeFilter(e));
-    // pending: the proposed name comes from the quick-export name builder once it exists.
-    name = L"Untitled";
+  } else if (kind == GtkChooserKind::SaveFastExport) {
+    gtk_file_chooser_add_filter(fc, makeFilter(saveFormats[format == 1 ? 2 : 3]));
   }
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE && !name.empty())
-    gtk_file_chooser_set_current_name(fc, wstringToString(name).c_str());
+    gtk_file_chooser_set_current_name(fc, name.c_str());
 
-  std::vector<std::wstring> paths;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(n)) == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(fc);
     for (GSList* l = files; l; l = l->next) {
-      paths.push_back(stringToWstring(static_cast<const char*>(l->data)));
+      paths.emplace_back(static_cast<const char*>(l->data));
       g_free(l->data);
     }
     g_slist_free(files);
   }
   g_object_unref(n);
   pumpGtk();
-
-  if (r.kind == DialogKind::SaveFastExport && !paths.empty()) {
-    // Whatever the name field held, the quick export keeps its own format's extension.
-    std::wstring want = r.format == 1 ? L".jpg" : L".png";
-    if (getExtensionFromPath(getFilenameFromPath(paths[0])) != want) paths[0] += want;
-  }
-  return paths;
+  return true;
 }
 
-DialogAnswer platformDialog(const DialogRequest& r) {
-  _panelframe frame;
-  DialogAnswer a;
-  if (r.kind == DialogKind::MessageBox) {
-    a.button = gtkReady() ? gtkMessageBox(r) : sdlMessageBox(r);
-    return a;
-  }
-  if (!gtkReady()) {
-    std::fprintf(stderr, "no file dialog can be shown: GTK cannot start\n");
-    return a;
-  }
-  a.paths = runChooser(r);
-  return a;
+int gtkMessageBox(const std::string& caption, const std::string& text, int type) {
+  return gtkReady() ? gtkBox(caption, text, type) : sdlBox(caption, text, type);
+}
+
+void setPlatformCursorShown(bool shown) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
