@@ -1,7 +1,12 @@
 // Small platform shims: OpenGL helpers and system folders.
 #include <GL/gl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/_globalFUNC.h"
 
@@ -49,4 +54,44 @@ void myDeleteTexture(unsigned int* name) {
 
 void gluOrtho2Dmy(double left, double right, double bottom, double top) {
   glOrtho(left, right, bottom, top, -1.0, 1.0);
+}
+
+// The program found on PATH, or "" when there is none.
+static std::string findOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string cand = dirs.substr(start, end - start) + "/" + name;
+    if (end > start && ::access(cand.c_str(), X_OK) == 0) return cand;
+    start = end + 1;
+  }
+  return "";
+}
+
+void openExplorerAtPath(const std::wstring& path) {
+  if (path.empty() || path.find(L'\0') != std::wstring::npos) return;
+  // A file is shown by opening its folder; the path is one argument, never shell text.
+  std::wstring target = isDirectoryExists(path) ? path : deleteFilenameFromPath(path);
+  if (target.empty()) return;
+  std::string arg = wstringToString(target);
+  std::string prog = findOnPath("xdg-open");
+  if (prog.empty()) {
+    std::fprintf(stderr, "xdg-open is not installed; cannot show %s\n", arg.c_str());
+    return;
+  }
+  char* argv[] = {prog.data(), arg.data(), nullptr};
+  // Run it detached (the grandchild belongs to init), so no child is left to reap.
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    if (::fork() == 0) {
+      ::execv(argv[0], argv);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  if (child > 0) ::waitpid(child, nullptr, 0);
 }

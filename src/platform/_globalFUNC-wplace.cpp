@@ -40,3 +40,30 @@ _placementrect clampToScreen(_placementrect r, const _placementrect& s) {
   r.y = std::clamp(r.y, s.y, s.y + s.height - r.height);
   return r;
 }
+
+_placementrect _hwndplace::windowAfterLoad(const _placementrect& screen) const {
+  return clampToScreen({x, y, width, height}, screen);
+}
+
+void _hwndplace::rememberedAfterLoad(const _placementrect& w, int64_t rect[4]) const {
+  _placementrect r = w;
+  if (!maximized) r = {r.x + 10, r.y + 10, r.width - 30, r.height - 20};
+  rect[0] = r.x;
+  rect[1] = r.y;
+  rect[2] = int64_t(r.x) + r.width;
+  rect[3] = int64_t(r.y) + r.height;
+}
+
+void _hwndplace::takeFromWindow(const _placementrect& frame, const _placementrect& screen,
+                                bool maximised, const int64_t remembered[4]) {
+  x = frame.x, y = frame.y, width = frame.width, height = frame.height;
+  screenx = screen.x, screeny = screen.y, screenwidth = screen.width, screenheight = screen.height;
+  maximized = maximised;
+  if (x < -10000 || y < -10000) {
+    x = int(remembered[0]);
+    y = int(remembered[1]);
+    width = int(remembered[2] - remembered[0]);
+    height = int(remembered[3] - remembered[1]);
+    maximized = true;
+  }
+}

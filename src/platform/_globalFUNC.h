@@ -276,6 +276,15 @@ class _hwndplace {
   // when the file is missing; write is atomic.
   bool readFile(const std::wstring& path);
   bool writeFile(const std::wstring& path) const;
+
+  // What load applies: the window frame, kept on the given screen, and the rectangle the
+  // interface remembers (left, top, right, bottom), a little inside it unless maximised.
+  _placementrect windowAfterLoad(const _placementrect& screen) const;
+  void rememberedAfterLoad(const _placementrect& window, int64_t rect[4]) const;
+  // What save stores: the window frame, or the remembered rectangle (then maximised) when the
+  // window is far off screen, as when it is minimised.
+  void takeFromWindow(const _placementrect& frame, const _placementrect& screen, bool maximised,
+                      const int64_t remembered[4]);
 };
 
 extern _hwndplace hwndplace;
@@ -288,8 +297,11 @@ _placementrect clampToScreen(_placementrect r, const _placementrect& screen);
 // ---------------------------------------------------------------------------------------------
 
 inline float ScaleFactor() { return 1.0f; }
+void myGetCursorPos();  // the pointer's position into mousex, mousey (platform view)
+// Shows a file or folder in the desktop's file browser (its folder, opened with xdg-open).
+void openExplorerAtPath(const std::wstring& path);
 std::wstring getFontsDir();
-inline void moveWindow() {}
+inline void moveWindow(bool = false) {}
 inline void maximizeMainWidnow() {}
 inline void fullscreenMainWidnow() {}
 inline void Beep(int = 0, int = 0) {}

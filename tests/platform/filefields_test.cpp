@@ -229,3 +229,41 @@ TEST(WindowPlacement, ClampedToTheScreen) {
     EXPECT_EQ(r.height, c.out.height);
   }
 }
+
+TEST(WindowPlacement, LoadShrinksTheRememberedRectangleAndSaveSkipsOffScreenFrames) {
+  const _placementrect screen{0, 0, 1920, 1080};
+  _hwndplace p;
+  p.x = 100, p.y = 50, p.width = 1200, p.height = 800, p.maximized = false;
+  _placementrect w = p.windowAfterLoad(screen);
+  EXPECT_EQ(w.x, 100);
+  EXPECT_EQ(w.width, 1200);
+  int64_t rect[4];
+  p.rememberedAfterLoad(w, rect);
+  EXPECT_EQ(rect[0], 110);
+  EXPECT_EQ(rect[1], 60);
+  EXPECT_EQ(rect[2], 1280);
+  EXPECT_EQ(rect[3], 840);
+  p.maximized = true;
+  p.rememberedAfterLoad(w, rect);
+  EXPECT_EQ(rect[2], 1300);
+
+  // A placement from a larger, now missing screen comes back onto this one.
+  p.x = 3000, p.y = -500;
+  w = p.windowAfterLoad(screen);
+  EXPECT_EQ(w.x, 720);
+  EXPECT_EQ(w.y, 0);
+
+  const int64_t remembered[4] = {110, 60, 1280, 840};
+  _hwndplace s;
+  s.takeFromWindow({-32000, -32000, 160, 28}, screen, false, remembered);
+  EXPECT_EQ(s.x, 110);
+  EXPECT_EQ(s.y, 60);
+  EXPECT_EQ(s.width, 1170);
+  EXPECT_EQ(s.height, 780);
+  EXPECT_TRUE(s.maximized);
+  EXPECT_EQ(s.screenwidth, 1920);
+  s.takeFromWindow({20, 30, 800, 600}, screen, false, remembered);
+  EXPECT_EQ(s.x, 20);
+  EXPECT_EQ(s.width, 800);
+  EXPECT_FALSE(s.maximized);
+}

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/_globalFUNC.h"
+#include "support/testsupport.h"
+
+namespace fs = std::filesystem;
 
 TEST(Conversions, Utf8RoundTripsAndNeverThrows) {
   const std::wstring texts[] = {L"", L"plain", L"\x4E2D\x6587/\xE9t\xE9", L"emoji \U0001F600\U0001F58C",
@@ -182,4 +189,33 @@ TEST(SaveDialog, OfferedNames) {
   EXPECT_EQ(s.asked[0].proposedName, L"Untitled.tsrcc");
   EXPECT_EQ(chooseFolderDialog(), L"");  // cancelled
   EXPECT_EQ(s.asked[1].kind, DialogKind::Folder);
+}
+
+TEST(Shims, OpenExplorerPassesThePathAsOneArgument) {
+  tstest::TempDir dir;
+  fs::path bin = dir.path() / "bin";
+  fs::create_directory(bin);
+  fs::path log = dir.path() / "args.txt";
+  {
+    std::ofstream s(bin / "xdg-open");
+    s << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << log.string() << "'\n";
+  }
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  // A name that a shell would run or split.
+  fs::path folder = dir.path() / "a b;$(touch pwned)";
+  fs::create_directory(folder);
+  std::ofstream(folder / "pic.tsd") << "x";
+
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", bin.c_str(), 1);
+  openExplorerAtPath(stringToWstring((folder / "pic.tsd").string()));
+  setenv("PATH", oldPath.c_str(), 1);
+  for (int i = 0; i < 200 && !fs::exists(log); ++i) usleep(10000);
+  usleep(20000);
+  std::ifstream in(log);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "1|" + folder.string() + "/");
+  EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
