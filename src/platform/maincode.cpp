@@ -2,7 +2,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "brush/_brush.h"
 #include "document/_blend.h"
+#include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
 
 std::wstring profilePath;
@@ -10,3 +12,11 @@ thread_local std::wstring strPath;
 _hwndplace hwndplace;
 std::atomic<int32_t> blendmode{0};
 uint64_t xorshf96x = 123456789, xorshf96y = 362436069, xorshf96z = 521288629;
+
+std::vector<_gradientmini> grmini;
+_brushtool brtool;
+_brushlist brushf;
+_brush* brush = nullptr;
+int currentBrush = 0;
+int cm = 0;
+int aftcor = 0;

@@ -1,0 +1,379 @@
+// Brush model: the settings a user edits on a brush, and the brush object that derives its
+// fall-off, bristles and run-time state from them.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brush/_property.h"
+#include "library/_gradientmini.h"
+#include "platform/_globalMATH.h"
+#include "ui/_graph.h"
+
+inline constexpr int brushControlCount = 30;
+inline constexpr int brushFadeTableSize = 40100;
+inline constexpr float brushBristleSizeLimit = 1000;
+inline constexpr int brushFileVersion = 230;
+
+// One dynamic control: which sources drive a parameter and the curves that shape them.
+struct _control {
+  int32_t slotNumber = 0;
+  bool off = false;
+  bool usePressure = false;
+  bool useTiltDirection = false;
+  bool useTilt = false;
+  bool useRotation = false;
+  bool useSpeed = false;
+  bool useRandom = false;
+  bool useFade = false;
+  bool useStrokeLength = false;
+  bool useDirection = false;
+  bool fadeRepeat = false;
+  bool fadeByStrokeRandom = false;
+  bool fadeByPressure = false;
+  bool fadeBySpeed = false;
+  bool fadeMax = false;
+  bool fadeBySize = true;
+  bool useRandomRange = true;
+  bool useStrokeRandom = false;
+  bool lengthByPeakPressure = true;
+  bool useDistance = false;
+  _graphminibase pressureCurve;
+  _graphminibase randomCurve;
+  _graphminibase tiltCurve;
+  _graphminibase speedCurve;
+  _graphminibase fadeCurve;
+  _graphminibase lengthCurve;
+  _graphminibase distanceCurve;
+  float strokeRandom = 1.0f;
+  _property randomBounds{100, 0, 0, 100};
+  _property fadeLength{100, 0, 0, 5000};
+  int32_t distribution = 1;
+
+  // Number of the nine sources (pressure to direction) switched on; 0 when the control is off.
+  int enabledSources() const;
+  // One value of the random source: drawn within randomBounds with randomCurve as probability
+  // profile (up to 200 tries), using rand().
+  float drawRandom() const;
+};
+
+struct _stabilizer {
+  _property strength;
+  float weight = 0;
+  float weightThreshold = 0;
+  _property smoothExponent;
+  bool catchUpWhenIdle = false;
+  bool boostAfterSecond = false;
+  _property releaseDelay;
+  bool releasePending = false;
+  float releaseElapsed = 0;
+  bool pressDuringRelease = false;
+  bool stabFlagA = false;
+  bool stabFlagB = false;
+  bool zoomCompensated = false;
+  bool stabFlagC = false;
+  _property pressureSmoothing;
+  bool scalePressureStep = false;
+  _property pressureExponent;
+  bool pressureAttack = false;
+  bool stabFlagD = false;
+  bool pressureRateFromTiming = false;
+  _property pressureHold;
+
+  _stabilizer() { init(); }
+  void init();
+};
+
+// Per-dab shift and flips of an image tip.
+struct _formsdvig {
+  float shift = 0;
+  float shiftAngle = 0;
+  float unused[2] = {100, 100};
+  float shiftRandom = 0;
+  bool flipX = false;
+  bool flipY = false;
+  bool reversed = false;
+  bool affectGrads = false;
+  bool randomFlipX = false;
+  bool randomFlipY = false;
+
+  // Moves a dab centre by the shift of the brush being computed; `mirrored` is the view's mirror.
+  void calculate(float* x, float* y, bool mirrored = false) const;
+  void calcRandReverse();
+};
+
+// The brush's own texture list.
+struct _texselfpack {
+  std::vector<std::wstring> names;
+  bool perStroke = false;
+  int32_t cycle = 1;  // non-zero: in order; 0: at random
+  int32_t slot = 0;
+
+  int getTexId(int slot);
+  // Steps to the next texture of the list; an empty list keeps the current texture.
+  void stepToNext();
+  void doOK(bool single);
+};
+
+// The brush's own form list (pack).
+struct _brformsselfpack {
+  bool cycle = false;
+  int32_t slot = 0;
+  std::vector<std::wstring> names;
+
+  int getId(int slot);
+};
+
+class _brushsettings {
+ public:
+  std::wstring name = L"Preset";
+  _property brformColor;
+  int32_t brformColorBlendMode = 0;
+  int32_t brformColorMode = 0;
+  _texselfpack ownTextures;
+  _brformsselfpack ownForms;
+  _property texBrightness{100, 100, 0, 200};
+  _property paperBrightness{100, 100, 0, 200};
+  bool texMirror = false;
+  bool texAffectOpacity = true;
+  bool texAffectTransparency = false;
+  bool texAffectColor = false;
+  bool paperOn = false;
+  bool hardnessCurveOn = false;
+  bool dither = false;
+  _property hardness;
+  _property vorsSize{1, 1, 0, 10};
+  bool useGlobalStabilizer = true;
+  bool gpuOn = true;
+  bool cloneOn = false;
+  int32_t vorsSeed = 0;
+  _property blur;
+  _formsdvig formShift;
+  bool syncFollowStroke = false;
+  bool syncSpare = false;
+  bool syncOffset = false;
+  bool syncAngle = false;
+  bool syncSqueeze = false;
+  bool syncPack = false;
+  bool syncOpacity = false;
+  bool syncTransparency = false;
+  bool syncSize = false;
+  bool partnerPaintsColor = false;
+  float ropeLength = 100;
+  float ropeHalf = 50;
+  bool ropeOn = false;
+  bool ropeSpring = true;
+  double ropeEndX = 0;
+  double ropeEndY = 0;
+  bool partnerSizeLink = true;
+  _property texContrast{100, 100, 0, 200};
+  _property paperContrast{100, 100, 0, 200};
+  int32_t textureMode = 3;
+  int32_t paperTextureMode = 3;
+  _property spacing{1, 1, 0, 5000};
+  bool spacingAbsolute = false;
+  _property size{25, 25, 0, 1000};
+  float scaledFormSize = -1;
+  _property jitter{0.1f, 0, 0, 1000};
+  bool jitterRandomDirection = true;
+  bool jitterScalesWithSize = true;
+  float dabOffsetX = 0;
+  float dabOffsetY = 0;
+  _property dabCount{0.01f, 0, 0, 50};
+  _property angleB{360, 0, 0, 360};
+  _property feature;
+  bool dirty = false;
+  float dirtyColor[4] = {0, 0, 0, 0};
+  int32_t formIndex = 0;
+  _property angle{360, 0, 0, 360};
+  float prevDabAngle = -1;
+  float baseColor[4] = {255, 90, 5, 1};
+  float curColor[4] = {255, 90, 5, 1};
+  _control controls[brushControlCount];
+  bool doubleBrushOn = false;
+  bool pickUnder = true;
+  _graphminibase hardnessCurve;
+  _property opacity;
+  _property colorAmount;
+  int32_t brMode = 1;
+  int32_t blendMode = 0;
+  _stabilizer stabilizer;
+  _property transparency;
+  bool vorsOn = false;
+  bool eraser = false;
+  _property hale;
+  float pickedColor[4] = {1, 1, 1, 1};
+  bool pickedColorValid = false;
+  int32_t packMode = -1;
+  _property pack;
+  _property grad;
+  int32_t gradientIndex = 0;
+  int32_t gradMode = -1;
+  bool gradColorOn = false;
+  _gradientmini gradient;
+  _property hue;
+  _property sat;
+  _property bri;
+  _property texScale{100, 100, 0, 4096};
+  int32_t textureIndex = 0;
+  bool textureOn = false;
+  _property texEffect;
+  _property paperEffect;
+  _property squeezeX;
+  _property squeezeY;
+  int32_t partnerIndex = 0;
+  bool invertMask = false;
+  _rgbaf tagColor{180 / 255.f, 180 / 255.f, 180 / 255.f, 1};
+  int32_t groupIconIndex = 0;
+  bool wet = false;
+  _property bristB;
+  _property dblEffect;
+  _property dirtyStrength;
+  bool preserveDirty = true;
+  bool texScaleRandom = false;
+  uint8_t texOffsetMode = 0;
+  bool texInvert = false;
+  bool paperInvert = false;
+  int32_t texOffsetX = 0;
+  int32_t texOffsetY = 0;
+  bool angleFollowsStartA = false;
+  bool angleFollowsStartB = false;
+
+  // A bare record, as presets are made: the values above; the size limit follows the options.
+  _brushsettings();
+};
+
+// One bristle, in a 1024 x 1024 frame whose centre is the dab centre.
+struct _vors {
+  float bx = 0, by = 0;
+  float prevX = -333, prevY = -333;
+  float baseRgba[4] = {123, 23, 223, 1};
+  float paintRgba[4] = {255, 255, 255, 1};
+  float carriedRgba[4] = {223, 23, 123, 1};
+  float coverage = 0;
+  uint8_t flag = 0;
+  int32_t level = 0;
+};
+
+// A brush of the list: its settings, then what is derived from them at run time. Copies own
+// their buffers (fall-off tables, bristles), so a copy can be changed or dropped on its own.
+class _brush : public _brushsettings {
+ public:
+  std::vector<_brushsettings> presets;
+  std::vector<_brushsettings> partnerPresets;
+  int32_t currentPreset = -1;
+  bool isSeparator = false;
+  bool isFolder = false;
+  int32_t folderIndex = -1;
+  bool folderOpen = true;
+  int32_t folderLinkId = -1;
+  int32_t folderLinkPos = -1;
+  std::wstring folderLinkName = L" ";
+  int32_t wri = 0;
+  int32_t mainIndex = -1;
+  int32_t partnerOf = -1;
+  std::vector<int32_t> vorsGroups;
+  std::vector<uint8_t> previewPixels;
+  std::vector<uint8_t> fadePreviewPixels;
+  int32_t previewsLoaded = 0;
+  std::wstring fullPath;
+  float fadeNorm = 1;
+  std::vector<uint16_t> shaderFade;  // 256 x 256, empty until made
+  int32_t fileVersion = brushFileVersion;
+  int32_t fileIconId = 0;
+  bool tipAsIcon = false;
+  std::wstring relativePath;
+  std::wstring displayName = L"Brush";
+  std::vector<float> fadeTable;      // brushFadeTableSize entries, empty until made
+  uint32_t fadeTexture = 0;
+  std::vector<_vors> vors;
+  std::vector<int32_t> vorsOrder;
+  int32_t vorsCount = -1;
+  uint32_t previewTexture = 0;
+  bool changed = false;
+  int32_t category = -1;
+  int32_t shortcut[4] = {200, 200, 200, 200};
+  int32_t arrangeIndex = 0;
+  int32_t ownIndex = 0;
+
+  _brush();
+
+  void init();
+  void initTextures();
+  void destructor();
+
+  void makeCircleFade();
+  // The 64 x 64 RGBA image of the fall-off that makeCircleFade puts on fadeTexture.
+  std::vector<uint8_t> makeCircleFadeImage() const;
+  float circHard(float d, float r) const;
+  void makeCircleBufForShaders();
+
+  void genVors();
+  void genVorsShad();
+  bool dirtyForBristle();
+  void changeBrmode();
+
+  void sizeChange(float factor, bool regenerate);
+  void opacityChange(float factor);
+  void setColor(_rgbaf colour);
+  void nanFix();
+  bool isColorBrform();
+  int numOfEnabledCtrl(int ch) const;
+  void calculateAftcor();
+  void spacingFix() {}
+  static void copyBrush(_brush* from, _brush* to);
+
+  // Draws each control's strokeRandom for a new stroke. Returns the seed used, which the stroke
+  // keeps for the action recorder; a replayed stroke passes its stored seed.
+  uint32_t calculateRandStrokeValue(const uint32_t* replaySeed = nullptr);
+  void calculateRandTextureValue();
+
+  void calcReleaseDelay();
+  void makeBrushPreviewBlack(bool force);
+
+ private:
+  void numberControls();
+  void addDefaultBristle();
+};
+
+// The brush list. Entries live on the heap, so a `_brush*` or reference taken from the list stays
+// valid while the list grows or other entries are inserted or removed.
+class _brushlist {
+ public:
+  _brush& operator[](size_t i) { return *items_[i]; }
+  const _brush& operator[](size_t i) const { return *items_[i]; }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  _brush& back() { return *items_.back(); }
+  void push_back(const _brush& b) { items_.push_back(std::make_unique<_brush>(b)); }
+  _brush& emplace_back() { return *items_.emplace_back(std::make_unique<_brush>()); }
+  void insert(size_t at, const _brush& b) { items_.insert(items_.begin() + at, std::make_unique<_brush>(b)); }
+  void erase(size_t at) { items_.erase(items_.begin() + at); }
+  void clear() { items_.clear(); }
+  void resize(size_t n) {
+    while (items_.size() > n) items_.pop_back();
+    while (items_.size() < n) items_.push_back(std::make_unique<_brush>());
+  }
+  bool validIndex(long i) const { return i >= 0 && (size_t)i < items_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<_brush>> items_;
+};
+
+// The brush library operations that copy settings between brushes and presets.
+class _brushtool {
+ public:
+  uint8_t saveArrangementOnly = 0;
+  uint8_t readingFactoryCopy = 0;
+  // Copies every stored setting; the target keeps its name, and its texture offset x becomes 0.
+  static void copyBrush(const _brushsettings* from, _brushsettings* to);
+  void calcResetAllBrushes();
+};
+
+extern _brushlist brushf;
+extern _brush* brush;     // the brush being computed
+extern int currentBrush;  // index of the chosen brush in brushf
+extern int cm;            // the stroke object being computed: 0 main, 1 partner
+extern _brushtool brtool;
+extern int aftcor;         // two-pass mode of strokes with a stroke-length control: 0, 1 preview, 2 redraw
