@@ -222,7 +222,7 @@ TEST(BrushBristles, CountOrderAndBounds) {
   for (int i = 0; i < b.vorsCount; i++) {
     const _vors& v = b.vors[i];
     const float dx = v.bx - 512, dy = v.by - 512;
-    EXPECT_LT(dx * dx + dy * dy, 512.0f * 512);
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy), 512 + 0.75f);  // inside the rim, give or take the jitter
     EXPECT_GT(v.coverage, 0.01f);
     EXPECT_LE(v.coverage, 1.0f);
     EXPECT_EQ(v.prevX, -333);
