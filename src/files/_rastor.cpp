@@ -332,12 +332,25 @@ bool rastorWriteBmp(const wchar_t* path, int w, int h, const unsigned char* rgba
 namespace {
 
 // stb_image with its native channel count, the size read from the header before any pixel memory.
+// JPEG content goes to the JPEG codec instead, whatever the file is called: the JPEG decoder of
+// the stb_image we link writes past its Huffman size table on a crafted table header.
 unsigned char* stbDecodeFile(const wchar_t* path, int& w, int& h, int& n) {
   FILE* f = openRead(path);
   if (!f) {
     fail("cannot open the file");
     return nullptr;
   }
+  unsigned char magic[3] = {0, 0, 0};
+  const bool jpeg = std::fread(magic, 1, 3, f) == 3 && magic[0] == 0xFF && magic[1] == 0xD8 &&
+                    magic[2] == 0xFF;
+  if (jpeg) {
+    std::fclose(f);
+    int own = 0;
+    unsigned char* pixels = jpgDecodeFile(path, w, h, own, 0);
+    if (pixels) n = own == 1 ? 1 : 3;
+    return pixels;
+  }
+  std::rewind(f);
   int iw = 0, ih = 0, in = 0;
   if (!stbi_info_from_file(f, &iw, &ih, &in)) {
     const char* why = stbi_failure_reason();
@@ -375,7 +388,10 @@ unsigned char* loadRastorToBuffer(const wchar_t* path, int& w, int& h, int& n) {
   unsigned char* pixels = stbDecodeFile(path, w, h, n);
   if (pixels) return pixels;
   std::string stbWhy = g_failure;
-  if (stbWhy == "image too large" || stbWhy == "cannot open the file") return nullptr;
+  // Already refused by the JPEG codec, too large, or unreadable: nothing more to try.
+  if (stbWhy.rfind("JPEG: ", 0) == 0 || stbWhy == "image too large" ||
+      stbWhy == "cannot open the file")
+    return nullptr;
   int own = 0;
   pixels = jpgDecodeFile(path, w, h, own, 0);
   if (pixels) {

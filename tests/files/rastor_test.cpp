@@ -400,6 +400,15 @@ TEST_F(Rastor, DamagedFilesFailCleanly) {
     EXPECT_EQ(d.px, nullptr);
     EXPECT_STRNE(rastorFailure(), "");
   }
+  // A Huffman table header that overflows the table of stb_image's JPEG decoder (found by the fuzz
+  // target): JPEG content never reaches that decoder and is refused by the JPEG codec.
+  {
+    Decoded d;
+    d.px = loadRastorToBuffer(W(fs::path(TESSARO_TEST_DATA) / "rastor/dht-overflow.jpg").c_str(), d.w,
+                              d.h, d.n);
+    EXPECT_EQ(d.px, nullptr);
+    EXPECT_EQ(std::string(rastorFailure()).rfind("JPEG: ", 0), 0u) << rastorFailure();
+  }
   // The JPEG codec refuses a file that ends early rather than inventing the missing rows.
   Decoded j;
   int own = 0;
