@@ -403,6 +403,27 @@ unsigned char* loadRastorToBuffer(const wchar_t* path, int& w, int& h, int& n) {
   return nullptr;
 }
 
+unsigned char* rastorDecodeKind(const wchar_t* path, int kind, int& w, int& h, int& n) {
+  g_failure.clear();
+  if (kind == RASTOR_JPG) {
+    int own = 0;
+    unsigned char* pixels = jpgDecodeFile(path, w, h, own, 0);
+    if (pixels) n = own == 1 ? 1 : 3;
+    return pixels;
+  }
+  return stbDecodeFile(path, w, h, n);
+}
+
+int rastorWriteKind(const wchar_t* path, int kind, int w, int h, const unsigned char* rgba,
+                    int jpgQuality) {
+  switch (kind) {
+    case RASTOR_BMP: return rastorWriteBmp(path, w, h, rgba) ? 1 : 0;
+    case RASTOR_JPG: return jpgEncodeFile(path, w, h, rgba, jpgQuality) ? 1 : 0;
+    case RASTOR_PNG: return rastorWritePng(path, w, h, rgba) ? 1 : 0;
+    default: return 1;
+  }
+}
+
 unsigned char* rastorToBgra(const unsigned char* src, int w, int h, int n, bool keepAlpha) {
   if (!src || w <= 0 || h <= 0 || n < 1 || n > 4) return nullptr;
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);

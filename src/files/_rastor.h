@@ -61,6 +61,15 @@ bool rastorWriteBmp(const wchar_t* path, int w, int h, const unsigned char* rgba
 // with keepAlpha (PNG) for 2 and 4 channels; otherwise every pixel is opaque. Null when out of memory.
 unsigned char* rastorToBgra(const unsigned char* src, int w, int h, int n, bool keepAlpha);
 
+// The loader's decode: JPEG (kind 1) through the JPEG codec, a grey file staying grey; BMP and
+// PNG through stb_image with the file's own channels. Null, with rastorFailure(), on failure.
+unsigned char* rastorDecodeKind(const wchar_t* path, int kind, int& w, int& h, int& n);
+
+// The saver's encode of w x h R, G, B, A pixels by kind (JPEG at jpgQuality): 1 when the file was
+// written, 0 when not; any other kind writes nothing and gives 1.
+int rastorWriteKind(const wchar_t* path, int kind, int w, int h, const unsigned char* rgba,
+                    int jpgQuality);
+
 // Raster kind a path names, -1 for none. Loading looks at the text after the last dot and accepts
 // only the lower, capitalised and upper forms ("png", "Png", "PNG"; "jpg" and "jpeg" for JPEG);
 // saving looks at the last three characters in lower or upper case ("jpg", "JPG").

@@ -442,3 +442,53 @@ TEST(RastorKind, ExtensionCaseForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loader's decode by kind and the saver's encode by kind, with their results.
+TEST_F(Rastor, DecodeAndWriteByKind) {
+  std::string log;
+  ASSERT_EQ(run(tool("convert") + " " + rawArg("gray") + " -colorspace Gray " + q(at("g.jpg")), &log), 0)
+      << log;
+  ASSERT_EQ(run(tool("convert") + " " + rawArg("rgb") + " " + q(at("c.png")), &log), 0) << log;
+  std::filesystem::copy_file(at("g.jpg"), at("jpeg-inside.png"));
+
+  struct Case {
+    const char* file;
+    int kind;
+    bool ok;
+    int n;
+  } cases[] = {
+      {"g.jpg", RASTOR_JPG, true, 1},            // grey JPEG stays grey
+      {"c.png", RASTOR_PNG, true, 3},
+      {"c.png", RASTOR_JPG, false, 0},           // the JPEG codec reads JPEG only
+      {"jpeg-inside.png", RASTOR_PNG, true, 1},  // content decides, not the name
+      {"c.png", RASTOR_BMP, true, 3},            // stb_image reads what it finds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " kind " << c.kind);
+    Decoded d;
+    d.px = rastorDecodeKind(W(at(c.file)).c_str(), c.kind, d.w, d.h, d.n);
+    ASSERT_EQ(d.px != nullptr, c.ok) << rastorFailure();
+    if (c.ok) {
+      EXPECT_EQ(d.n, c.n);
+      EXPECT_EQ(d.w, kW);
+    } else {
+      EXPECT_STRNE(rastorFailure(), "");
+    }
+  }
+
+  std::vector<unsigned char> src = sourceRgba();
+  const char* types[] = {"BMP", "JPEG", "PNG"};
+  for (int kind : {RASTOR_BMP, RASTOR_JPG, RASTOR_PNG}) {
+    fs::path file = at("k" + std::to_string(kind));
+    EXPECT_EQ(rastorWriteKind(W(file).c_str(), kind, kW, kH, src.data(), 100), 1) << rastorFailure();
+    EXPECT_EQ(identify(file, "%m"), types[kind]);
+  }
+  // An unknown kind writes nothing and is not an error; a failed BMP write is reported.
+  EXPECT_EQ(rastorWriteKind(W(at("k3")).c_str(), 3, kW, kH, src.data(), 100), 1);
+  EXPECT_FALSE(fs::exists(at("k3")));
+  EXPECT_EQ(rastorWriteKind(W(at("none/k0.bmp")).c_str(), RASTOR_BMP, kW, kH, src.data(), 100), 0);
+}
+
+}  // namespace
