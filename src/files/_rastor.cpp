@@ -331,6 +331,47 @@ bool rastorWriteBmp(const wchar_t* path, int w, int h, const unsigned char* rgba
 
 namespace {
 
+uint32_t be32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint32_t le32(const unsigned char* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Structure checks stb_image leaves out, made against the file size before it allocates: a PNG
+// chunk may not claim more bytes than the file has left (stb_image grows its buffer to the claimed
+// length first), and uncompressed BMP rows must fit in the file (stb_image reads past the end as
+// zeros, for as many rows as the header claims).
+bool plausible(const unsigned char* d, size_t size) {
+  static const unsigned char pngSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size >= 8 && std::memcmp(d, pngSig, 8) == 0) {
+    size_t at = 8;
+    while (at + 12 <= size) {
+      const uint64_t len = be32(d + at);
+      if (len > size - at - 12) return false;
+      if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
+      at += 12 + len;
+    }
+    return false;  // no end chunk: cut short
+  }
+  if (size >= 2 && d[0] == 'B' && d[1] == 'M') {
+    if (size < 54) return false;
+    const uint32_t headerSize = le32(d + 14);
+    if (headerSize < 40) return true;  // old header: small fields, nothing to fear
+    const int64_t w = static_cast<int32_t>(le32(d + 18));
+    int64_t h = static_cast<int32_t>(le32(d + 22));
+    const unsigned bpp = d[28] | (d[29] << 8);
+    const uint32_t compression = le32(d + 30);
+    if (h < 0) h = -h;
+    if (w <= 0 || w > RASTOR_MAX_SIDE || h > RASTOR_MAX_SIDE) return true;  // refused later
+    if ((compression == 0 || compression == 3 || compression == 6) && bpp >= 1 && bpp <= 32) {
+      const uint64_t stride = ((static_cast<uint64_t>(w) * bpp + 31) / 32) * 4;
+      if (stride * static_cast<uint64_t>(h) > size) return false;
+    }
+  }
+  return true;
+}
+
 // stb_image with its native channel count, the size read from the header before any pixel memory.
 // JPEG content goes to the JPEG codec instead, whatever the file is called: the JPEG decoder of
 // the stb_image we link writes past its Huffman size table on a crafted table header.
@@ -350,31 +391,44 @@ unsigned char* stbDecodeFile(const wchar_t* path, int& w, int& h, int& n) {
     if (pixels) n = own == 1 ? 1 : 3;
     return pixels;
   }
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 0 || size >= INT_MAX) {
+    std::fclose(f);
+    fail(size < 0 ? "cannot read the file" : "file too large");
+    return nullptr;
+  }
+  auto* data = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
   std::rewind(f);
+  const bool read = data && std::fread(data, 1, size, f) == static_cast<size_t>(size);
+  std::fclose(f);
+  if (!read) {
+    std::free(data);
+    fail(data ? "cannot read the file" : "out of memory");
+    return nullptr;
+  }
+  unsigned char* pixels = nullptr;
   int iw = 0, ih = 0, in = 0;
-  if (!stbi_info_from_file(f, &iw, &ih, &in)) {
+  if (!plausible(data, size)) {
+    fail("damaged file");
+  } else if (!stbi_info_from_memory(data, static_cast<int>(size), &iw, &ih, &in)) {
     const char* why = stbi_failure_reason();
     fail(std::string("unknown image: ") + (why ? why : "?"));
-    std::fclose(f);
-    return nullptr;
-  }
-  if (!rastorSizeAllowed(iw, ih)) {
+  } else if (!rastorSizeAllowed(iw, ih)) {
     fail("image too large");
-    std::fclose(f);
-    return nullptr;
+  } else {
+    pixels = stbi_load_from_memory(data, static_cast<int>(size), &iw, &ih, &in, 0);
+    if (!pixels) {
+      const char* why = stbi_failure_reason();
+      fail(std::string("cannot decode: ") + (why ? why : "?"));
+    } else if (!rastorSizeAllowed(iw, ih) || in < 1 || in > 4) {  // a header that changed its mind
+      stbi_image_free(pixels);
+      pixels = nullptr;
+      fail("image too large");
+    }
   }
-  unsigned char* pixels = stbi_load_from_file(f, &iw, &ih, &in, 0);
-  std::fclose(f);
-  if (!pixels) {
-    const char* why = stbi_failure_reason();
-    fail(std::string("cannot decode: ") + (why ? why : "?"));
-    return nullptr;
-  }
-  if (!rastorSizeAllowed(iw, ih) || in < 1 || in > 4) {  // a header that changed its mind
-    stbi_image_free(pixels);
-    fail("image too large");
-    return nullptr;
-  }
+  std::free(data);
+  if (!pixels) return nullptr;
   w = iw;
   h = ih;
   n = in;
@@ -390,7 +444,7 @@ unsigned char* loadRastorToBuffer(const wchar_t* path, int& w, int& h, int& n) {
   std::string stbWhy = g_failure;
   // Already refused by the JPEG codec, too large, or unreadable: nothing more to try.
   if (stbWhy.rfind("JPEG: ", 0) == 0 || stbWhy == "image too large" ||
-      stbWhy == "cannot open the file")
+      stbWhy == "damaged file" || stbWhy.rfind("cannot ", 0) == 0 || stbWhy == "file too large")
     return nullptr;
   int own = 0;
   pixels = jpgDecodeFile(path, w, h, own, 0);

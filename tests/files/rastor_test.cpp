@@ -351,7 +351,7 @@ TEST_F(Rastor, ImagesAboveTheCanvasLimitAreRefusedFromTheHeader) {
   bmp[19] = 40000 >> 8;
   tstest::writeFileBytes(at("wide.bmp"), bmp);
   tstest::writeFileBytes(at("wide.png"), pngOf(RASTOR_MAX_SIDE + 1, 1, true));
-  tstest::writeFileBytes(at("tall.png"), pngOf(1, RASTOR_MAX_SIDE + 1, false));
+  tstest::writeFileBytes(at("tall.png"), pngOf(1, RASTOR_MAX_SIDE + 1, true));
 
   for (const char* name : {"wide.jpg", "wide.bmp", "wide.png", "tall.png"}) {
     SCOPED_TRACE(name);
@@ -408,6 +408,23 @@ TEST_F(Rastor, DamagedFilesFailCleanly) {
                               d.h, d.n);
     EXPECT_EQ(d.px, nullptr);
     EXPECT_EQ(std::string(rastorFailure()).rfind("JPEG: ", 0), 0u) << rastorFailure();
+  }
+  // A chunk that claims far more bytes than the file holds (found by the fuzz target; stb_image
+  // would first grow its buffer to the claim), and BMP rows the file cannot hold.
+  {
+    Decoded d;
+    d.px = loadRastorToBuffer(
+        W(fs::path(TESSARO_TEST_DATA) / "rastor/png-chunk-claims-1gb.png").c_str(), d.w, d.h, d.n);
+    EXPECT_EQ(d.px, nullptr);
+    EXPECT_STREQ(rastorFailure(), "damaged file");
+    ASSERT_EQ(run(tool("convert") + " -size 64x64 xc:red BMP3:" + q(at("r.bmp")), &log), 0) << log;
+    std::vector<unsigned char> bmp = tstest::readFileBytes(at("r.bmp"));
+    bmp[22] = 0x30, bmp[23] = 0x75;  // 30000 rows
+    tstest::writeFileBytes(at("tall.bmp"), bmp);
+    Decoded b;
+    b.px = loadRastorToBuffer(W(at("tall.bmp")).c_str(), b.w, b.h, b.n);
+    EXPECT_EQ(b.px, nullptr);
+    EXPECT_STREQ(rastorFailure(), "damaged file");
   }
   // The JPEG codec refuses a file that ends early rather than inventing the missing rows.
   Decoded j;
