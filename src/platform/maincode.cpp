@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "brush/_brush.h"
+#include "document/_DOCUMENT.h"
 #include "document/_blend.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
+#include "platform/_thread.h"
 
 std::wstring profilePath;
 thread_local std::wstring strPath;
@@ -20,3 +22,6 @@ _brush* brush = nullptr;
 int currentBrush = 0;
 int cm = 0;
 int aftcor = 0;
+_mthr mthr;
+_DOCUMENT* doc = nullptr;
+int cd = 1;

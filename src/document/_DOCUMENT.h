@@ -1,0 +1,139 @@
+// The document table and the document record.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/_layer.h"
+#include "document/_lbundle.h"
+#include "platform/_globalMATH.h"
+#include "render/_canvas.h"
+
+inline constexpr int DOC_SLOTS = 11;      // slot 0 the mixing pad, 1..9 documents, 10 unused
+inline constexpr int LAYER_SLOTS = 300;   // slot 299 belongs to the quick mask
+inline constexpr int COMPOSITE_CACHE = 120;
+
+// One cached group backdrop of the compositor.
+struct _compositeentry {
+  uint8_t* buffer = nullptr;  // canvas-sized RGBA, made on first use
+  int32_t baseSlot = -1;
+  int32_t topSlot = -1;
+  int32_t entryIndex = 0;
+  uint8_t isMaskGroup = 0;
+};
+
+class _DOCUMENT {
+ public:
+  uint8_t fastExportFirst = 1;
+  uint8_t refreshOnSwitch = 0;
+  int32_t colorMode = 0;  // 0 RGB, 1 Lab, 2 the second Lab variant
+  uint8_t bgColor[4] = {255, 255, 255, 255};
+  int32_t bgPreset = 0;   // 0 white, 1 black, otherwise bgColor
+  _lbundle lbundle;
+  int32_t dpi = 72;
+  uint8_t* psdResources = nullptr;
+  uint32_t psdResourcesSize = 0;
+  uint8_t* psdExtra = nullptr;
+  uint32_t psdExtraSize = 0;
+  uint8_t rulersFirstUse = 1;
+  uint8_t splitPutsOnly = 0;
+  _compositeentry compositeCache[COMPOSITE_CACHE];
+  int32_t compositeCacheCount = 0;
+  int32_t docIndex = 0;
+  std::wstring path;
+  std::wstring name = L"Untitled";
+  _layer* layers = nullptr;           // LAYER_SLOTS slots; null while the slot is free
+  uint8_t* underlayer = nullptr;      // w x h RGBA
+  uint8_t* renderData = nullptr;      // w x h RGBA
+  uint16_t* ldataf = nullptr;         // w x h x 4 words: colour x 257, alpha 0..65535
+  uint16_t* dabBuffer16 = nullptr;    // w x h words
+  uint8_t* selectMask = nullptr;      // w x h bytes
+  uint8_t* cutData = nullptr;
+  uint8_t* cutMask = nullptr;
+  int32_t numOflayers = 0;
+  _canvas canvas;
+  int32_t CL = 0;
+  uint8_t viewMirror = 0;
+  float moveX = 0.0f;
+  float moveY = 0.0f;
+  uint8_t splitPending = 0;
+  int32_t splitNext = 0;
+  uint8_t splitRedrawAll = 0;
+  int32_t moveState = 0;
+  int32_t selectRectState = 0;
+  int32_t rowBytes = 0;
+  uint8_t selectOn = 0;
+  int32_t refLayer = 0;
+  std::atomic<int32_t> needRedraw{0};
+  int32_t guideMode = -1;
+  int32_t modifiedState = 0;  // 1 untouched start document, 0 saved, 2 modified
+
+  _DOCUMENT() = default;
+  ~_DOCUMENT();
+  _DOCUMENT(const _DOCUMENT&) = delete;
+  _DOCUMENT& operator=(const _DOCUMENT&) = delete;
+
+  // Makes the record an empty width x height document with count layers. False when memory ran
+  // out: the user was told and the slot is left free.
+  bool init(int width, int height, int count);
+  void deleteDoc();
+  void clearLdataf();
+  void fillUnderlayerByBgc();
+  void fillBufferByBgc(uint8_t* buffer);
+  // Releases (release true) or re-creates the large working buffers. Re-creating returns false
+  // when memory ran out (the user was told; the buffers stay absent).
+  bool temporaryFreeMemory(bool release, bool releaseView, bool releaseRenderData);
+  void deleteDocSwap();
+
+  // Bytes of the canvas-sized buffers for this canvas: w x h x bytesPerPixel in 64 bits.
+  uint64_t canvasBytes(int bytesPerPixel) const;
+
+  // Stack queries
+  int findId(int pos) const;
+  bool layerInFolder(int slot, int folder) const;
+
+  // Pixel reads (canvas coordinates; no tile, or off the grid, reads as the substitute below)
+  uint32_t getPixelsFromLayer(int i, _layer& l);
+  void getPixelsFromLayer2(int i, _layer& l, uint8_t* out);
+  void getPixelsFromLayer3(int x, int y, _layer& l, uint8_t* out);
+  uint32_t getPixelFromLayer(int x, int y, int slot);
+  uint8_t getPixelRedFromLayer(int i, _layer& l);
+
+  // Dirty rectangle and redraw flag
+  void refresh();
+  void refreshRect(int x1, int y1, int x2, int y2);
+  void setPutsMinmaxtile(int slot);
+  void refreshMinMaxTiles(int slot);
+  void refreshMinMaxTilesForBundle(std::vector<int>& slots);
+  void getMinMaxTilesRect(int slot, int* x1, int* y1, int* x2, int* y2);
+  _rectd getMinMaxTilesRect(int slot);
+
+  // Quick-mask mode is on.
+  bool quickMaskOn() const;
+
+  // Pool jobs run on this document (worker -1: the whole range on the calling thread)
+  void addLayer_coreTHREAD(int worker);
+  void makeUnderLayer_coreTHREAD(int worker);
+  void addLayerAfter_coreTHREAD(int worker);
+  void makeUnderLayerFlPng_coreTHREAD(int worker);
+  void cutAddcutdFinal_coreTHREAD(int worker);
+  void cutAddcutdFinalGizmo_coreTHREAD(int worker);
+  void imageResize_coreTHREAD(int worker);
+  void selectDisable();
+
+ private:
+  void freeBuffers();
+};
+
+extern _DOCUMENT* doc;
+extern int cd;
+
+// Re-creates the current document's working memory after it was released. False when memory ran
+// out (the user was told).
+bool changeDocMem();
+// The document whose layers array holds l, or null.
+_DOCUMENT* docOfLayer(const _layer* l);
+// Tells the user that memory ran out.
+void reportNotEnoughMemory();

@@ -1,0 +1,160 @@
+// One layer slot: pixel layer, folder or mask, with its sparse grid of RGBA tiles.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/_globalMATH.h"
+
+// Tile grid: 512 x 512 tiles of 128 x 128 RGBA pixels; canvas pixel 0 of a layer that was never
+// moved lies at grid pixel 10240 (tile 80).
+inline constexpr int TILES_PER_SIDE = 512;
+inline constexpr int TILES_SHIFT = 9;
+inline constexpr int TILE_SIZE = 128;
+inline constexpr int TILE_SHIFT = 7;
+inline constexpr int GRID_PIXELS = TILES_PER_SIDE * TILE_SIZE;  // 65536
+inline constexpr int GRID_ORIGIN = 10240;
+inline constexpr int TILE_COUNT = TILES_PER_SIDE * TILES_PER_SIDE;  // 262144
+inline constexpr int TILE_BYTES = TILE_SIZE * TILE_SIZE * 4;        // 65536
+
+// Empty markers.
+inline constexpr int TILEBOUND_EMPTY_MIN = 10000;
+inline constexpr int TILEBOUND_EMPTY_MAX = -10000;
+inline constexpr int PIXRECT_EMPTY = -33333;
+
+struct _tile {
+  uint8_t full = 0;         // every alpha byte is 255 (trusted only after optSetFull)
+  uint8_t* data = nullptr;  // 128 x 128 RGBA, rows top-down; null = empty
+};
+
+// The tile table of a layer, indexed ty * 512 + tx. Rows of 512 entries are allocated on first
+// use, so an empty layer costs 4 KiB instead of 4 MiB; a row, once made, lives as long as the
+// table. Making a row is safe from several threads at once.
+class _tiletable {
+ public:
+  _tiletable() = default;
+  ~_tiletable();
+  _tiletable(const _tiletable&) = delete;
+  _tiletable& operator=(const _tiletable&) = delete;
+
+  void allocate();  // creates the (empty) table; nothing when it exists
+  void release();   // frees every tile and the table
+  explicit operator bool() const { return rows_ != nullptr; }
+
+  // Entry of a tile, creating its row when needed. The index must lie in [0, TILE_COUNT):
+  // anything else throws std::out_of_range instead of touching foreign memory.
+  _tile& operator[](int index);
+  // Entry of a tile or null when its row was never made; never allocates.
+  const _tile* peek(int index) const;
+  _tile* peekMutable(int index) const;
+  // Pixels of a tile or null; never allocates.
+  uint8_t* dataAt(int index) const {
+    const _tile* t = peek(index);
+    return t ? t->data : nullptr;
+  }
+  bool rowExists(int ty) const;
+  // Bytes held by the table and its tiles.
+  uint64_t memoryBytes() const;
+
+ private:
+  std::atomic<_tile*>* rows_ = nullptr;
+};
+
+class _layer {
+ public:
+  uint8_t maskDefault = 0;  // mask layers: 0 unpainted is white, otherwise black
+  uint8_t textLayer = 0;
+  _rectd pixRect{PIXRECT_EMPTY, -1, -1, -1};
+  uint8_t pixRectValid = 0;
+  int32_t pixRectXoff = -3333;
+  int32_t pixRectYoff = -3333;
+  uint8_t chained = 1;
+  uint8_t* cutData = nullptr;
+  uint8_t locked = 0;
+  _rectd* opaqueRects = nullptr;
+  int32_t numOpaqueRects = 0;
+  uint8_t noCover = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int64_t xoffset = GRID_ORIGIN;
+  int64_t yoffset = GRID_ORIGIN;
+  float opacity = 1.0f;
+  _tiletable tiles;
+  int32_t minTileX = TILEBOUND_EMPTY_MIN;
+  int32_t minTileY = TILEBOUND_EMPTY_MIN;
+  int32_t maxTileX = TILEBOUND_EMPTY_MAX;
+  int32_t maxTileY = TILEBOUND_EMPTY_MAX;
+  uint8_t mask = 0;
+  uint8_t preserveOpacity = 0;
+  std::wstring name;
+  int32_t id = 0;
+  int32_t arrange = -2;
+  int32_t deleted = 0;
+  uint8_t visible = 1;
+  uint8_t folder = 0;
+  int32_t parent = -1;
+  uint8_t folderOpen = 1;
+  int32_t blendMode = 0;
+  uint32_t colorTag = 0xFFB4B4B4u;  // bytes 180, 180, 180, 255
+  uint32_t previewTex = 0;
+  uint8_t clipping = 0;
+
+  _layer() = default;
+  ~_layer();
+  _layer(const _layer&) = delete;
+  _layer& operator=(const _layer&) = delete;
+
+  void init(int width, int height, int id);
+
+  // Grid arithmetic. Every tile index comes from here: a grid pixel outside [0, 65536) has no
+  // tile (-1), so no input can produce a negative or wrapped index.
+  static int tileIndexOfGrid(int64_t gx, int64_t gy);
+  int tileIndexOfCanvas(int64_t x, int64_t y) const {
+    return tileIndexOfGrid(x + xoffset, y + yoffset);
+  }
+  // Pixel of canvas (x, y) or null when it is off the grid or its tile is empty.
+  uint8_t* pixelAt(int64_t x, int64_t y) const;
+  // Pixel of canvas (x, y) for writing: creates the tile (clear, or the mask default for masks)
+  // and widens the bounds; null when the point is off the grid.
+  uint8_t* pixelForWrite(int64_t x, int64_t y);
+  // Creates the tile at index when it has none (as pixelForWrite); returns its pixels.
+  uint8_t* makeTile(int index);
+  void freeTile(int index);
+  void freeAllTiles();
+  uint64_t memoryBytes() const;
+
+  // Tile bookkeeping
+  void calculateMinmaxtile(int tx, int ty);
+  void calculateMinmaxtileAll();
+  void optSetFull(int index);
+  void deleteTileIfEmpty(int index);
+  void fillEmptyNULLMaskTile(int index);
+  bool boundsEmpty() const { return minTileX > maxTileX || minTileY > maxTileY; }
+
+  // Queries
+  _rectd getLayerpixelsRect();
+  _rectd getLayerpixelsRect_Mask();
+  // The same rectangle without freeing tiles or touching the cache; what threads other than the
+  // main one get.
+  _rectd getLayerpixelsRectConst() const;
+  void calculateOpt();
+
+  // Pixel transfer
+  void loadFon(int w, int h, const uint8_t* data);
+  void loadFonNotInvert(int w, int h, const uint8_t* data);
+  void loadFonXY(int x, int y, int w, int h, const uint8_t* data);
+  void loadFonToneColor(int, int, _rgbaf color);
+  void insertBufToMaskXY(int x, int y, int w, int h, const uint8_t* data);
+  void getImageFromLayer(int* outW, int* outH, uint8_t** outBuf);
+
+  // Thumbnail
+  void initPreviewTexture();
+  void makePreviewTexture();
+  // The 128 x 128 RGBA thumbnail picture that makePreviewTexture uploads.
+  void renderPreview(uint8_t* out128);
+
+ private:
+  void loadBuffer(int x, int y, int w, int h, const uint8_t* data, bool bgr, int64_t rowStride);
+  _rectd pixelsRect(bool maskTest, bool mayFree);
+};

@@ -1,0 +1,72 @@
+// The pool's job table and the bodies of the preview thread: the calls into the subsystems that
+// own each job.
+#include "document/_DOCUMENT.h"
+#include "platform/_thread.h"
+
+void _mthr::runJob(int job, int worker) {
+  switch (job) {
+    case JOB_ADDLAYER:
+      if (doc) doc[cd].addLayer_coreTHREAD(worker);
+      break;
+    case JOB_MAKEUNDERLAYER:
+      if (doc) doc[cd].makeUnderLayer_coreTHREAD(worker);
+      break;
+    case JOB_FRAW_PREVIEW:
+      // pending: colour-correction preview slice (fraw.calculatePreview_coreTHREAD).
+      break;
+    case JOB_FRAW_CONFIRM:
+      // pending: colour-correction apply slice (fraw.confirm_coreTHREAD).
+      break;
+    case JOB_CUTADDCUTDFINAL:
+      if (doc) doc[cd].cutAddcutdFinal_coreTHREAD(worker);
+      break;
+    case JOB_CUTADDCUTDFINALGIZMO:
+      if (doc) doc[cd].cutAddcutdFinalGizmo_coreTHREAD(worker);
+      break;
+    case JOB_IMAGERESIZE:
+      if (doc) doc[cd].imageResize_coreTHREAD(worker);
+      break;
+    case JOB_ADDLAYERAFTER:
+      if (doc) doc[cd].addLayerAfter_coreTHREAD(worker);
+      break;
+    case JOB_MAKEUNDERLAYERFLPNG:
+      if (doc && !iparams.empty() && iparams[0] >= 0 && iparams[0] < DOC_SLOTS)
+        doc[iparams[0]].makeUnderLayerFlPng_coreTHREAD(worker);
+      break;
+    case JOB_PUTGRADIENT:
+      // pending: gradient fill slice (gradglob.putGradient_coreTHREAD).
+      break;
+    case JOB_FILLMERGE:
+      // pending: fill merge slice (mazok[cm].mlayerToClayerForFill_coreTHREAD).
+      break;
+    case JOB_CTRLU_SET:
+    case JOB_CTRLU_SETSELECTED:
+    case JOB_CTRLB_SET:
+    case JOB_CTRLB_SETSELECTED:
+      // pending: hue/saturation and brightness/colour-balance slices (ctrlu, ctrlb).
+      break;
+    case JOB_OVERLAYTEXTURE:
+      // pending: paper-texture overlay slice (doc[cd].doctex.addOverlayLayer_coreTHREAD).
+      break;
+    case JOB_FUNC:
+      if (funcJob_) funcJob_(funcCtx_, worker);
+      break;
+    default:
+      break;
+  }
+}
+
+void _mthr::threadBg(int mode) {
+  bgStopped.store(0);
+  while (bgRun.load() == 1) {
+    sleepForMicroseconds(100);
+    // pending: mode 1 calls ctrlu.Set(false), mode 0 ctrlb.Set(false) to refresh the preview.
+    (void)mode;
+  }
+  bgStopped.store(1);
+}
+
+void _mthr::drawBar(double value, double total, int width, int height, const wchar_t* text) {
+  // pending: drawProgressBar(value, total, width, height, text or interface text 594).
+  (void)value, (void)total, (void)width, (void)height, (void)text;
+}

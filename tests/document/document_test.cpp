@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "docfixture.h"
+
+using Document = DocTest;
+
+TEST_F(Document, InitMakesAnEmptyDocument) {
+  makeDoc(320, 240, 3);
+  _DOCUMENT& d = D();
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(d.layers[i].arrange, i);
+    EXPECT_EQ(d.layers[i].id, i);
+  }
+  EXPECT_EQ(d.layers[3].arrange, -2);  // constructed, never used
+  EXPECT_FALSE(d.layers[3].tiles);
+  EXPECT_EQ(d.numOflayers, 3);
+  EXPECT_EQ(d.CL, 0);
+  ASSERT_EQ(d.lbundle.arr.size(), 1u);
+  EXPECT_EQ(d.lbundle.arr[0], 0);
+  EXPECT_EQ(d.rowBytes, 320 * 4);
+  EXPECT_EQ(d.name, L"Untitled");
+  EXPECT_EQ(d.dpi, 72);
+  EXPECT_EQ(d.guideMode, -1);
+  EXPECT_EQ(d.fastExportFirst, 1);
+  // the underlayer is the background, opaque
+  EXPECT_EQ(d.underlayer[0], 255);
+  EXPECT_EQ(d.underlayer[(320 * 240 - 1) * 4 + 3], 255);
+  // the stroke buffer holds the words 0, 1, 0, 0 in every pixel; dabBuffer16 is zero
+  const uint16_t* last = d.ldataf + (320 * 240 - 1) * 4;
+  EXPECT_EQ(d.ldataf[0], 0);
+  EXPECT_EQ(d.ldataf[1], 1);
+  EXPECT_EQ(last[1], 1);
+  EXPECT_EQ(last[2] | last[3], 0);
+  EXPECT_EQ(d.dabBuffer16[320 * 240 - 1], 0);
+  // other slots stay free
+  for (int s : {0, 2, 9, 10}) EXPECT_EQ(doc[s].layers, nullptr) << s;
+}
+
+TEST_F(Document, DeleteDocTwice) {
+  makeDoc(64, 64, 2);
+  put(L(0), 1, 1, 1, 1, 1, 1);
+  D().deleteDoc();
+  EXPECT_EQ(D().layers, nullptr);
+  EXPECT_EQ(D().underlayer, nullptr);
+  EXPECT_EQ(D().ldataf, nullptr);
+  EXPECT_EQ(D().renderData, nullptr);
+  D().deleteDoc();
+  EXPECT_EQ(D().layers, nullptr);
+  // the slot can be used again
+  ASSERT_TRUE(D().init(32, 32, 1));
+  EXPECT_NE(D().layers, nullptr);
+}
+
+TEST_F(Document, CanvasTooLargeForTheMachineLeavesSlotFree) {
+  makeDoc(16, 16, 1);
+  EXPECT_FALSE(doc[2].init(INT_MAX, INT_MAX, 1));
+  EXPECT_EQ(doc[2].layers, nullptr);
+  EXPECT_EQ(doc[2].underlayer, nullptr);
+  EXPECT_EQ(doc[2].numOflayers, 0);
+  EXPECT_FALSE(doc[3].init(0, 100, 1));
+  EXPECT_EQ(doc[3].layers, nullptr);
+}
+
+TEST_F(Document, TemporaryFreeAndRecreate) {
+  makeDoc(100, 50, 1);
+  _DOCUMENT& d = D();
+  d.ldataf[6] = 77;
+  d.dabBuffer16[3] = 9;
+  ASSERT_TRUE(d.temporaryFreeMemory(true, true, true));
+  EXPECT_EQ(d.renderData, nullptr);
+  EXPECT_EQ(d.ldataf, nullptr);
+  EXPECT_EQ(d.dabBuffer16, nullptr);
+  EXPECT_EQ(d.canvas.staging, nullptr);
+  EXPECT_NE(d.underlayer, nullptr);  // kept
+  d.needRedraw = 0;
+  d.canvas.docPutx1 = 20000;
+  ASSERT_TRUE(d.temporaryFreeMemory(false, true, true));
+  ASSERT_NE(d.renderData, nullptr);
+  EXPECT_EQ(d.ldataf[6], 0);
+  EXPECT_EQ(d.ldataf[4 * 7 + 1], 1);
+  EXPECT_EQ(d.dabBuffer16[3], 0);
+  EXPECT_NE(d.canvas.staging, nullptr);
+  EXPECT_EQ(d.canvas.docPutx1, 0);
+  EXPECT_EQ(d.canvas.docPutx2, 100);
+  EXPECT_EQ(d.canvas.docPuty2, 50);
+  EXPECT_EQ(d.needRedraw.load(), 1);
+}
+
+TEST_F(Document, ChangeDocMemRebuildsMissingComposites) {
+  makeDoc(40, 30, 1);
+  _DOCUMENT& d = D();
+  d.temporaryFreeMemory(true, true, true);
+  delete[] d.underlayer;
+  d.underlayer = nullptr;
+  ASSERT_TRUE(changeDocMem());
+  EXPECT_NE(d.ldataf, nullptr);
+  EXPECT_NE(d.renderData, nullptr);
+  ASSERT_NE(d.underlayer, nullptr);
+  EXPECT_EQ(d.underlayer[3], 255);
+  EXPECT_EQ(d.splitPending, 1);
+  EXPECT_EQ(d.splitRedrawAll, 1);
+  EXPECT_EQ(d.splitNext, 0);
+  EXPECT_EQ(d.needRedraw.load(), 1);
+}
+
+TEST_F(Document, StackQueries) {
+  makeDoc(10, 10, 3);
+  _DOCUMENT& d = D();
+  EXPECT_EQ(d.findId(2), 2);
+  EXPECT_EQ(d.findId(3), -3);
+  EXPECT_EQ(d.findId(-1), -3);
+  d.layers[0].parent = 1;
+  d.layers[1].parent = 2;
+  EXPECT_TRUE(d.layerInFolder(0, 2));
+  EXPECT_FALSE(d.layerInFolder(2, 2));
+  d.layers[2].parent = 0;  // a damaged chain that loops still ends
+  EXPECT_FALSE(d.layerInFolder(0, 7));
+}
