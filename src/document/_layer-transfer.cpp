@@ -134,9 +134,6 @@ void _layer::getImageFromLayer(int* outW, int* outH, uint8_t** outBuf) {
   _DOCUMENT* d = docOfLayer(this);
   const bool maskLike = mask || (d && d->quickMaskOn());
   const uint8_t def = uint8_t(maskDefault - 1);
-  auto grey = [](const uint8_t* p) {
-    return uint8_t((p[0] * 299u + p[1] * 587u + p[2] * 114u) / 1000u);
-  };
 
   int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   for (int ty = minTileY; ty <= maxTileY; ty++)
@@ -146,7 +143,7 @@ void _layer::getImageFromLayer(int* outW, int* outH, uint8_t** outBuf) {
       for (int r = 0; r < TILE_SIZE; r++)
         for (int k = 0; k < TILE_SIZE; k++) {
           const uint8_t* p = t + (r * TILE_SIZE + k) * 4;
-          bool content = maskLike ? grey(p) != def : p[3] != 0;
+          bool content = maskLike ? getBufGammacor(p) != def : p[3] != 0;
           if (!content) continue;
           int64_t cx = int64_t(tx) * TILE_SIZE + k - xoffset;
           int64_t cy = int64_t(ty) * TILE_SIZE + r - yoffset;

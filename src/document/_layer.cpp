@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "document/_DOCUMENT.h"
+#include "platform/_globalMATH.h"
 #include "platform/_thread.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -77,12 +78,6 @@ inline bool alphaAllIs(const uint8_t* d, uint8_t v) {
   for (int i = 3; i < TILE_BYTES; i += 4)
     if (d[i] != v) return false;
   return true;
-}
-
-// Grey of an RGB pixel, 0.299 R + 0.587 G + 0.114 B truncated, in exact integer arithmetic so that
-// white stays 255.
-inline uint8_t greyByte(const uint8_t* p) {
-  return static_cast<uint8_t>((p[0] * 299u + p[1] * 587u + p[2] * 114u) / 1000u);
 }
 
 }  // namespace
@@ -261,7 +256,7 @@ _rectd _layer::getLayerpixelsRectConst() const {
 _rectd _layer::pixelsRect(bool maskTest, bool mayFree) {
   const _rectd empty{PIXRECT_EMPTY, -1, -1, -1};
   const uint8_t def = static_cast<uint8_t>(maskDefault - 1);
-  auto isContent = [&](const uint8_t* p) { return maskTest ? greyByte(p) != def : p[3] != 0; };
+  auto isContent = [&](const uint8_t* p) { return maskTest ? getBufGammacor(p) != def : p[3] != 0; };
   auto tileHasContent = [&](const uint8_t* data) {
     for (int i = 0; i < TILE_BYTES; i += 4)
       if (isContent(data + i)) return true;

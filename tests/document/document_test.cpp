@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "docfixture.h"
+#include "platform/_globalFUNC.h"
 
 using Document = DocTest;
 
@@ -55,7 +56,15 @@ TEST_F(Document, DeleteDocTwice) {
 
 TEST_F(Document, CanvasTooLargeForTheMachineLeavesSlotFree) {
   makeDoc(16, 16, 1);
+  std::vector<std::string> told;
+  auto old = setDialogProvider([&](const DialogRequest& r) {
+    told.push_back(r.text);
+    return DialogAnswer{1, {}};
+  });
   EXPECT_FALSE(doc[2].init(INT_MAX, INT_MAX, 1));
+  setDialogProvider(old);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "Not enough memory");
   EXPECT_EQ(doc[2].layers, nullptr);
   EXPECT_EQ(doc[2].underlayer, nullptr);
   EXPECT_EQ(doc[2].numOflayers, 0);
