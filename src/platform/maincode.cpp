@@ -5,6 +5,8 @@
 #include "brush/_brush.h"
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
+#include "files/_language.h"
+#include "files/_options.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
@@ -25,3 +27,9 @@ int aftcor = 0;
 _mthr mthr;
 _DOCUMENT* doc = nullptr;
 int cd = 1;
+
+_options opt;
+
+// The interface texts: allocated by the first loadLoc, deleted at shutdown.
+wchar_t (*loc)[LOC_LEN] = nullptr;
+int YaHei = 0;
