@@ -5,19 +5,9 @@
 #include <cstring>
 #include <system_error>
 
-namespace {
+#include "platform/_globalFUNC.h"
 
-// Cubic Bezier by repeated linear interpolation; x held between the segment's ends, then in the
-// unit square, then not below xmin; y in the unit square.
-_vec2d bezierPoint(const _vec2d& p0, const _vec2d& p1, const _vec2d& p2, const _vec2d& p3, double t, double xmin) {
-  auto lerp2 = [](const _vec2d& a, const _vec2d& b, double u) { return _vec2d(a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u); };
-  _vec2d a = lerp2(p0, p1, t), b = lerp2(p1, p2, t), c = lerp2(p2, p3, t);
-  _vec2d d = lerp2(a, b, t), e = lerp2(b, c, t);
-  _vec2d r = lerp2(d, e, t);
-  r.x = std::max(xmin, std::min(1.0, std::max(0.0, std::min(p3.x, std::max(p0.x, r.x)))));
-  r.y = std::min(1.0, std::max(0.0, r.y));
-  return r;
-}
+namespace {
 
 _graphminibase* miniTable = nullptr;
 int miniTableCount = 0;
@@ -63,7 +53,7 @@ _vec2d _graphminibase::returnXY(double x) const {
     const double step = (hi - lo) / 10;
     if (!(step > 0)) break;
     for (double t = lo; t <= hi + step; t += step) {
-      last = bezierPoint(P0, P1, P2, P3, t, -1);
+      last = Bezier(P0, P1, P2, P3, t, -1);
       if (last.x > x) {
         hi = t;
         lo = t - step;
@@ -210,24 +200,14 @@ bool readGraphsFile(const std::filesystem::path& file, _graphminibase* minigraph
 
 bool writeGraphsFile(const std::filesystem::path& file, const _graphminibase* minigraphs, int numofminigraphs,
                      const _graphminibase& globalgraph, std::string* error) {
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    if (error) *error = "The curve presets file " + file.string() + " cannot be written.";
-    return false;
-  }
+  _atomicfile af(file.wstring());
   const int32_t version = graphFileVersion, n = numofminigraphs;
-  bool ok = std::fwrite(&version, 4, 1, f) == 1 && std::fwrite(&n, 4, 1, f) == 1;
-  for (int i = 0; ok && i < numofminigraphs; i++) ok = writeGraphminibaseToFile(minigraphs[i], f);
-  ok = ok && writeGraphminibaseToFile(globalgraph, f);
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, file, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(tmp, ec);
-    if (error) *error = "The curve presets file " + file.string() + " could not be saved.";
+  bool ok = af.ok() && af.write(&version, 4) && af.write(&n, 4);
+  for (int i = 0; ok && i < numofminigraphs; i++) ok = writeGraphminibaseToFile(minigraphs[i], af.f());
+  ok = ok && writeGraphminibaseToFile(globalgraph, af.f());
+  if (!ok) af.fail();
+  if (!af.commit()) {
+    if (error) *error = "The curve presets file " + file.string() + " could not be saved. " + af.error();
     return false;
   }
   return true;

@@ -95,7 +95,9 @@ TEST(GraphFile, EditedPresetsRoundTrip) {
   EXPECT_EQ(back[7].points[1].kind, 3);
   ASSERT_TRUE(writeGraphsFile(file, back, numofminigraphsMax, backGlobal));
   EXPECT_EQ(tstest::readFileBytes(file), first);
-  EXPECT_FALSE(std::filesystem::exists(d.path() / "graph.dat.tmp"));
+  int entries = 0;  // no temporary file left behind
+  for (auto& e : std::filesystem::directory_iterator(d.path())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1);
 }
 
 TEST(GraphFile, MorePresetsThanSlotsAreSkipped) {
