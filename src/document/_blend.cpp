@@ -10,6 +10,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double K = 0.0039215686;    // the program's 1/255, slightly below it
@@ -248,12 +252,164 @@ inline PixelFn pick(int variant, int mode, int colorMode) {
 // ---- rows ----
 
 template <int M, bool LAB>
-void rowT(const uint8_t* src, uint8_t* dst, int n, float h) {
+void rowScalar(const uint8_t* src, uint8_t* dst, int n, float h) {
   for (int i = 0; i < n; i++, src += 4, dst += 4) {
     if (src[3] == 0) continue;
     float a = src[3] * h;
     pixel<M, V_BLEND, LAB>(src, dst, a, 1 - a, 0);
   }
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time, one pixel's R, G, B, A per vector, with the very same single and double
+// precision operations in the same order as the scalar code, so the bytes do not change. Each mode
+// is branch-free: both sides of a test are computed and selected. A zero alpha gives a weight of 0,
+// which leaves the destination as it is in these modes, so no pixel needs skipping.
+
+inline __m128 sel(__m128 m, __m128 x, __m128 y) { return _mm_or_ps(_mm_and_ps(m, x), _mm_andnot_ps(m, y)); }
+inline __m128i seli(__m128i m, __m128i x, __m128i y) {
+  return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
+}
+inline __m128d lo(__m128 x) { return _mm_cvtps_pd(x); }
+inline __m128d hi(__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x)); }
+inline __m128i truncD(__m128d l, __m128d h) { return _mm_unpacklo_epi64(_mm_cvttpd_epi32(l), _mm_cvttpd_epi32(h)); }
+
+template <int M>
+struct Simd {
+  static constexpr bool has = false;
+};
+
+template <>
+struct Simd<BM_NORMAL> {
+  static constexpr bool has = true;
+  // T(double(f) + 0.5) for f >= -0.5 is trunc(f) plus one when the fraction reaches one half.
+  static __m128i op(__m128 s, __m128 d, __m128 a, __m128 b) {
+    __m128 f = _mm_add_ps(_mm_mul_ps(s, a), _mm_mul_ps(d, b));
+    __m128i i = _mm_cvttps_epi32(f);
+    __m128 up = _mm_cmpge_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(i)), _mm_set1_ps(0.5f));
+    return _mm_sub_epi32(i, _mm_castps_si128(up));
+  }
+};
+
+template <>
+struct Simd<BM_DARKEN> {
+  static constexpr bool has = true;
+  static __m128i op(__m128 s, __m128 d, __m128 a, __m128 b) {
+    __m128i t = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, b), _mm_mul_ps(s, a)));
+    return seli(_mm_castps_si128(_mm_cmplt_ps(s, d)), t, _mm_cvttps_epi32(d));
+  }
+};
+
+template <>
+struct Simd<BM_LIGHTEN> {
+  static constexpr bool has = true;
+  static __m128i op(__m128 s, __m128 d, __m128 a, __m128 b) {
+    __m128i t = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(d, b), _mm_mul_ps(s, a)));
+    return seli(_mm_castps_si128(_mm_cmpgt_ps(s, d)), t, _mm_cvttps_epi32(d));
+  }
+};
+
+template <>
+struct Simd<BM_LINEARDODGE> {
+  static constexpr bool has = true;
+  static __m128i op(__m128 s, __m128 d, __m128 a, __m128) {
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_set1_ps(255.f), _mm_add_ps(d, _mm_mul_ps(s, a))));
+  }
+};
+
+template <>
+struct Simd<BM_MULTIPLY> {
+  static constexpr bool has = true;
+  static __m128i op(__m128 s, __m128 d, __m128 a, __m128 b) {
+    __m128 db = _mm_mul_ps(d, b), sd = _mm_mul_ps(s, d);
+    const __m128d k = _mm_set1_pd(K);
+    auto half = [&](__m128d db2, __m128d sd2, __m128d a2) { return _mm_add_pd(db2, _mm_mul_pd(_mm_mul_pd(sd2, k), a2)); };
+    return truncD(half(lo(db), lo(sd), lo(a)), half(hi(db), hi(sd), hi(a)));
+  }
+};
+
+template <>
+struct Simd<BM_SCREEN> {
+  static constexpr bool has = true;
+  static __m128i op(__m128 s, __m128 d, __m128 a, __m128 b) {
+    __m128 db = _mm_mul_ps(d, b);
+    const __m128d c255 = _mm_set1_pd(255), nk = _mm_set1_pd(-K);
+    auto half = [&](__m128d s2, __m128d d2, __m128d a2, __m128d db2) {
+      __m128d br = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_sub_pd(c255, s2), _mm_sub_pd(c255, d2)), nk), c255);
+      return _mm_add_pd(db2, _mm_mul_pd(a2, br));
+    };
+    return truncD(half(lo(s), lo(d), lo(a), lo(db)), half(hi(s), hi(d), hi(a), hi(db)));
+  }
+};
+
+// Overlay and hard light: the same two branches with source and destination swapped in the test.
+template <bool HARD>
+struct SimdLight {
+  static constexpr bool has = true;
+  static __m128i op(__m128 s, __m128 d, __m128 a, __m128 b) {
+    __m128 db = _mm_mul_ps(d, b);
+    const __m128d c255 = _mm_set1_pd(255), c510 = _mm_set1_pd(510), two = _mm_set1_pd(2), k = _mm_set1_pd(K),
+                  nk = _mm_set1_pd(-K), c128 = _mm_set1_pd(128);
+    auto half = [&](__m128d s2, __m128d d2, __m128d a2, __m128d db2) {
+      __m128d low = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(two, s2), d2), k);
+      __m128d up = HARD ? _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_sub_pd(c255, d2), _mm_sub_pd(c510, _mm_mul_pd(two, s2))), nk), c255)
+                        : _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_sub_pd(c255, s2), _mm_sub_pd(c510, _mm_mul_pd(two, d2))), nk), c255);
+      __m128d m = _mm_cmplt_pd(HARD ? s2 : d2, c128);
+      __m128d v = _mm_or_pd(_mm_and_pd(m, low), _mm_andnot_pd(m, up));
+      return _mm_add_pd(db2, _mm_mul_pd(v, a2));
+    };
+    return truncD(half(lo(s), lo(d), lo(a), lo(db)), half(hi(s), hi(d), hi(a), hi(db)));
+  }
+};
+template <>
+struct Simd<BM_OVERLAY> : SimdLight<false> {};
+template <>
+struct Simd<BM_HARDLIGHT> : SimdLight<true> {};
+
+template <>
+struct Simd<BM_DIFFERENCE> {
+  static constexpr bool has = true;
+  static __m128i op(__m128 s, __m128 d, __m128 a, __m128) {
+    __m128 x = _mm_sub_ps(_mm_mul_ps(s, a), d);
+    return _mm_cvttps_epi32(_mm_andnot_ps(_mm_set1_ps(-0.f), x));
+  }
+};
+
+template <int M>
+void rowSimd(const uint8_t* src, uint8_t* dst, int n, float h) {
+  const __m128i z = _mm_setzero_si128(), alphaMask = _mm_set1_epi32((int)0xff000000);
+  const __m128 hv = _mm_set1_ps(h), one = _mm_set1_ps(1);
+  int i = 0;
+  for (; i + 4 <= n; i += 4, src += 16, dst += 16) {
+    __m128i sp = _mm_loadu_si128((const __m128i*)src), dp = _mm_loadu_si128((const __m128i*)dst);
+    __m128i sl = _mm_unpacklo_epi8(sp, z), sh = _mm_unpackhi_epi8(sp, z);
+    __m128i dl = _mm_unpacklo_epi8(dp, z), dh = _mm_unpackhi_epi8(dp, z);
+    __m128 s[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(sl, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(sl, z)),
+                   _mm_cvtepi32_ps(_mm_unpacklo_epi16(sh, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(sh, z))};
+    __m128 d[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(dl, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(dl, z)),
+                   _mm_cvtepi32_ps(_mm_unpacklo_epi16(dh, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(dh, z))};
+    __m128i r[4];
+    for (int p = 0; p < 4; p++) {
+      __m128 a = _mm_mul_ps(_mm_shuffle_ps(s[p], s[p], 0xff), hv);
+      r[p] = Simd<M>::op(s[p], d[p], a, _mm_sub_ps(one, a));
+    }
+    __m128i out = _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
+    out = _mm_or_si128(_mm_andnot_si128(alphaMask, out), _mm_and_si128(alphaMask, dp));
+    _mm_storeu_si128((__m128i*)dst, out);
+  }
+  rowScalar<M, false>(src, dst, n - i, h);
+}
+#endif
+
+template <int M, bool LAB>
+void rowT(const uint8_t* src, uint8_t* dst, int n, float h) {
+#if defined(__SSE2__)
+  constexpr bool labSame = !(M == 3 || M == 5 || M == 6 || M == 8 || M == 10 || M == 11);
+  // The vector forms keep results in 0..255 only for weights up to 1, which opacity never exceeds.
+  if constexpr (Simd<M>::has && (!LAB || labSame))
+    if (h >= 0 && h * 255 <= 1.0000002f) return rowSimd<M>(src, dst, n, h);
+#endif
+  rowScalar<M, LAB>(src, dst, n, h);
 }
 
 using RowFn = void (*)(const uint8_t*, uint8_t*, int, float);

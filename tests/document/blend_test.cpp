@@ -256,16 +256,21 @@ TEST(Blend, ShortFormsReadTheGlobalMode) {
 }
 
 TEST(Blend, RowMatchesPixelFunction) {
-  std::mt19937 rng(5);
-  const int n = 257;
+  // Every source byte against every destination byte, with the alpha cycling through all values,
+  // so the vector forms of the row are held to the scalar arithmetic byte for byte.
+  const int n = 65536 + 3;  // a tail that is not a whole vector
   std::vector<uint8_t> src(n * 4), dst(n * 4);
-  for (auto& v : src) v = rng();
-  for (auto& v : dst) v = rng();
-  for (int i = 0; i < 8; i++) src[i * 4 * 7 + 3] = 0, src[i * 4 * 5 + 3] = 255;
+  for (int i = 0; i < n; i++) {
+    int sv = i & 255, dv = (i >> 8) & 255;
+    uint8_t* s = &src[i * 4];
+    uint8_t* d = &dst[i * 4];
+    s[0] = sv, s[1] = 255 - sv, s[2] = (sv * 3) & 255, s[3] = (i * 7 + (i >> 8)) & 255;
+    d[0] = dv, d[1] = (dv * 5) & 255, d[2] = 255 - dv, d[3] = i & 255;
+  }
   for (int lab = 0; lab <= 1; lab++)
     for (int m = 0; m < BM_COUNT; m++) {
       if (m == 1) continue;
-      for (float h : {1 / 255.f, 0.6f / 255}) {
+      for (float h : {1 / 255.f, 0.37f / 255}) {
         std::vector<uint8_t> want = dst, got = dst;
         for (int i = 0; i < n; i++) {
           if (src[i * 4 + 3] == 0) continue;
