@@ -1,4 +1,5 @@
 #include "brush/_brush.h"
+#include "files/_options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// pending: the application options' maximum brush size (opt.maxBrushSize.max).
-float optionsMaxBrushSize() { return 1000; }
+float optionsMaxBrushSize() { return opt.maxBrushSize.max; }
 
 // A finished stroke being repainted reuses its bristle seed.
 // pending: also true while action playback replays a recorded stroke.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "brush/_brush.h"
 #include "platform/_globalFUNC.h"
 
 namespace fs = std::filesystem;
@@ -300,6 +301,21 @@ float _options::clampedBrushSize(float size, bool bristle) const {
 }
 
 void _options::checkBrushesMaxsize() {
-  // pending: give every brush of the list brushSizeLimit() and resize those above it to
-  // clampedBrushSize(), then restore the current brush.
+  _brush* savedBrush = brush;
+  int savedIndex = currentBrush;
+  for (size_t i = 0; i < brushf.size(); ++i) {
+    _brush& b = brushf[i];
+    float limit = static_cast<float>(brushSizeLimit(b.vorsOn));
+    b.size.limit = limit;
+    float target = clampedBrushSize(b.size.max, b.vorsOn);
+    if (b.size.max > target && b.size.max > 0) {
+      // Resized as the current brush, so a linked partner follows as it would under the user.
+      currentBrush = static_cast<int>(i);
+      brush = &b;
+      b.sizeChange(target / b.size.max, true);
+      b.size.max = std::min(b.size.max, limit);
+    }
+  }
+  currentBrush = savedIndex;
+  brush = savedBrush;
 }

@@ -313,13 +313,24 @@ TEST(Options, TruncatedFileKeepsWhatItNoLongerReaches) {
       _options loaded;
       ASSERT_TRUE(loaded.loadOptionsFrom(file));
       SCOPED_TRACE(std::string("cut in ") + kLayout[k].name + " at " + std::to_string(cut));
-      if (k <= indexOf("undoSteps")) EXPECT_EQ(loaded.undoSteps.max, 150);
-      else EXPECT_EQ(loaded.undoSteps.max, 42);
-      if (k <= indexOf("autosaveFolder")) EXPECT_TRUE(loaded.autosaveSettings.autosaveFolder.empty());
-      else EXPECT_EQ(loaded.autosaveSettings.autosaveFolder, changedOptions().autosaveSettings.autosaveFolder);
-      if (k <= indexOf("stepsMaxFiles")) EXPECT_EQ(loaded.autosaveSettings.stepsMaxFiles.max, 100);
-      else EXPECT_EQ(loaded.autosaveSettings.stepsMaxFiles.max, 444);
-      if (k <= indexOf("maxBrushSize")) EXPECT_EQ(loaded.maxBrushSize.max, 1000);
+      if (k <= indexOf("undoSteps")) {
+        EXPECT_EQ(loaded.undoSteps.max, 150);
+      } else {
+        EXPECT_EQ(loaded.undoSteps.max, 42);
+      }
+      if (k <= indexOf("autosaveFolder")) {
+        EXPECT_TRUE(loaded.autosaveSettings.autosaveFolder.empty());
+      } else {
+        EXPECT_EQ(loaded.autosaveSettings.autosaveFolder, changedOptions().autosaveSettings.autosaveFolder);
+      }
+      if (k <= indexOf("stepsMaxFiles")) {
+        EXPECT_EQ(loaded.autosaveSettings.stepsMaxFiles.max, 100);
+      } else {
+        EXPECT_EQ(loaded.autosaveSettings.stepsMaxFiles.max, 444);
+      }
+      if (k <= indexOf("maxBrushSize")) {
+        EXPECT_EQ(loaded.maxBrushSize.max, 1000);
+      }
       EXPECT_TRUE(loaded.brushAngleMarks);  // the last field is never reached
       EXPECT_TRUE(loaded.largeCanvas);
       EXPECT_EQ(loaded.canvasOrigin, 10240);
@@ -380,31 +391,79 @@ TEST(Options, OutOfRangeValuesTakeTheirDefaults) {
     loaded.loadOptionsFrom(file);
     SCOPED_TRACE(c.field);
     std::string f = c.field;
-    if (f == "undoSteps") EXPECT_EQ(loaded.undoSteps.max, def.undoSteps.max);
-    if (f == "undoMemory") EXPECT_EQ(loaded.undoMemory.max, def.undoMemory.max);
-    if (f == "maxBrushSize") EXPECT_EQ(loaded.maxBrushSize.max, def.maxBrushSize.max);
-    if (f == "maxMirrorAxes") EXPECT_EQ(loaded.maxMirrorAxes.max, def.maxMirrorAxes.max);
-    if (f == "maxMirrorRows") EXPECT_EQ(loaded.maxMirrorRows.max, def.maxMirrorRows.max);
-    if (f == "wheelZoomSpeed") EXPECT_EQ(loaded.wheelZoomSpeed.max, def.wheelZoomSpeed.max);
-    if (f == "keyZoomSpeed") EXPECT_EQ(loaded.keyZoomSpeed.max, def.keyZoomSpeed.max);
-    if (f == "overlayLineWidth") EXPECT_EQ(loaded.overlayLineWidth.max, def.overlayLineWidth.max);
-    if (f == "pixelateZoom") EXPECT_EQ(loaded.pixelateZoom.max, def.pixelateZoom.max);
-    if (f == "previewSharpness") EXPECT_EQ(loaded.previewSharpness.max, def.previewSharpness.max);
-    if (f == "brushOutlineOpacity") EXPECT_EQ(loaded.brushOutlineOpacity.max, def.brushOutlineOpacity.max);
-    if (f == "smoothExponent") EXPECT_EQ(loaded.stabilizer.smoothExponent, def.stabilizer.smoothExponent);
-    if (f == "pressureHold") EXPECT_EQ(loaded.stabilizer.pressureHold, def.stabilizer.pressureHold);
-    if (f == "autosaveMinutes") EXPECT_EQ(loaded.autosaveSettings.autosaveMinutes, 10);
-    if (f == "autosaveMaxFiles") EXPECT_EQ(loaded.autosaveSettings.autosaveMaxFiles.max, 10);
-    if (f == "stepsMinutes") EXPECT_EQ(loaded.autosaveSettings.stepsMinutes, 5);
-    if (f == "stepsMaxFiles") EXPECT_EQ(loaded.autosaveSettings.stepsMaxFiles.max, 100);
-    if (f == "dragResizeMode") EXPECT_EQ(loaded.dragResizeMode, 0);
-    if (f == "pointCursorShape") EXPECT_EQ(loaded.pointCursorShape, 0);
-    if (f == "zoomToPointer") EXPECT_TRUE(loaded.zoomToPointer);
-    if (f == "brushAngleMarks") EXPECT_TRUE(loaded.brushAngleMarks);
-    if (f == "shineOnSnap") EXPECT_FALSE(loaded.shine.shineOnSnap);
+    if (f == "undoSteps") {
+      EXPECT_EQ(loaded.undoSteps.max, def.undoSteps.max);
+    }
+    if (f == "undoMemory") {
+      EXPECT_EQ(loaded.undoMemory.max, def.undoMemory.max);
+    }
+    if (f == "maxBrushSize") {
+      EXPECT_EQ(loaded.maxBrushSize.max, def.maxBrushSize.max);
+    }
+    if (f == "maxMirrorAxes") {
+      EXPECT_EQ(loaded.maxMirrorAxes.max, def.maxMirrorAxes.max);
+    }
+    if (f == "maxMirrorRows") {
+      EXPECT_EQ(loaded.maxMirrorRows.max, def.maxMirrorRows.max);
+    }
+    if (f == "wheelZoomSpeed") {
+      EXPECT_EQ(loaded.wheelZoomSpeed.max, def.wheelZoomSpeed.max);
+    }
+    if (f == "keyZoomSpeed") {
+      EXPECT_EQ(loaded.keyZoomSpeed.max, def.keyZoomSpeed.max);
+    }
+    if (f == "overlayLineWidth") {
+      EXPECT_EQ(loaded.overlayLineWidth.max, def.overlayLineWidth.max);
+    }
+    if (f == "pixelateZoom") {
+      EXPECT_EQ(loaded.pixelateZoom.max, def.pixelateZoom.max);
+    }
+    if (f == "previewSharpness") {
+      EXPECT_EQ(loaded.previewSharpness.max, def.previewSharpness.max);
+    }
+    if (f == "brushOutlineOpacity") {
+      EXPECT_EQ(loaded.brushOutlineOpacity.max, def.brushOutlineOpacity.max);
+    }
+    if (f == "smoothExponent") {
+      EXPECT_EQ(loaded.stabilizer.smoothExponent, def.stabilizer.smoothExponent);
+    }
+    if (f == "pressureHold") {
+      EXPECT_EQ(loaded.stabilizer.pressureHold, def.stabilizer.pressureHold);
+    }
+    if (f == "autosaveMinutes") {
+      EXPECT_EQ(loaded.autosaveSettings.autosaveMinutes, 10);
+    }
+    if (f == "autosaveMaxFiles") {
+      EXPECT_EQ(loaded.autosaveSettings.autosaveMaxFiles.max, 10);
+    }
+    if (f == "stepsMinutes") {
+      EXPECT_EQ(loaded.autosaveSettings.stepsMinutes, 5);
+    }
+    if (f == "stepsMaxFiles") {
+      EXPECT_EQ(loaded.autosaveSettings.stepsMaxFiles.max, 100);
+    }
+    if (f == "dragResizeMode") {
+      EXPECT_EQ(loaded.dragResizeMode, 0);
+    }
+    if (f == "pointCursorShape") {
+      EXPECT_EQ(loaded.pointCursorShape, 0);
+    }
+    if (f == "zoomToPointer") {
+      EXPECT_TRUE(loaded.zoomToPointer);
+    }
+    if (f == "brushAngleMarks") {
+      EXPECT_TRUE(loaded.brushAngleMarks);
+    }
+    if (f == "shineOnSnap") {
+      EXPECT_FALSE(loaded.shine.shineOnSnap);
+    }
     // One damaged field leaves its neighbours alone.
-    if (f != "undoSteps") EXPECT_EQ(loaded.undoSteps.max, 42);
-    if (f != "maxBrushSize") EXPECT_EQ(loaded.maxBrushSize.max, 2500);
+    if (f != "undoSteps") {
+      EXPECT_EQ(loaded.undoSteps.max, 42);
+    }
+    if (f != "maxBrushSize") {
+      EXPECT_EQ(loaded.maxBrushSize.max, 2500);
+    }
   }
 }
 
@@ -466,4 +525,43 @@ TEST(Options, BrushSizeLimits) {
     EXPECT_EQ(o.brushSizeLimit(c.bristle), c.limit);
     EXPECT_EQ(o.clampedBrushSize(c.size, c.bristle), c.result);
   }
+}
+
+#include "brush/_brush.h"
+
+TEST(Options, CheckBrushesMaxsizeAppliesTheLimitToEveryBrush) {
+  const _options saved = opt;
+  brushf.clear();
+  auto add = [](bool bristle, float size) {
+    _brush& b = brushf.emplace_back();
+    b.vorsOn = bristle;
+    b.size.limit = 4000;
+    b.size.max = size;
+  };
+  struct Case {
+    float maxSize;
+    bool bristle;
+    float size, limit, after;
+  } cases[] = {
+      {500, false, 800, 500, 500},    {500, true, 800, 500, 500},     {3000, false, 2000, 3000, 2000},
+      {3000, true, 3500, 1000, 1000}, {3000, true, 2000, 1000, 1000}, {3000, false, 300, 3000, 300},
+  };
+  for (const Case& c : cases) {
+    brushf.clear();
+    add(c.bristle, c.size);
+    brushf.emplace_back();  // the current brush, which must stay current
+    currentBrush = 1;
+    brush = &brushf[1];
+    opt.maxBrushSize.max = c.maxSize;
+    opt.checkBrushesMaxsize();
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(brushf[0].size.limit, c.limit);
+    EXPECT_FLOAT_EQ(brushf[0].size.max, c.after);
+    EXPECT_EQ(currentBrush, 1);
+    EXPECT_EQ(brush, &brushf[1]);
+  }
+  brushf.clear();
+  brush = nullptr;
+  currentBrush = 0;
+  opt = saved;
 }
