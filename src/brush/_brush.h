@@ -374,6 +374,7 @@ class _brushtool {
 extern _brushlist brushf;
 extern _brush* brush;     // the brush being computed
 extern int currentBrush;  // index of the chosen brush in brushf
+extern int numberOfBrushes;
 extern int cm;            // the stroke object being computed: 0 main, 1 partner
 extern _brushtool brtool;
 extern int aftcor;         // two-pass mode of strokes with a stroke-length control: 0, 1 preview, 2 redraw

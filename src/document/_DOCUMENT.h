@@ -10,6 +10,13 @@
 #include "document/_lbundle.h"
 #include "platform/_globalMATH.h"
 #include "render/_canvas.h"
+#include "brush/_guides.h"
+#include "brush/_mirror.h"
+#include "brush/_ruler.h"
+#include "document/_sololayer.h"
+#include "history/_ctrlz.h"
+#include "recording/_timelapsevideo.h"
+#include "transform/_cut.h"
 
 inline constexpr int DOC_SLOTS = 11;      // slot 0 the mixing pad, 1..9 documents, 10 unused
 inline constexpr int LAYER_SLOTS = 300;   // slot 299 belongs to the quick mask
@@ -69,6 +76,13 @@ class _DOCUMENT {
   std::atomic<int32_t> needRedraw{0};
   int32_t guideMode = -1;
   int32_t modifiedState = 0;  // 1 untouched start document, 0 saved, 2 modified
+  _ctrlz undoHistory;
+  _cut cut;
+  _guides guides;
+  _ruler ruler;
+  _mirror mirrors[1];
+  _sololayer sololayer;
+  _timelapsevideo timelapse;
 
   _DOCUMENT() = default;
   ~_DOCUMENT();
@@ -122,6 +136,8 @@ class _DOCUMENT {
   void cutAddcutdFinalGizmo_coreTHREAD(int worker);
   void imageResize_coreTHREAD(int worker);
   void selectDisable();
+  // One step of a deferred underlayer rebuild.
+  void splitUnderLayer();
 
  private:
   void freeBuffers();

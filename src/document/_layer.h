@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/_globalMATH.h"
+#include "tools/_mtext.h"
 
 // Tile grid: 512 x 512 tiles of 128 x 128 RGBA pixels; canvas pixel 0 of a layer that was never
 // moved lies at grid pixel 10240 (tile 80).
@@ -65,6 +66,7 @@ class _layer {
  public:
   uint8_t maskDefault = 0;  // mask layers: 0 unpainted is white, otherwise black
   uint8_t textLayer = 0;
+  _mtext mtext;  // the text of a text layer
   _rectd pixRect{PIXRECT_EMPTY, -1, -1, -1};
   uint8_t pixRectValid = 0;
   int32_t pixRectXoff = -3333;
@@ -158,3 +160,5 @@ class _layer {
   void loadBuffer(int x, int y, int w, int h, const uint8_t* data, bool bgr, int64_t rowStride);
   _rectd pixelsRect(bool maskTest, bool mayFree);
 };
+
+extern _layer* previewlayer;  // the preview layer

@@ -67,3 +67,11 @@ void _hwndplace::takeFromWindow(const _placementrect& frame, const _placementrec
     maximized = true;
   }
 }
+
+void _hwndplace::load() {
+  // pending: reads "Data/wplace.dat" and places the main window on a visible screen
+}
+
+void _hwndplace::save() {
+  // pending: takes the main window's frame and writes "Data/wplace.dat"
+}

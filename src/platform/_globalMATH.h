@@ -140,3 +140,9 @@ void collapseTwoBuffers(uint8_t* dst, const uint8_t* src, int64_t len);
 bool soderjit(const std::wstring& s, const std::wstring& t);
 bool isWstringContainSubstr(const std::wstring& s, const std::wstring& t);
 std::wstring otrezatAfterWord(const std::wstring& s, const std::wstring& word);
+
+// One stroke sample: document pixels plus the tablet values of the moment.
+struct _point {
+  double x = 0, y = 0;
+  float pressure = 0, speed = 0, tilt = 0, angle1 = 0, angle2 = 0;
+};

@@ -33,3 +33,36 @@ void _canvas::freeStaging() {
   delete[] staging;
   staging = nullptr;
 }
+
+bool _strokeoptimize::needToDrawSubImage() {
+  // pending: lets every N-th upload check through while a long stroke is still being drawn
+  return true;
+}
+
+void _canvas::layerToData() {
+  // pending: composites the dirty rectangle and uploads it into the view tiles
+}
+
+void _canvas::drawSubImage() {
+  // pending: waits for the background save to release the render data, then uploads the dirty rectangle
+}
+
+void _canvas::normalizePutxPuty() {
+  // pending: clamps the dirty rectangle to the canvas
+}
+
+void _canvas::canvasZoomIn(bool smooth) {
+  // pending: one zoom step about the pointer
+}
+
+void _canvas::canvasZoomOut(bool smooth) {
+  // pending: one zoom step out about the pointer
+}
+
+void _canvas::centerCanvas100() {
+  // pending: zoom 1, rotation 0, document centred in the free area
+}
+
+void _canvas::pickAreaColor(float x, float y) {
+  // pending: average colour of the area under the brush, recorded as an action
+}

@@ -4,6 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
+// Upload throttle while a long stroke is still being drawn.
+class _strokeoptimize {
+ public:
+  bool needToDrawSubImage();
+};
+
 class _canvas {
  public:
   uint32_t* tiles = nullptr;  // GL texture ids of the view tiles, tilesAcross x tilesDown
@@ -25,6 +31,13 @@ class _canvas {
   float offsetY = 0.0f;
   float zoom = 1.0f;
   float rotation = 0.0f;
+  uint8_t mirror = 0;
+  int32_t zoomRequest = 0;    // 1 zoom in, 2 zoom out (set by the wheel)
+  float zoomFactor = 1.0f;    // smooth-zoom step factor of this tick
+  float sizeFactor = 1.0f;    // brush-resize step factor of this tick
+  int32_t uploadThrottle = 0;
+  uint8_t playback = 0;       // a recorded stroke is being replayed
+  _strokeoptimize stropt;
 
   _canvas() = default;
   ~_canvas();
@@ -35,4 +48,11 @@ class _canvas {
   // Deletes the view tile textures and frees the tile-id array.
   void deleteTiles();
   void freeStaging();
+  void layerToData();
+  void drawSubImage();
+  void normalizePutxPuty();
+  void canvasZoomIn(bool smooth);
+  void canvasZoomOut(bool smooth);
+  void centerCanvas100();
+  void pickAreaColor(float x, float y);
 };

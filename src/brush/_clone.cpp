@@ -1,0 +1,13 @@
+#include "brush/_clone.h"
+
+void _clone::reset() {
+  // pending: puts the clone source at the canvas centre
+}
+
+void _clone::clearPut() {
+  // pending: clears the clone preview at a press
+}
+
+void _clone::renderPreview() {
+  // pending: previews the cloned dab
+}

@@ -1,0 +1,5 @@
+#include "brush/_stabpresets.h"
+
+void _stabpresets::load() {
+  // pending: loads the stabiliser presets
+}

@@ -1,0 +1,9 @@
+#include "document/_globalstat.h"
+
+void _globalstat::load() {
+  // pending: reads "stats.dat"
+}
+
+void _globalstat::calcTimer() {
+  // pending: counts active painting time
+}

@@ -1,0 +1,7 @@
+// Solo and isolate view of layers.
+#pragma once
+
+class _sololayer {
+ public:
+  void calcOnChangeLayerIso(bool force);
+};

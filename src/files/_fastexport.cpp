@@ -1,0 +1,5 @@
+#include "files/_fastexport.h"
+
+void _fastexport::calcTimer() {
+  // pending: ages the quick-export result message
+}

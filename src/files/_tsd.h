@@ -1,0 +1,4 @@
+// The program's own layered document format.
+#pragma once
+
+bool saveTsdFormat(const wchar_t* path);

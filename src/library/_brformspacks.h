@@ -1,0 +1,11 @@
+// Brush-form packs.
+#pragma once
+#include <vector>
+
+class _brformspacks {
+ public:
+  int current = 0;
+  std::vector<int> ids;
+};
+
+extern _brformspacks bfp;

@@ -1,0 +1,9 @@
+// Brush-form viewer.
+#pragma once
+
+class _showform {
+ public:
+  int active = 0;
+};
+
+extern _showform showform;

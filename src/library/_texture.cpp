@@ -1,0 +1,5 @@
+#include "library/_texture.h"
+
+void _texture::destructor() {
+  // pending: frees the texture's buffers
+}

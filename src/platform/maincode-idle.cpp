@@ -1,0 +1,343 @@
+// One step of the polling main loop.
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "platform/_includes.h"
+
+void timerFunc(int) { MyIdle(); }
+
+bool needDrawFrame() {
+  if (opt.vsyncThread) return mthr.framePending.load() == 0;
+  float rate = refreshrate > 0 ? refreshrate : 120.0f;
+  return timer[0] > 1.002 / rate || (doc && doc[cd].canvas.zoomRequest != 0);
+}
+
+static void takeBackStrokeFromTablet() {
+  mthr.wthread.handOver.exchange(0);
+  wacom->strokeEnded = 1;
+  mthr.wthread.waitWhileFuncEnding();
+}
+
+static void clearBristles(_brush* b) {
+  for (auto& v : b->vors) v.flag = 0;
+}
+
+static void clearStrokeTextures() {
+  shad.clearTexture(&shad.strokeTex[0]);
+  shad.clearTexture(&shad.strokeTex[1]);
+}
+
+void mazok_mazp_ifNothingDraw() {
+  if (cm != 0) return;
+  _mazok& m = mazok[0];
+  if (m.mazpNum <= 0 || m.mazp.empty()) return;
+  _mazpoints& first = m.mazp[0];
+  // A click without movement followed at once by another stroke still draws its dot.
+  if (first.num >= 1 && first.num <= 2) {
+    if (first.p.size() < 3) first.p.resize(3);
+    first.p[1] = first.p[0];
+    first.p[2] = first.p[0];
+    first.num = 3;
+    m.numofpPub.exchange(3);
+  }
+}
+
+static void promoteNextBatch(_mazok& m) {
+  if (m.mazp.empty()) return;
+  m.mazp.erase(m.mazp.begin());
+  m.mazpNum = int32_t(m.mazp.size()) - 1;
+  if (m.mazp.empty()) return;
+  const _mazpoints& b = m.mazp[0];
+  int64_t n = std::clamp<int64_t>(b.num, 0, std::min<int64_t>(int64_t(b.p.size()), _mazok::kMaxPoints));
+  m.numofp = n;
+  m.numofpPub.exchange(n);
+  m.curp = 0;
+  std::copy(b.p.begin(), b.p.begin() + n, m.points.begin());
+}
+
+void mazok_mazp_onEndMazok() {
+  _mazok& m0 = mazok[0];
+  if (m0.mazp_getMn() == 0 && m0.mazpNum <= 0) {
+    for (int k = 0; k < 2; ++k) {
+      mazok[k].mazp.clear();
+      mazok[k].mazp.shrink_to_fit();
+      mazok[k].mazpNum = -1;
+    }
+    return;
+  }
+  if (mthr.wthread.handOver.load() == 1) takeBackStrokeFromTablet();
+  _brush& cur = brushf[size_t(currentBrush)];
+  promoteNextBatch(m0);
+  if (cur.doubleBrushOn) promoteNextBatch(mazok[1]);
+  if (!m0.mazp.empty()) wacom->peakPressure.exchange(m0.mazp[0].pressure);
+  if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
+  doc[cd].canvas.strokeActive.exchange(1);
+  if (wacom->penInput) mthr.wthread.doEnableNow();
+}
+
+// Completion of stroke object k. False when the step must end at once.
+static bool completeStroke(int k, bool drewPartner) {
+  _mazok& m = mazok[k];
+  _canvas& view = doc[cd].canvas;
+  if (m.mazpNum == 0) takeBackStrokeFromTablet();
+  double px = 0, py = 0;
+  if (m.curp >= 0 && m.curp < int64_t(m.points.size())) {
+    px = m.points[size_t(m.curp)].x;
+    py = m.points[size_t(m.curp)].y;
+  }
+  SPINE_TRACE("ifNothingDraw_cm0");
+  ifNothingDraw_cm0();
+  m.idle = 0;
+  // pending: clears the brush's per-stroke flag once the brush model has it
+  clearBristles(brush);
+
+  if (aftcor == 1) {
+    // First completion of a length-driven stroke: measure it and draw it again from the start.
+    m.strokeRange(-1);
+    mazok[0].curp = 0;
+    mazok[1].curp = 0;
+    m.mlayerToClayer();
+    mazok[0].lastX = mazok[0].lastY = 0;
+    shad.getDirty(5);
+    clearStrokeTextures();
+    shad.prepareBlur();
+    shad.putDirty();
+    if (dilurfl) shad.copyLaytexturesToMtextures();
+    aftcor = 2;
+    return false;
+  }
+
+  const _mazok& main = mazok[0];
+  int64_t last = std::clamp<int64_t>(main.numofp - 1, 0, int64_t(main.points.size()) - 1);
+  shiftd.x = float(main.points[size_t(last)].x);
+  shiftd.y = float(main.points[size_t(last)].y);
+  script->addRecord(0);
+  mazok[0].resetToIdle();
+  mazok[1].resetToIdle();
+  if (m.mazpNum == 0) view.strokeActive.exchange(0);
+  SPINE_TRACE("mlayerToClayer");
+  m.mlayerToClayer();
+  view.uploadThrottle = 10000;
+  if (k == 0 && irf->mixer.active && irf->mixer.autoPick && cd == 0) {
+    view.pickAreaColor(float(px), float(py));
+    irf->colorPicked = 1;
+  }
+  shad.getDirty(2);
+  clearStrokeTextures();
+  shad.prepareBlur();
+  if (aftcor == 2) {
+    aftcor = 1;
+    render();
+  }
+  wacom->peakPressure.exchange(0);
+  mazok_mazp_onEndMazok();
+  if (!irf->mixer.active) {
+    if (aftcor == 1 && !m.walking && cd == 1) doc[1].canvas.drawSubImage();
+    doc[cd].timelapse.createImageAndSendToEncoder();
+  } else if (!doc[cd].canvas.strokeActive.load()) {
+    irf->mixer.calcAutoUndo();
+    cd = irf->mixer.returnDoc;
+    irf->mixer.active = 0;
+    shad.returnFromMixer(true);
+  }
+  (void)drewPartner;
+  return true;
+}
+
+// Steps stroke object k. False when the step must end at once.
+static bool stepStroke(int k) {
+  _brush& cur = brushf[size_t(currentBrush)];
+  if (k == 1 && !(cur.doubleBrushOn && !cur.syncFollowStroke)) return true;
+  SPINE_TRACE(k == 1 ? "stroke 1" : "stroke 0");
+  cm = k;
+  if (k == 0 || cur.partnerIndex < 0 || size_t(cur.partnerIndex) >= brushf.size()) brush = &cur;
+  else brush = &brushf[size_t(cur.partnerIndex)];
+  int form = brush->formIndex;
+  brform = (form >= 0 && size_t(form) < brformf.size()) ? &brformf[size_t(form)] : nullptr;
+  _mazok& m = mazok[k];
+
+  if (m.penDown.load() && m.curp >= 0 && !(aftcor == 2 && m.mazpNum == 0) && mthr.wthread.handOver.load() == 0) {
+    m.timeStep = FPSherz;
+    m.mazp_beforeStab();
+    m.stabilizer2(mousex, mousey, k == 0 ? currentBrush : cur.partnerIndex);
+    m.mazp_afterStab();
+  }
+  m.numofp = m.numofpPub.load();
+
+  if (k == 1 && (!m.penDown.load() || m.mazpNum > 0) && mazok[0].curp != 0 && m.curp >= m.numofp - 2 &&
+      brush->vorsOn)
+    clearBristles(brush);
+
+  bool drewPartner = ifNothingDraw_cm1();
+  mazok_mazp_ifNothingDraw();
+
+  bool complete = false;
+  if (int32_t(m.curp) >= int32_t(m.numofp) - 2) {
+    if (m.penDown.load() && m.mazpNum <= 0) complete = drewPartner;
+    else complete = drewPartner || (k == 0 && m.curp != 0);
+  }
+  if (complete && !completeStroke(k, drewPartner)) return false;
+
+  if (m.curp < m.numofp) {
+    try {
+      SPINE_TRACE("startDraw");
+      m.startDraw();
+    } catch (...) {
+      mtry.myCatch("startDraw");
+      return false;
+    }
+  }
+  return true;
+}
+
+static void perTickServices() {
+  _DOCUMENT& d = doc[cd];
+  SPINE_TRACE("_tooltips::calculateTimer");
+  tooltips.calculateTimer();
+  SPINE_TRACE("_cut::lassoStabilizer");
+  d.cut.lassoStabilizer();
+  SPINE_TRACE("animation clocks");
+  for (int i = 0; i < 80; ++i) wnd[i].animClock += float(100 * FPSherz);
+  d.cut.antsClock += float(8 * FPSherz);
+  glow.clock += float(250 * FPSherz);
+  irf->listClickClock += float(2 * FPSherz);
+  mthr.bgloader.iconClock += float(FPSherz);
+  SPINE_TRACE("_stabglob::calcMouseRate");
+  stabglob.calcMouseRate();
+  SPINE_TRACE("_brush::calcReleaseDelay");
+  brushf[size_t(currentBrush)].calcReleaseDelay();
+  SPINE_TRACE("_INTERFACE::calcCursorAnimTimer");
+  irf->calcCursorAnimTimer();
+  SPINE_TRACE("_holdkeys::calculate");
+  holdkeys.calculate();
+  SPINE_TRACE("_layersMoveToOtherDocs::calcTimer");
+  lmio.calcTimer();
+  SPINE_TRACE("_shinelayers::onTimer");
+  shinel.onTimer();
+  SPINE_TRACE("_wacom::onTimer");
+  wacom->onTimer();
+  SPINE_TRACE("_mtext::calculateTimer");
+  if (d.layers) d.layers[d.CL].mtext.calculateTimer();
+  SPINE_TRACE("_closealldocs::calculate");
+  _closealldocs::calculate();
+  SPINE_TRACE("_INTERFACE::calcSheetsBtns");
+  irf->calcSheetsBtns();
+  SPINE_TRACE("_INTERFACE::calcEditsSelectTimer");
+  irf->calcEditsSelectTimer();
+  SPINE_TRACE("mthr.bgloader.makeTexturesGl");
+  mthr.bgloader.makeTexturesGl();
+  SPINE_TRACE("_globalstat::calcTimer");
+  globalstat.calcTimer();
+  SPINE_TRACE("_mixer::calcTimer");
+  irf->mixer.calcTimer();
+  SPINE_TRACE("_fastexport::calcTimer");
+  fastexport.calcTimer();
+  SPINE_TRACE("_sololayer::calcOnChangeLayerIso");
+  d.sololayer.calcOnChangeLayerIso(false);
+  SPINE_TRACE("_INTERFACE::calcAutoFoldsColors");
+  irf->calcAutoFoldsColors();
+  SPINE_TRACE("_globvideo::calcJoinThreadEnd");
+  globvideo.calcJoinThreadEnd();
+  SPINE_TRACE("_brushtool::calcResetAllBrushes");
+  brtool.calcResetAllBrushes();
+  SPINE_TRACE("_clone::renderPreview");
+  myclone.renderPreview();
+  SPINE_TRACE("_mshaders::cheackSupportFunc");
+  shad.cheackSupportFunc();
+  if (d.undoHistory.off) {
+    SPINE_TRACE("_ctrlz::clearAllCtrlzMemory");
+    d.undoHistory.clearAllCtrlzMemory();
+  }
+  if (irf->wndDrag) {
+    SPINE_TRACE("moveWindow");
+    moveWindow();
+  }
+  SPINE_TRACE("_smartmove::move");
+  irf->smartmove.move(0);
+}
+
+static void drawFrame() {
+  try {
+    SPINE_TRACE("render");
+    render();
+    if (tool != 19) {
+      try {
+        SPINE_TRACE("drawWnds");
+        irf->drawWnds();
+      } catch (...) {
+        mtry.myCatch("drawWnds");
+      }
+    }
+    SPINE_TRACE("renderAfter");
+    renderAfter();
+  } catch (...) {
+    mtry.myCatch("render");
+  }
+  timer[0] = 0;
+  CalculateFrameRate();
+  SPINE_TRACE("present");
+  if (opt.vsyncThread) {
+    glFinish();
+    mthr.framePending.exchange(1);
+    // No second thread may present this context on X11: swap here on vertical sync and hand
+    // the request back at once.
+    mySwapBuffers();
+    mthr.framePending.exchange(0);
+  } else {
+    mySwapBuffers();
+  }
+  winwnd.drawSubWindows();
+  cobton.convertOldBrushToNew();
+}
+
+void MyIdle() {
+  mtry.trace = "\n Idle:";
+  try {
+    CalculateHerz();
+    timer[0] += FPSherz;
+    timer[3] += FPSherz;
+    timer[7] += FPSherz;
+    perTickServices();
+
+    _canvas& view = doc[cd].canvas;
+    double S = opt.wheelZoomSpeed.max;
+    double R = 0.5;  // pending: the options' brush-resize speed once the settings carry it
+    view.zoomFactor = float(1.0 + FPSherz * (2.5 + 4.0 * (S - 0.5)));
+    view.sizeFactor = float(1.0 + FPSherz * (3.0 + 4.0 * (2.0 * R * R - 0.5)));
+
+    if (tool == 71) keyb->polzunProp_minus();
+    if (tool == 72) keyb->polzunProp_plus();
+    if (view.zoomRequest == 1) view.canvasZoomIn(true);
+    if (view.zoomRequest == 2) view.canvasZoomOut(true);
+    if (irf->brushResize == 1) brushf[size_t(currentBrush)].sizeChange(view.sizeFactor, false);
+    else if (irf->brushResize == 2) brushf[size_t(currentBrush)].sizeChange(2.0f - view.sizeFactor, false);
+    if (script->state == 0) {
+      SPINE_TRACE("_script::play");
+      script->play();
+    }
+    SPINE_TRACE("_dblbrush::proverka");
+    dblb.proverka();
+
+    if (!stepStroke(1)) return;
+    if (!stepStroke(0)) return;
+
+    brush = &brushf[size_t(currentBrush)];
+    _DOCUMENT& d = doc[cd];
+    SPINE_TRACE("_ctrlz::deleteBufSlow");
+    d.undoHistory.deleteBufSlow();
+    if (d.splitPending) {
+      d.needRedraw.exchange(0);
+      SPINE_TRACE("splitUnderLayer");
+      d.splitUnderLayer();
+    }
+    if (d.needRedraw.load() != 0 && aftcor != 2 && !mazok[cm].walking && d.canvas.stropt.needToDrawSubImage()) {
+      SPINE_TRACE("drawSubImage");
+      d.canvas.drawSubImage();
+    }
+    if (!needDrawFrame()) return;
+    drawFrame();
+  } catch (...) {
+    mtry.myCatch("ERROR");
+  }
+}

@@ -1,0 +1,83 @@
+// Orderly end of the process once the user's documents have been dealt with.
+#include <cstdlib>
+
+#include "platform/_includes.h"
+
+void onWndClose() {
+  mtry.addToStr("onWndClose");
+  mthr.savepsd.waitForFileSaving_withHDD();
+  mthr.bgloader.killLoadFunc();
+  bool failed = false;
+  try {
+    mtry.addToStrLabel("onWndClose");
+    hwndplace.save();
+    mtry.addToStrLabel("2");
+    autosave.saveCrash(false);
+    autosave.deleteScriptFile();
+    mtry.addToStrLabel("3");
+    if (irf) irf->saveWorkSpace();
+    mtry.addToStrLabel("4");
+    mtry.addToStrLabel("5");
+    if (wacom) wacom->saveForceOffsets();
+    mtry.addToStrLabel("6");
+    delete[] mazok;
+    mazok = nullptr;
+    mtry.addToStrLabel("7");
+    for (size_t i = 0; i < brushf.size(); ++i) brushf[i].destructor();
+    brushf.clear();
+    brush = nullptr;
+    mtry.addToStrLabel("8");
+    for (int i = 0; i < numberOfBrforms && size_t(i) < brformf.size(); ++i) brformf[size_t(i)].destructor();
+    brformf.clear();
+    brform = nullptr;
+    mtry.addToStrLabel("9");
+    for (int i = 0; i < numberOfTextures && size_t(i) < texturef.size(); ++i) texturef[size_t(i)].destructor();
+    texturef.clear();
+    mtry.addToStrLabel("10");
+    for (auto& g : grmini) g.destructor();
+    grmini.clear();
+    mtry.addToStrLabel("11");
+    for (auto& g : groupiconf) g.destructor();
+    groupiconf.clear();
+    mtry.addToStrLabel("12");
+    delete[] wnd;
+    wnd = nullptr;
+    mtry.addToStrLabel("13");
+    delete[] doc;
+    doc = nullptr;
+    mtry.addToStrLabel("14");
+    delete[] loc;
+    loc = nullptr;
+    mtry.addToStrLabel("15");
+    if (wacom) wacom->onDestroy();
+    delete[] wacom;
+    wacom = nullptr;
+    mtry.addToStrLabel("16");
+    delete[] keyb;
+    keyb = nullptr;
+    mtry.addToStrLabel("17");
+    delete[] previewlayer;
+    previewlayer = nullptr;
+    mtry.addToStrLabel("18");
+    delete[] irf;
+    irf = nullptr;
+    mtry.addToStrLabel("19");
+    delete[] script;
+    script = nullptr;
+    mtry.addToStrLabel("20");
+    delete[] fraw;
+    fraw = nullptr;
+    mtry.addToStrLabel("21");
+    delete[] mysync;
+    mysync = nullptr;
+    recentN.clearMemoryOnExit();
+  } catch (...) {
+    failed = true;
+    mtry.myCatch("onWndClose");
+    std::wstring msg = L"Error. See details in " + logsFolder().wstring();
+    MessageBoxW(0, msg.c_str(), L"Error", 0);
+  }
+  mtry.popBack();
+  macExit();
+  std::exit(failed || mtry.errors > 0 ? kErrorExitStatus : 0);
+}

@@ -1,0 +1,50 @@
+// The application spine: global state, staged start-up, the main-loop step and shutdown.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+struct _rgbaf;
+
+// ---- spine globals ----
+extern std::wstring OpenGlversionString;  // "OpenGL:    " and the driver's version string
+extern unsigned g_frameBuffer;            // the shared framebuffer object
+extern int tool, maintool;                // interaction state and the chosen tool
+extern int aftcor;                        // length-driven stroke redraw state (0, 1, 2)
+extern double timer[16];                  // 0 since the last frame, 3 since the last press, 7 since the last double click
+extern float mousex, mousey, mouseoldx, mouseoldy, mousestartx, mousestarty;
+extern _rgbaf maincolor, secondcolor, prevcolor;  // paint colours, 0..255
+
+// ---- start-up ----
+void myMainInit();   // runs the stage that `loading` holds and advances it
+void startParam();   // painting defaults
+void myGlInit();     // OpenGL state; the framebuffer-object extension is required
+void startDocset();  // the default canvas preset applied to document 1
+void releaseGlObjects();  // framebuffer object and textures, at exit
+
+// ---- main loop ----
+void MyIdle();
+void timerFunc(int);
+void mazok_mazp_ifNothingDraw();
+void mazok_mazp_onEndMazok();
+// True when this step draws a frame (timer slot 0 past 1.002 / refreshrate, or a smooth zoom,
+// or, with present-on-vsync, no frame waiting).
+bool needDrawFrame();
+
+// ---- shutdown ----
+[[noreturn]] void onWndClose();
+
+// Profile folder "<XDG data folder>/Tessaro Studio/".
+std::filesystem::path spineProfilePath();
+
+// Observation point for tests: when set, the spine reports each stage, service and frame step
+// it runs, by name. Null in the application, where it costs one untaken branch.
+extern void (*spineTrace)(const char* what);
+#define SPINE_TRACE(what) \
+  do {                    \
+    if (spineTrace) spineTrace(what); \
+  } while (0)
+
+// Order in which the static globals were constructed (names as in the source), for checks.
+extern const char* globalConstructionOrder[80];
+extern int globalConstructionCount;

@@ -1,0 +1,9 @@
+#include "recording/_globvideo.h"
+
+void _globvideo::loadVideoOpt() {
+  // pending: loads the video options
+}
+
+void _globvideo::calcJoinThreadEnd() {
+  // pending: finishes a joining of recorded segments
+}

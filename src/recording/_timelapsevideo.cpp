@@ -1,0 +1,9 @@
+#include "recording/_timelapsevideo.h"
+
+void _timelapsevideo::startAutorec() {
+  // pending: starts automatic recording of the document
+}
+
+void _timelapsevideo::createImageAndSendToEncoder() {
+  // pending: captures a frame of the document for the recording
+}

@@ -1,0 +1,5 @@
+#include "tools/_mtext.h"
+
+void _mtext::calculateTimer() {
+  // pending: blinks the caret of the edited text
+}

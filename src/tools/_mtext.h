@@ -1,0 +1,9 @@
+// Text of a text layer.
+#pragma once
+#include <cstdint>
+
+class _mtext {
+ public:
+  uint8_t active = 0;
+  void calculateTimer();
+};

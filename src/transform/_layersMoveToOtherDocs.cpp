@@ -1,0 +1,5 @@
+#include "transform/_layersMoveToOtherDocs.h"
+
+void _layersMoveToOtherDocs::calcTimer() {
+  // pending: a pointer resting over another document's tab starts a move into it
+}

@@ -1,0 +1,43 @@
+// The interface object: active window, message routing, docking and workspaces.
+#pragma once
+#include <cstdint>
+
+#include "tools/_mixer.h"
+#include "ui/_smartmove.h"
+
+class _INTERFACE {
+ public:
+  int16_t activeWnd = -1;      // window under the pointer, -1 none
+  uint8_t popupFl = 0;
+  int32_t somemenu = -1;       // the open pop-up, -1 none
+  uint8_t modalFlag = 0;
+  uint8_t infinitytool = 0;
+  int32_t tooloptions = 0;
+  int32_t curidw = 0;
+  int32_t lastKey = 0;
+  int32_t lastChar = 0;
+  uint8_t wndDrag = 0;         // window-drag request
+  _smartmove smartmove;
+  int32_t brushResize = 0;     // continuous brush resize: 1 grow, 2 shrink
+  float listClickClock = 0;
+  int32_t curbrprev = 0;
+  int32_t cursheetgroup = 0;
+  int32_t brform_activeitem = 0;
+  int32_t brushesactivegroup = 0;
+  uint8_t colorPicked = 0;
+  _mixer mixer;
+  int64_t mainWndRect[4] = {0, 0, 0, 0};
+  uint8_t mainWndMaximized = 1;
+
+  void init();
+  void loadWorkSpace();
+  void saveWorkSpace();
+  void marg_refreshAllMargs();
+  void drawWnds();
+  void calcCursorAnimTimer();
+  void calcSheetsBtns();
+  void calcEditsSelectTimer();
+  void calcAutoFoldsColors();
+};
+
+extern _INTERFACE* irf;

@@ -1,0 +1,7 @@
+// Inertial drag-scroll.
+#pragma once
+
+class _smartmove {
+ public:
+  void move(int mode);
+};
