@@ -1,6 +1,7 @@
 // The pool's job table and the bodies of the preview thread: the calls into the subsystems that
 // own each job.
 #include "document/_DOCUMENT.h"
+#include "files/_language.h"
 #include "platform/_thread.h"
 
 void _mthr::runJob(int job, int worker) {
@@ -67,6 +68,7 @@ void _mthr::threadBg(int mode) {
 }
 
 void _mthr::drawBar(double value, double total, int width, int height, const wchar_t* text) {
-  // pending: drawProgressBar(value, total, width, height, text or interface text 594).
-  (void)value, (void)total, (void)width, (void)height, (void)text;
+  const wchar_t* label = text && *text ? text : (loc ? loc[594] : L"");
+  // pending: drawProgressBar(value, total, width, height, label) draws the modal bar.
+  (void)value, (void)total, (void)width, (void)height, (void)label;
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "docfixture.h"
+#include "files/_options.h"
 
 using Tiles = DocTest;
 
@@ -23,6 +24,14 @@ TEST(TileGrid, Geometry) {
                {65535, 65535, TILE_COUNT - 1},        {-1, 0, -1},      {0, -1, -1},
                {65536, 0, -1},    {0, 65536, -1},     {-129, 300, -1},  {int64_t(1) << 40, 0, -1}};
   for (auto& c : cases) EXPECT_EQ(_layer::tileIndexOfGrid(c.gx, c.gy), c.idx) << c.gx << "," << c.gy;
+}
+
+TEST(TileGrid, OptionsDescribeTheSameGrid) {
+  _options o;
+  EXPECT_EQ(o.tilesPerSide, TILES_PER_SIDE);
+  EXPECT_EQ(o.tilesPerSideLog2, TILES_SHIFT);
+  EXPECT_EQ(o.tileSize, TILE_SIZE);
+  EXPECT_EQ(o.tileSizeLog2, TILE_SHIFT);
 }
 
 TEST_F(Tiles, NewLayerIsEmptyEverywhere) {
