@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "files/_options.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "brush/_brush.h"
+#include "files/_options.h"
 
 namespace {
 
@@ -82,6 +83,16 @@ TEST(BrushModel, FactoryValues) {
     expectProp(b.controls[i].fadeLength, 100, 0, 0, 5000, "fadeLength");
     EXPECT_TRUE(b.controls[i].fadeBySize && b.controls[i].useRandomRange && b.controls[i].lengthByPeakPressure);
   }
+}
+
+TEST(BrushModel, SizeLimitFollowsTheOptions) {
+  const float keep = opt.maxBrushSize.max;
+  opt.maxBrushSize.max = 2500;
+  _brush b = freshBrush();
+  _brushsettings preset;
+  opt.maxBrushSize.max = keep;
+  EXPECT_EQ(b.size.limit, 2500);
+  EXPECT_EQ(preset.size.limit, 2500);
 }
 
 TEST(BrushModel, BarePresetDiffersFromANewBrush) {
