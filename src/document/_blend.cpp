@@ -3,6 +3,8 @@
 // were composited with it, so it is reproduced exactly rather than "improved".
 #include "document/_blend.h"
 
+#include "document/_DOCUMENT.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -438,8 +440,11 @@ int blendModeFromPsdKey(const char* key) {
   return -1;
 }
 
-// pending: the colour mode of doc[cd] once the document table lands; until then every document is RGB.
-int blendColorMode() { return 0; }
+// Before start-up has made the document table there is no current document: blend as RGB.
+int blendColorMode() {
+  if (!doc || cd < 0 || cd > 10) return 0;
+  return doc[cd].colorMode;
+}
 
 // ---- pixel functions ----
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/_DOCUMENT.h"
 #include "document/_blend.h"
 
 namespace {
@@ -253,6 +254,27 @@ TEST(Blend, ShortFormsReadTheGlobalMode) {
   // Unknown modes (from damaged files) blend as normal rather than reading past the table.
   EXPECT_EQ(runBlend(99, {10, 10, 10}, {20, 20, 20}, 1, 0), (Px{10, 10, 10}));
   EXPECT_EQ(runBlend(-1, {10, 10, 10}, {20, 20, 20}, 1, 0), (Px{10, 10, 10}));
+}
+
+TEST(Blend, ShortFormsFollowTheCurrentDocumentsColourMode) {
+  uint8_t s[4] = {128, 128, 128, 255}, d[4] = {128, 128, 128, 255};
+  int old = blendmode.exchange(3);
+  blend(s, d, 1, 0);  // no document table yet: RGB
+  EXPECT_EQ(d[2], 64);
+  doc = new _DOCUMENT[11];
+  cd = 4;
+  doc[4].colorMode = 1;
+  d[0] = d[1] = d[2] = 128;
+  blend(s, d, 1, 0);
+  EXPECT_EQ((Px{d[0], d[1], d[2]}), (Px{64, 128, 129}));
+  cd = 2;  // another document, in RGB
+  d[0] = d[1] = d[2] = 128;
+  blend(s, d, 1, 0);
+  EXPECT_EQ(d[1], 64);
+  delete[] doc;
+  doc = nullptr;
+  cd = 1;
+  blendmode.exchange(old);
 }
 
 TEST(Blend, RowMatchesPixelFunction) {
