@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -403,13 +406,100 @@ void rowSimd(const uint8_t* src, uint8_t* dst, int n, float h) {
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The float-only modes again, two pixels per 256-bit vector, on processors with AVX2 (not FMA: a
+// fused multiply-add would round differently from the pixel functions).
+#define TS_AVX2 __attribute__((target("avx2")))
+
+template <int M>
+struct Simd8 {
+  static constexpr bool has = false;
+};
+
+template <>
+struct Simd8<BM_NORMAL> {
+  static constexpr bool has = true;
+  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256 b) {
+    __m256 f = _mm256_add_ps(_mm256_mul_ps(s, a), _mm256_mul_ps(d, b));
+    __m256i i = _mm256_cvttps_epi32(f);
+    __m256 up = _mm256_cmp_ps(_mm256_sub_ps(f, _mm256_cvtepi32_ps(i)), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+    return _mm256_sub_epi32(i, _mm256_castps_si256(up));
+  }
+};
+
+template <>
+struct Simd8<BM_LINEARDODGE> {
+  static constexpr bool has = true;
+  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256) {
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_set1_ps(255.f), _mm256_add_ps(d, _mm256_mul_ps(s, a))));
+  }
+};
+
+template <>
+struct Simd8<BM_DARKEN> {
+  static constexpr bool has = true;
+  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256 b) {
+    __m256 t = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(d, b), _mm256_mul_ps(s, a))));
+    return _mm256_cvttps_epi32(_mm256_blendv_ps(d, t, _mm256_cmp_ps(s, d, _CMP_LT_OQ)));
+  }
+};
+
+template <>
+struct Simd8<BM_LIGHTEN> {
+  static constexpr bool has = true;
+  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256 b) {
+    __m256 t = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(d, b), _mm256_mul_ps(s, a))));
+    return _mm256_cvttps_epi32(_mm256_blendv_ps(d, t, _mm256_cmp_ps(s, d, _CMP_GT_OQ)));
+  }
+};
+
+template <>
+struct Simd8<BM_DIFFERENCE> {
+  static constexpr bool has = true;
+  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256) {
+    __m256 x = _mm256_sub_ps(_mm256_mul_ps(s, a), d);
+    return _mm256_cvttps_epi32(_mm256_andnot_ps(_mm256_set1_ps(-0.f), x));
+  }
+};
+
+template <int M>
+TS_AVX2 void rowAvx2(const uint8_t* src, uint8_t* dst, int n, float h) {
+  const __m256i alphaMask = _mm256_set1_epi32((int)0xff000000), order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m256 hv = _mm256_set1_ps(h), one = _mm256_set1_ps(1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
+    __m256i dp = _mm256_loadu_si256((const __m256i*)dst);
+    __m256i r[4];
+    for (int p = 0; p < 4; p++) {  // pixels 2p and 2p + 1
+      __m256 s = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(src + 8 * p))));
+      __m256 d = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(dst + 8 * p))));
+      __m256 a = _mm256_mul_ps(_mm256_shuffle_ps(s, s, 0xff), hv);
+      r[p] = Simd8<M>::op(s, d, a, _mm256_sub_ps(one, a));
+    }
+    // The packs work per 128-bit half: pixels come out as 0 2 4 6 | 1 3 5 7.
+    __m256i out = _mm256_packus_epi16(_mm256_packs_epi32(r[0], r[1]), _mm256_packs_epi32(r[2], r[3]));
+    out = _mm256_permutevar8x32_epi32(out, order);
+    out = _mm256_or_si256(_mm256_andnot_si256(alphaMask, out), _mm256_and_si256(alphaMask, dp));
+    _mm256_storeu_si256((__m256i*)dst, out);
+  }
+  rowSimd<M>(src, dst, n - i, h);
+}
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 template <int M, bool LAB>
 void rowT(const uint8_t* src, uint8_t* dst, int n, float h) {
 #if defined(__SSE2__)
   constexpr bool labSame = !(M == 3 || M == 5 || M == 6 || M == 8 || M == 10 || M == 11);
   // The vector forms keep results in 0..255 only for weights up to 1, which opacity never exceeds.
-  if constexpr (Simd<M>::has && (!LAB || labSame))
-    if (h >= 0 && h * 255 <= 1.0000002f) return rowSimd<M>(src, dst, n, h);
+  if (h >= 0 && h * 255 <= 1.0000002f) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (Simd8<M>::has && (!LAB || labSame))
+      if (haveAvx2) return rowAvx2<M>(src, dst, n, h);
+#endif
+    if constexpr (Simd<M>::has && (!LAB || labSame)) return rowSimd<M>(src, dst, n, h);
+  }
 #endif
   rowScalar<M, LAB>(src, dst, n, h);
 }
