@@ -24,8 +24,8 @@ static void clearBristles(_brush* b) {
 }
 
 static void clearStrokeTextures() {
-  shad.clearTexture(&shad.strokeTex[0]);
-  shad.clearTexture(&shad.strokeTex[1]);
+  shad.clearTexture(&shad.workTex[0]);
+  shad.clearTexture(&shad.workTex[1]);
 }
 
 void mazok_mazp_ifNothingDraw() {

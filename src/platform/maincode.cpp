@@ -142,6 +142,8 @@ _shiftdraw shiftd;
 // Spine state.
 unsigned g_frameBuffer = 0;
 int tool = 1, maintool = 1;
+bool notRealDrawFl = false;       // measure-only pass of the window framework
+bool makePreviewBlackNOWfl = false;  // brush previews are being rendered
 int aftcor = 0;
 double timer[16] = {};
 float mousex = 0, mousey = 0, mouseoldx = 0, mouseoldy = 0, mousestartx = 0, mousestarty = 0;

@@ -35,3 +35,22 @@ void _INTERFACE::calcEditsSelectTimer() {
 void _INTERFACE::calcAutoFoldsColors() {
   // pending: folder colours every 0.1 s
 }
+
+extern _rgbaf defc_WHITE, defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY, defc_DARKGRAY, defc_LIGHTGRAY,
+    defc_SHINE, defc_BLACK, defc_SELECTION, defc_RED, defc_DARKBLACK, defc_LIGHTBLACK, defc_BGROUND,
+    defc_RWHITE, defc_RBLACK;
+
+_INTERFACE::_INTERFACE() {
+  const _rgbaf defaults[15] = {defc_WHITE,    defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY,
+                               defc_DARKGRAY, defc_LIGHTGRAY,  defc_SHINE,     defc_BLACK,
+                               defc_SELECTION, defc_RED,       defc_DARKBLACK, defc_LIGHTBLACK,
+                               defc_BGROUND,  defc_RWHITE,     defc_RBLACK};
+  for (int i = 0; i < 15; i++) themeColors[i] = defaults[i];
+}
+
+bool _INTERFACE::isMenuWnds(int window) {
+  switch (window) {
+    case 7: case 25: case 29: case 30: case 31: case 32: case 33: case 55: return true;
+    default: return false;
+  }
+}

@@ -1,7 +1,9 @@
 // The interface object: active window, message routing, docking and workspaces.
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "platform/_globalMATH.h"
 #include "tools/_mixer.h"
 #include "ui/_smartmove.h"
 
@@ -28,6 +30,22 @@ class _INTERFACE {
   _mixer mixer;
   int64_t mainWndRect[4] = {0, 0, 0, 0};
   uint8_t mainWndMaximized = 1;
+  // Drawing scale, fonts, icons and theme read by the drawing primitives.
+  int32_t currentWindow = -1;
+  float uiScale = 1.0f;
+  float frozenUiScale = -1.0f;
+  uint8_t sliderDragFl = 0;
+  int32_t activeSliderType = -1;
+  float uiFontSize = 13.0f;
+  std::vector<unsigned> iconTextures;
+  _rgbaf themeColors[15];
+  int32_t cornerSize = 10;
+  uint8_t roundCornersFl = 1;
+  int32_t windowCount = 80;
+  int32_t chosenGradient = -1;
+
+  _INTERFACE();
+  static bool isMenuWnds(int window);
 
   void init();
   void loadWorkSpace();
