@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include <FTGL/ftgl.h>
-#include <SDL.h>
 
 #include "render/_draw.h"
+#include "render/_glwindow.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
@@ -169,9 +169,8 @@ void drawProgressBar(double value, double maximum, int width, int height,
   // present thread.
   if (quietFileOperation()) return;
   const double f = progressFraction(value, maximum);
-  SDL_Window* win = SDL_GL_GetCurrentWindow();
   int ww = 0, wh = 0;
-  if (win) SDL_GL_GetDrawableSize(win, &ww, &wh);
+  currentDrawableSize(ww, wh);
   glViewport(0, 0, ww, wh);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -192,5 +191,5 @@ void drawProgressBar(double value, double maximum, int width, int height,
   drawRectRamkaGlass(x1, y1, static_cast<float>(f * w1), 20, themeColour(RED), 0.5f, false, 0);
   drawText(x1, y0 + 30, 1.0f, themeColour(BLACK), text);
   if (irf) irf->currentWindow = saved;
-  if (win) SDL_GL_SwapWindow(win);
+  presentCurrentWindow();
 }

@@ -9,7 +9,7 @@
 #include "platform/_globalFUNC.h"
 #include "windows/_wnd.h"
 
-#include <SDL.h>
+#include "render/_glwindow.h"
 
 // Brush previews are being rendered: no GPU work meanwhile.
 extern bool makePreviewBlackNOWfl;
@@ -462,7 +462,7 @@ void _mshaders::useStandartRender() {
   glActiveTexture(GL_TEXTURE0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   int w = 0, h = 0;
-  if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(win, &w, &h);
+  currentDrawableSize(w, h);
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

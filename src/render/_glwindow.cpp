@@ -1,0 +1,16 @@
+// Kept apart from the maths helpers: <SDL.h> brings std::lerp into the global namespace.
+#include "render/_glwindow.h"
+
+#include <SDL.h>
+
+bool currentDrawableSize(int& w, int& h) {
+  w = h = 0;
+  SDL_Window* win = SDL_GL_GetCurrentWindow();
+  if (!win) return false;
+  SDL_GL_GetDrawableSize(win, &w, &h);
+  return true;
+}
+
+void presentCurrentWindow() {
+  if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_GL_SwapWindow(win);
+}
