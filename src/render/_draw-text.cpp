@@ -6,6 +6,7 @@
 
 #include <FTGL/ftgl.h>
 
+#include "platform/_globalFUNC.h"
 #include "render/_draw.h"
 #include "render/_glwindow.h"
 #include "render/_shaders.h"
@@ -174,7 +175,7 @@ void drawProgressBar(double value, double maximum, int width, int height,
   glViewport(0, 0, ww, wh);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, ww, wh, 0, -1, 1);
+  gluOrtho2Dmy(0, ww, wh, 0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 

@@ -168,8 +168,6 @@ bool loadShader_comp(GLuint& program, const char* name, const std::wstring& fold
   return ok;
 }
 
-bool myGetGLversionSupport(int major, int minor) { return major < 2 || (major == 2 && minor < 2); }
-
 // The engine needs framebuffer objects, one- and two-channel textures and float textures.
 static bool glHasFeatures() {
   const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -466,6 +464,6 @@ void _mshaders::useStandartRender() {
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, w, h, 0, -1, 1);
+  gluOrtho2Dmy(0, w, h, 0);
   glMatrixMode(GL_MODELVIEW);
 }

@@ -33,9 +33,6 @@ bool loadShader_comp(GLuint& program, const char* name, const std::wstring& fold
 // The built-in fragment source of a loadShader_H type, or nullptr.
 const char* builtinFragmentSource(int type);
 
-// Fixed answer of the platform: every version up to 2.1 is available, nothing above.
-bool myGetGLversionSupport(int major, int minor);
-
 // ---- GPU painting engine ----
 
 // Per-tile marks of the 1024-pixel document tiles.

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "files/_options.h"
+#include "platform/_globalFUNC.h"
 #include "render/gltarget.h"
 
 using tstest::sharedGL;
@@ -36,12 +37,30 @@ TEST(ShaderPrograms, EveryProgramOfBothFoldersCompilesAndLinks) {
   EXPECT_NE(shirf.sliderGradTex, 0u);
 }
 
+// Message boxes of one test answer OK at once and are remembered.
+class ScriptedBoxes {
+ public:
+  ScriptedBoxes()
+      : old_(setDialogProvider([this](const DialogRequest& r) {
+          texts.push_back(r.caption + ": " + r.text);
+          DialogAnswer a;
+          a.button = 1;
+          return a;
+        })) {}
+  ~ScriptedBoxes() { setDialogProvider(old_); }
+  std::vector<std::string> texts;
+
+ private:
+  DialogProvider old_;
+};
+
 static void writeText(const std::filesystem::path& p, const std::string& s) {
   std::ofstream(p) << s;
 }
 
 TEST(ShaderPrograms, BuildResultFollowsCompileAndLinkStatusNotTheLog) {
   NEED_GL();
+  ScriptedBoxes boxes;
   tstest::TempDir dir;
   const std::wstring folder = dir.path().wstring() + L"/";
   writeText(dir.path() / "vert.vsh",
@@ -69,9 +88,12 @@ TEST(ShaderPrograms, BuildResultFollowsCompileAndLinkStatusNotTheLog) {
   // An unknown built-in type has no fragment stage and is a failed build.
   EXPECT_FALSE(loadShader_H(prog, folder, 5));
   EXPECT_EQ(prog, 0u);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "Error: Error load shader at " + (dir.path() / "missing_f.vsh").string());
 }
 
 TEST(ShaderPrograms, TextFileReadGivesZeroTerminatedTextOrNothing) {
+  ScriptedBoxes boxes;
   tstest::TempDir dir;
   writeText(dir.path() / "a.txt", "void main(){}\n");
   writeText(dir.path() / "empty.txt", "");
