@@ -1,4 +1,5 @@
 // The interface shader kit and the built-in fragment sources.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
 #include "render/_shaders.h"
@@ -512,29 +514,29 @@ void _mshadersirf::drawRectTextured(float x, float y, float w, float h, float an
 
 // ---- Slider gradient ----
 
-std::vector<float> _mshadersirf::sliderGradTexels(const std::vector<_gradstop>& stops) {
+std::vector<float> _mshadersirf::sliderGradTexels(const _gradientmini& g) {
   std::vector<float> buf(1024, 0.0f);
-  // Texels 1..n and n+1..2n must fit in the 256-texel strip.
-  const size_t n = std::min<size_t>(stops.size(), 127);
+  const int n = std::clamp(g.count, 0, gradientMaxStops);
   buf[0] = static_cast<float>(n);
-  for (size_t k = 0; k < n; k++) {
-    float* s = &buf[4 * (1 + k)];
-    s[0] = stops[k].next;
-    s[1] = stops[k].position;
-    s[2] = stops[k].flag;
-    s[3] = 0;
+  int stop = 0;
+  for (int k = 0; k < n; k++) {
+    if (k > 0) stop = g.findNext(stop);
+    if (stop < 0 || stop >= gradientMaxStops) break;
+    const _gradstop& st = g.stops[stop];
+    float* t = &buf[4 * (1 + k)];
+    t[0] = st.reservedf;  // the float that follows the position in the stop record
+    t[1] = st.position;
+    t[2] = st.link;
+    t[3] = 0;
     float* c = &buf[4 * (1 + n + k)];
-    c[0] = stops[k].colour.r;
-    c[1] = stops[k].colour.g;
-    c[2] = stops[k].colour.b;
-    c[3] = stops[k].colour.a;
+    c[0] = st.r, c[1] = st.g, c[2] = st.b, c[3] = st.a;
   }
   return buf;
 }
 
-void _mshadersirf::createSlidersGradTextureFrom(const std::vector<_gradstop>& stops) {
-  if (!enabled) return;
-  std::vector<float> buf = sliderGradTexels(stops);
+void _mshadersirf::createSlidersGradTexture() {
+  if (!enabled || !irf) return;
+  std::vector<float> buf = sliderGradTexels(irf->sliderGradient);
   glBindTexture(GL_TEXTURE_1D, sliderGradTex);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -543,16 +545,13 @@ void _mshadersirf::createSlidersGradTextureFrom(const std::vector<_gradstop>& st
   glBindTexture(GL_TEXTURE_1D, 0);
 }
 
-void _mshadersirf::createSlidersGradTexture() {
-  // pending: the interface's slider gradient is read stop by stop with findNext once the
-  // gradient records exist; an empty gradient until then.
-  createSlidersGradTextureFrom({});
-}
-
 void _mshadersirf::cheackGradChanged(int window) {
   if (!enabled || window != 13 || !wnd || !irf) return;
   if (!wnd[13].pickerOpen || wnd[13].pickPurpose != -3 || irf->chosenGradient < 0) return;
-  // pending: copy gradient `chosenGradient` of the gradient library into the slider gradient.
+  if (static_cast<size_t>(irf->chosenGradient) >= grmini.size()) return;
+  const _gradientmini& chosen = grmini[irf->chosenGradient];
+  irf->sliderGradient.count = chosen.count;
+  for (int i = 0; i < gradientMaxStops; i++) irf->sliderGradient.stops[i] = chosen.stops[i];
   createSlidersGradTexture();
   for (int i = 0; i < irf->windowCount; i++)
     if (i != 13) wnd[i].needsRedraw = 1;

@@ -15,6 +15,8 @@
 
 #include "platform/_globalMATH.h"
 
+class _gradientmini;
+
 // ---- Program loaders ----
 
 // Whole text file into a new zero-terminated buffer the caller frees with free(). No buffer for a
@@ -165,14 +167,6 @@ extern _mshaders shad;
 
 // ---- Interface shader kit ----
 
-// A slider-gradient stop as the gradient texture stores it.
-struct _gradstop {
-  float position = 0;
-  float next = 0;  // the float that follows the position in the stop record
-  uint8_t flag = 0;
-  _rgbaf colour;
-};
-
 // The canvas view a circle controller is placed in.
 struct _circleview {
   float offsetX = 0, offsetY = 0, rotation = 0, zoom = 1;
@@ -239,10 +233,9 @@ class _mshadersirf {
                         bool redMark, GLuint texture);
 
   void createSlidersGradTexture();
-  // Fills `sliderGradTex` from stops in visiting order (count texel, stop texels, colour texels).
-  void createSlidersGradTextureFrom(const std::vector<_gradstop>& stops);
-  // The 256 RGBA float texels of the slider-gradient texture for these stops.
-  static std::vector<float> sliderGradTexels(const std::vector<_gradstop>& stops);
+  // The 256 RGBA float texels of the slider-gradient texture of a gradient: texel 0 the stop
+  // count, then one texel per stop in visiting order, then their colours.
+  static std::vector<float> sliderGradTexels(const _gradientmini& g);
   void cheackGradChanged(int window);
 
  private:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
 #include "tools/_mixer.h"
 #include "ui/_smartmove.h"
@@ -43,6 +44,7 @@ class _INTERFACE {
   uint8_t roundCornersFl = 1;
   int32_t windowCount = 80;
   int32_t chosenGradient = -1;
+  _gradientmini sliderGradient;
 
   _INTERFACE();
   static bool isMenuWnds(int window);

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "files/_options.h"
+#include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
 #include "render/gltarget.h"
 
@@ -271,13 +272,14 @@ TEST(ShaderKit, MatricesComposeInCallOrder) {
 }
 
 TEST(ShaderKit, SliderGradientTexelLayout) {
-  _gradstop a, b;
-  a.position = 0, a.next = 0.5f, a.flag = 1, a.colour = setColor(1, 0, 0, 1);
-  b.position = 1, b.next = 0, b.flag = 0, b.colour = setColor(0, 0, 1, 1);
-  std::vector<float> t = _mshadersirf::sliderGradTexels({a, b});
+  _gradientmini g;
+  g.count = 2;
+  g.stops[0].position = 0, g.stops[0].link = 1, g.stops[0].r = 1, g.stops[0].a = 1;
+  g.stops[1].position = 1, g.stops[1].b = 1, g.stops[1].a = 1;
+  std::vector<float> t = _mshadersirf::sliderGradTexels(g);
   ASSERT_EQ(t.size(), 1024u);
   EXPECT_EQ(t[0], 2);
-  EXPECT_EQ(t[4 + 0], 0.5f);  // texel 1: next, position, flag
+  EXPECT_EQ(t[4 + 0], 1.0f);  // texel 1: the float after the position, position, link flag
   EXPECT_EQ(t[4 + 1], 0);
   EXPECT_EQ(t[4 + 2], 1);
   EXPECT_EQ(t[8 + 1], 1);      // texel 2: the second stop's position
