@@ -37,11 +37,13 @@ static int gtkBox(const std::string& caption, const std::string& text, int type)
     first = 2;
   }
   gtk_dialog_set_default_response(GTK_DIALOG(d), first);
+  gtk_window_set_title(GTK_WINDOW(d), caption.c_str());
   gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);
   int res = gtk_dialog_run(GTK_DIALOG(d));
   gtk_widget_destroy(d);
   pumpGtk();
-  return (res == 0 || res == 1 || res == 2) ? res : -1;  // closed without a button
+  if (res == 0 || res == 1 || res == 2) return res;
+  return type == 3 ? 2 : type == 4 ? 0 : 1;  // closed without a button: cancel, never yes
 }
 
 static int sdlBox(const std::string& caption, const std::string& text, int type) {

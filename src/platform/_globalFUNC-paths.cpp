@@ -17,7 +17,15 @@ namespace fs = std::filesystem;
 
 // ---- Path builders ------------------------------------------------------------------------------
 
-void GETProfilePath() { profilePath = macProfilePath(); }
+void GETProfilePath() {
+  profilePath = macProfilePath();
+  // A fresh account may not have the XDG data folder yet; the folders inside the profile are
+  // made by the first-run set-up.
+  if (!profilePath.empty()) {
+    std::error_code ec;
+    fs::create_directories(fs::path(wstringToString(profilePath)), ec);
+  }
+}
 
 std::wstring appPath(const std::wstring& rel) {
   // The environment is read on every call, so a changed XDG_DATA_HOME takes effect at once.

@@ -149,6 +149,7 @@ inline int sizeofBooL() { return 4; }
 extern std::wstring profilePath;          // profile folder with a trailing "/", set by GETProfilePath
 extern thread_local std::wstring strPath;  // the last result of appPath/appPathExe on this thread
 
+// Sets profilePath and makes sure the profile folder exists.
 void GETProfilePath();
 // Profile folder + relative path ("Data/opt.dat"); empty when no profile folder is known.
 std::wstring appPath(const std::wstring& rel);

@@ -43,6 +43,7 @@ TEST(Paths, ProfileFolderFollowsXdgDataHome) {
   EXPECT_EQ(strPath, b);
   GETProfilePath();
   EXPECT_EQ(profilePath, expect);
+  EXPECT_TRUE(fs::is_directory(prof.profile()));
   {
     tstest::TempProfile other;
     EXPECT_EQ(appPath(L"x"), W(other.dataHome()) + L"/Tessaro Studio/x");
