@@ -95,7 +95,3 @@ void openExplorerAtPath(const std::wstring& path) {
   }
   if (child > 0) ::waitpid(child, nullptr, 0);
 }
-
-void myGetCursorPos() {
-  // pending: reads the pointer position from the window system
-}

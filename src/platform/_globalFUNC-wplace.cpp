@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "platform/_globalFUNC.h"
+#include "platform/_platformwin.h"
+#include "platform/_try.h"
+#include "ui/_INTERFACE.h"
 
 bool _hwndplace::readFile(const std::wstring& path) {
   FILE* f = _wfopen(path, L"rb");
@@ -69,9 +72,31 @@ void _hwndplace::takeFromWindow(const _placementrect& frame, const _placementrec
 }
 
 void _hwndplace::load() {
-  // pending: reads "Data/wplace.dat" and places the main window on a visible screen
+  mtry.addToStr("load");
+  if (!readFile(appPath(L"Data/wplace.dat"))) {
+    mtry.popBack();
+    return;
+  }
+  if (irf) irf->mainWndMaximized = maximized ? 1 : 0;
+  // The stored screen may be gone (another monitor, another resolution): keep the window on the
+  // screen it is on now.
+  _placementrect screen{screenx, screeny, screenwidth, screenheight};
+  platformScreenFrame(screen.x, screen.y, screen.width, screen.height);
+  _placementrect w = windowAfterLoad(screen);
+  platformPlaceWindow(w.x, w.y, w.width, w.height, maximized);
+  if (irf) rememberedAfterLoad(w, irf->mainWndRect);
+  mtry.popBack();
 }
 
 void _hwndplace::save() {
-  // pending: takes the main window's frame and writes "Data/wplace.dat"
+  _placementrect frame, screen;
+  bool minimised = false;
+  if (!platformWindowFrame(frame.x, frame.y, frame.width, frame.height, minimised)) return;
+  if (minimised) frame.x = frame.y = -32000;  // where the frame is meaningless
+  if (!platformScreenFrame(screen.x, screen.y, screen.width, screen.height)) screen = {};
+  const int64_t none[4] = {x, y, int64_t(x) + width, int64_t(y) + height};
+  takeFromWindow(frame, screen, irf ? irf->mainWndMaximized != 0 : maximized,
+                 irf ? irf->mainWndRect : none);
+  if (!writeFile(appPath(L"Data/wplace.dat")))
+    std::fprintf(stderr, "cannot write the window placement file\n");
 }
