@@ -6,12 +6,14 @@
 #       build/fuzz/corpus build/fuzz/seeds
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out="$root/build/fuzz"
+out="${FUZZ_OUT:-$root/build/fuzz}"
 mkdir -p "$out/seeds" "$out/corpus"
 flags="-g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
 clang -c $flags -I/usr/include/stb "$root/fuzz/stb_impl.c" -o "$out/stb_impl.o"
 clang++ -std=c++20 $flags -I"$root/src" -I/usr/include/stb \
-  "$root/fuzz/rastor_fuzz.cpp" "$root/src/files/_rastor.cpp" "$out/stb_impl.o" -ljpeg -lm \
+  "$root/fuzz/rastor_fuzz.cpp" "$root/src/files/_rastor.cpp" \
+  "$root/src/platform/_globalFUNC-files.cpp" "$root/src/platform/_globalFUNC-strings.cpp" \
+  "$out/stb_impl.o" -ljpeg -lm \
   -o "$out/rastor_fuzz"
 
 cv=/usr/bin/convert; [ -x "$cv" ] || cv=convert

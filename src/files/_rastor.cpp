@@ -1,11 +1,8 @@
 // Buffer level of the raster files: decoding through stb_image and the JPEG codec (libjpeg-turbo),
 // encoding through stb_image_write and the JPEG codec, size limits, and the channel expansion the
-// layer loader takes. Nothing here touches a document, so the fuzz target links this file alone.
+// layer loader takes. Nothing here touches a document, so the fuzz target links this file with the
+// shared file helpers only.
 #include "files/_rastor.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -22,114 +19,31 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "platform/_globalFUNC.h"
+
 namespace {
 
 thread_local std::string g_failure;
 
 void fail(const std::string& why) { g_failure = why; }
 
-// pending: replace with the shared wide-path conversion and _wfopen of _globalFUNC.h once landed.
-std::string pathToUtf8(const wchar_t* path) {
-  std::string out;
-  if (!path) return out;
-  for (const wchar_t* p = path; *p; ++p) {
-    uint32_t c = static_cast<uint32_t>(*p);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-FILE* openRead(const wchar_t* path) {
-  std::string p = pathToUtf8(path);
-  if (p.empty()) return nullptr;
-  return std::fopen(p.c_str(), "rb");
-}
-
-// A file written beside its target under a temporary name and renamed over it only when every
-// byte reached the disk, so a failed or interrupted write never costs the user the old file.
-// pending: replace with the shared atomic writer of _globalFUNC.h once it lands on main.
-class _rastorout {
- public:
-  explicit _rastorout(const wchar_t* target) : target_(pathToUtf8(target)) {
-    if (target_.empty()) {
-      fail("empty file name");
-      return;
-    }
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-      temp_ = target_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-      int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        fail(std::string("cannot create the file: ") + std::strerror(errno));
-        break;
-      }
-      file_ = ::fdopen(fd, "wb");
-      if (!file_) {
-        ::close(fd);
-        ::unlink(temp_.c_str());
-        fail("cannot create the file");
-      }
-    }
-  }
-  ~_rastorout() {
-    if (file_) std::fclose(file_);
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
-  }
-  _rastorout(const _rastorout&) = delete;
-  _rastorout& operator=(const _rastorout&) = delete;
-
-  bool ok() const { return file_ && !bad_; }
-  FILE* file() { return file_; }
-  void write(const void* data, size_t size) {
-    if (!ok()) return;
-    if (size && std::fwrite(data, 1, size, file_) != size) {
-      bad_ = true;
-      fail(std::string("write failed: ") + std::strerror(errno));
-    }
-  }
-  void markBad() { bad_ = true; }
-  bool commit() {
-    if (!ok()) return false;
-    bool good = std::fflush(file_) == 0 && !std::ferror(file_) && ::fsync(fileno(file_)) == 0;
-    int closeResult = std::fclose(file_);
-    file_ = nullptr;
-    if (!good || closeResult != 0) {
-      fail(std::string("write failed: ") + std::strerror(errno));
-      return false;
-    }
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-      fail(std::string("cannot replace the file: ") + std::strerror(errno));
-      return false;
-    }
-    committed_ = true;
-    return true;
-  }
-
- private:
-  std::string target_, temp_;
-  FILE* file_ = nullptr;
-  bool bad_ = false;
-  bool committed_ = false;
-};
+FILE* openRead(const wchar_t* path) { return path ? _wfopen(path, L"rb") : nullptr; }
 
 void stbWriteToFile(void* context, void* data, int size) {
-  static_cast<_rastorout*>(context)->write(data, size > 0 ? static_cast<size_t>(size) : 0);
+  static_cast<_atomicfile*>(context)->write(data, size > 0 ? static_cast<size_t>(size) : 0);
+}
+
+// Opens the temporary file beside the target; false, with the reason kept, when it cannot.
+bool opened(_atomicfile& out) {
+  if (out.ok()) return true;
+  fail(out.error().empty() ? "cannot create the file" : out.error());
+  return false;
+}
+
+bool committed(_atomicfile& out) {
+  if (out.commit()) return true;
+  fail(out.error().empty() ? "write failed" : out.error());
+  return false;
 }
 
 bool checkWriteArgs(int w, int h, const unsigned char* pixels) {
@@ -285,14 +199,14 @@ bool jpgEncodeFile(const wchar_t* path, int w, int h, const unsigned char* rgbx,
     fail("image too large for JPEG");
     return false;
   }
-  _rastorout out(path);
-  if (!out.ok()) return false;
+  _atomicfile out(path);
+  if (!opened(out)) return false;
   std::string why;
-  if (!jpgEncodeTo(out.file(), w, h, rgbx, quality, why)) {
+  if (!jpgEncodeTo(out.f(), w, h, rgbx, quality, why)) {
     fail("JPEG: " + why);
     return false;
   }
-  return out.commit();
+  return committed(out);
 }
 
 bool rastorWritePng(const wchar_t* path, int w, int h, const unsigned char* rgba) {
@@ -303,13 +217,13 @@ bool rastorWritePng(const wchar_t* path, int w, int h, const unsigned char* rgba
     fail("image too large for PNG");
     return false;
   }
-  _rastorout out(path);
-  if (!out.ok()) return false;
+  _atomicfile out(path);
+  if (!opened(out)) return false;
   if (!stbi_write_png_to_func(stbWriteToFile, &out, w, h, 4, rgba, w * 4)) {
-    if (out.ok()) fail("PNG encoder failed");
+    fail(out.ok() ? "PNG encoder failed" : out.error());
     return false;
   }
-  return out.commit();
+  return committed(out);
 }
 
 bool rastorWriteBmp(const wchar_t* path, int w, int h, const unsigned char* rgba) {
@@ -320,13 +234,13 @@ bool rastorWriteBmp(const wchar_t* path, int w, int h, const unsigned char* rgba
     fail("image too large for BMP");
     return false;
   }
-  _rastorout out(path);
-  if (!out.ok()) return false;
+  _atomicfile out(path);
+  if (!opened(out)) return false;
   if (!stbi_write_bmp_to_func(stbWriteToFile, &out, w, h, 4, rgba)) {
-    if (out.ok()) fail("BMP encoder failed");
+    fail(out.ok() ? "BMP encoder failed" : out.error());
     return false;
   }
-  return out.commit();
+  return committed(out);
 }
 
 namespace {
