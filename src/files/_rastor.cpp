@@ -295,9 +295,14 @@ unsigned char* stbDecodeFile(const wchar_t* path, int& w, int& h, int& n) {
     fail("cannot open the file");
     return nullptr;
   }
-  unsigned char magic[3] = {0, 0, 0};
-  const bool jpeg = std::fread(magic, 1, 3, f) == 3 && magic[0] == 0xFF && magic[1] == 0xD8 &&
-                    magic[2] == 0xFF;
+  // stb_image takes fill bytes 0xFF before the start-of-image marker; so does this test.
+  int c = std::fgetc(f);
+  bool jpeg = c == 0xFF;
+  if (jpeg) {
+    while ((c = std::fgetc(f)) == 0xFF) {
+    }
+    jpeg = c == 0xD8;
+  }
   if (jpeg) {
     std::fclose(f);
     int own = 0;

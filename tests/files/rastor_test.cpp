@@ -402,10 +402,11 @@ TEST_F(Rastor, DamagedFilesFailCleanly) {
   }
   // A Huffman table header that overflows the table of stb_image's JPEG decoder (found by the fuzz
   // target): JPEG content never reaches that decoder and is refused by the JPEG codec.
-  {
+  // The second has fill bytes before its start marker, which stb_image skips.
+  for (const char* name : {"rastor/dht-overflow.jpg", "rastor/dht-overflow-fill.jpg"}) {
+    SCOPED_TRACE(name);
     Decoded d;
-    d.px = loadRastorToBuffer(W(fs::path(TESSARO_TEST_DATA) / "rastor/dht-overflow.jpg").c_str(), d.w,
-                              d.h, d.n);
+    d.px = loadRastorToBuffer(W(fs::path(TESSARO_TEST_DATA) / name).c_str(), d.w, d.h, d.n);
     EXPECT_EQ(d.px, nullptr);
     EXPECT_EQ(std::string(rastorFailure()).rfind("JPEG: ", 0), 0u) << rastorFailure();
   }
