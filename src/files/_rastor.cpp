@@ -252,10 +252,10 @@ uint32_t le32(const unsigned char* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-// Structure checks stb_image leaves out, made against the file size before it allocates: a PNG
-// chunk may not claim more bytes than the file has left (stb_image grows its buffer to the claimed
-// length first), and uncompressed BMP rows must fit in the file (stb_image reads past the end as
-// zeros, for as many rows as the header claims).
+// Structure checks stb_image leaves out, made before it allocates: a PNG chunk may not claim more
+// bytes than the file has left (stb_image grows its buffer to the claimed length first),
+// uncompressed BMP rows must fit in the file (stb_image reads past the end as zeros, for as many
+// rows as the header claims), and PNM header numbers must fit in an int.
 bool plausible(const unsigned char* d, size_t size) {
   static const unsigned char pngSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (size >= 8 && std::memcmp(d, pngSig, 8) == 0) {
@@ -267,6 +267,18 @@ bool plausible(const unsigned char* d, size_t size) {
       at += 12 + len;
     }
     return false;  // no end chunk: cut short
+  }
+  // Binary PNM: stb_image reads the header numbers into an int without a bound.
+  if (size >= 2 && d[0] == 'P' && (d[1] == '5' || d[1] == '6')) {
+    int digits = 0;
+    for (size_t i = 2; i < size && i < 256; ++i) {
+      if (d[i] >= '0' && d[i] <= '9') {
+        if (++digits > 9) return false;
+      } else {
+        digits = 0;
+      }
+    }
+    return true;
   }
   if (size >= 2 && d[0] == 'B' && d[1] == 'M') {
     if (size < 54) return false;

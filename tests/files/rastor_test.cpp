@@ -427,6 +427,14 @@ TEST_F(Rastor, DamagedFilesFailCleanly) {
     EXPECT_EQ(b.px, nullptr);
     EXPECT_STREQ(rastorFailure(), "damaged file");
   }
+  // A PNM header number too long for stb_image's int (found by the fuzz target).
+  {
+    Decoded d;
+    d.px = loadRastorToBuffer(W(fs::path(TESSARO_TEST_DATA) / "rastor/pnm-overflow.pgm").c_str(), d.w,
+                              d.h, d.n);
+    EXPECT_EQ(d.px, nullptr);
+    EXPECT_STREQ(rastorFailure(), "damaged file");
+  }
   // The JPEG codec refuses a file that ends early rather than inventing the missing rows.
   Decoded j;
   int own = 0;

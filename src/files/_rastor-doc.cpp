@@ -1,0 +1,224 @@
+// Raster files and documents: an image becomes a document or fills a layer, and a document's
+// picture becomes a BMP, JPEG or PNG file.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "document/_DOCUMENT.h"
+#include "files/_rastor.h"
+#include "platform/_globalFUNC.h"
+#include "platform/_thread.h"
+
+namespace {
+
+// ---- Seams to parts that are not built yet ----
+
+// pending: becomes gtemp.loadIntoCurrentDoc when the scratch holder lands.
+bool g_loadIntoCurrentDoc = false;
+
+// pending: becomes the integer part of fastexport.jpgQuality (100 except during a quick export).
+int jpgQualityNow() { return 100; }
+
+// pending: _mlab::RGB2LAB_table on every pixel once the Lab tables land; until then a Lab
+// document receives the pixels unconverted.
+void rgbToLabInPlace(unsigned char*, size_t) {}
+
+// pending: _mlab::convertLABbufferToRGB once the Lab tables land; until then the copy stays as is.
+void labToRgbInPlace(unsigned char*, int, int) {}
+
+// pending: _mlab::changeMaincolor(from, to) once the Lab tables land.
+void switchPaintColours(int, int) {}
+
+// pending: the paper texture's on, background and over-the-layers flags (_doctex) and its
+// overlay (refresh, addOverlayLayer over the whole canvas, refresh); no document has one yet.
+bool paperTextureOn(const _DOCUMENT&) { return false; }
+bool paperTextureBackground(const _DOCUMENT&) { return false; }
+bool paperTextureOver(const _DOCUMENT&) { return false; }
+void paperTextureOverlay(_DOCUMENT&, unsigned char*) {}
+
+// pending: _DOCUMENT::createBufferForPngFromTo_withMaskFolds(0, numOflayers - 1, whole canvas,
+// buffer, 0) once compositing lands: every layer flattened onto transparency. False until then,
+// so a PNG export reports a failure instead of writing a wrong picture.
+bool flattenOntoTransparency(_DOCUMENT&, unsigned char*) { return false; }
+
+// pending: _DOCUMENT::rebuildRenderData_split0 once compositing lands.
+void rebuildRenderData(_DOCUMENT& d) { d.refresh(); }
+
+// The target document of a load (the rule the open command gives): the current slot replaced by
+// an empty canvas, or a new document in the first free slot. False when none could be made; the
+// current document is then untouched.
+// pending: newCanvas / newDoc and centerCanvas of the document life cycle; until they land this
+// makes the record (init, name, current slot) without the undo history, view and window refresh.
+bool makeTargetDocument(int w, int h, bool replaceCurrent) {
+  if (!doc) return false;
+  int slot = -1;
+  if (replaceCurrent) {
+    slot = cd;
+  } else {
+    for (int s = 1; s <= 9 && slot < 0; ++s)
+      if (!doc[s].layers) slot = s;
+  }
+  if (slot < 0) return false;
+  if (!doc[slot].init(w, h, 1)) return false;
+  doc[slot].name = L"Load";
+  cd = slot;
+  doc[slot].refresh();
+  return true;
+}
+
+bool isLab(const _DOCUMENT& d) { return d.colorMode == 1 || d.colorMode == 2; }
+
+void showError(const wchar_t* text, const wchar_t* caption) { MessageBoxW(0, text, caption, 0); }
+
+}  // namespace
+
+bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind) {
+  mthr.savepsd.waitForFileSaving_withHDD();
+  // The flag asks for the next load only; a failed load must not leave it for the next file.
+  const bool intoCurrent = g_loadIntoCurrentDoc;
+  g_loadIntoCurrentDoc = false;
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = rastorDecodeKind(path, kind, w, h, n);
+  if (!pixels) {
+    showError(L"Error opening file", L"Error");
+    return false;
+  }
+  const int oldMode = doc ? doc[cd].colorMode : 0;
+
+  if (doc && (intoCurrent || doc[cd].modifiedState == 1)) {
+    if (!makeTargetDocument(w, h, true)) {
+      std::free(pixels);
+      return false;
+    }
+  } else if (asNewDoc) {
+    if (!makeTargetDocument(w, h, false)) {
+      std::free(pixels);
+      showError(L"Too many documents. Please close some", L"Warning");
+      return false;
+    }
+  }
+
+  // PNG keeps its alpha; BMP, JPEG and three-channel pictures are opaque.
+  unsigned char* bgra = rastorToBgra(pixels, w, h, n, kind == RASTOR_PNG);
+  std::free(pixels);
+  if (!bgra) {
+    reportNotEnoughMemory();
+    return false;
+  }
+  const bool target = asNewDoc || intoCurrent || (doc && doc[cd].modifiedState == 1);
+  if (!target && doc && isLab(doc[cd])) rgbToLabInPlace(bgra, size_t(w) * size_t(h));
+  if (doc) switchPaintColours(oldMode, doc[cd].colorMode);
+
+  _layer* into = layer;
+  if (target && doc && doc[cd].layers) into = &doc[cd].layers[doc[cd].CL];
+  if (into) {
+    into->loadFon(w, h, bgra);
+    if (target) into->makePreviewTexture();
+  }
+  std::free(bgra);
+  return true;
+}
+
+int saveBmpJpg(const wchar_t* path, int kind) {
+  if (kind != RASTOR_BMP && kind != RASTOR_JPG && kind != RASTOR_PNG) return 1;
+  if (!doc || !doc[cd].layers) return 0;
+  _DOCUMENT& d = doc[cd];
+  const int w = d.canvas.docWidth, h = d.canvas.docHeight;
+  const size_t bytes = size_t(w) * size_t(h) * 4;
+  if (w <= 0 || h <= 0) return 0;
+
+  if (paperTextureOn(d) && paperTextureOver(d) && d.renderData) paperTextureOverlay(d, d.renderData);
+
+  std::vector<unsigned char> copy;
+  const unsigned char* pixels = d.renderData;
+  bool fromComposite = kind != RASTOR_PNG || (paperTextureOn(d) && paperTextureBackground(d));
+  try {
+    if (!fromComposite) {
+      copy.resize(bytes);
+      if (!flattenOntoTransparency(d, copy.data())) return 0;
+      if (paperTextureOn(d) && paperTextureOver(d)) paperTextureOverlay(d, copy.data());
+      pixels = copy.data();
+    } else if (isLab(d) && pixels) {
+      copy.assign(pixels, pixels + bytes);
+      pixels = copy.data();
+    }
+  } catch (const std::bad_alloc&) {
+    reportNotEnoughMemory();
+    return 0;
+  }
+  if (!pixels) return 0;
+  if (isLab(d)) labToRgbInPlace(copy.data(), w, h);
+
+  const int result = rastorWriteKind(path, kind, w, h, pixels, jpgQualityNow());
+  if (kind == RASTOR_PNG) rebuildRenderData(d);
+  return result;
+}
+
+void saveJpgFormat_THREAD(const wchar_t* path) {
+  _savepsdthread& saver = mthr.savepsd;
+  const int index = saver.docSaving.load();
+  std::vector<unsigned char> copy;
+  int w = 0, h = 0;
+  bool lab = false;
+  if (doc && index >= 0 && index < DOC_SLOTS && doc[index].renderData) {
+    _DOCUMENT& d = doc[index];
+    w = d.canvas.docWidth;
+    h = d.canvas.docHeight;
+    lab = isLab(d);
+    try {
+      copy.assign(d.renderData, d.renderData + size_t(w) * size_t(h) * 4);
+    } catch (const std::bad_alloc&) {
+      copy.clear();
+    }
+  }
+  // The main thread may paint again while the copy is encoded.
+  saver.renderDataInUse.store(0);
+  saver.docSaving.store(-1);
+  saver.layerSaving.store(-1);
+  if (copy.empty()) return;
+  if (lab) labToRgbInPlace(copy.data(), w, h);
+  jpgEncodeFile(path, w, h, copy.data(), 100);
+}
+
+int saveLayer(const wchar_t* path, int layer) {
+  if (!doc || !doc[cd].layers || layer < 0 || layer >= LAYER_SLOTS) return 0;
+  _DOCUMENT& d = doc[cd];
+  const int w = d.canvas.docWidth, h = d.canvas.docHeight;
+  std::vector<unsigned char> buf;
+  try {
+    buf.resize(size_t(w) * size_t(h) * 4);
+  } catch (const std::bad_alloc&) {
+    reportNotEnoughMemory();
+    return 0;
+  }
+  // Pixel by pixel as getPixelsFromLayer reads them (empty tiles give 0), by coordinates: a
+  // byte index of a large canvas does not fit in an int.
+  const _layer& l = d.layers[layer];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* out = &buf[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      if (const uint8_t* p = l.pixelAt(x, y)) std::memcpy(out, p, 4);
+      if (out[3] == 254) out[3] = 255;
+    }
+  return rastorWritePng(path, w, h, buf.data()) ? 1 : 0;
+}
+
+bool loadLayer(const wchar_t* path, int layer) {
+  if (!doc || !doc[cd].layers || layer < 0 || layer >= LAYER_SLOTS) return false;
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = rastorDecodeKind(path, RASTOR_PNG, w, h, n);
+  if (!pixels || n != 4) {
+    std::free(pixels);
+    showError(L"Can not load mixer.png", L"Error");
+    return false;
+  }
+  unsigned char* bgra = rastorToBgra(pixels, w, h, n, true);
+  std::free(pixels);
+  if (!bgra) return false;
+  doc[cd].layers[layer].loadFon(w, h, bgra);
+  std::free(bgra);
+  return true;
+}
