@@ -1,11 +1,15 @@
 // Message boxes and file panels: every question goes through one answer provider, so tests can
 // script the answers; the platform's own provider shows GTK dialogs.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cwctype>
 #include <mutex>
 
+#include "document/_DOCUMENT.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_gtkdialogs.h"
+#include "windows/_keyboard.h"
 
 static std::mutex providerMutex;
 static DialogProvider provider;  // empty: the platform's own dialogs
@@ -101,8 +105,9 @@ std::wstring mySaveDialogName(const std::wstring& ext, const std::wstring& docNa
   return docName + L".tsd";
 }
 
-// pending: the current document's name (doc[cd].name) once the document table is in place.
-static std::wstring currentDocumentName() { return L"Untitled"; }
+static std::wstring currentDocumentName() {
+  return (doc && cd >= 0 && cd < 11) ? doc[cd].name : std::wstring(L"Untitled");
+}
 
 std::wstring mySaveDialog(const std::wstring& ext) {
   bool chooser = false;
@@ -127,7 +132,8 @@ struct _panelframe {
   _panelframe() { setPlatformCursorShown(true); }
   ~_panelframe() {
     setPlatformCursorShown(false);
-    // pending: release the keyboard component's 150 pressed states once it exists.
+    // The panel swallowed the key releases: a shortcut held when it opened must not stick.
+    if (keyb) std::fill(std::begin(keyb->pressed), std::end(keyb->pressed), uint8_t(0));
   }
 };
 

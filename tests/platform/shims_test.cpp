@@ -6,7 +6,9 @@
 #include <fstream>
 #include <memory>
 
+#include "document/_DOCUMENT.h"
 #include "platform/_globalFUNC.h"
+#include "windows/_keyboard.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +157,15 @@ TEST(MessageBox, HeadlessPlatformAnswersNoOrCancel) {
   EXPECT_EQ(platformDialog(r).button, 0);
   r.type = 3;
   EXPECT_EQ(platformDialog(r).button, 2);
+
+  // A key held when a panel opens is released when it closes.
+  _keyboard* savedKeyb = keyb;
+  keyb = new _keyboard;
+  keyb->pressed[55] = keyb->pressed[149] = 1;
+  platformDialog(r);
+  EXPECT_EQ(keyb->pressed[55] + keyb->pressed[149], 0);
+  delete keyb;
+  keyb = savedKeyb;
   if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
@@ -179,6 +190,25 @@ TEST(SaveDialog, OfferedNames) {
     EXPECT_EQ(mySaveDialogName(c.ext, c.doc, &chooser), c.offered) << wstringToString(c.ext);
     EXPECT_EQ(chooser, c.chooser) << wstringToString(c.ext);
   }
+  // The current document's name goes into the offered name.
+  _DOCUMENT* savedDoc = doc;
+  int savedCd = cd;
+  doc = new _DOCUMENT[11];
+  cd = 2;
+  doc[2].name = L"portrait.tsd";
+  {
+    Script s;
+    mySaveDialog(L"mp4");
+    mySaveDialog(L"");
+    ASSERT_EQ(s.asked.size(), 2u);
+    EXPECT_EQ(s.asked[0].proposedName, L"portrait.mp4");
+    EXPECT_EQ(s.asked[1].proposedName, L"portrait.tsd");
+    EXPECT_EQ(s.asked[1].kind, DialogKind::SaveWithFormat);
+  }
+  delete[] doc;
+  doc = savedDoc;
+  cd = savedCd;
+
   Script s;
   DialogAnswer a;
   a.paths = {L"/tmp/out.tsrcc"};
