@@ -11,7 +11,7 @@ bool platformWindowFrame(int& x, int& y, int& width, int& height, bool& minimise
   if (!macWindow) return false;
   SDL_GetWindowPosition(macWindow, &x, &y);
   SDL_GetWindowSize(macWindow, &width, &height);
-  minimised = (SDL_GetWindowFlags(macWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+  minimised = (SDL_GetWindowFlags(macWindow) & SDL_WINDOW_MINIMIZED) != 0;
   return true;
 }
 

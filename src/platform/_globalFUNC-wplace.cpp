@@ -100,3 +100,7 @@ void _hwndplace::save() {
   if (!writeFile(appPath(L"Data/wplace.dat")))
     std::fprintf(stderr, "cannot write the window placement file\n");
 }
+
+void SetWindowPos(int, int, int x, int y, int width, int height, int) {
+  platformPlaceWindow(x, y, width, height, false);
+}

@@ -299,6 +299,8 @@ _placementrect clampToScreen(_placementrect r, const _placementrect& screen);
 
 inline float ScaleFactor() { return 1.0f; }
 void myGetCursorPos();  // the pointer's position into mousex, mousey (platform view)
+// Places the main window at x, y, width, height; the other arguments are ignored.
+void SetWindowPos(int owner, int insertAfter, int x, int y, int width, int height, int flags);
 // Shows a file or folder in the desktop's file browser (its folder, opened with xdg-open).
 void openExplorerAtPath(const std::wstring& path);
 std::wstring getFontsDir();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/_globalFUNC.h"
+#include "platform/_mac.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -266,4 +267,45 @@ TEST(WindowPlacement, LoadShrinksTheRememberedRectangleAndSaveSkipsOffScreenFram
   EXPECT_EQ(s.x, 20);
   EXPECT_EQ(s.width, 800);
   EXPECT_FALSE(s.maximized);
+}
+
+TEST(WindowPlacement, SavedFromAndRestoredToTheWindow) {
+  tstest::TempProfile prof;
+  tstest::OffscreenGL gl(640, 480);
+  ASSERT_TRUE(gl.ok()) << gl.why();
+  SDL_Window* savedWindow = macWindow;
+  macWindow = static_cast<SDL_Window*>(gl.window());
+  fs::create_directories(prof.profile() / "Data");
+
+  _hwndplace none;
+  none.load();  // no file yet: nothing changes
+  EXPECT_EQ(none.width, 1024);
+
+  SetWindowPos(0, 0, 40, 30, 500, 400, 0);
+  _hwndplace p;
+  p.save();
+  Bytes b = tstest::readFileBytes(prof.profile() / "Data" / "wplace.dat");
+  ASSERT_EQ(b.size(), 36u);
+  int32_t v[9];
+  std::memcpy(v, b.data(), 36);
+  EXPECT_EQ(v[0], 40);
+  EXPECT_EQ(v[1], 30);
+  EXPECT_EQ(v[2], 500);
+  EXPECT_EQ(v[3], 400);
+
+  // A placement far beside every screen comes back onto the window's screen.
+  const int32_t far[9] = {90000, 90000, 300, 200, 0, 0, 0, 300, 200};
+  std::memcpy(b.data(), far, 36);
+  tstest::writeFileBytes(prof.profile() / "Data" / "wplace.dat", b);
+  _hwndplace q;
+  q.load();
+  EXPECT_EQ(q.x, 90000);  // the file's values are kept as read
+  _hwndplace after;
+  after.save();
+  Bytes c = tstest::readFileBytes(prof.profile() / "Data" / "wplace.dat");
+  std::memcpy(v, c.data(), 36);
+  EXPECT_LT(v[0], 90000);
+  EXPECT_LE(v[0] + v[2], v[4] + v[7]);
+  EXPECT_EQ(v[2], 300);
+  macWindow = savedWindow;
 }
