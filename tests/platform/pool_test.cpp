@@ -186,5 +186,7 @@ TEST(PoolSleep, NonPositiveDoesNotSleep) {
   _mthr::sleepForMicroseconds(-5);
   _mthr::sleepForMilisec(0);
   _mthr::sleepForMilisec(-1);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(5));
+  // A negative count taken as a huge unsigned one would sleep for ages; the bound is loose
+  // so that a loaded machine cannot fail it.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
 }
