@@ -47,8 +47,8 @@ uint64_t _DOCUMENT::canvasBytes(int bytesPerPixel) const {
 }
 
 void _DOCUMENT::freeBuffers() {
-  // pending: the undo history's records are released here (deleteBufDop and deleteBufFast for
-  // every record, the redo tail included) and the history's counters reset.
+  // while the layers still exist, so that slots kept for undo are released with the records
+  undoHistory.clearAllCtrlzMemory();
   freeArray(underlayer);
   freeArray(ldataf);
   freeArray(dabBuffer16);
@@ -75,6 +75,8 @@ bool _DOCUMENT::init(int width, int height, int count) {
   bgColor[0] = bgColor[1] = bgColor[2] = bgColor[3] = 255;
   bgPreset = 0;
   // pending: paper texture init (doctex.init(docIndex)) and the thumbnail's document index.
+  undoHistory.docIndex = docIndex;
+  undoHistory.clearAllCtrlzMemory();
   modifiedState = 0;
   selectOn = 0;
   numOflayers = count;

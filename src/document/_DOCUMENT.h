@@ -138,6 +138,12 @@ class _DOCUMENT {
   void selectDisable();
   // One step of a deferred underlayer rebuild.
   void splitUnderLayer();
+  // Refills the underlayer with the background inside the dirty rectangle.
+  void rebuildRenderData_split0_puts();
+  // Rebuilds the whole underlayer at once and uploads it.
+  void remakeUnderlayerInstant();
+  // Rebuilds the selection outline inside r and uploads the mask.
+  void prepareSelectRect(_rectd r);
 
  private:
   void freeBuffers();

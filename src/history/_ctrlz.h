@@ -1,13 +1,220 @@
-// Undo history of one document.
+// Undo history of one document: a flat array of records, kept within a step and a memory limit.
 #pragma once
+
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/_layer.h"
+
+inline constexpr int CTRLZ_RECORDS = 10000;   // record array of one history
+inline constexpr int CTRLZ_COMPACT_AT = 9999;  // index at which kept records move down to 0
+inline constexpr int CTRLZ_SLOW_QUEUE = 50;    // records being freed over several ticks
+inline constexpr int CTRLZ_SLOW_BATCH = 101;   // copies of the second table freed per tick
+inline constexpr int CTRLZ_TEXT_PARAMS = 138;  // bytes of text parameters of a text layer
+
+// Record kinds (the record's `type`).
+enum _ctrlzkind : int32_t {
+  CTRLZ_EMPTY = -1,
+  CTRLZ_PIXELS = 0,           // current-layer pixels before/after
+  CTRLZ_CHANGE_LAYER = 1,     // current layer slot changed
+  CTRLZ_MOVE_LAYER = 2,       // offset of the current layer
+  CTRLZ_SWAP_LAYERS = 3,      // place in the stack
+  CTRLZ_DELETE_LAYER = 4,     // deleted layer, slot kept
+  CTRLZ_NEW_LAYER = 5,        // new layer, folder or mask
+  CTRLZ_DELETE_FOLDER = 6,    // deleted folder and its layers, slots kept
+  CTRLZ_MERGE_DOWN = 7,       // pixels of the merge target
+  CTRLZ_OPACITY = 8,
+  CTRLZ_FOLDER_OPEN = 9,
+  CTRLZ_BLEND_MODE = 10,
+  CTRLZ_SELECTION = 11,       // two spans of the selection mask
+  CTRLZ_TRANSFORM_START = 12, // bundle pixels when a transform starts
+  CTRLZ_TRANSFORM_APPLY = 13, // bundle pixels when it is applied
+  CTRLZ_CLIPPING = 14,
+  CTRLZ_CANVAS_RESIZE = 15,
+  CTRLZ_IMAGE_RESIZE = 16,
+  CTRLZ_MOVE_BUNDLE = 17,
+  CTRLZ_BUNDLE_PIXELS = 18,   // bundle pixels in a rectangle
+  CTRLZ_STRUCTURE = 19,       // layer-structure snapshots before and after
+  CTRLZ_MERGE_BUNDLE = 20,    // pixels of the bundle merge target
+  CTRLZ_FLIP_BUNDLE = 21,
+  CTRLZ_COLOR_CORRECTION = 22,
+  CTRLZ_MERGE_PAIR = 23,      // merge down, one record per layer
+  CTRLZ_DOC_SETTINGS = 24,
+  CTRLZ_BUNDLE_PARAMS = 25,
+  CTRLZ_TEXT = 26,
+  CTRLZ_TEXT_BUNDLE = 27,
+  CTRLZ_TEXT_RASTERIZE = 28,
+  CTRLZ_IMAGE_ROTATE = 29,
+  CTRLZ_CROP_DELETE = 30,
+  CTRLZ_QMASK_ENTER = 31,
+  CTRLZ_QMASK_EXIT = 32,
+};
+
+// Marker of a mask-layer invert in `par8` of a kind-0 record.
+inline constexpr int32_t CTRLZ_INVERT_MASK = 4321;
+// `x1` of a bundle record that covers every layer's whole content.
+inline constexpr int32_t CTRLZ_WHOLE_LAYERS = -333;
+
+// One text layer's contents in a record.
+struct _mtextbuf {
+  int32_t slot = -1;
+  int32_t newLayer = 0;  // the record was made for a text layer that did not exist before
+  std::vector<std::wstring> linesBefore;
+  uint8_t paramsBefore[CTRLZ_TEXT_PARAMS] = {};
+  std::vector<std::wstring> linesAfter;
+  uint8_t paramsAfter[CTRLZ_TEXT_PARAMS] = {};
+};
+
+// One layer's tile copies in whole-document records (image rotation, crop).
+struct _layerbuf {
+  std::vector<_tile> tilesBefore;
+  std::vector<_tile> tilesAfter;
+  std::vector<int32_t> indicesBefore;
+  std::vector<int32_t> indicesAfter;
+  int32_t xBefore = 0;
+  int32_t yBefore = 0;
+  int32_t xAfter = 0;
+  int32_t yAfter = 0;
+  int32_t slot = -1;
+};
+
+// One record. Tile copies are separate allocations (TILE_BYTES each, null for a tile that did not
+// exist) owned by the record. The tables are sparse: in the current-layer pixel kinds entry k of
+// `tilesA` (before) and `tilesB` (after) belongs to tile `tileList[k]`; in the bundle kinds the
+// entries follow the tile lists in `ints`, `tilesB` before and `tilesA` after.
+class _ctrlzbuf {
+ public:
+  std::vector<_tile> tilesA;
+  std::vector<_tile> tilesB;
+  std::vector<int32_t> tileList;
+  std::vector<uint8_t> clipFlags;  // 300 clipping flags, or empty
+  int32_t count = 0;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int32_t type = CTRLZ_EMPTY;
+  int32_t par1 = 0, par2 = 0, par3 = 0, par4 = 0, par5 = 0, par6 = 0, par7 = 0, par8 = 0;
+  float oldOpacity = 1.0f;
+  // Layer slot the pixel copies of a current-layer record belong to; restores write there.
+  int32_t slot = -1;
+  std::vector<uint8_t> extra;
+  std::vector<int32_t> ints;
+  std::vector<float> floats;
+  std::vector<_mtextbuf> texts;
+  std::vector<_layerbuf> layerBufs;
+
+  _ctrlzbuf() = default;
+  ~_ctrlzbuf();
+  _ctrlzbuf(const _ctrlzbuf&) = delete;
+  _ctrlzbuf& operator=(const _ctrlzbuf&) = delete;
+  _ctrlzbuf(_ctrlzbuf&& o) noexcept;
+  _ctrlzbuf& operator=(_ctrlzbuf&& o) noexcept;
+
+  bool empty() const { return type == CTRLZ_EMPTY; }
+  // Bytes the record holds: tile copies, tables, lists, spans and text copies.
+  uint64_t heldBytes() const;
+  // Entry of tile t in `tileList`, or -1.
+  int findTile(int t);
+  void noteTile(int t, int entry);
+  // Drops the lookup kept while the record is being filled.
+  void seal();
+  // Frees every copy and list and makes the record empty.
+  void reset();
+
+ private:
+  std::unique_ptr<std::unordered_map<int32_t, int32_t>> where_;
+};
+
+struct _ctrlzslow {
+  int32_t row = -1;    // record being freed, -1 = free entry
+  int32_t resume = 0;  // table entry at which freeing resumes
+};
 
 class _ctrlz {
  public:
-  uint8_t off = 0;
-  int32_t ctrlz_num = 0;
-  int64_t ctrlz_size = 0;
+  uint8_t off = 0;         // the history is switched off: the main loop keeps it empty
+  int32_t top = 0;         // newest record present; num..top is the redo tail
+  int32_t first = 0;       // oldest record kept
+  int32_t size = 60;       // old records kept by the last trim
+  int32_t docIndex = 0;    // slot of the owning document in `doc`
+  std::unique_ptr<_ctrlzbuf[]> buf;  // CTRLZ_RECORDS records, made with the first record
+  int32_t num = 0;         // records in force: num - 1 is the next undo, num the next redo
+  _ctrlzslow slowQueue[CTRLZ_SLOW_QUEUE];
   uint8_t clearAllRequest = 0;
+
+  _ctrlz() = default;
+  ~_ctrlz() = default;  // the owner frees the kept layer slots first (clearAllCtrlzMemory)
+  _ctrlz(const _ctrlz&) = delete;
+  _ctrlz& operator=(const _ctrlz&) = delete;
+
+  // Store and lifetime
+  bool standart();
   void clearAllCtrlzMemory();
+  void deleteBufFast(int r);
+  void deleteBufDop(int r);
+  void deleteBuf(int r);
   void deleteBufSlow();
+  void clearLayer(int slot);
+  void clearLayBuf(int r);
+  void removeLayersMemoryFromBundle(int r);
+
+  // Limits and accounting
+  // Bytes record r counts against the memory limit: what it holds, and for the records that
+  // keep a layer slot alive an estimate of that layer.
+  uint64_t recordBytes(int r) const;
+  // Bytes held by every record of the history, parked ones included.
+  uint64_t memoryBytes() const;
+  // Records r - 1 and r are replayed together by one undo or redo.
+  bool joinedToPrevious(int r) const;
+  bool inUse(int r) const { return buf && r >= first && r <= top && r >= 0 && r < CTRLZ_RECORDS; }
+
+  // Pixel records
+  // slot -1: the current layer of the owning document.
+  void makeBuf(int x1, int y1, int x2, int y2, int kind, int slot = -1);
+  void addBuf(int tile, bool before);
+  void makeBufBundle(int x1, int y1, int x2, int y2, int kind, const std::vector<int>& slots);
+  void addBufBundle(bool before);
+  void selection(int aStart, int aEnd, const uint8_t* after, int bStart, int bEnd,
+                 const uint8_t* before);
+  void removeBuf(int r, bool undo);
+  void removeBufBundle(int r, bool undo);
+
+  // Replay of record i: undo true replays it backwards (i = num - 1), false forwards (i = num).
+  void undo(int i, bool undo);
+
+  // Records of the layer structure and of the document as a whole, replayed by their owners.
+  void restoreStructure(int r, bool undo);
+  void clippingExclude(int r);
+  void removeLayersBundleBuf(int r, bool undo);
+  void removeLayersBundleParams(int r, bool undo);
+  void restoreCanvasResize(int r, bool undo);
+  void restoreImageResize(int r, bool undo);
+  void change_DocSet(int r, bool undo);
+  void textDo(int r, bool undo);
+  void removeBufBundle_text(int r, bool undo);
+  void removeBufBundle_text_rasterize(int r, bool undo);
+  void removeImageRotate(int r, bool undo);
+  void removeCropWithDel(int r, bool undo);
+  void enterToQmask_und(int r, bool undo);
+  void exitFromQmask_und(int r, bool undo);
+
+ private:
+  void ensureBuf();
+  void finishSlowQueue();
+  void compact();
+  void trim();
+  void freeTileCopies(_ctrlzbuf& b);
+  void restorePixels(int r, bool undo);
+  void restoreSelection(int r, bool undo);
+  void restoreBundle(int r, bool undo);
+  // Text layers of a bundle record: their lines and parameters before or after, and back.
+  void copyTexts(int r, bool before);
+  void restoreTexts(int r, bool undo);
+  bool slowFree(int r, int& entry);
+  int parkedAt(int r) const;
+  // Copies tile t of a layer into a new copy (null data when the tile is absent).
+  static _tile copyTile(const _layer& l, int t);
+  // Writes a copy back into tile t of a layer (frees the tile for a null copy).
+  static void putTile(_layer& l, int t, const _tile& c);
 };

@@ -23,4 +23,7 @@ class _savepsdthread {
   void waitForRenderdataRelease();
   // Waits while the writer is on the current layer of the current document.
   void waitForDclRelease();
+  // Before undo record `record` of document docIndex is replayed: waits for a save of that
+  // document to end unless the record's kind cannot touch what the save reads.
+  void waitForUndo(int record, int docIndex);
 };

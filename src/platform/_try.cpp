@@ -121,8 +121,8 @@ void _trycatch::addInfo() {
     _DOCUMENT& d = need(doc)[cd];
     val("CL", d.CL);
     val("cd", cd);
-    val("ctrlz_num", d.undoHistory.ctrlz_num);
-    val("ctrlz_size", d.undoHistory.ctrlz_size);
+    val("ctrlz_num", d.undoHistory.num);
+    val("ctrlz_size", d.undoHistory.size);
     val("numOflayers", d.numOflayers);
     val("docWidth", d.canvas.docWidth);
     val("docHeight", d.canvas.docHeight);

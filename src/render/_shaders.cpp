@@ -319,6 +319,10 @@ void _mshaders::returnFromMixer(bool restore) {
   // pending: switches the engine back from the mixing pad to the document
 }
 
+void _mshaders::copyLayerToTextures(_layer*, int, int, int, int) {
+  // pending: uploads the rectangle of the layer into the GPU layer tiles
+}
+
 static void deleteTex(GLuint& t) {
   if (t && glIsTexture(t)) glDeleteTextures(1, &t);
   t = 0;

@@ -16,6 +16,7 @@
 #include "platform/_globalMATH.h"
 
 class _gradientmini;
+class _layer;
 
 // ---- Program loaders ----
 
@@ -156,6 +157,9 @@ class _mshaders {
   void prepareBlur();
   void copyLaytexturesToMtextures();
   void returnFromMixer(bool restore);
+  // Uploads a rectangle of a layer into the GPU layer tiles; x1 = -1: the whole layer. Nothing
+  // while layerUploadsOn is off.
+  void copyLayerToTextures(_layer* layer, int x1, int y1, int x2, int y2);
 
  private:
   void deleteWorkTextures();

@@ -1,0 +1,427 @@
+// Undo history: pixel records, replay, limits, chains and the record array's end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "../document/docfixture.h"
+#include "files/_options.h"
+#include "history/_ctrlz.h"
+
+namespace {
+
+// Every tile of a layer with its bytes, plus the tile bounds: two layers are equal exactly when
+// their snapshots are.
+struct Snap {
+  std::map<int, std::vector<uint8_t>> tiles;
+  int minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool operator==(const Snap& o) const {
+    return tiles == o.tiles && minX == o.minX && minY == o.minY && maxX == o.maxX && maxY == o.maxY;
+  }
+};
+
+Snap snap(const _layer& l) {
+  Snap s;
+  for (int ty = 0; ty < TILES_PER_SIDE; ty++) {
+    if (!l.tiles.rowExists(ty)) continue;
+    for (int tx = 0; tx < TILES_PER_SIDE; tx++) {
+      const uint8_t* d = l.tiles.dataAt(ty * TILES_PER_SIDE + tx);
+      if (d) s.tiles[ty * TILES_PER_SIDE + tx].assign(d, d + TILE_BYTES);
+    }
+  }
+  s.minX = l.minTileX, s.minY = l.minTileY, s.maxX = l.maxTileX, s.maxY = l.maxTileY;
+  return s;
+}
+
+// Limits of the options for one test, put back afterwards.
+struct Limits {
+  float steps = opt.undoSteps.max, memory = opt.undoMemory.max;
+  Limits(float s, float m) {
+    opt.undoSteps.max = s;
+    opt.undoMemory.max = m;
+  }
+  ~Limits() {
+    opt.undoSteps.max = steps;
+    opt.undoMemory.max = memory;
+  }
+};
+
+class UndoTest : public DocTest {
+ protected:
+  _ctrlz& H() { return D().undoHistory; }
+
+  std::set<int> tilesOf(const _layer& l, int x1, int y1, int x2, int y2) {
+    std::set<int> t;
+    for (int y = y1; y < y2; y += 16)
+      for (int x = x1; x < x2; x += 16) t.insert(l.tileIndexOfCanvas(x, y));
+    for (int y = y1; y < y2; y += 16) t.insert(l.tileIndexOfCanvas(x2 - 1, y));
+    for (int x = x1; x < x2; x += 16) t.insert(l.tileIndexOfCanvas(x, y2 - 1));
+    t.insert(l.tileIndexOfCanvas(x2 - 1, y2 - 1));
+    t.erase(-1);
+    return t;
+  }
+
+  // A stroke the way the stroke merge records one: open, copy the touched tiles, paint, copy
+  // them again.
+  // every > 1 paints one pixel in every `every` of each row (large strokes stay quick).
+  void stroke(int slot, int x1, int y1, int x2, int y2, uint32_t seed, int kind = 0, int every = 1) {
+    D().CL = slot;
+    _layer& l = L(slot);
+    std::set<int> t = tilesOf(l, x1, y1, x2, y2);
+    H().makeBuf(x1, y1, x2, y2, kind);
+    for (int i : t) H().addBuf(i, true);
+    std::mt19937 rng(seed);
+    for (int y = y1; y < y2; y++)
+      for (int x = x1 + int(seed % unsigned(every)); x < x2; x += every) {
+        uint32_t v = rng();
+        put(l, x, y, uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) | 1);
+      }
+    for (int i : t) {
+      l.optSetFull(i);
+      H().addBuf(i, false);
+    }
+  }
+  void undo() { H().undo(H().num - 1, true); }
+  void redo() { H().undo(H().num, false); }
+};
+
+TEST_F(UndoTest, StrokesUndoAndRedoRestoreExactPixelsAtEveryStep) {
+  makeDoc(700, 500, 1);
+  std::vector<Snap> states{snap(L())};
+  // into empty tiles, over earlier strokes, across tile borders, at the canvas corner
+  const int rects[][4] = {{10, 10, 60, 40}, {100, 90, 300, 200}, {40, 20, 140, 130},
+                          {600, 400, 700, 500}, {0, 0, 700, 5}};
+  uint32_t seed = 1;
+  for (auto& r : rects) {
+    stroke(0, r[0], r[1], r[2], r[3], seed++);
+    states.push_back(snap(L()));
+  }
+  ASSERT_EQ(H().num, 5);
+  EXPECT_EQ(D().modifiedState, 2);
+  for (int k = 4; k >= 0; k--) {
+    undo();
+    EXPECT_EQ(H().num, k);
+    EXPECT_TRUE(snap(L()) == states[size_t(k)]) << "after undo to step " << k;
+  }
+  // the first stroke painted into empty tiles: they are gone again and the bounds are empty
+  EXPECT_TRUE(L().boundsEmpty());
+  undo();  // nothing left to undo
+  EXPECT_EQ(H().num, 0);
+  for (int k = 1; k <= 5; k++) {
+    redo();
+    EXPECT_EQ(H().num, k);
+    EXPECT_TRUE(snap(L()) == states[size_t(k)]) << "after redo to step " << k;
+  }
+  redo();  // nothing left to redo
+  EXPECT_EQ(H().num, 5);
+}
+
+TEST_F(UndoTest, FreshHistoryRefusesUndoAndRedo) {
+  makeDoc(200, 200, 1);
+  undo();
+  redo();
+  EXPECT_EQ(H().num, 0);
+  EXPECT_EQ(H().top, 0);
+}
+
+TEST_F(UndoTest, NewChangeClearsTheRedoTail) {
+  makeDoc(300, 300, 1);
+  for (int k = 0; k < 4; k++) stroke(0, 10 * k, 10, 10 * k + 50, 60, uint32_t(k + 1));
+  undo();
+  undo();
+  Snap at2 = snap(L());
+  stroke(0, 200, 200, 250, 250, 99);
+  Snap at3 = snap(L());
+  EXPECT_EQ(H().num, 3);
+  EXPECT_EQ(H().top, 2);
+  for (int r = 3; r < 6; r++) EXPECT_TRUE(H().buf[r].empty());
+  redo();
+  EXPECT_EQ(H().num, 3);
+  EXPECT_TRUE(snap(L()) == at3);
+  undo();
+  EXPECT_TRUE(snap(L()) == at2);
+}
+
+TEST_F(UndoTest, UndoWritesIntoTheRecordedLayerNotTheCurrentOne) {
+  makeDoc(300, 300, 2);
+  Snap empty1 = snap(L(1));
+  stroke(0, 20, 20, 120, 120, 5);
+  Snap painted0 = snap(L(0));
+  // the current layer changes without a record of its own
+  D().CL = 1;
+  undo();
+  EXPECT_TRUE(L(0).boundsEmpty());
+  EXPECT_TRUE(snap(L(1)) == empty1);
+  redo();
+  EXPECT_TRUE(snap(L(0)) == painted0);
+  EXPECT_TRUE(snap(L(1)) == empty1);
+}
+
+TEST_F(UndoTest, UndoDoesNothingWhileAStrokeIsDrawn) {
+  makeDoc(200, 200, 1);
+  stroke(0, 10, 10, 50, 50, 3);
+  Snap s = snap(L());
+  D().canvas.strokeActive.store(1);
+  undo();
+  EXPECT_EQ(H().num, 1);
+  EXPECT_TRUE(snap(L()) == s);
+  D().canvas.strokeActive.store(0);
+  undo();
+  EXPECT_EQ(H().num, 0);
+}
+
+TEST_F(UndoTest, StepLimitKeepsTheNewestRecords) {
+  makeDoc(300, 300, 1);
+  for (int steps : {2, 150}) {
+    Limits lim(float(steps), 800);
+    H().clearAllCtrlzMemory();
+    std::vector<Snap> states{snap(L())};
+    for (int k = 0; k < steps + 10; k++) {
+      stroke(0, (k * 7) % 250, (k * 3) % 250, (k * 7) % 250 + 20, (k * 3) % 250 + 20, uint32_t(k + 1));
+      states.push_back(snap(L()));
+    }
+    EXPECT_EQ(H().num - H().first, steps) << "steps " << steps;
+    for (int r = 0; r < H().first; r++) EXPECT_TRUE(H().buf[r].empty());
+    int reachable = H().num - H().first;
+    for (int k = 0; k < reachable; k++) undo();
+    EXPECT_TRUE(snap(L()) == states[states.size() - 1 - size_t(reachable)]);
+    int before = H().num;
+    undo();
+    EXPECT_EQ(H().num, before) << "undo past the oldest kept record";
+  }
+}
+
+TEST_F(UndoTest, MemoryLimitCountsWhatRecordsHoldAndDropsOldestSteps) {
+  makeDoc(2048, 1280, 1);
+  Limits lim(150, 50);  // 50 MB, the smallest the options allow
+  const uint64_t limit = 50ull * 1024 * 1024;
+  fillTiles(L(), 80, 80, 16, 10);  // the canvas is covered: every stroke copies 2 x 160 tiles
+  std::vector<Snap> states{snap(L())};
+  for (int k = 0; k < 8; k++) {
+    stroke(0, 0, 0, 2048, 1280, uint32_t(k + 1), 0, 16);
+    states.push_back(snap(L()));
+    uint64_t oldBytes = 0;
+    for (int r = H().first; r < H().num - 1; r++) oldBytes += H().recordBytes(r);
+    EXPECT_LE(oldBytes, limit) << "after stroke " << k;
+  }
+  // a record holds 320 tile copies (20 MiB): two old records fit, a third does not
+  EXPECT_GT(H().recordBytes(H().num - 1), 320ull * TILE_BYTES);
+  EXPECT_EQ(H().num - H().first, 3);
+  for (int k = 0; k < 3; k++) undo();
+  EXPECT_TRUE(snap(L()) == states[5]);
+  undo();
+  EXPECT_TRUE(snap(L()) == states[5]);
+}
+
+TEST_F(UndoTest, SmallStrokesNeverHoldWholeTileTables) {
+  // a one-tile stroke costs about its two copies, not tables for every tile of the grid
+  makeDoc(500, 500, 1);
+  stroke(0, 10, 10, 20, 20, 1);
+  stroke(0, 12, 12, 30, 30, 2);
+  EXPECT_LT(H().recordBytes(1), 2ull * TILE_BYTES + 4096);
+  EXPECT_GE(H().recordBytes(1), 2ull * TILE_BYTES);
+}
+
+// A cut: the pixels (kind 0) and the selection after it (kind 11 with chain code 22).
+TEST_F(UndoTest, ChainedStepsUndoAndRedoAsOne) {
+  makeDoc(100, 100, 1);
+  const int wh = 100 * 100;
+  stroke(0, 0, 0, 30, 30, 1);  // index 0: keeps the cut's selection record at index >= 2
+  stroke(0, 50, 50, 80, 80, 2);
+  Snap before = snap(L());
+  std::vector<uint8_t> oldMask(wh, 0), newMask(wh, 0);
+  for (int i = 5050; i < 5080; i++) oldMask[size_t(i)] = 255;
+  D().selectMask = new uint8_t[wh]();
+  std::memcpy(D().selectMask, oldMask.data(), wh);
+  D().selectOn = 1;
+  stroke(0, 40, 40, 90, 90, 3);  // the cut's pixel change
+  H().selection(0, 0, newMask.data(), 5050, 5080, oldMask.data());
+  H().buf[H().num - 1].par5 = 22;
+  std::memset(D().selectMask, 0, wh);
+  Snap after = snap(L());
+  ASSERT_EQ(H().num, 4);
+
+  undo();
+  EXPECT_EQ(H().num, 2);
+  EXPECT_TRUE(snap(L()) == before);
+  ASSERT_NE(D().selectMask, nullptr);
+  EXPECT_EQ(std::memcmp(D().selectMask, oldMask.data(), wh), 0);
+  EXPECT_EQ(D().selectOn, 1);
+  redo();
+  EXPECT_EQ(H().num, 4);
+  EXPECT_TRUE(snap(L()) == after);
+}
+
+TEST_F(UndoTest, MergeDownPairUndoesBothLayersInOneStep) {
+  makeDoc(300, 300, 2);
+  stroke(0, 0, 0, 200, 200, 1);
+  stroke(1, 50, 50, 250, 250, 2);
+  Snap l0 = snap(L(0)), l1 = snap(L(1));
+  // upper layer (1) then the layer below (0), the way merge down opens its pair
+  D().CL = 1;
+  H().makeBuf(0, 0, 300, 300, CTRLZ_MERGE_PAIR);
+  H().makeBuf(0, 0, 300, 300, CTRLZ_MERGE_PAIR, 0);
+  H().buf[H().num - 1].par3 = 1;
+  std::set<int> t = tilesOf(L(0), 0, 0, 300, 300);
+  H().num--;
+  for (int i : t) H().addBuf(i, true);
+  H().num++;
+  for (int i : t) H().addBuf(i, true);
+  for (int i : t) L(1).freeTile(i);
+  fillTiles(L(0), 80, 80, 3, 3);
+  L(1).calculateMinmaxtileAll();
+  H().num--;
+  for (int i : t) H().addBuf(i, false);
+  H().num++;
+  for (int i : t) H().addBuf(i, false);
+  Snap m0 = snap(L(0)), m1 = snap(L(1));
+
+  undo();
+  EXPECT_EQ(H().num, 2);
+  EXPECT_TRUE(snap(L(0)) == l0);
+  EXPECT_TRUE(snap(L(1)) == l1);
+  redo();
+  EXPECT_EQ(H().num, 4);
+  EXPECT_TRUE(snap(L(0)) == m0);
+  EXPECT_TRUE(snap(L(1)) == m1);
+}
+
+TEST_F(UndoTest, TrimNeverSplitsAChainedStep) {
+  makeDoc(200, 200, 1);
+  Limits lim(2, 800);
+  stroke(0, 0, 0, 20, 20, 1);
+  stroke(0, 30, 30, 60, 60, 2);
+  H().selection(-1, -1, nullptr, -1, -1, nullptr);
+  H().buf[H().num - 1].par5 = 22;  // joined to the stroke before it
+  // the newest step (two records) stays whole although the limit keeps one old record
+  stroke(0, 100, 100, 150, 150, 3);
+  EXPECT_EQ(H().first, 1);
+  EXPECT_FALSE(H().joinedToPrevious(H().first));
+  // the next trim drops the pair together, never half of it
+  stroke(0, 100, 10, 150, 60, 4);
+  EXPECT_EQ(H().first, 3);
+  for (int r = 0; r < 3; r++) EXPECT_TRUE(H().buf[r].empty());
+}
+
+TEST_F(UndoTest, EndOfTheRecordArrayKeepsTheRecentHistory) {
+  makeDoc(300, 300, 2);
+  std::vector<Snap> states;
+  // cheap records up to just before the end of the array
+  while (H().num < CTRLZ_COMPACT_AT - 3) H().makeBuf(0, 0, 1, 1, 0);
+  for (int k = 0; k < 2; k++) {
+    states.push_back(snap(L()));
+    stroke(0, 20 * k, 20, 20 * k + 60, 80, uint32_t(k + 1));
+  }
+  ASSERT_EQ(H().num, CTRLZ_COMPACT_AT - 1);
+  Snap l0 = snap(L(0)), l1 = snap(L(1));
+  // a merge-down pair whose second record is opened across the end of the array; the maker
+  // then steps back one record to fill the first
+  D().CL = 1;
+  H().makeBuf(0, 0, 300, 300, CTRLZ_MERGE_PAIR);
+  H().makeBuf(0, 0, 300, 300, CTRLZ_MERGE_PAIR, 0);
+  ASSERT_LT(H().num, 200);
+  H().buf[H().num - 1].par3 = 1;
+  std::set<int> t = tilesOf(L(0), 0, 0, 300, 300);
+  H().num--;
+  for (int i : t) H().addBuf(i, true);
+  H().num++;
+  for (int i : t) H().addBuf(i, true);
+  fillTiles(L(0), 80, 80, 2, 2);
+  fillTiles(L(1), 81, 81, 1, 1);
+  H().num--;
+  for (int i : t) H().addBuf(i, false);
+  H().num++;
+  for (int i : t) H().addBuf(i, false);
+
+  EXPECT_EQ(H().num - H().first, 150);
+  undo();
+  EXPECT_TRUE(snap(L(0)) == l0);
+  EXPECT_TRUE(snap(L(1)) == l1);
+  undo();
+  EXPECT_TRUE(snap(L(0)) == states[1]);
+  undo();
+  EXPECT_TRUE(snap(L(0)) == states[0]);
+}
+
+TEST_F(UndoTest, LargeTrimmedRecordsAreFreedOverTicks) {
+  makeDoc(128 * 12, 128 * 10, 1);
+  Limits lim(2, 800);
+  // each stroke paints 120 fresh tiles: 120 after-copies per record
+  auto big = [&](int k) {
+    fillTiles(L(), 80, 80, 12, 10);
+    L().freeAllTiles();
+    L().calculateMinmaxtileAll();
+    stroke(0, 0, 0, 128 * 12, 128 * 10, uint32_t(k + 1), 0, 64);
+  };
+  big(0);
+  big(1);
+  big(2);  // record 0 leaves the history and is parked after 101 copies
+  ASSERT_EQ(H().slowQueue[0].row, 0);
+  EXPECT_EQ(H().slowQueue[0].resume, 101);
+  H().deleteBufSlow();
+  EXPECT_EQ(H().slowQueue[0].row, -1);
+  EXPECT_TRUE(H().buf[0].empty());
+  // with every queue entry taken, a trimmed record is freed at once
+  for (auto& q : H().slowQueue) q.row = 9000;
+  big(3);
+  EXPECT_TRUE(H().buf[1].empty());
+  for (auto& q : H().slowQueue) q.row = -1;
+}
+
+TEST_F(UndoTest, SelectionRecordsCheckTheirSpans) {
+  makeDoc(1000, 1000, 1);
+  const int wh = 1000 * 1000;
+  std::vector<uint8_t> a(wh, 7);
+  // spans outside the mask are not copied: the record keeps no bytes
+  H().selection(wh - 5, wh + 50, a.data(), -3, 20, a.data());
+  const _ctrlzbuf& b = H().buf[H().num - 1];
+  EXPECT_TRUE(b.extra.empty());
+  // a one-pixel selection on a 1000 x 1000 canvas counts a tenth of the canvas
+  std::vector<uint8_t> m(wh, 0);
+  m[500] = 255;
+  H().selection(500, 501, m.data(), -1, -1, nullptr);
+  EXPECT_EQ(H().recordBytes(H().num - 1), 100000u);
+}
+
+// A long random run of paint, undo and redo on two layers against a model that keeps a full
+// snapshot of both layers after every change.
+TEST_F(UndoTest, RandomRunMatchesFullSnapshotModel) {
+  makeDoc(520, 390, 2);
+  const int steps = 25;
+  Limits lim(float(steps), 800);
+  std::mt19937 rng(20261214);
+  struct State {
+    Snap l0, l1;
+  };
+  std::vector<State> model{{snap(L(0)), snap(L(1))}};
+  int pos = 0, oldest = 0;
+  for (int op = 0; op < 600; op++) {
+    int r = int(rng() % 100);
+    if (r < 55) {
+      int slot = int(rng() % 2);
+      int x1 = int(rng() % 500), y1 = int(rng() % 370);
+      int x2 = x1 + 1 + int(rng() % 140), y2 = y1 + 1 + int(rng() % 140);
+      stroke(slot, x1, y1, std::min(x2, 520), std::min(y2, 390), rng());
+      model.resize(size_t(pos) + 1);
+      model.push_back({snap(L(0)), snap(L(1))});
+      pos++;
+      oldest = std::max(oldest, pos - steps);
+      for (int k = 0; k < oldest; k++) model[size_t(k)] = State{};  // out of reach
+    } else if (r < 80) {
+      undo();
+      if (pos > oldest) pos--;
+    } else {
+      redo();
+      if (pos + 1 < int(model.size())) pos++;
+    }
+    D().CL = int(rng() % 2);  // the current layer wanders without records
+    ASSERT_EQ(H().num, pos) << "op " << op;
+    ASSERT_TRUE(snap(L(0)) == model[size_t(pos)].l0) << "op " << op;
+    ASSERT_TRUE(snap(L(1)) == model[size_t(pos)].l1) << "op " << op;
+  }
+}
+
+}  // namespace
