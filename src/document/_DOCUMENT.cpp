@@ -5,8 +5,10 @@
 
 #include <sys/sysinfo.h>
 
+#include "brush/_globtemp.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
+#include "platform/_try.h"
 
 namespace {
 
@@ -32,6 +34,15 @@ bool machineCanHold(uint64_t bytes) {
   uint64_t total = (uint64_t(si.totalram) + uint64_t(si.totalswap)) * si.mem_unit;
   return bytes < total;
 }
+
+// The function's name on the error trap's breadcrumb while it runs.
+class Crumb {
+ public:
+  explicit Crumb(const char* name) { mtry.addToStr(name); }
+  ~Crumb() { mtry.popBack(); }
+  Crumb(const Crumb&) = delete;
+  Crumb& operator=(const Crumb&) = delete;
+};
 
 }  // namespace
 
@@ -68,6 +79,7 @@ void _DOCUMENT::freeBuffers() {
 }
 
 bool _DOCUMENT::init(int width, int height, int count) {
+  Crumb crumb("init");
   if (layers) freeBuffers();  // an occupied slot is emptied first rather than leaked
   path.clear();
   name = L"Untitled";
@@ -144,6 +156,7 @@ bool _DOCUMENT::init(int width, int height, int count) {
 }
 
 void _DOCUMENT::deleteDoc() {
+  Crumb crumb("deleteDoc");
   if (mthr.savepsd.docSaving.load() == docIndex) mthr.savepsd.waitForFileSaving_withHDD();
   freeBuffers();
 }
@@ -176,7 +189,8 @@ void _DOCUMENT::fillBufferByBgc(uint8_t* buffer) {
 void _DOCUMENT::fillUnderlayerByBgc() { fillBufferByBgc(underlayer); }
 
 bool _DOCUMENT::temporaryFreeMemory(bool release, bool releaseView, bool releaseRenderData) {
-  // pending: nothing happens while images are being placed (the placing flag of gtemp).
+  Crumb crumb("temporaryFreeMemory");
+  if (gtemp.placing) return true;  // images are being placed into the document
   if (release) {
     if (releaseRenderData) {
       mthr.savepsd.waitForRenderdataRelease();
@@ -219,6 +233,7 @@ bool _DOCUMENT::temporaryFreeMemory(bool release, bool releaseView, bool release
 }
 
 bool changeDocMem() {
+  Crumb crumb("changeDocMem");
   if (!doc) return false;
   _DOCUMENT& d = doc[cd];
   try {
@@ -262,6 +277,7 @@ bool changeDocMem() {
 }
 
 void _DOCUMENT::deleteDocSwap() {
+  Crumb crumb("deleteDocSwap");
   mthr.savepsd.waitForRenderdataRelease();
   // pending: the tab thumbnail is rendered (docmenuprev.makeTexture) and, unless this document
   // is the reference panel's, the view tiles are deleted; the paper texture's pixels go too.

@@ -96,8 +96,21 @@ void _layer::insertBufToMaskXY(int x, int y, int w, int h, const uint8_t* data) 
   if (doc && doc[cd].splitPending) return;
   if (!data || w <= 0 || h <= 0) return;
   tiles.allocate();
-  // pending: open the pixel undo record (undoHistory.makeBuf(x, y, x + w, y + h, 0)) and store
-  // the before-copies of the covered tiles (addBuf(index, true)).
+  // One undo step: before-copies of every tile the image covers, after-copies of the same tiles.
+  std::vector<int> covered;
+  {
+    int64_t tx1 = (int64_t(x) + xoffset) >> TILE_SHIFT, tx2 = (int64_t(x) + w + xoffset) >> TILE_SHIFT;
+    int64_t ty1 = (int64_t(y) + yoffset) >> TILE_SHIFT, ty2 = (int64_t(y) + h + yoffset) >> TILE_SHIFT;
+    tx1 = std::max<int64_t>(tx1, 0), ty1 = std::max<int64_t>(ty1, 0);
+    tx2 = std::min<int64_t>(tx2, TILES_PER_SIDE - 1), ty2 = std::min<int64_t>(ty2, TILES_PER_SIDE - 1);
+    for (int64_t ty = ty1; ty <= ty2; ty++)
+      for (int64_t tx = tx1; tx <= tx2; tx++) covered.push_back(int(ty * TILES_PER_SIDE + tx));
+  }
+  _ctrlz* undo = doc ? &doc[cd].undoHistory : nullptr;
+  if (undo) {
+    undo->makeBuf(x, y, x + w, y + h, 0);
+    for (int idx : covered) undo->addBuf(idx, true);
+  }
   if (widenBoundsOver(*this, x, y, w, h)) {
     for (int j = 0; j < h; j++) {
       for (int i = 0; i < w; i++) {
@@ -120,7 +133,8 @@ void _layer::insertBufToMaskXY(int x, int y, int w, int h, const uint8_t* data) 
     }
   }
   pixRectValid = 0;
-  // pending: store the after-copies of the tiles of the open undo record (addBuf(index, false)).
+  if (undo)
+    for (int idx : covered) undo->addBuf(idx, false);
   if (doc) {
     doc[cd].refresh();
     doc[cd].selectDisable();

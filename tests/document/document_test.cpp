@@ -3,7 +3,9 @@
 #include <climits>
 
 #include "docfixture.h"
+#include "brush/_globtemp.h"
 #include "platform/_globalFUNC.h"
+#include "platform/_try.h"
 
 using Document = DocTest;
 
@@ -37,6 +39,15 @@ TEST_F(Document, InitMakesAnEmptyDocument) {
   EXPECT_EQ(d.dabBuffer16[320 * 240 - 1], 0);
   // other slots stay free
   for (int s : {0, 2, 9, 10}) EXPECT_EQ(doc[s].layers, nullptr) << s;
+}
+
+TEST_F(Document, BreadcrumbIsBalanced) {
+  const std::string before = mtry.trace;
+  makeDoc(8, 8, 1);
+  D().temporaryFreeMemory(true, true, true);
+  D().temporaryFreeMemory(false, true, true);
+  D().deleteDoc();
+  EXPECT_EQ(mtry.trace, before);
 }
 
 TEST_F(Document, DeleteDocTwice) {
@@ -95,6 +106,15 @@ TEST_F(Document, TemporaryFreeAndRecreate) {
   EXPECT_EQ(d.canvas.docPutx2, 100);
   EXPECT_EQ(d.canvas.docPuty2, 50);
   EXPECT_EQ(d.needRedraw.load(), 1);
+}
+
+TEST_F(Document, TemporaryFreeWaitsWhilePlacing) {
+  makeDoc(10, 10, 1);
+  gtemp.placing = 1;
+  D().temporaryFreeMemory(true, true, true);
+  gtemp.placing = 0;
+  EXPECT_NE(D().ldataf, nullptr);
+  EXPECT_NE(D().renderData, nullptr);
 }
 
 TEST_F(Document, ChangeDocMemRebuildsMissingComposites) {
