@@ -106,9 +106,10 @@ void _layer::insertBufToMaskXY(int x, int y, int w, int h, const uint8_t* data) 
     for (int64_t ty = ty1; ty <= ty2; ty++)
       for (int64_t tx = tx1; tx <= tx2; tx++) covered.push_back(int(ty * TILES_PER_SIDE + tx));
   }
-  _ctrlz* undo = doc ? &doc[cd].undoHistory : nullptr;
+  _DOCUMENT* owner = docOfLayer(this);
+  _ctrlz* undo = owner ? &owner->undoHistory : nullptr;
   if (undo) {
-    undo->makeBuf(x, y, x + w, y + h, 0);
+    undo->makeBuf(x, y, x + w, y + h, 0, id);
     for (int idx : covered) undo->addBuf(idx, true);
   }
   if (widenBoundsOver(*this, x, y, w, h)) {

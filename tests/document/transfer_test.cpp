@@ -104,6 +104,11 @@ TEST_F(Transfer, MaskPasteAsGrey) {
   m.insertBufToMaskXY(60, 60, 1, 1, red.data());
   expectPixel(m, 60, 60, 60, 60, 60, 255);
   EXPECT_EQ(D().needRedraw.load(), 1);
+  // each paste is one undo step; undoing the last brings the old pixel back
+  EXPECT_EQ(D().undoHistory.num, 3);
+  D().undoHistory.undo(D().undoHistory.num - 1, true);
+  expectPixel(m, 60, 60, 0, 0, 0, 255);
+  expectPixel(m, 50, 50, 128, 128, 128, 255);
 }
 
 TEST_F(Transfer, MaskPasteRefusedDuringRebuild) {
