@@ -386,6 +386,65 @@ TEST_F(UndoTest, SelectionRecordsCheckTheirSpans) {
   EXPECT_EQ(H().recordBytes(H().num - 1), 100000u);
 }
 
+// A bundle record over two pixel layers and a folder: one misses the rectangle, the folder has
+// no tiles; the whole-content form lists every tile within each layer's own bounds.
+TEST_F(UndoTest, BundleRecordsRestoreEveryListedLayer) {
+  makeDoc(600, 600, 3);
+  L(2).folder = 1;
+  stroke(0, 10, 10, 200, 200, 1);
+  stroke(1, 400, 400, 590, 590, 2);
+  for (int whole : {0, 1}) {
+    Snap a0 = snap(L(0)), a1 = snap(L(1));
+    // moved far off: the rectangle lies outside the second layer's grid
+    L(1).xoffset = whole ? GRID_ORIGIN : -100000;
+    int x1 = whole ? CTRLZ_WHOLE_LAYERS : 0, y1 = 0, x2 = 250, y2 = 250;
+    H().makeBufBundle(x1, y1, x2, y2, CTRLZ_BUNDLE_PIXELS, {0, 1, 2});
+    H().addBufBundle(true);
+    const _ctrlzbuf& b = H().buf[H().num - 1];
+    // [n, slots.., count 0, tiles.., count 1, tiles.., count 2]
+    size_t p = 4;
+    int c0 = b.ints[p];
+    p += 1 + size_t(c0);
+    int c1 = b.ints[p];
+    p += 1 + size_t(c1);
+    EXPECT_EQ(b.ints[p], 0) << "the folder lists no tiles";
+    EXPECT_EQ(c0, 4);  // 0..250 covers tiles 0..1 in both directions
+    EXPECT_EQ(c1, whole ? 4 : 0) << "the moved layer misses the rectangle";
+    EXPECT_EQ(b.par7, c0 + c1);
+    fillTiles(L(0), 80, 80, 2, 2);
+    fillTiles(L(1), 83, 83, 1, 1);
+    H().addBufBundle(false);
+    Snap b0 = snap(L(0)), b1 = snap(L(1));
+    undo();
+    EXPECT_TRUE(snap(L(0)) == a0);
+    EXPECT_TRUE(snap(L(1)) == (whole ? a1 : b1));
+    EXPECT_EQ(D().lbundle.arr, (std::vector<int32_t>{0, 1, 2}));
+    redo();
+    EXPECT_TRUE(snap(L(0)) == b0);
+    EXPECT_TRUE(snap(L(1)) == b1);
+  }
+}
+
+// A deselect: span A keeps the mask it removed and span B is the 0..0 marker.
+TEST_F(UndoTest, DeselectUndoBringsTheMaskBack) {
+  makeDoc(100, 100, 1);
+  const int wh = 100 * 100;
+  std::vector<uint8_t> mask(wh, 0);
+  for (int i = 2000; i < 2500; i++) mask[size_t(i)] = uint8_t(i);
+  D().selectMask = new uint8_t[wh];
+  std::memcpy(D().selectMask, mask.data(), wh);
+  D().selectOn = 1;
+  H().selection(2000, 2500, mask.data(), 0, 0, nullptr);
+  D().selectOn = 0;  // the mask buffer stays allocated after a deselect
+  undo();
+  EXPECT_EQ(D().selectOn, 1);
+  ASSERT_NE(D().selectMask, nullptr);
+  EXPECT_EQ(std::memcmp(D().selectMask, mask.data(), wh), 0);
+  redo();
+  EXPECT_EQ(D().selectOn, 0);
+  EXPECT_EQ(D().selectMask, nullptr);
+}
+
 // A long random run of paint, undo and redo on two layers against a model that keeps a full
 // snapshot of both layers after every change.
 TEST_F(UndoTest, RandomRunMatchesFullSnapshotModel) {
