@@ -30,7 +30,6 @@ bool myodd(float v) {
   return h == std::trunc(h);
 }
 
-double lerp(double a, double b, double t) { return (1 - t) * a + t * b; }
 _vec2d lerp(const _vec2d& p, const _vec2d& q, double t) { return p * (1 - t) + q * t; }
 
 _rectd setRectd(int x1, int y1, int x2, int y2) { return _rectd{x1, y1, x2, y2}; }

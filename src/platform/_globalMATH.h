@@ -1,6 +1,7 @@
 // Shared maths, geometry, colour, image and string helpers. Stateless free functions.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -54,7 +55,9 @@ int myabsi(int v);
 float myabsf(float v);
 double myabsd(double v);
 bool myodd(float v);
-double lerp(double a, double b, double t);
+// The scalar lerp is the standard one, which <math.h> also brings into the global namespace;
+// a second ::lerp(double, double, double) would clash with it.
+using std::lerp;
 _vec2d lerp(const _vec2d& p, const _vec2d& q, double t);
 _rectd setRectd(int x1, int y1, int x2, int y2);
 

@@ -37,10 +37,16 @@ float getTextLengthW(const std::wstring& text) {
   if (!font || text.empty()) return 0;
   const float s = Scale(w);
   setFaceSize(font, scaledFaceSize(s));
-  FTBBox box = font->BBox(text.c_str());
-  float width = std::fabs(box.Upper().Xf() - box.Lower().Xf()) / s;
-  if (text.back() == L' ') width += 3;
-  return width;
+  // A trailing space stands for 3 units. The font's box of a text ending in a space already
+  // reaches to the space's pen position, so the space is left out of the box it is added to.
+  const bool trailingSpace = text.back() == L' ';
+  const int len = static_cast<int>(text.size()) - (trailingSpace ? 1 : 0);
+  float width = 0;
+  if (len > 0) {
+    FTBBox box = font->BBox(text.c_str(), len);
+    width = std::fabs(box.Upper().Xf() - box.Lower().Xf()) / s;
+  }
+  return trailingSpace ? width + 3 : width;
 }
 
 float getTextLengthW_Advance(const std::wstring& text) {
