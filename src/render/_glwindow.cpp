@@ -1,4 +1,4 @@
-// Kept apart from the maths helpers: <SDL.h> brings std::lerp into the global namespace.
+// The few SDL calls the render code needs, behind a header free of SDL.
 #include "render/_glwindow.h"
 
 #include <SDL.h>
