@@ -225,7 +225,7 @@ static void perTickServices() {
   irf->calcSheetsBtns();
   SPINE_TRACE("_INTERFACE::calcEditsSelectTimer");
   irf->calcEditsSelectTimer();
-  SPINE_TRACE("mthr.bgloader.makeTexturesGl");
+  SPINE_TRACE("_bgloader::makeTexturesGl");
   mthr.bgloader.makeTexturesGl();
   SPINE_TRACE("_globalstat::calcTimer");
   globalstat.calcTimer();

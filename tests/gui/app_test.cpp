@@ -1,0 +1,32 @@
+// The whole application in a private X server: window, start-up into the main loop, clean close.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/testsupport.h"
+
+TEST(App, OpensItsWindowReachesTheMainLoopAndClosesCleanly) {
+  tstest::TempDir data;
+  const std::string scenario = std::string(R"(
+set -e
+wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
+echo "WINDOW=$wid"
+for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
+grep -q "Tessaro Studio: started" "$APP_LOG"
+echo "STARTED"
+sleep 0.5
+kill -0 "$APP_PID"
+echo "RUNNING"
+)") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 90);
+  EXPECT_NE(run.output.find("WINDOW="), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("STARTED"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("RUNNING"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("SCENARIO_EXIT=0"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("APP_KILLED"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  // The profile folder of the run holds no crash log.
+  std::error_code ec;
+  auto logs = data.path() / "Tessaro Studio" / "Logs";
+  EXPECT_TRUE(std::filesystem::is_empty(logs, ec)) << "crash logs were written";
+}
