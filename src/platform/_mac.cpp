@@ -183,7 +183,8 @@ void macExit() {
   }
   SDL_DestroyWindow(macWindow);
   macWindow = nullptr;
-  SDL_Quit();
+  // SDL stays initialised: the process ends right after, and quitting it would unload the GL
+  // driver while the driver's own allocations are still held.
 }
 
 void* macGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }

@@ -1,12 +1,15 @@
 #include "support/testsupport.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -44,6 +47,22 @@ TempDir::~TempDir() {
   fs::remove_all(root_, ec);
 }
 
+// Keeps the GL driver libraries loaded for the rest of the process. SDL unloads them when its
+// video subsystem quits; allocations the driver keeps would then be reported as leaks with no
+// module name, which the driver suppressions in scripts/lsan.supp cannot match.
+static void pinGlDriverLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) -> int {
+        const char* n = info->dlpi_name;
+        if (n && *n &&
+            (std::strstr(n, "dri") || std::strstr(n, "mesa") || std::strstr(n, "gallium") ||
+             std::strstr(n, "LLVM") || std::strstr(n, "libEGL") || std::strstr(n, "libGL")))
+          dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 OffscreenGL::OffscreenGL(int width, int height) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -69,6 +88,7 @@ OffscreenGL::OffscreenGL(int width, int height) {
   }
   window_ = w;
   context_ = c;
+  pinGlDriverLibraries();
 }
 
 OffscreenGL::~OffscreenGL() {
