@@ -173,19 +173,6 @@ void _DOCUMENT::clearLdataf() {
   }
 }
 
-void _DOCUMENT::fillBufferByBgc(uint8_t* buffer) {
-  if (!buffer) return;
-  uint64_t n = canvasBytes(1);
-  for (uint64_t i = 0; i < n; i++) {
-    uint8_t* p = buffer + i * 4;
-    p[0] = bgColor[0];
-    p[1] = bgColor[1];
-    p[2] = bgColor[2];
-    p[3] = 255;
-  }
-  // pending: the paper texture is laid over the whole buffer (doctex.addOverlayLayer).
-}
-
 void _DOCUMENT::fillUnderlayerByBgc() { fillBufferByBgc(underlayer); }
 
 bool _DOCUMENT::temporaryFreeMemory(bool release, bool releaseView, bool releaseRenderData) {

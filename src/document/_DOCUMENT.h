@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/_doctex.h"
 #include "document/_layer.h"
 #include "document/_lbundle.h"
 #include "platform/_globalMATH.h"
@@ -23,6 +24,23 @@ inline constexpr int LAYER_SLOTS = 300;   // slot 299 belongs to the quick mask
 inline constexpr int COMPOSITE_CACHE = 120;
 
 // One cached group backdrop of the compositor.
+// Parameters of a compositing job (0, 1 or 7), filled on the main thread before the workers run;
+// workers only read them, so each one blends with the modes given here.
+struct _compositejob {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // pixels the job may touch (canvas, clamped)
+  int32_t C = 0, R = 0, rows = 0, cols = 0, xrem = 0, yrem = 0;
+  int32_t slot = -3, maskEntry = -1, clipEntry = -1;
+  uint8_t simple = 0, painted = 0, readback = 0, full = 0;
+  int32_t coverTop = 0;                    // findOpt's top position
+  float h = 0, W = 0;
+  int32_t mode = 0, brushMode = 0, colorMode = 0;
+  uint8_t eraser = 0, dilution = 0, qmask = 0, floatMask = 0, selOn = 0, preserve = 0;
+  uint8_t qcolor[3] = {255, 0, 0};
+  float qopacity = 0.5f;
+  std::vector<int32_t> tiles;              // visited tiles in order: u | v << 16
+  int32_t entry = -1;                      // job 7: the cache entry to close
+};
+
 struct _compositeentry {
   uint8_t* buffer = nullptr;  // canvas-sized RGBA, made on first use
   int32_t baseSlot = -1;
@@ -83,6 +101,8 @@ class _DOCUMENT {
   _mirror mirrors[1];
   _sololayer sololayer;
   _timelapsevideo timelapse;
+  _doctex doctex;
+  _compositejob cjob;
 
   _DOCUMENT() = default;
   ~_DOCUMENT();
@@ -136,14 +156,44 @@ class _DOCUMENT {
   void cutAddcutdFinalGizmo_coreTHREAD(int worker);
   void imageResize_coreTHREAD(int worker);
   void selectDisable();
+
+  // Underlayer and composite cache
+  void fillBufferByBgc_putw(uint8_t* pixels, int n);
+  void calculateClips();
+  void disableOpt();
+  void clearNoCover();
+  bool findOpt(int slot, int c, int r, int top);
+  int findSplitUnderFnlayerId();
+  // Stack position from which layers are composited live.
+  int splitPosition() const;
+  // Live members of a folder (parent chain reaches it).
+  int folderMemberCount(int folder) const;
+  // The clipping base of a clipped layer (-3 when none).
+  int clipFind(int slot) const;
+  // Effective opacity / 255 of a layer (isolate and enclosing folders included).
+  float layerWeight(int slot);
+  bool insideHiddenFolder(int slot) const;
+  void makeUnderLayerFl(int slot, uint8_t* buffer, bool full);
+  void makeUnderLayer(int slot, uint8_t* buffer) { makeUnderLayerFl(slot, buffer, true); }
+  void makeUnderLayerAfter(int slot, uint8_t* buffer, bool full);
+  void makeUnderLayerAfterOnlySt(int slot, uint8_t* buffer, bool full);
+  // Copies buffer into a cache entry: the whole canvas, or the dirty rectangle's rows.
+  void captureBackdrop(uint8_t* entry, const uint8_t* buffer, bool full);
+  void remakeUnderlayerInstant();
+  void rebuildRenderData_split0();
+  void rebuildRenderData_split0_puts();
   // One step of a deferred underlayer rebuild.
   void splitUnderLayer();
-  // Refills the underlayer with the background inside the dirty rectangle.
-  void rebuildRenderData_split0_puts();
-  // Rebuilds the whole underlayer at once and uploads it.
-  void remakeUnderlayerInstant();
+  void setChangeLayerRect(int fromSlot, int toSlot);
   // Rebuilds the selection outline inside r and uploads the mask.
   void prepareSelectRect(_rectd r);
+
+  // Render data
+  void makeRenderData();
+  void addLayer(int slot);
+  void addLayerAfter(int slot);
+  // Draws the floating selection over the render data (transform tool).
+  void cutAddcutdFast();
 
  private:
   void freeBuffers();

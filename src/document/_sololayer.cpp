@@ -3,3 +3,8 @@
 void _sololayer::calcOnChangeLayerIso(bool force) {
   // pending: follows a change of the current layer while isolate is on
 }
+
+float _sololayer::calcOpacForLayer(int) {
+  // pending: dimmed slots get the isolate (or onion) opacity; every other slot 1
+  return 1.0f;
+}

@@ -45,6 +45,8 @@ class _INTERFACE {
   int32_t windowCount = 80;
   int32_t chosenGradient = -1;
   _gradientmini sliderGradient;
+  uint8_t qmaskColor[3] = {255, 0, 0};  // quick-mask overlay colour
+  float qmaskOpacity = 0.5f;            // ... and its opacity
 
   _INTERFACE();
   static bool isMenuWnds(int window);

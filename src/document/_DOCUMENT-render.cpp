@@ -1,0 +1,381 @@
+// Render data: what the view uploads for the dirty rectangle, made from the underlayer plus the
+// live layers (the current one with its unmerged stroke and everything above it).
+#include <algorithm>
+#include <cstring>
+
+#include "brush/_brush.h"
+#include "brush/_mazok.h"
+#include "document/_DOCUMENT.h"
+#include "document/_blend.h"
+#include "document/_composite.h"
+#include "files/_options.h"
+#include "platform/_globalFUNC.h"
+#include "platform/_thread.h"
+#include "platform/_try.h"
+#include "render/_shaders.h"
+#include "tools/_liquify.h"
+#include "ui/_INTERFACE.h"
+
+namespace {
+
+constexpr int T = TILE_SIZE;
+constexpr double K = 0.0039215686;
+
+void addLayerJob(void* ctx, int worker) { static_cast<_DOCUMENT*>(ctx)->addLayer_coreTHREAD(worker); }
+void addLayerAfterJob(void* ctx, int worker) { static_cast<_DOCUMENT*>(ctx)->addLayerAfter_coreTHREAD(worker); }
+
+inline double lum8(const uint8_t* p) { return (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255; }
+inline double lum16(const uint16_t* p) { return (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 65535; }
+
+// The GPU hybrid composite is not wired yet; the CPU composites the current layer too.
+bool hybridMode(const _DOCUMENT&) { return false; }
+
+}  // namespace
+
+void _DOCUMENT::makeRenderData() {
+  if (!layers || !renderData || !underlayer) return;
+  mtry.addToStr("makeRenderData");
+  _canvas& c = canvas;
+  const int W = c.docWidth, H = c.docHeight;
+  c.docPutx1 = std::clamp(c.docPutx1, 0, W), c.docPutx2 = std::clamp(c.docPutx2, 0, W);
+  c.docPuty1 = std::clamp(c.docPuty1, 0, H), c.docPuty2 = std::clamp(c.docPuty2, 0, H);
+  if (c.docPutx2 < c.docPutx1) c.docPutx1 = 0, c.docPutx2 = 1;
+  if (c.docPuty2 < c.docPuty1) c.docPuty1 = 0, c.docPuty2 = 1;
+  c.docPutx2 = std::min(c.docPutx2, W), c.docPuty2 = std::min(c.docPuty2, H);
+
+  if (shad.Enable(0)) shad.readDataFromShaderToLdataf(false);
+  bool hybrid = hybridMode(*this);
+  if (hybrid) {
+    shad.readDataFromShaderToRenderdata(false);
+  } else {
+    try {
+      bool whole = c.docPutx1 == 0 && c.docPuty1 == 0 && c.docPutx2 == W && c.docPuty2 == H;
+      bool plainBg = liq.active && !liq.showBelow;
+      if (whole) {
+        if (plainBg)
+          fillBufferByBgc(renderData);
+        else
+          std::memcpy(renderData, underlayer, canvasBytes(4));
+      } else if (c.docPutx1 < c.docPutx2) {
+        for (int y = c.docPuty1; y < c.docPuty2; y++) {
+          size_t o = (size_t(y) * W + c.docPutx1) * 4;
+          if (plainBg)
+            fillBufferByBgc_putw(renderData + o, c.docPutx2 - c.docPutx1);
+          else
+            std::memcpy(renderData + o, underlayer + o, size_t(c.docPutx2 - c.docPutx1) * 4);
+        }
+      }
+    } catch (...) {
+      mtry.addToStrLabel("MEMCPY error at makeRenderData");
+      mtry.myCatch("memcpy");
+    }
+  }
+  mtry.addToStrLabel("1");
+  disableOpt();
+  calculateClips();
+  int b = splitPosition();
+  const _layer& cl = layers[CL];
+  if (cl.folder)
+    for (int p = std::max(b, 0); p < cl.arrange; p++) addLayer(findId(p));
+  mtry.addToStrLabel("2");
+  int g = liq.getLiqId();
+  if ((cl.mask || quickMaskOn()) && cut.floating && lbundle.arr.size() == 1) {
+    cutAddcutdFast();
+    g = -1;
+  }
+  for (int p = cl.arrange; p < numOflayers; p++) {
+    int s = findId(p);
+    if (!(hybrid && s == CL)) addLayer(s);
+    if (liq.active && s == g) {
+      liq.draw();
+      if (!liq.showAbove) break;
+    }
+    if (cut.floating && s == g) cutAddcutdFast();
+  }
+  clearNoCover();
+  mtry.popBack();
+}
+
+void _DOCUMENT::addLayer(int slot) {
+  if (slot < 0 || slot >= LAYER_SLOTS || !layers || !renderData) return;
+  mtry.addToStr("addLayer");
+  _layer& l = layers[slot];
+  bool inCache = false;
+  for (int i = 0; i < compositeCacheCount; i++)
+    if (compositeCache[i].baseSlot == slot) inCache = true;
+  bool hiddenFolder = insideHiddenFolder(slot);
+  bool skip = (!l.visible && !inCache) || (l.folder && !inCache) || (hiddenFolder && !inCache);
+  if (!skip && l.clipping) {
+    int base = clipFind(slot);
+    skip = base >= 0 && !layers[base].visible;
+  }
+  if (!skip && l.mask) {
+    int below = findId(l.arrange - 1);
+    skip = below >= 0 && (!layers[below].visible || insideHiddenFolder(below));
+  }
+  if (skip) {
+    addLayerAfter(slot);
+    mtry.popBack();
+    return;
+  }
+  _compositejob& j = cjob;
+  bool qm = quickMaskOn();
+  j.simple = l.blendMode <= 0 && !qm;
+  j.painted = slot == CL && (canvas.strokeActive.load() & 1);
+  j.readback = 0;
+  if (j.painted) {
+    j.simple = 0;
+    j.readback = shad.Enable(0) && shad.hybridEnable() && !shad.hybridCanbe() && shad.readbackBuf;
+  }
+  j.mode = l.mask ? 0 : l.blendMode;
+  blendmode.exchange(j.mode);
+  j.h = layerWeight(slot);
+  j.W = std::min(1.0f, 255 * j.h);
+  if (j.W < 0.00001f) j.W = 0;
+  if (j.h == 0 || j.h < 0.00001f) {
+    addLayerAfter(slot);
+    mtry.popBack();
+    return;
+  }
+  j.clipEntry = j.maskEntry = -1;
+  for (int i = 0; i < compositeCacheCount; i++) {
+    _compositeentry& e = compositeCache[i];
+    if (e.baseSlot == slot) {
+      captureBackdrop(e.buffer, renderData, false);
+      if (!e.isMaskGroup) {
+        j.clipEntry = i;
+        j.simple = 0;
+      }
+    }
+    if (j.maskEntry < 0 && e.isMaskGroup && e.topSlot == slot) j.maskEntry = i;
+  }
+  if (inCache && (!l.visible || l.folder || hiddenFolder)) {
+    addLayerAfter(slot);
+    mtry.popBack();
+    return;
+  }
+  // A mask whose group did not fit the cache is not applied rather than drawn as a picture.
+  if (l.mask && j.maskEntry < 0 && !qm) {
+    addLayerAfter(slot);
+    mtry.popBack();
+    return;
+  }
+  j.slot = slot;
+  j.C = int32_t(l.xoffset / T);
+  j.R = int32_t(l.yoffset / T);
+  j.rows = canvas.docHeight / T + 2;
+  j.cols = canvas.docWidth / T + 2;
+  j.xrem = int32_t(l.xoffset - int64_t(j.C) * T);
+  j.yrem = int32_t(l.yoffset - int64_t(j.R) * T);
+  j.x1 = std::max(0, canvas.docPutx1), j.y1 = std::max(0, canvas.docPuty1);
+  j.x2 = std::min(canvas.docWidth, canvas.docPutx2), j.y2 = std::min(canvas.docHeight, canvas.docPuty2);
+  j.coverTop = numOflayers;
+  j.colorMode = colorMode;
+  j.qmask = qm;
+  j.selOn = selectOn && selectMask;
+  j.preserve = l.preserveOpacity;
+  j.dilution = dilurfl;
+  j.eraser = brush ? brush->eraser : 0;
+  j.brushMode = brush ? brush->blendMode : 0;
+  if (irf) {
+    std::memcpy(j.qcolor, irf->qmaskColor, 3);
+    j.qopacity = irf->qmaskOpacity;
+  }
+  j.floatMask = cut.floating && lbundle.arr.size() == 1 && slot == CL && cutMask;
+  j.tiles.clear();
+  for (int v = 0; v < j.rows; v++)
+    for (int u = 0; u < j.cols; u++)
+      if (u * T >= canvas.docPutx1 - T && u * T <= canvas.docPutx2 + T && v * T >= canvas.docPuty1 - T &&
+          v * T <= canvas.docPuty2 + T)
+        j.tiles.push_back(u | v << 16);
+  int count = int(j.tiles.size());
+  mthr.iparams.assign({canvas.docPutx1, canvas.docPuty1, canvas.docPutx2, canvas.docPuty2, j.C, j.R, j.rows, j.cols,
+                       j.xrem, j.yrem, j.painted, slot, j.maskEntry, j.clipEntry, j.simple, j.readback, count});
+  mthr.fparams.assign({j.h, j.W});
+  if (count >= 200 && opt.multiThreading) {
+    if (doc && this == &doc[cd])
+      mthr.make(JOB_ADDLAYER);
+    else
+      mthr.makeFunc(addLayerJob, this);
+  } else {
+    addLayer_coreTHREAD(-1);
+  }
+  addLayerAfter(slot);
+  mtry.popBack();
+}
+
+void _DOCUMENT::addLayer_coreTHREAD(int worker) {
+  const _compositejob& j = cjob;
+  if (j.slot < 0 || !layers || !renderData) return;
+  const _layer& l = layers[j.slot];
+  int from, to;
+  mthr.getSlice(worker, int(j.tiles.size()), &from, &to);
+  const int Wd = canvas.docWidth;
+  const _compositeentry* me = j.maskEntry >= 0 ? &compositeCache[j.maskEntry] : nullptr;
+  uint8_t* clipBuf = j.clipEntry >= 0 ? compositeCache[j.clipEntry].buffer : nullptr;
+  const float h = j.h, W = j.W;
+  const double maskDef = l.maskDefault ? 0.0 : 1.0;
+  const uint8_t* fm = j.floatMask ? cutMask : nullptr;
+  const uint8_t* rb = j.readback ? shad.readbackBuf : nullptr;
+  for (int t = from; t < to; t++) {
+    int u = j.tiles[t] & 0xffff, v = j.tiles[t] >> 16;
+    int c = j.C + u, r = j.R + v;
+    if (c < 0 || r < 0 || c >= TILES_PER_SIDE || r >= TILES_PER_SIDE) continue;
+    const uint8_t* td = l.tiles.dataAt(r * TILES_PER_SIDE + c);
+    if (!td && !j.painted && !me && !j.qmask) continue;
+    if (!j.painted && findOpt(j.slot, c, r, j.coverTop)) continue;
+    int tx0 = u * T - j.xrem, ty0 = v * T - j.yrem;
+    int xa = std::max(tx0, j.x1), xb = std::min(tx0 + T, j.x2);
+    int ya = std::max(ty0, j.y1), yb = std::min(ty0 + T, j.y2);
+    if (xa >= xb || ya >= yb) continue;
+    const int n = xb - xa;
+    for (int y = ya; y < yb; y++) {
+      size_t pi = size_t(y) * Wd + xa;  // canvas pixel index of the row's first pixel
+      uint8_t* d = renderData + pi * 4;
+      const uint8_t* s = td ? td + (size_t(y - ty0) * T + (xa - tx0)) * 4 : nullptr;
+      if (!j.painted) {
+        if (j.qmask || me) {
+          const uint8_t* e = me ? me->buffer + pi * 4 : nullptr;
+          for (int i = 0; i < n; i++, d += 4) {
+            double m = s ? lum8(s + 4 * i) : maskDef;
+            if (fm) {
+              const uint8_t* f = fm + (pi + i) * 4;
+              double fa = f[3] / 255.0;
+              m = getBufGammacor(f) / 255.0 * fa + m * (1 - fa);
+            }
+            if (j.qmask) {  // A: quick-mask overlay
+              double a = W * (1 - m) * j.qopacity;
+              for (int ch = 0; ch < 3; ch++) d[ch] = uint8_t(int(j.qcolor[ch] * a + d[ch] * (1 - a)));
+            } else {  // B: mask application
+              double k = 1 - W + m * W;
+              for (int ch = 0; ch < 3; ch++) d[ch] = uint8_t(int(e[4 * i + ch] * (1 - k) + d[ch] * k + 0.5));
+            }
+          }
+        } else if (j.simple) {
+          compositeSimpleRow(s, d, n, h);
+        } else if (clipBuf) {
+          uint8_t* ca = clipBuf + pi * 4 + 3;
+          for (int i = 0; i < n; i++, s += 4, d += 4, ca += 4) {
+            if (!s[3]) continue;
+            float a = s[3] * h;
+            *ca = uint8_t(int(255 - 255 * a));
+            blend(s, d, 1, 0, j.mode, j.colorMode);
+          }
+        } else {
+          blendRow(s, d, n, h, j.mode, j.colorMode);
+        }
+        continue;
+      }
+      // Painted: the stroke in ldataf (or the GPU read-back) is shown over the layer pixel.
+      for (int i = 0; i < n; i++, d += 4) {
+        const size_t p = pi + i;
+        const uint8_t* sp = s ? s + 4 * i : nullptr;
+        uint16_t* st = ldataf ? ldataf + p * 4 : nullptr;
+        const uint8_t* q = rb ? rb + p * 4 : nullptr;
+        if (!st && !q) continue;
+        double sa = q ? q[3] / 255.0 : st[3] / 65535.0;
+        double sel = j.selOn ? selectMask[p] / 255.0 : 1.0;
+        double strokeLum = q ? lum8(q) : lum16(st);
+        if (j.qmask || me) {
+          double tv = sp ? lum8(sp) : maskDef;
+          double o = sa * ((j.selOn && !j.dilution) ? sel : 1.0);
+          tv = j.eraser ? tv * (1 - o) + o : tv * (1 - o) + o * strokeLum;
+          if (j.qmask) {  // D1: painting the quick mask
+            double a = (1 - tv) * W * j.qopacity;
+            for (int ch = 0; ch < 3; ch++) d[ch] = uint8_t(int(j.qcolor[ch] * a + d[ch] * (1 - a)));
+          } else {  // D2: painting a mask layer
+            const uint8_t* e = me->buffer + p * 4;
+            double a = (1 - tv) * W;
+            for (int ch = 0; ch < 3; ch++) d[ch] = uint8_t(int(e[ch] * a + d[ch] * (1 - a)));
+          }
+          continue;
+        }
+        // D3: painting a plain layer
+        if (!sp && j.eraser) continue;
+        float alpha = sp ? sp[3] / 255.f : 0.f;
+        uint8_t col[4] = {0, 0, 0, 0};
+        if (sp) col[0] = sp[0], col[1] = sp[1], col[2] = sp[2], col[3] = sp[3];
+        float g;
+        int mode = j.mode;
+        if (j.eraser) {
+          float e = float(sa * sel);
+          float x = (1 - e) * alpha;
+          if (x < 0.001f) x = 0;
+          g = x * W;
+        } else if (j.dilution && q) {
+          g = j.preserve ? alpha : q[3] / 255.f * W;
+          for (int ch = 0; ch < 3; ch++) col[ch] = j.selOn ? uint8_t(int(q[ch] * sel + col[ch] * (1 - sel))) : q[ch];
+        } else if (j.dilution) {
+          bool untouched = st[0] == 0 && st[1] == 1 && st[2] == 0 && st[3] == 0;
+          if (!untouched) {
+            g = j.preserve ? alpha : st[3] / 65535.f * W;
+            if (j.selOn) {
+              if (sel != 0) {
+                if (st[3] == 0)
+                  for (int ch = 0; ch < 3; ch++) st[ch] = uint16_t(col[ch] * 257);
+                uint8_t base[3];
+                for (int ch = 0; ch < 3; ch++) base[ch] = alpha != 0 ? col[ch] : uint8_t(int(st[ch] / 257.0 + 0.5));
+                for (int ch = 0; ch < 3; ch++)
+                  col[ch] = uint8_t(int(st[ch] * (1 / 257.0) * sel + base[ch] * (1 - sel)));
+              }
+            } else {
+              for (int ch = 0; ch < 3; ch++) col[ch] = uint8_t(int(st[ch] / 257.0 + 0.5));
+            }
+          } else {
+            g = alpha * W;
+          }
+        } else {
+          float w = float(sa * sel);
+          if (w != 0) {
+            float uu = w + alpha - w * alpha;
+            uint16_t sw[4];
+            if (q)
+              for (int ch = 0; ch < 4; ch++) sw[ch] = uint16_t(q[ch] * 257);
+            else
+              std::memcpy(sw, st, 8);
+            blendf(sw, col, w / uu, (1 - w) * alpha / uu, alpha, j.brushMode, j.colorMode);
+            g = j.preserve ? std::min(alpha, uu) * W : uu * W;
+          } else {
+            g = alpha * W;
+          }
+        }
+        if (clipBuf) {
+          clipBuf[p * 4 + 3] = uint8_t(int(255 - 255 * g));
+          g = 1;
+        }
+        blend(col, d, g, 1 - g, mode, j.colorMode);
+      }
+    }
+  }
+}
+
+void _DOCUMENT::addLayerAfter(int slot) {
+  if (!renderData) return;
+  mtry.addToStr("addLayerAfter");
+  for (int i = 0; i < compositeCacheCount; i++) {
+    const _compositeentry& e = compositeCache[i];
+    if (e.isMaskGroup || e.topSlot != slot) continue;
+    cjob.entry = i;
+    mthr.iparams.assign({i});
+    if (opt.multiThreading && canvas.docPuty2 - canvas.docPuty1 > 199) {
+      if (doc && this == &doc[cd])
+        mthr.make(JOB_ADDLAYERAFTER);
+      else
+        mthr.makeFunc(addLayerAfterJob, this);
+    } else {
+      addLayerAfter_coreTHREAD(-1);
+    }
+  }
+  mtry.popBack();
+}
+
+void _DOCUMENT::addLayerAfter_coreTHREAD(int worker) {
+  int i = cjob.entry;
+  if (i < 0 || i >= compositeCacheCount || !renderData || !compositeCache[i].buffer) return;
+  int x1 = std::max(0, canvas.docPutx1), x2 = std::min(canvas.docWidth, canvas.docPutx2);
+  int y1 = std::max(0, canvas.docPuty1), y2 = std::min(canvas.docHeight, canvas.docPuty2);
+  if (x1 >= x2 || y1 >= y2) return;
+  int from, to;
+  mthr.getSlice(worker, y2 - y1, &from, &to);
+  compositeCloseRows(renderData, compositeCache[i].buffer, canvas.docWidth, x1, x2, y1 + from, y1 + to);
+}
