@@ -14,7 +14,9 @@
 inline constexpr int brushControlCount = 30;
 inline constexpr int brushFadeTableSize = 40100;
 inline constexpr float brushBristleSizeLimit = 1000;
-inline constexpr int brushFileVersion = 230;
+inline constexpr int brushFileVersion = 230;     // fileVersion of a brush no file was read into
+inline constexpr int brushDatFileVersion = 250;  // the ".dat" version written
+inline constexpr int brushCtrlFileVersion = 142;
 
 // One dynamic control: which sources drive a parameter and the curves that shape them.
 struct _control {
@@ -332,6 +334,25 @@ class _brush : public _brushsettings {
   void calcReleaseDelay();
   void makeBrushPreviewBlack(bool force);
 
+  // Brush files. Readers parse the whole file into a copy and change this brush only when the
+  // part they own was read whole; writers go through a temporary file and report failures.
+  bool saveBrush(const std::wstring& path, std::string* error = nullptr);
+  bool loadBrush(const std::wstring& path);
+  bool saveBrushCtrl(const std::wstring& path, std::string* error = nullptr);
+  bool loadBrushCtrl(const std::wstring& path);
+  // The same readers over bytes in memory (imports, scripts, tests).
+  bool loadBrushData(const void* data, size_t bytes);
+  bool loadBrushCtrlData(const void* data, size_t bytes);
+  bool SaveDefaultBrush();
+  void loadDefaultBrush();
+  void changePreset(int n);
+  void deleteBrushFiles();
+  void getWri();
+  // Profile path of one of this brush's files ("Brush/Settings/" + relativePath + ext, or the
+  // factory copy in the category's "Default" folder); empty when relativePath would leave the
+  // brush folders.
+  std::wstring brushFilePath(const std::wstring& ext, bool factoryCopy = false) const;
+
  private:
   void numberControls();
   void addDefaultBristle();
@@ -369,6 +390,8 @@ class _brushtool {
   // Copies every stored setting; the target keeps its name, and its texture offset x becomes 0.
   static void copyBrush(const _brushsettings* from, _brushsettings* to);
   void calcResetAllBrushes();
+  // Keeps a copy of the current brush and its partner for undo before a factory reset.
+  void onLoadDefaultBrush_forUndo();
 };
 
 extern _brushlist brushf;

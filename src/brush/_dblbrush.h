@@ -5,6 +5,10 @@ class _dblbrush {
  public:
   void proverka();
   void toggleDoubleBrush();
+  // Factory copies and files of the partner of brush `mainIndex`.
+  void saveDefaultDoubleBrush(int mainIndex);
+  void loadDefaultDoubleBrush(int mainIndex);
+  void deleteDoubleBrushFiles(int mainIndex);
 };
 
 extern _dblbrush dblb;

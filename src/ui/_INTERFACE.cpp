@@ -54,3 +54,7 @@ bool _INTERFACE::isMenuWnds(int window) {
     default: return false;
   }
 }
+
+void _INTERFACE::brushChange() {
+  // pending: refreshes the brush settings panels and sliders from the brush being computed.
+}

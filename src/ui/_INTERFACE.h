@@ -60,6 +60,8 @@ class _INTERFACE {
   void calcSheetsBtns();
   void calcEditsSelectTimer();
   void calcAutoFoldsColors();
+  // Tells the brush panels that the brush being computed changed.
+  void brushChange();
 };
 
 extern _INTERFACE* irf;

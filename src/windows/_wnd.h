@@ -23,3 +23,7 @@ class _wnd {
 
 extern _wnd* wnd;        // the 80 windows, index = window id
 extern bool notRealDrawFl;  // measure-only pass: primitives draw nothing
+
+// Value that the source button k of the controller pop-up (window 2) gives a control's
+// distribution (entry 14 + 30 k of its button table).
+int controllerSourceValue(int k);

@@ -1,0 +1,11 @@
+#include "library/_brprev.h"
+
+int _brprev::idOf(int index) const {
+  // pending: the icon's id from the icon scan; until icons are scanned an index stands for itself.
+  return index;
+}
+
+int _brprev::indexOfId(int id) const {
+  // pending: the icon with that id among the scanned icons, 0 when none.
+  return id >= 0 && id < count ? id : 0;
+}

@@ -1,0 +1,6 @@
+#include "windows/_wnd.h"
+
+int controllerSourceValue(int k) {
+  // pending: entry 14 + 30 k of the button table of window 2's source buttons.
+  return k + 2;
+}
