@@ -25,6 +25,8 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
 
+using Bytes = std::vector<unsigned char>;
+
 namespace {
 
 constexpr int32_t kMainSectionId = 10001;
@@ -675,7 +677,7 @@ bool readPreset(In& in, _brushsettings& p, int32_t partnerOf) {
         readControlBlock(in, p.controls[i]);
         in.b(p.controls[i].off), in.b(p.controls[i].fadeMax), in.b(p.controls[i].fadeBySize);
       }
-      for (int i = 0; i < n; i++) computeDistribution(p, i);
+      for (int i = 0; !in.bad() && i < n; i++) computeDistribution(p, i);
     }
     if (in.bad()) break;
     in.leave(recordEnd);
@@ -1069,6 +1071,52 @@ void _brush::deleteBrushFiles() {
     if (!p.empty()) myDeleteFile(p);
   }
   dblb.deleteDoubleBrushFiles(ownIndex);
+}
+
+namespace {
+
+bool readAll(const std::wstring& path, Bytes& out) {
+  FILE* f = _wfopen(path, L"rb");
+  if (!f) return false;
+  out.clear();
+  unsigned char buf[65536];
+  size_t got = 0;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + got);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+bool _brush::moveBrushFiles(const std::wstring& newRelativePath) {
+  _brush target;
+  target.relativePath = newRelativePath;
+  struct Move {
+    std::wstring from, to;
+  };
+  std::vector<Move> moves;
+  for (bool factory : {false, true})
+    for (const wchar_t* ext : {L".dat", L".cdat", L".pdat", L".idat"}) {
+      if (factory && (std::wstring(ext) == L".pdat" || std::wstring(ext) == L".idat")) continue;
+      const std::wstring from = brushFilePath(ext, factory), to = target.brushFilePath(ext, factory);
+      if (from.empty() || to.empty()) return false;
+      if (FileExistsWchar(from)) moves.push_back({from, to});
+    }
+  for (const Move& m : moves) {
+    Bytes data, check;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(wstringToString(deleteFilenameFromPath(m.to))), ec);
+    if (!readAll(m.from, data) || !writeWholeFile(m.to, data.data(), data.size()) || !readAll(m.to, check) ||
+        check != data) {
+      MessageBoxW(0, L"Error write " + m.to, L"error", 0);
+      return false;
+    }
+  }
+  for (const Move& m : moves) myDeleteFile(m.from);
+  relativePath = newRelativePath;
+  fullPath = appPath(L"Brush/Settings/" + relativePath);
+  return true;
 }
 
 void _brushtool::onLoadDefaultBrush_forUndo() {

@@ -352,6 +352,10 @@ class _brush : public _brushsettings {
   // factory copy in the category's "Default" folder); empty when relativePath would leave the
   // brush folders.
   std::wstring brushFilePath(const std::wstring& ext, bool factoryCopy = false) const;
+  // Moves the brush's files (and its factory copy) to newRelativePath: every file is copied and
+  // checked first, and the old files are deleted only once all copies succeeded. False, with
+  // nothing deleted, when a path leaves the brush folders or a copy fails.
+  bool moveBrushFiles(const std::wstring& newRelativePath);
 
  private:
   void numberControls();

@@ -169,3 +169,23 @@ TEST(BrushFilesFuzz, MutatedStabiliserPresetFilesAreRefusedOrReadIntoRange) {
     if (HasFatalFailure()) return;
   }
 }
+
+// Inputs the fuzzer once broke a reader with, in its format: a selector byte (0 ".dat", 1 ".cdat",
+// 2 ".tsrstab") and the file.
+TEST(BrushFilesFuzz, KnownBadInputsAreHandled) {
+  QuietDialogs quiet;
+  int seen = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(TESSARO_TEST_DATA) / "brush")) {
+    if (e.path().extension() != ".fuzz") continue;
+    const Bytes b = tstest::readFileBytes(e.path());
+    ASSERT_FALSE(b.empty());
+    _brush br;
+    br.init();
+    std::vector<_stabprs> out;
+    if (b[0] % 3 == 0) br.loadBrushData(b.data() + 1, b.size() - 1);
+    if (b[0] % 3 == 1) br.loadBrushCtrlData(b.data() + 1, b.size() - 1);
+    if (b[0] % 3 == 2) _stabpresets::parse(b.data() + 1, b.size() - 1, out);
+    seen++;
+  }
+  EXPECT_GT(seen, 0);
+}

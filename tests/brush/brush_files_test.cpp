@@ -797,3 +797,30 @@ TEST_F(BrushFiles, FailedWriteIsReportedAndKeepsTheOldFile) {
   EXPECT_TRUE(b.saveBrush(file("never.dat")));
   EXPECT_FALSE(fs::exists(prof.profile() / "Brush/Settings/Inks/never.dat"));
 }
+
+TEST_F(BrushFiles, MoveDeletesTheOldFilesOnlyAfterEveryCopySucceeded) {
+  _brush& b = brushf.emplace_back();
+  makeRichBrush(b);
+  b.relativePath = L"Inks/246810";
+  ASSERT_TRUE(b.saveBrush(b.brushFilePath(L".dat")));
+  ASSERT_TRUE(b.saveBrushCtrl(b.brushFilePath(L".cdat")));
+  ASSERT_TRUE(b.SaveDefaultBrush());
+  const Bytes dat = tstest::readFileBytes(prof.profile() / "Brush/Settings/Inks/246810.dat");
+
+  // the target folder cannot be made (a file stands in its place): nothing is deleted
+  tstest::writeFileBytes(prof.profile() / "Brush/Settings/Blocked", {1});
+  Dialogs dialogs;
+  EXPECT_FALSE(b.moveBrushFiles(L"Blocked/246810"));
+  EXPECT_EQ(b.relativePath, L"Inks/246810");
+  EXPECT_TRUE(fs::exists(prof.profile() / "Brush/Settings/Inks/246810.dat"));
+  EXPECT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_FALSE(b.moveBrushFiles(L"../246810"));
+
+  fs::create_directories(prof.profile() / "Brush/Settings/Pencils");
+  ASSERT_TRUE(b.moveBrushFiles(L"Pencils/246810"));
+  EXPECT_EQ(b.relativePath, L"Pencils/246810");
+  EXPECT_EQ(tstest::readFileBytes(prof.profile() / "Brush/Settings/Pencils/246810.dat"), dat);
+  EXPECT_TRUE(fs::exists(prof.profile() / "Brush/Settings/Pencils/Default/246810.cdat"));
+  EXPECT_FALSE(fs::exists(prof.profile() / "Brush/Settings/Inks/246810.dat"));
+  EXPECT_FALSE(fs::exists(prof.profile() / "Brush/Settings/Inks/Default/246810.dat"));
+}
