@@ -1,50 +1,191 @@
-// Stroke objects: sample batches, stroke points and the dab walk.
+// Stroke objects: the samples of a stroke, the stabiliser that makes them, the dab walk along
+// Bezier segments and the per-dab values taken from the brush's dynamic controls.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/_globalMATH.h"
 
-// One queued stroke: its smoothed samples and the pressure stored with it.
-class _mazpoints {
- public:
-  std::vector<_point> p;
-  int32_t num = 0;
-  float pressure = 0;
-  int32_t newStart = 0;  // where the newest samples start
+class _brush;
+
+// ---- stroke randomness ----
+// Every random choice of a stroke (seeds, jitter, random sources, per-stroke values) comes from
+// this generator, not the C library's, so a recorded stroke replays the same on every machine.
+void strokeSrand(uint32_t seed);
+int strokeRand();  // 0 .. 0x7fffffff
+
+// ---- cubic Bezier ----
+struct _beziercurve {
+  _vec2d p[4];
+};
+// Point at parameter t by repeated linear interpolation (three lerps, two, one).
+_vec2d Beziers(const _vec2d& p0, const _vec2d& p1, const _vec2d& p2, const _vec2d& p3, double t);
+_vec2d Beziers(const _beziercurve& c, double t);
+
+// ---- one placed dab ----
+// What the stroke engine hands to the dab writers for every dab, a snapshot of the brush's `cur`
+// values at that dab (the brush's own `cur` members hold the same values while the dab is drawn).
+struct _dab {
+  float x = 0, y = 0;        // centre in document pixels, jitter and dab offset included
+  float size = 0;            // size.cur, pixels
+  float opacity = 0;         // opacity.cur, 0..255
+  float transparency = 0;    // transparency.cur, 0..1: the highest alpha the stroke may reach
+  float angle = 0;           // angle.cur, degrees
+  float r = 0, g = 0, b = 0; // curColor, 0..255
+  float a = 1;               // curColor alpha, 0..1
+  float blur = 0;            // blur.cur
+  float hale = 0;            // hale.cur
+  float feature = 0;         // feature.cur
+  float colorAmount = 0;     // colorAmount.cur
+  float brformColor = 0;     // brformColor.cur
+  float squeezeX = 0, squeezeY = 0;
+  float texEffect = 0, paperEffect = 0, dblEffect = 0;
+  float spacing = 1;         // spacing.cur after the size relation
+  float pressure = 0;        // pressure at the dab, interpolated along the segment
+  int32_t segment = 0;       // sample index the segment starts at
+  int32_t subStep = 0;       // sub-step of the segment walk
+  int32_t subSteps = 0;      // sub-steps of the segment
+  int32_t object = 0;        // stroke object: 0 main brush, 1 partner of a double brush
+  int32_t layer = 0;         // layer slot the dab goes to
+};
+// Receives each dab after its values are computed and before its rectangle widens the dirty
+// rectangles. The dab dispatcher installs itself here; tests install a recorder.
+using _dabSink = std::function<void(const _dab&)>;
+
+// ---- view and device state the stroke engine reads ----
+// Filled from the current document's view and the pointer before each step; tests and previews
+// fill it themselves and clear `fromView`.
+struct _strokeenv {
+  bool fromView = true;
+  float zoom = 1;
+  float viewRotation = 0;     // degrees
+  bool viewMirrored = false;
+  int32_t docWidth = 0, docHeight = 0;
+  bool pen = false;           // the pointer is a pen
+  float rawPressure = 1;      // the pen's raw pressure (1 without a pen)
+  float screenMove = 0;       // screen pixels moved since the previous pointer event
+  _vec2d pointerDoc;          // pointer in document pixels (start gate of the walk)
+  bool playback = false;      // an action script is being played back
+  bool exactReplay = false;   // the script asks for exact replay (stored seeds)
+  float playbackSpeed = 1;
 };
 
+// ---- the samples of one stroke ----
+class _mazpoints {
+ public:
+  std::vector<_point> samples;
+  int64_t top = 0;           // index of the last valid sample
+  float maxPressure = 0;     // the tablet's peak pressure during the stroke, stored at pen-up
+  int64_t mark = 0;          // top at the start of the current step
+};
+
+// ---- one stroke object ----
 class _mazok {
  public:
   static constexpr int kMaxPoints = 100000;
-  double timeStep = 0;
-  std::vector<_mazpoints> mazp;      // queue of sample batches, one per stroke still to draw
-  int32_t mazpNum = -1;              // newest batch index (batches - 1)
-  std::vector<_point> points;        // stroke point array
-  int64_t numofp = 0;                // available point count
-  std::atomic<int64_t> numofpPub{0}; // published point count
-  int64_t curp = 0;                  // drawn point count
-  std::atomic<uint8_t> penDown{0};
-  uint8_t walking = 0;               // dab walk in progress
-  float lastX = 0, lastY = 0;        // last dab position
-  int16_t splitNum = 1;              // 1 = no split
-  uint8_t idle = 1;
-  std::atomic<uint8_t> continueFl{0};
-  int32_t rect[3][4] = {{20000, 20000, -20000, -20000},
-                        {20000, 20000, -20000, -20000},
-                        {20000, 20000, -20000, -20000}};
+  // Samples stop this far short of the point array's end, leaving room for the end of stroke.
+  static constexpr int kPointReserve = 16;
+
+  double stepTime = 0;
+  float formSize = 0;
+  int32_t formChannels = 1;
+  float idleTime = 0;
+  float sampleTime = 0;
+  float stepBudget = 0;
+  float strokeTime = 0;
+  float holdTime = 0;
+  float pressureBoost = 0;
+  float ropeTime = 0;
+  int32_t cachedFormIndex = -1;
+  float stepRemainder = 0;
+  std::vector<_point> points;         // the stroke point array, kMaxPoints samples
+  std::vector<_mazpoints> strokes;    // strokes not yet merged; 0 is the one being drawn
+  int32_t lastStroke = -1;            // index of the newest stroke
+  bool inSegment = false;             // a Bezier segment is being walked
+  std::vector<uint8_t> formBitmap, formShifted;
+  float prevTangent = 0, prevHandle = 0;
+  _point lastPointer;                 // the last stabiliser candidate
+  _point lastMove;                    // the candidate of the last accepted move
+  int64_t drawLimit = 0;              // copy of publishedTop taken once per step
+  std::atomic<int64_t> publishedTop{0};
+  int64_t cursor = 0;                 // first sample of the next segment to draw
+  std::atomic<uint8_t> active{0};     // bit 0: the stroke is held
+  int32_t strokeRect[4] = {20000, 20000, -20000, -20000};
+  int32_t dabRect[4] = {20000, 20000, -20000, -20000};
+  int32_t prevDabRect[4] = {20000, 20000, -20000, -20000};
+  int32_t maxStepsPerCall = 50;
+  float resumeStep = 0;
+  int16_t splitCount = 1;
+  int16_t splitPoints[1000] = {};
+  std::atomic<uint8_t> splitActive{0};
+  float strokeLength = 0;
+
+  // Dynamics state kept from dab to dab.
+  int32_t lastTiltDirIndex = 0;
+  int32_t lastDirectionIndex = 0;
+  float jitterDistance = 0;
+  float lastAngle = 0;
+  int32_t angleRunCount = 0;
+
+  _strokeenv env;
+  _dabSink dabSink;
+  int32_t objectIndex = 0;            // 0 main, 1 partner (which entry of `mazok` this is)
+  int32_t dabsThisStep = 0;           // dabs drawn by the current walk call
+  bool ownRand = false;               // tests: keep the segment seeds already in the samples
 
   _mazok() : points(kMaxPoints) {}
+  _mazok(const _mazok&) = delete;
+  _mazok& operator=(const _mazok&) = delete;
+
+  // Sample queue and stabiliser
+  void mazp_onMouseDown();
   int mazp_getMn();
   void mazp_beforeStab();
   void mazp_afterStab();
   void stabilizer2(float x, float y, int brushIndex);
+  void stabilizer(_point P, int brushIndex);
+  // The press's share of the stabiliser: timers cleared (the step budget's fraction is kept).
+  void clearStabTimers();
+  // The stroke's newest sample (a zero sample when the queue is empty).
+  _point& lastSample();
+
+  // Dab placement
   void startDraw();
-  double strokeRange(int n);
+  void bezierDraw(int layer);
+  void Calculates(float subStep, float subSteps, int pointIndex);
+  void calculatePuts(float x, float y);
+  float strokeRange(int n);
+  float calcPressureBezier(float subStep, float subSteps);
+
+  // Per-dab dynamics
+  float calculateMain(float a, float b, int index, int ch);
+  float calculateAngle(float a, float b, int index);
+  void calculateJitter(float a, float b, int index);
+  void calculateOpacity(float a, float b, int index);
+  void calculateSize(float a, float b, int index);
+  void calculateFeature(float a, float b, int index);
+  void calculateStabilizer(float a, float b, int index);
+  void calculateSpacing(float a, float b, int index);
+  void calculateHale(float a, float b, int index);
+  void calculatePack(float a, float b, int index);
+  void calculateColorAmount(float a, float b, int index);
+  void calculateColor(float a, float b, int index);
+  void calculateTexture(float a, float b, int index);
+  void calculateSqueeze(float a, float b, int index);
+  void calculateVorssize(float a, float b, int index);
+
   void mlayerToClayer();
-  // Back to idle: nothing queued for drawing, no split, no layer continuation.
+  // Back to idle: nothing queued for drawing, no split, no half-drawn segment.
   void resetToIdle();
+
+  // Reads zoom, rotation, document size and pointer device into `env` (unless `fromView` is off).
+  void refreshEnv();
+  // The dab record of the brush's current values at (x, y).
+  _dab makeDab(float x, float y, int segment, float subStep, float subSteps, int layer) const;
+  // Hands a dab to the sink and widens the dirty rectangles by it.
+  void emitDab(float x, float y, int segment, float subStep, float subSteps, int layer);
 };
 
 extern _mazok* mazok;  // two objects: 0 the main brush, 1 the partner of a double brush

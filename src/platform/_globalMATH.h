@@ -146,6 +146,7 @@ std::wstring otrezatAfterWord(const std::wstring& s, const std::wstring& word);
 
 // One stroke sample: document pixels plus the tablet values of the moment.
 struct _point {
-  double x = 0, y = 0;
-  float pressure = 0, speed = 0, tilt = 0, angle1 = 0, angle2 = 0;
+  double posX = 0, posY = 0;
+  float pressure = 0, speed = 0, tilt = 0, penRotation = 0, tiltDirection = 0;
+  int32_t seed = 0;  // random seed of the segment that starts at this sample
 };

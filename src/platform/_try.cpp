@@ -136,8 +136,8 @@ void _trycatch::addInfo() {
   try {
     val("cm", cm);
     _mazok& m = need(mazok)[0];
-    val("curp", m.curp);
-    val("numofp", m.numofp);
+    val("cursor", m.cursor);
+    val("drawLimit", m.drawLimit);
   } catch (...) {
   }
   blank();
@@ -227,16 +227,11 @@ static void repairStroke() {
   if (mazok) {
     for (int k = 0; k < 2; ++k) {
       _mazok& m = mazok[k];
-      m.continueFl.exchange(0);
-      m.splitNum = 1;
-      m.curp = 0;
-      m.numofp = 0;
-      m.lastX = m.lastY = 0;
-      m.idle = 1;
-      m.penDown.exchange(0);
-      for (int r : {0, 2}) {
-        m.rect[r][0] = m.rect[r][1] = 20000;
-        m.rect[r][2] = m.rect[r][3] = -20000;
+      m.resetToIdle();
+      m.active.exchange(0);
+      for (int32_t* r : {m.strokeRect, m.prevDabRect}) {
+        r[0] = r[1] = 20000;
+        r[2] = r[3] = -20000;
       }
     }
   }

@@ -31,38 +31,38 @@ static void clearStrokeTextures() {
 void mazok_mazp_ifNothingDraw() {
   if (cm != 0) return;
   _mazok& m = mazok[0];
-  if (m.mazpNum <= 0 || m.mazp.empty()) return;
-  _mazpoints& first = m.mazp[0];
+  if (m.lastStroke <= 0 || m.strokes.empty()) return;
+  _mazpoints& first = m.strokes[0];
   // A click without movement followed at once by another stroke still draws its dot.
-  if (first.num >= 1 && first.num <= 2) {
-    if (first.p.size() < 3) first.p.resize(3);
-    first.p[1] = first.p[0];
-    first.p[2] = first.p[0];
-    first.num = 3;
-    m.numofpPub.exchange(3);
+  if (first.top <= 1 && !first.samples.empty()) {
+    if (first.samples.size() < 3) first.samples.resize(3);
+    first.samples[1] = first.samples[0];
+    first.samples[2] = first.samples[0];
+    first.top = 2;
+    m.publishedTop.exchange(2);
   }
 }
 
 static void promoteNextBatch(_mazok& m) {
-  if (m.mazp.empty()) return;
-  m.mazp.erase(m.mazp.begin());
-  m.mazpNum = int32_t(m.mazp.size()) - 1;
-  if (m.mazp.empty()) return;
-  const _mazpoints& b = m.mazp[0];
-  int64_t n = std::clamp<int64_t>(b.num, 0, std::min<int64_t>(int64_t(b.p.size()), _mazok::kMaxPoints));
-  m.numofp = n;
-  m.numofpPub.exchange(n);
-  m.curp = 0;
-  std::copy(b.p.begin(), b.p.begin() + n, m.points.begin());
+  if (m.strokes.empty()) return;
+  m.strokes.erase(m.strokes.begin());
+  m.lastStroke = int32_t(m.strokes.size()) - 1;
+  if (m.strokes.empty()) return;
+  const _mazpoints& b = m.strokes[0];
+  int64_t n = std::clamp<int64_t>(b.top + 1, 0, std::min<int64_t>(int64_t(b.samples.size()), _mazok::kMaxPoints));
+  m.publishedTop.exchange(n > 0 ? n - 1 : 0);
+  m.drawLimit = n > 0 ? n - 1 : 0;
+  m.cursor = 0;
+  std::copy(b.samples.begin(), b.samples.begin() + n, m.points.begin());
 }
 
 void mazok_mazp_onEndMazok() {
   _mazok& m0 = mazok[0];
-  if (m0.mazp_getMn() == 0 && m0.mazpNum <= 0) {
+  if (m0.mazp_getMn() == 0 && m0.lastStroke <= 0) {
     for (int k = 0; k < 2; ++k) {
-      mazok[k].mazp.clear();
-      mazok[k].mazp.shrink_to_fit();
-      mazok[k].mazpNum = -1;
+      mazok[k].strokes.clear();
+      mazok[k].strokes.shrink_to_fit();
+      mazok[k].lastStroke = -1;
     }
     return;
   }
@@ -70,7 +70,7 @@ void mazok_mazp_onEndMazok() {
   _brush& cur = brushf[size_t(currentBrush)];
   promoteNextBatch(m0);
   if (cur.doubleBrushOn) promoteNextBatch(mazok[1]);
-  if (!m0.mazp.empty()) wacom->peakPressure.exchange(m0.mazp[0].pressure);
+  if (!m0.strokes.empty()) wacom->peakPressure.exchange(m0.strokes[0].maxPressure);
   if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
   doc[cd].canvas.strokeActive.exchange(1);
   if (wacom->penInput) mthr.wthread.doEnableNow();
@@ -80,25 +80,24 @@ void mazok_mazp_onEndMazok() {
 static bool completeStroke(int k, bool drewPartner) {
   _mazok& m = mazok[k];
   _canvas& view = doc[cd].canvas;
-  if (m.mazpNum == 0) takeBackStrokeFromTablet();
+  if (m.lastStroke == 0) takeBackStrokeFromTablet();
   double px = 0, py = 0;
-  if (m.curp >= 0 && m.curp < int64_t(m.points.size())) {
-    px = m.points[size_t(m.curp)].x;
-    py = m.points[size_t(m.curp)].y;
+  if (m.cursor >= 0 && m.cursor < int64_t(m.points.size())) {
+    px = m.points[size_t(m.cursor)].posX;
+    py = m.points[size_t(m.cursor)].posY;
   }
   SPINE_TRACE("ifNothingDraw_cm0");
   ifNothingDraw_cm0();
-  m.idle = 0;
   // pending: clears the brush's per-stroke flag once the brush model has it
   clearBristles(brush);
 
   if (aftcor == 1) {
     // First completion of a length-driven stroke: measure it and draw it again from the start.
     m.strokeRange(-1);
-    mazok[0].curp = 0;
-    mazok[1].curp = 0;
+    mazok[0].cursor = 0;
+    mazok[1].cursor = 0;
     m.mlayerToClayer();
-    mazok[0].lastX = mazok[0].lastY = 0;
+    mazok[0].prevTangent = mazok[0].prevHandle = 0;
     shad.getDirty(5);
     clearStrokeTextures();
     shad.prepareBlur();
@@ -109,13 +108,13 @@ static bool completeStroke(int k, bool drewPartner) {
   }
 
   const _mazok& main = mazok[0];
-  int64_t last = std::clamp<int64_t>(main.numofp - 1, 0, int64_t(main.points.size()) - 1);
-  shiftd.x = float(main.points[size_t(last)].x);
-  shiftd.y = float(main.points[size_t(last)].y);
+  int64_t last = std::clamp<int64_t>(main.drawLimit - 1, 0, int64_t(main.points.size()) - 1);
+  shiftd.x = float(main.points[size_t(last)].posX);
+  shiftd.y = float(main.points[size_t(last)].posY);
   script->addRecord(0);
   mazok[0].resetToIdle();
   mazok[1].resetToIdle();
-  if (m.mazpNum == 0) view.strokeActive.exchange(0);
+  if (m.lastStroke == 0) view.strokeActive.exchange(0);
   SPINE_TRACE("mlayerToClayer");
   m.mlayerToClayer();
   view.uploadThrottle = 10000;
@@ -133,7 +132,7 @@ static bool completeStroke(int k, bool drewPartner) {
   wacom->peakPressure.exchange(0);
   mazok_mazp_onEndMazok();
   if (!irf->mixer.active) {
-    if (aftcor == 1 && !m.walking && cd == 1) doc[1].canvas.drawSubImage();
+    if (aftcor == 1 && !m.inSegment && cd == 1) doc[1].canvas.drawSubImage();
     doc[cd].timelapse.createImageAndSendToEncoder();
   } else if (!doc[cd].canvas.strokeActive.load()) {
     irf->mixer.calcAutoUndo();
@@ -157,15 +156,15 @@ static bool stepStroke(int k) {
   brform = (form >= 0 && size_t(form) < brformf.size()) ? &brformf[size_t(form)] : nullptr;
   _mazok& m = mazok[k];
 
-  if (m.penDown.load() && m.curp >= 0 && !(aftcor == 2 && m.mazpNum == 0) && mthr.wthread.handOver.load() == 0) {
-    m.timeStep = FPSherz;
+  if (m.active.load() && m.cursor >= 0 && !(aftcor == 2 && m.lastStroke == 0) && mthr.wthread.handOver.load() == 0) {
+    m.stepTime = FPSherz;
     m.mazp_beforeStab();
     m.stabilizer2(mousex, mousey, k == 0 ? currentBrush : cur.partnerIndex);
     m.mazp_afterStab();
   }
-  m.numofp = m.numofpPub.load();
+  m.drawLimit = m.publishedTop.load();
 
-  if (k == 1 && (!m.penDown.load() || m.mazpNum > 0) && mazok[0].curp != 0 && m.curp >= m.numofp - 2 &&
+  if (k == 1 && (!m.active.load() || m.lastStroke > 0) && mazok[0].cursor != 0 && m.cursor >= m.drawLimit - 2 &&
       brush->vorsOn)
     clearBristles(brush);
 
@@ -173,13 +172,13 @@ static bool stepStroke(int k) {
   mazok_mazp_ifNothingDraw();
 
   bool complete = false;
-  if (int32_t(m.curp) >= int32_t(m.numofp) - 2) {
-    if (m.penDown.load() && m.mazpNum <= 0) complete = drewPartner;
-    else complete = drewPartner || (k == 0 && m.curp != 0);
+  if (m.cursor >= m.drawLimit - 2) {
+    if (m.active.load() && m.lastStroke <= 0) complete = drewPartner;
+    else complete = drewPartner || (k == 0 && m.cursor != 0);
   }
   if (complete && !completeStroke(k, drewPartner)) return false;
 
-  if (m.curp < m.numofp) {
+  if (m.cursor < m.drawLimit) {
     try {
       SPINE_TRACE("startDraw");
       m.startDraw();
@@ -331,7 +330,7 @@ void MyIdle() {
       SPINE_TRACE("splitUnderLayer");
       d.splitUnderLayer();
     }
-    if (d.needRedraw.load() != 0 && aftcor != 2 && !mazok[cm].walking && d.canvas.stropt.needToDrawSubImage()) {
+    if (d.needRedraw.load() != 0 && aftcor != 2 && !mazok[cm].inSegment && d.canvas.stropt.needToDrawSubImage()) {
       SPINE_TRACE("drawSubImage");
       d.canvas.drawSubImage();
     }

@@ -250,31 +250,29 @@ TEST_F(TrapTest, DabFailureEmptiesTheStrokeBufferAndIdlesBothStrokes) {
   mazok = new _mazok[2];
   for (int k = 0; k < 2; ++k) {
     _mazok& m = mazok[k];
-    m.continueFl = 1;
-    m.splitNum = 4;
-    m.curp = 50;
-    m.numofp = 90;
-    m.lastX = m.lastY = 12;
-    m.idle = 0;
-    m.penDown = 1;
-    for (auto& r : m.rect) r[0] = r[1] = 1, r[2] = r[3] = 9;
+    m.splitActive = 1;
+    m.splitCount = 4;
+    m.cursor = 50;
+    m.drawLimit = 90;
+    m.prevTangent = m.prevHandle = 12;
+    m.active = 1;
+    for (int32_t* r : {m.strokeRect, m.dabRect, m.prevDabRect}) r[0] = r[1] = 1, r[2] = r[3] = 9;
   }
   mtry.myCatch("startDraw");
   for (int i = 0; i < 32 * 16 * 4; ++i) ASSERT_EQ(doc[1].ldataf[i], 0) << i;
   EXPECT_EQ(doc[1].canvas.strokeActive.load(), 0);
   for (int k = 0; k < 2; ++k) {
     _mazok& m = mazok[k];
-    EXPECT_EQ(m.continueFl.load(), 0);
-    EXPECT_EQ(m.splitNum, 1);
-    EXPECT_EQ(m.curp, 0);
-    EXPECT_EQ(m.numofp, 0);
-    EXPECT_EQ(m.lastX, 0);
-    EXPECT_EQ(m.idle, 1);
-    EXPECT_EQ(m.penDown.load(), 0);
-    EXPECT_EQ(m.rect[0][0], 20000);
-    EXPECT_EQ(m.rect[0][3], -20000);
-    EXPECT_EQ(m.rect[1][0], 1) << "the second rectangle is left alone";
-    EXPECT_EQ(m.rect[2][2], -20000);
+    EXPECT_EQ(m.splitActive.load(), 0);
+    EXPECT_EQ(m.splitCount, 1);
+    EXPECT_EQ(m.cursor, 0);
+    EXPECT_EQ(m.drawLimit, 0);
+    EXPECT_EQ(m.prevTangent, 0);
+    EXPECT_EQ(m.active.load(), 0);
+    EXPECT_EQ(m.strokeRect[0], 20000);
+    EXPECT_EQ(m.strokeRect[3], -20000);
+    EXPECT_EQ(m.dabRect[0], 1) << "the last dab's rectangle is left alone";
+    EXPECT_EQ(m.prevDabRect[2], -20000);
   }
   delete[] mazok;
   mazok = nullptr;
