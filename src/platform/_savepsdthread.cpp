@@ -1,17 +1,54 @@
 #include "platform/_savepsdthread.h"
 
 #include "document/_DOCUMENT.h"
+#include "files/_psd.h"
 #include "platform/_thread.h"
 
-// pending: the writer thread itself (own format, PSD, JPEG) and the progress bar shown while
-// waiting; until it exists no save is ever running, so the waits below return at once.
+// pending: the progress bar shown while waiting, and the own-format writer's thread body (a
+// background save in the own format reports a failure until it exists).
+
+_savepsdthread::~_savepsdthread() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void _savepsdthread::joinFinished() {
+  if (busy.load() == 0 && worker_.joinable()) worker_.join();
+}
+
+void _savepsdthread::savePsd_inBackground(const std::wstring& p) {
+  if (busy.load() != 0 || !doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers) return;
+  joinFinished();
+  _DOCUMENT& d = doc[cd];
+  if (!d.renderData) {
+    if (!changeDocMem()) return;
+    d.refresh();
+    d.makeRenderData();
+  }
+  docSaving.exchange(cd);
+  busy.exchange(1);
+  renderDataInUse.exchange(1);
+  path = p;
+  const int fmt = format;
+  worker_ = std::thread([this, fmt] {
+    saveProgress.exchange(0);
+    bool ok = false;
+    if (fmt == 0) ok = savePsdFormat_THREAD(path.c_str());
+    if (!ok) failed.exchange(1);
+    renderDataInUse.exchange(0);
+    docSaving.exchange(-1);
+    layerSaving.exchange(-1);
+    busy.exchange(0);
+  });
+}
 
 void _savepsdthread::waitForFileSaving() {
   while (busy.load() != 0) _mthr::sleepForMicroseconds(100);
+  joinFinished();
 }
 
 void _savepsdthread::waitForFileSaving_withHDD() {
   while (busy.load() != 0) _mthr::sleepForMicroseconds(100);
+  joinFinished();
 }
 
 void _savepsdthread::waitForRenderdataRelease() {

@@ -1,0 +1,365 @@
+// PSD import: a psdlib::Psd becomes a document, record by record.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "brush/_globtemp.h"
+#include "document/_DOCUMENT.h"
+#include "document/_blend.h"
+#include "files/_psd.h"
+#include "files/psdlib/psd.h"
+#include "platform/_globalFUNC.h"
+#include "platform/_thread.h"
+#include "platform/_try.h"
+#include "render/_draw.h"
+
+namespace {
+
+class Crumb {
+ public:
+  explicit Crumb(const char* name) { mtry.addToStr(name); }
+  ~Crumb() { mtry.popBack(); }
+  Crumb(const Crumb&) = delete;
+  Crumb& operator=(const Crumb&) = delete;
+};
+
+// ---- Seams to parts that are not built yet ----
+
+// pending: becomes gtemp.loadIntoCurrentDoc when the scratch holder gets the flag.
+bool g_loadIntoCurrentDoc = false;
+
+// pending: newCanvas / newDoc of the document life cycle; until they land this makes the record
+// (init, name, current slot) without the undo history, view and window refresh. False when no
+// document could be made; the current document is then untouched.
+bool makeTargetDocument(int w, int h, bool replaceCurrent) {
+  if (!doc) return false;
+  int slot = -1;
+  if (replaceCurrent) {
+    slot = cd;
+  } else {
+    for (int s = 1; s <= 9 && slot < 0; ++s)
+      if (!doc[s].layers) slot = s;
+  }
+  if (slot < 0) return false;
+  if (!doc[slot].init(w, h, 1)) return false;
+  cd = slot;
+  return true;
+}
+
+void progress(double v, double max) {
+  // the bar draws with GL; a load without a context (tests, tools) has nothing to draw on
+  if (SDL_GL_GetCurrentContext()) drawProgressBar(v, max, 300, 100, L"");
+}
+
+void showError(const wchar_t* text) { MessageBoxW(0, text, L"Error", 0); }
+
+constexpr int T = TILE_SIZE;
+
+// Grid placement of a rectangle starting at canvas (left, top): the first tile column and row
+// and the layer offsets that put the rectangle's corner at that tile's corner.
+struct Placement {
+  int col, row;
+  int64_t xoff, yoff;
+};
+Placement place(int left, int top) {
+  Placement p;
+  int xr, yr;
+  if (left > 0) p.col = left / T + 80, xr = left % T;
+  else p.col = 80, xr = left;
+  if (top > 0) p.row = top / T + 80, yr = top % T;
+  else p.row = 80, yr = top;
+  p.xoff = GRID_ORIGIN - xr;
+  p.yoff = GRID_ORIGIN - yr;
+  return p;
+}
+
+// Record pixels (A, R, G, B) into the layer's tiles; transparent pixels are skipped, tiles off
+// the grid are left out.
+void placePixels(_layer& l, const psdlib::Layer& r) {
+  const int w = int(r.width()), h = int(r.height());
+  if (w <= 0 || h <= 0 || r.imageData.size() < size_t(w) * size_t(h) * 4) return;
+  Placement p = place(r.left, r.top);
+  l.xoffset = p.xoff, l.yoffset = p.yoff;
+  const uint8_t* src = r.imageData.data();
+  for (int ty = 0; ty * T < h; ty++) {
+    const int gty = p.row + ty;
+    if (gty >= TILES_PER_SIDE) break;
+    const int y0 = ty * T, y1 = std::min(h, y0 + T);
+    for (int tx = 0; tx * T < w; tx++) {
+      const int gtx = p.col + tx;
+      if (gtx >= TILES_PER_SIDE) break;
+      const int x0 = tx * T, x1 = std::min(w, x0 + T);
+      bool any = false, opaque = (x1 - x0) == T && (y1 - y0) == T;
+      for (int y = y0; y < y1 && (!any || opaque); y++) {
+        const uint8_t* s = src + (size_t(y) * w + x0) * 4;
+        for (int x = x0; x < x1; x++, s += 4) {
+          if (s[0]) any = true;
+          if (s[0] != 255) opaque = false;
+        }
+      }
+      if (!any) continue;
+      const int idx = gty * TILES_PER_SIDE + gtx;
+      uint8_t* d = l.makeTile(idx);
+      for (int y = y0; y < y1; y++) {
+        const uint8_t* s = src + (size_t(y) * w + x0) * 4;
+        uint8_t* o = d + ((size_t(y - y0) * T) * 4);
+        for (int x = x0; x < x1; x++, s += 4, o += 4)
+          if (s[0]) o[0] = s[1], o[1] = s[2], o[2] = s[3], o[3] = s[0];
+      }
+      l.calculateMinmaxtile(gtx, gty);
+      if (opaque) l.optSetFull(idx);
+    }
+  }
+}
+
+// The user mask of a record into a mask layer: grey values, tiles first met take the default.
+void placeMask(_layer& m, const psdlib::Layer& r) {
+  const int w = int(r.maskWidth()), h = int(r.maskHeight());
+  if (w <= 0 || h <= 0 || r.maskData.size() < size_t(w) * size_t(h)) return;
+  Placement p = place(r.maskLeft, r.maskTop);
+  m.xoffset = p.xoff, m.yoffset = p.yoff;
+  const uint8_t* src = r.maskData.data();
+  for (int ty = 0; ty * T < h; ty++) {
+    const int gty = p.row + ty;
+    if (gty >= TILES_PER_SIDE) break;
+    const int y0 = ty * T, y1 = std::min(h, y0 + T);
+    for (int tx = 0; tx * T < w; tx++) {
+      const int gtx = p.col + tx;
+      if (gtx >= TILES_PER_SIDE) break;
+      const int x0 = tx * T, x1 = std::min(w, x0 + T);
+      const int idx = gty * TILES_PER_SIDE + gtx;
+      uint8_t* d = m.makeTile(idx);  // a new mask tile is filled with the default
+      for (int y = y0; y < y1; y++) {
+        const uint8_t* s = src + size_t(y) * w + x0;
+        uint8_t* o = d + ((size_t(y - y0) * T) * 4);
+        for (int x = x0; x < x1; x++, s++, o += 4) o[0] = o[1] = o[2] = *s, o[3] = 255;
+      }
+      m.calculateMinmaxtile(gtx, gty);
+      m.optSetFull(idx);
+    }
+  }
+}
+
+bool containsDividerText(const std::string& n) {
+  return n.find("</Layer group>") != std::string::npos || n.find("</Layer set>") != std::string::npos;
+}
+
+}  // namespace
+
+std::wstring psdLayerName(const psdlib::Layer& r) {
+  std::wstring out;
+  if (!r.unicodeName.empty()) {
+    const std::u16string& u = r.unicodeName;
+    for (size_t i = 0; i < u.size(); i++) {
+      char32_t c = u[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+        i++;
+      }
+      out.push_back(wchar_t(c));
+    }
+  } else {
+    out = stringToWstringMy(r.name);
+  }
+  while (!out.empty() && out.back() == 0) out.pop_back();
+  return out;
+}
+
+bool psdIsDivider(const psdlib::Layer& r) {
+  if (r.hasSectionBlock) return r.folderType == 3;
+  return containsDividerText(r.name);
+}
+
+void getDpiFromPsd() {
+  if (!doc || cd < 0 || cd >= DOC_SLOTS) return;
+  _DOCUMENT& d = doc[cd];
+  const uint8_t* b = d.psdResources;
+  const int64_t size = d.psdResourcesSize;
+  if (!b || size <= 1) return;
+  int64_t p = 0;
+  while (p + 6 < size) {
+    if (std::memcmp(b + p, "8BIM", 4) != 0) return;
+    const int id = b[p + 4] << 8 | b[p + 5];
+    int64_t q = p + 6;
+    const int64_t nameLen = b[q];
+    q += (1 + nameLen + 1) & ~int64_t(1);
+    if (q + 4 > size) return;
+    const int64_t dataSize = int64_t(uint32_t(b[q] << 24 | b[q + 1] << 16 | b[q + 2] << 8 | b[q + 3]));
+    q += 4;
+    if (q + dataSize > size) return;
+    if (id == 1005 && dataSize == 16) {
+      const int dpi = b[q] << 8 | b[q + 1];
+      if (dpi > 0) d.dpi = dpi;
+      return;
+    }
+    p = q + dataSize + (dataSize & 1);
+  }
+}
+
+bool loadPsdFormatOnlyImageResource(const wchar_t* path) {
+  if (!doc || !doc[cd].layers) return false;
+  psdlib::Psd psd;
+  if (!psd.loadPsdOnlyImagedata(path)) return false;
+  const size_t n = size_t(psd.width) * size_t(psd.height);
+  if (psd.imageData.size() != n * 4 || n == 0) return false;
+  _DOCUMENT& d = doc[cd];
+  d.layers[d.CL].loadFonNotInvert(psd.width, psd.height, psd.imageData.data());
+  return true;
+}
+
+bool loadPsdFormat(const wchar_t* path) {
+  Crumb crumb("loadPsdFormat");
+  mthr.savepsd.waitForFileSaving_withHDD();
+  if (gtemp.placing) return loadPsdFormatOnlyImageResource(path);
+  // the flag asks for this load only, whatever becomes of it
+  const bool intoCurrent = g_loadIntoCurrentDoc;
+  g_loadIntoCurrentDoc = false;
+  progress(0, 1);
+
+  psdlib::Psd psd;
+  const int result = psd.loadPsd(path);
+  if (result == psdlib::PSD_DEPTH) {
+    showError(L"Can not load file. Wrong Color Depth. Tessaro support only 8bit per channel");
+    return false;
+  }
+  if (result == psdlib::PSD_COLOR_MODE) {
+    showError(L"Can not load file. Wrong Color Mode");
+    return false;
+  }
+  const int n = int(psd.layers.size());
+  if (result != psdlib::PSD_OK || n == 0) {
+    showError(L"Error opening file");
+    return false;
+  }
+  mtry.addToStrLabel("1");
+
+  // Everything the file asks of the document is checked before a document is touched.
+  std::vector<uint8_t> divider(static_cast<size_t>(n), 0);
+  int slotsNeeded = 0;
+  for (int i = 0; i < n; i++) {
+    divider[i] = psdIsDivider(psd.layers[i]);
+    if (!divider[i]) slotsNeeded += psd.layers[i].hasMask ? 2 : 1;
+  }
+  if (slotsNeeded == 0) {
+    showError(L"Error opening file");
+    return false;
+  }
+  // the last slot belongs to the quick mask
+  if (slotsNeeded > LAYER_SLOTS - 1) {
+    showError(L"Can not load file. It has more layers than a document can hold (299 with masks)");
+    return false;
+  }
+
+  if (!doc) return false;
+  const bool replace = intoCurrent || doc[cd].modifiedState == 1 || (doc[cd].layers && doc[cd].path == path);
+  if (!makeTargetDocument(psd.width, psd.height, replace)) {
+    if (!replace) showError(L"Too many documents. Please close some");
+    return false;
+  }
+  _DOCUMENT& d = doc[cd];
+  d.name = L"load";
+  mtry.addToStrLabel("2");
+
+  // kept for the next export
+  delete[] d.psdResources;
+  d.psdResources = nullptr;
+  d.psdResourcesSize = 0;
+  delete[] d.psdExtra;
+  d.psdExtra = nullptr;
+  d.psdExtraSize = 0;
+  if (psd.resourcesSize > 0) {
+    d.psdResources = new uint8_t[size_t(psd.resourcesSize)];
+    std::memcpy(d.psdResources, psd.resources, size_t(psd.resourcesSize));
+    d.psdResourcesSize = uint32_t(psd.resourcesSize);
+    getDpiFromPsd();
+  }
+  if (psd.colorModeDataSize > 0) {
+    d.psdExtra = new uint8_t[size_t(psd.colorModeDataSize)];
+    std::memcpy(d.psdExtra, psd.colorModeData, size_t(psd.colorModeDataSize));
+    d.psdExtraSize = uint32_t(psd.colorModeDataSize);
+  }
+  // Lab planes are the document's own Lab bytes
+  if (psd.colorMode == 9) d.colorMode = 1;
+  mtry.addToStrLabel("3");
+
+  std::vector<int> slotOf(static_cast<size_t>(n), -1);
+  std::vector<std::vector<int>> open;  // members of the folders whose divider was met
+  std::vector<std::pair<int, int>> masks;  // mask slot, masked slot
+  int next = 0;
+  try {
+    for (int i = 0; i < n; i++) {
+      progress(i, n);
+      psdlib::Layer& r = psd.layers[i];
+      if (divider[i]) {
+        open.emplace_back();
+        continue;
+      }
+      const int s = next++;
+      slotOf[i] = s;
+      _layer& l = d.layers[s];
+      l.init(psd.width, psd.height, s);
+      l.arrange = s;
+      l.name = psdLayerName(r);
+      l.opacity = r.opacity / 255.0f;
+      l.visible = (r.flags & 2) == 0;
+      l.preserveOpacity = r.flags & 1;
+      const int mode = blendModeFromPsdKey(r.blendModeKey.c_str());
+      l.blendMode = mode < 0 ? 0 : mode;
+      l.clipping = r.clipping != 0;
+      if (r.hasFolderType) {
+        l.folder = 1;
+        l.folderOpen = r.folderType == 1;
+        l.blendMode = 0;
+        if (!open.empty()) {
+          for (int m : open.back()) d.layers[m].parent = s;
+          open.pop_back();
+        }
+      } else {
+        placePixels(l, r);
+      }
+      std::vector<unsigned char>().swap(r.imageData);
+      if (!open.empty()) open.back().push_back(s);
+      if (r.hasMask) {
+        const int m = next++;
+        _layer& ml = d.layers[m];
+        ml.init(psd.width, psd.height, m);
+        ml.arrange = m;
+        ml.mask = 1;
+        ml.name = l.name + L" mask";
+        ml.chained = (r.maskFlags & 1) == 0;
+        ml.visible = (r.maskFlags & 2) == 0;
+        ml.maskDefault = ((r.maskFlags & 4) == 0 && r.maskDefaultColor != 0) ? 0 : 1;
+        placeMask(ml, r);
+        masks.emplace_back(m, s);
+      }
+    }
+    for (auto [m, s] : masks) d.layers[m].parent = d.layers[s].parent;
+    d.numOflayers = next;
+  } catch (const std::exception&) {
+    mtry.myCatch("loadPsd1");
+    showError(L"Error opening psd. See details in Documents/Tessaro Studio/Logs/");
+    return false;
+  }
+  mtry.addToStrLabel("4");
+
+  // the target record, or the nearest layer above (below) it when it was a divider
+  int t = psd.targetLayer;
+  if (t < 0 || t >= n) t = 0;
+  int target = -1;
+  for (int i = t; i < n && target < 0; i++) target = slotOf[i];
+  for (int i = t; i >= 0 && target < 0; i--) target = slotOf[i];
+  d.CL = std::max(0, target);
+  d.refLayer = d.CL;
+  if (d.CL != 0) d.remakeUnderlayerInstant();
+  for (int p = 0; p < d.numOflayers; p++) {
+    const int s = d.findId(p);
+    if (s >= 0) d.layers[s].calculateOpt();
+  }
+  for (int s = 0; s < d.numOflayers; s++) d.layers[s].makePreviewTexture();
+  d.refresh();
+  mtry.addToStrLabel("6");
+  return true;
+}

@@ -1,0 +1,179 @@
+// PSD import: every fixture is imported (layer tree and composite checked) or refused with its
+// message; files that ask for more than a document holds are refused before anything changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/docfixture.h"
+#include "files/_psd.h"
+#include "files/_rastor.h"
+#include "files/psdlib/psd.h"
+#include "platform/_globalFUNC.h"
+#include "psd_support.h"
+#include "support/testsupport.h"
+
+namespace fs = std::filesystem;
+using psdtest::fixture;
+
+namespace {
+
+class PsdImport : public DocTest {
+ protected:
+  std::vector<std::string> messages;
+  DialogProvider old;
+  tstest::TempDir dir;
+
+  void SetUp() override {
+    old = setDialogProvider([this](const DialogRequest& r) {
+      messages.push_back(r.text);
+      return DialogAnswer{1, {}};
+    });
+    makeDoc(10, 10, 1);
+    D().modifiedState = 1;  // the untouched start-up document: an import replaces it
+  }
+  void TearDown() override {
+    setDialogProvider(old);
+    DocTest::TearDown();
+  }
+  // The composite of the imported layers over the document's white background.
+  const uint8_t* composite() {
+    D().remakeUnderlayerInstant();
+    D().refresh();
+    D().makeRenderData();
+    return D().renderData;
+  }
+};
+
+struct TreeCase {
+  const char* file;
+  int current;  // slot made current from the file's target layer
+  std::vector<std::string> tree;
+  double maxMse;  // against the composite stored in the file
+  const char* why;  // why the composite differs by design, when it does
+};
+
+const std::vector<TreeCase>& cases() {
+  static const std::vector<TreeCase> c = {
+      {"psdtools-lab-8bit.psd", 1, {"Background", "Rectangle 1", "Rectangle 2"}, 0.01, ""},
+      {"agpsd-layer-mask.psd", 0, {"Layer 1", "mask [black]"}, 0.01, ""},
+      {"agpsd-rle-128-bytes.psd", 0,
+       {"Background", "shot-generator", "reference", "fill", "tone", "pencil", "ink", "notes"}, 0.01, ""},
+      {"psdtools-mask-disabled.psd", 1, {"Background", "Background copy", "mask [black] hidden", "Shape 1"}, 0.01, ""},
+      {"agpsd-written-by-sai.psd", 0, {"Layer1"}, 0.01, ""},
+      {"agpsd-27-blend-modes.psd", 28,
+       {"Background", "base", "normal", "dissolve mode=1", "darken mode=2", "multiply mode=3",
+        "color burn mode=4", "linear burn mode=5", "darker color mode=6", "lighten mode=7", "screen mode=8",
+        "color dodge mode=9", "linear dodge mode=10", "lighter color mode=11", "overlay mode=12",
+        "soft light mode=13", "hard light mode=14", "vivid light mode=15", "linear light mode=16",
+        "pin light mode=17", "hard mix mode=18", "difference mode=19", "exclusion mode=20", "subtract mode=21",
+        "divide mode=22", "hue mode=23", "saturation mode=24", "color mode=25", "luminosity mode=26"},
+       0.06, "every square carries a layer effect (lfx2 colour overlay) that the stored composite shows; "
+             "effects are not imported"},
+      {"psdtools-pass-through.psd", 1,
+       {"Ellipse 1 <Group 1> op=128", "Group 1 [open]", "Ellipse 2 <Group 2> op=128", "Group 2 [open]",
+        "Ellipse 3 <Group 3> op=128", "Group 3 [open]"},
+       0.01, ""},
+      {"agpsd-nested-10-folders.psd", 0,
+       {"Layer1 (#ff)", "Layer10 (#00) <Folder10>", "Folder10 [open] <Folder9>", "Folder9 [open] <Folder8>",
+        "Folder8 [open] <Folder7>", "Folder7 [open] <Folder6>", "Folder6 [open] <Folder5>",
+        "Folder5 [open] <Folder4>", "Folder4 [open] <Folder3>", "Folder3 [open] <Folder2>",
+        "Folder2 [open] <Folder1>", "Folder1 [open]"},
+       0.01, ""},
+      {"psdtools-rgb-8bit-raw.psd", 1, {"Layer 1", "Gradient Fill 1", "mask [white]"}, 0.01, ""},
+      {"psdtools-mask-on-group.psd", 2, {"Background", "Rounded Rectangle 1 <Group 1>", "Group 1 [open]", "mask [white]"},
+       0.01, ""},
+      {"agpsd-layer-larger-than-canvas.psd", 0, {"bg"}, 0.01, ""},
+      {"psdtools-mask-default-colour.psd", 4,
+       {"ellipse1 op=128", "mask [white]", "ellipse2 op=128", "mask [black]", "ellipse3 op=128"}, 0.11,
+       "the file's stored composite is blank white, and ellipse2 is a solid-colour fill layer without pixels "
+       "(fill layers are imported as what their pixels hold)"},
+      {"psdtools-layer-name-emoji.psd", 0, {"\xF0\x9F\x91\xBD mode=10 op=128"}, 0.01, ""},
+      {"psdtools-clipping-mask-groups.psd", 0,
+       {"Background", "Shape 3 <Group 1>", "Shape 4 <Group 1>", "Group 1 [closed] <Group 2>", "Shape 1 <Group 2>",
+        "Shape 2 <Group 2> clip", "Group 2 [open]"},
+       0.01, ""},
+      {"psdtools-blend-and-clipping.psd", 12,
+       {"Background", "Rectangle 1", "Rectangle 2 clip", "clipping clip", "Rectangle 1 copy",
+        "Rectangle 2 copy clip", "interior clipping clip", "Rectangle 1 copy 2", "Rectangle 2 copy 2 clip",
+        "none clip", "Rectangle 1 copy 3", "Rectangle 2 copy 3 clip", "interior clip"},
+       0.01, ""},
+      {"psdtools-no-layer-section.psd", 0, {"Background"}, 0.01, ""},
+      {"psdtools-group-clipping.psd", 0,
+       {"bg", "base", "red <clipping>", "blue <clipping> clip", "clipping [open] clip"}, 0.08,
+       "a folder clipped to the layer below: folders never clip here, so the folder draws unclipped"},
+  };
+  return c;
+}
+
+}  // namespace
+
+TEST_F(PsdImport, FixturesGiveTheirLayerTreeAndComposite) {
+  for (const TreeCase& c : cases()) {
+    SCOPED_TRACE(c.file);
+    delete[] doc;
+    doc = nullptr;
+    makeDoc(10, 10, 1);
+    D().modifiedState = 1;
+    ASSERT_TRUE(loadPsdFormat(fixture(c.file).c_str()));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(psdtest::tree(D()), c.tree);
+    EXPECT_EQ(D().CL, c.current);
+    psdlib::Psd stored;
+    ASSERT_TRUE(stored.loadPsdOnlyImagedata(fixture(c.file)));
+    ASSERT_EQ(D().canvas.docWidth, stored.width);
+    ASSERT_EQ(D().canvas.docHeight, stored.height);
+    const double e = psdtest::mse(composite(), stored.imageData.data(), size_t(stored.width) * stored.height);
+    EXPECT_LE(e, c.maxMse) << c.why;
+  }
+}
+
+// 220 records, 56 of them dividers: every mode in a folder of its own. In the left block a duck in
+// each mode lies over an opaque rectangle, where isolated and pass-through folders agree: it must
+// match. Elsewhere rectangles blend over the transparent inside of isolated folders (section key
+// "norm"), which this program draws passing through.
+TEST_F(PsdImport, EveryPhotoshopModeOverARectangleMatchesTheStoredComposite) {
+  ASSERT_TRUE(loadPsdFormat(fixture("psdtools-rgb-blend-modes.psd").c_str()));
+  std::vector<std::string> t = psdtest::tree(D());
+  ASSERT_EQ(t.size(), 164u);
+  const char* outer = "Duck in foreground, rainbow in background";
+  EXPECT_EQ(t[0], std::string("Rectangle 1 <Normal>")) << "the file starts with dividers; their slots are given up";
+  EXPECT_EQ(t[3], std::string("Rectangle 1 <Multiply>"));
+  EXPECT_EQ(t[4], std::string("rubber_duck_PNG1 <Multiply> mode=3"));
+  EXPECT_EQ(t[5], std::string("Multiply [closed] <") + outer + ">");
+  psdlib::Psd stored;
+  ASSERT_TRUE(stored.loadPsdOnlyImagedata(fixture("psdtools-rgb-blend-modes.psd")));
+  const uint8_t* ours = composite();
+  // left block: x < 257, every row
+  std::vector<uint8_t> a, b;
+  for (int y = 0; y < stored.height; y++) {
+    const size_t row = size_t(y) * stored.width * 4;
+    a.insert(a.end(), ours + row, ours + row + 257 * 4);
+    b.insert(b.end(), stored.imageData.data() + row, stored.imageData.data() + row + 257 * 4);
+  }
+  EXPECT_LE(psdtest::mse(a.data(), b.data(), a.size() / 4), 0.01);
+  EXPECT_LE(psdtest::mse(ours, stored.imageData.data(), size_t(stored.width) * stored.height), 0.06)
+      << "isolated folders (their section key \"norm\") are drawn passing through";
+}
+
+TEST_F(PsdImport, RefusedFilesGiveTheirMessageAndLeaveTheDocument) {
+  struct {
+    const char* file;
+    const char* message;
+  } refused[] = {
+      {"psdtools-rgb-16bit.psd", "Can not load file. Wrong Color Depth. Tessaro support only 8bit per channel"},
+      {"psdtools-1layer-v2.psb", "Error opening file"},
+  };
+  D().modifiedState = 2;
+  D().layers[0].name = L"mine";
+  for (auto& r : refused) {
+    messages.clear();
+    EXPECT_FALSE(loadPsdFormat(fixture(r.file).c_str())) << r.file;
+    ASSERT_EQ(messages.size(), 1u) << r.file;
+    EXPECT_EQ(messages[0], r.message);
+    EXPECT_EQ(cd, 1);
+    EXPECT_EQ(D().layers[0].name, L"mine");
+    EXPECT_EQ(D().canvas.docWidth, 10);
+  }
+}

@@ -1,0 +1,73 @@
+// Helpers shared by the PSD tests: documents described as text, fixtures by name.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/_DOCUMENT.h"
+#include "files/psdlib/psd.h"
+
+namespace psdtest {
+
+inline std::wstring fixture(const std::string& name) {
+  std::string p = std::string(TESSARO_TEST_DATA) + "/psd/" + name;
+  return std::wstring(p.begin(), p.end());
+}
+
+inline std::string narrow(const std::wstring& w) {
+  std::string out;
+  for (wchar_t c : w) {
+    char32_t u = char32_t(c);
+    if (u < 0x80) out += char(u);
+    else if (u < 0x800) out += char(0xC0 | u >> 6), out += char(0x80 | (u & 63));
+    else if (u < 0x10000) out += char(0xE0 | u >> 12), out += char(0x80 | (u >> 6 & 63)), out += char(0x80 | (u & 63));
+    else
+      out += char(0xF0 | u >> 18), out += char(0x80 | (u >> 12 & 63)), out += char(0x80 | (u >> 6 & 63)),
+          out += char(0x80 | (u & 63));
+  }
+  return out;
+}
+
+// One line per stack position, bottom first:
+//   name [folder open|closed] [mask white|black, linked, on|off] <parent> mode op=N [hidden] [clip]
+inline std::vector<std::string> tree(const _DOCUMENT& d) {
+  std::vector<std::string> out;
+  for (int p = 0; p < d.numOflayers; p++) {
+    const int s = d.findId(p);
+    if (s < 0) {
+      out.push_back("<no layer>");
+      continue;
+    }
+    const _layer& l = d.layers[s];
+    std::string line = l.mask ? std::string("mask") : narrow(l.name);
+    if (l.folder) line += l.folderOpen ? " [open]" : " [closed]";
+    if (l.mask) {
+      line += l.maskDefault ? " [black" : " [white";
+      line += l.chained ? "" : " unlinked";
+      line += "]";
+    }
+    if (l.parent >= 0) line += " <" + narrow(d.layers[l.parent].name) + ">";
+    if (l.blendMode) line += " mode=" + std::to_string(l.blendMode);
+    const int op = int(l.opacity * 255 + 0.5f);
+    if (op != 255) line += " op=" + std::to_string(op);
+    if (!l.visible) line += " hidden";
+    if (l.clipping) line += " clip";
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Mean squared error over R, G, B on 0..1 of two w x h RGBA pictures.
+inline double mse(const uint8_t* a, const uint8_t* b, size_t pixels) {
+  double s = 0;
+  for (size_t i = 0; i < pixels; i++)
+    for (int c = 0; c < 3; c++) {
+      double d = (a[i * 4 + c] - b[i * 4 + c]) / 255.0;
+      s += d * d;
+    }
+  return pixels ? s / double(pixels * 3) : 0;
+}
+
+}  // namespace psdtest
