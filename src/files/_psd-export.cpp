@@ -162,7 +162,8 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
     }
     psdlib::Layer r;
     setNames(r, l.name);
-    r.setOpacity(uint8_t(std::clamp(l.opacity, 0.0f, 1.0f) * 255));
+    // truncated as the format has always been written, but not below a value the float stands for
+    r.setOpacity(uint8_t(std::clamp(l.opacity, 0.0f, 1.0f) * 255 + 0.001f));
     if (l.folder) {
       r.setFolderType(l.folderOpen ? 1 : 2);
       // pass-through whichever way the file is saved

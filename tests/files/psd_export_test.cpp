@@ -1,0 +1,293 @@
+// PSD export: a test document written, read back by psdlib, imported again, and read by a
+// third-party reader (ag-psd through Node).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/docfixture.h"
+#include "files/_psd.h"
+#include "files/psdlib/psd.h"
+#include "platform/_globalFUNC.h"
+#include "platform/_thread.h"
+#include "psd_support.h"
+#include "support/testsupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int W = 150, H = 100;
+
+class PsdExport : public DocTest {
+ protected:
+  std::vector<std::string> messages;
+  DialogProvider old;
+  tstest::TempDir dir;
+
+  void SetUp() override {
+    old = setDialogProvider([this](const DialogRequest& r) {
+      messages.push_back(r.text);
+      return DialogAnswer{1, {}};
+    });
+  }
+  void TearDown() override {
+    setDialogProvider(old);
+    DocTest::TearDown();
+  }
+  fs::path at(const std::string& n) const { return dir.path() / n; }
+
+  // Positions (= slots): 0 Base, 1 Ink (multiply, 40 %), 2 its mask (black default, unlinked,
+  // hidden), 3 Clip (clipped, hidden), 4 Inner <B>, 5 B [closed] <A>, 6 Empty <A>, 7 A [open],
+  // 8 Top (moved grid, Unicode name), 9 EmptyF [open].
+  void build() {
+    makeDoc(W, H, 10);
+    const wchar_t* names[10] = {L"Base", L"Ink", L"Ink mask", L"Clip", L"Inner", L"B", L"Empty", L"A",
+                                L"T\u00f6p \u0424\u043e\u043d \U0001F47D", L"EmptyF"};
+    for (int i = 0; i < 10; i++) L(i).name = names[i];
+    L(1).blendMode = 3, L(1).opacity = 102 / 255.0f;
+    L(2).mask = 1, L(2).maskDefault = 1, L(2).chained = 0, L(2).visible = 0;
+    L(3).clipping = 1, L(3).visible = 0;
+    L(4).parent = 5;
+    L(5).folder = 1, L(5).folderOpen = 0, L(5).parent = 7;
+    L(6).parent = 7;
+    L(7).folder = 1;
+    L(8).xoffset += 37, L(8).yoffset -= 5;
+    L(9).folder = 1;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        put(L(0), x, y, 200, uint8_t(x), uint8_t(y), 255);
+        if ((x + y) % 3) put(L(1), x, y, uint8_t(x * 3), 90, uint8_t(y * 2), uint8_t((x * y) % 256));
+        if (x > 20 && x < 60) put(L(2), x, y, uint8_t(x * 4), uint8_t(x * 4), uint8_t(x * 4), 255);
+        if (y > 50) put(L(3), x, y, 0, 0, 255, 128);
+        if (x < 30 && y < 30) put(L(4), x, y, 10, 20, 30, 255);
+        if (x > 100) put(L(8), x, y, uint8_t(y), 0, uint8_t(x), uint8_t(255 - y));
+      }
+    D().CL = 4;
+    D().remakeUnderlayerInstant();
+    D().refresh();
+    D().makeRenderData();
+    D().modifiedState = 2;
+  }
+  // Canvas pixels of a layer over a band around the canvas; transparent pixels as 0, 0, 0, 0.
+  std::vector<uint8_t> pixels(const _layer& l) {
+    std::vector<uint8_t> out;
+    for (int y = -20; y < H + 20; y++)
+      for (int x = -20; x < W + 60; x++) {
+        const uint8_t* p = l.pixelAt(x, y);
+        uint8_t px[4] = {0, 0, 0, 0};
+        if (p && (p[3] || l.mask)) std::memcpy(px, p, 4);
+        if (!p && l.mask) px[0] = px[1] = px[2] = l.maskDefault ? 0 : 255, px[3] = 255;
+        out.insert(out.end(), px, px + 4);
+      }
+    return out;
+  }
+};
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t got;
+  while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
+  pclose(p);
+  return out;
+}
+
+uint32_t fnv(uint32_t h, uint8_t b) { return (h ^ b) * 0x01000193u; }
+
+const char* agpsdMode(int m) {
+  static const char* n[27] = {"normal", "dissolve", "darken", "multiply", "color burn", "linear burn",
+                              "darker color", "lighten", "screen", "color dodge", "linear dodge",
+                              "lighter color", "overlay", "soft light", "hard light", "vivid light",
+                              "linear light", "pin light", "hard mix", "difference", "exclusion", "subtract",
+                              "divide", "hue", "saturation", "color", "luminosity"};
+  return n[m];
+}
+
+}  // namespace
+
+TEST_F(PsdExport, RecordsFollowTheStackWithDividersMasksAndKeys) {
+  build();
+  const fs::path f = at("doc.psd");
+  ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(D().modifiedState, 0);
+  psdlib::Psd p;
+  ASSERT_EQ(p.loadPsd(f.wstring()), 0);
+  std::vector<std::string> names;
+  for (auto& r : p.layers) names.push_back(psdtest::narrow(psdLayerName(r)));
+  EXPECT_EQ(names, (std::vector<std::string>{"Base", "Ink", "Clip", "</Layer group>", "</Layer group>", "Inner", "B",
+                                             "Empty", "A", psdtest::narrow(L(8).name), "</Layer group>", "EmptyF"}));
+  EXPECT_EQ(p.layers[9].name, "T?p ??? ?") << "the 8-bit name keeps ASCII only";
+  const psdlib::Layer &base = p.layers[0], &ink = p.layers[1], &clip = p.layers[2];
+  EXPECT_EQ(std::vector<int>({base.left, base.top, base.right, base.bottom}), std::vector<int>({0, 0, 256, 128}))
+      << "records cover whole tiles";
+  EXPECT_EQ(ink.blendModeKey, "mul ");
+  EXPECT_EQ(ink.opacity, 102);
+  ASSERT_TRUE(ink.hasMask);
+  EXPECT_EQ(ink.maskDefaultColor, 0);
+  EXPECT_EQ(ink.maskFlags, 3) << "unlinked and hidden";
+  EXPECT_EQ(clip.clipping, 1);
+  EXPECT_EQ(clip.flags & 2, 2);
+  EXPECT_EQ(p.layers[3].folderType, 3);
+  EXPECT_EQ(p.layers[6].folderType, 2);
+  EXPECT_EQ(p.layers[8].folderType, 1);
+  EXPECT_EQ(p.layers[6].blendModeKey, "pass");
+  EXPECT_EQ(p.layers[6].sectionBlendKey, "pass");
+  EXPECT_EQ(std::vector<int>({p.layers[7].left, p.layers[7].top, p.layers[7].right, p.layers[7].bottom}),
+            std::vector<int>({0, 0, 1, 1}))
+      << "an empty layer is one transparent pixel";
+  EXPECT_EQ(p.layers[9].left, 81 * 128 - (GRID_ORIGIN + 37)) << "the moved layer starts at its first tile";
+  EXPECT_EQ(p.targetLayer, 5) << "Inner: three records, two dividers below it";
+}
+
+TEST_F(PsdExport, ImportGivesBackTheDocument) {
+  build();
+  std::vector<std::string> tree = psdtest::tree(D());
+  std::vector<std::vector<uint8_t>> px;
+  for (int s = 0; s < 10; s++) px.push_back(pixels(L(s)));
+  std::vector<uint8_t> composite(D().renderData, D().renderData + size_t(W) * H * 4);
+  const fs::path f = at("doc.psd");
+  ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
+
+  D().modifiedState = 1;
+  ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+  EXPECT_EQ(psdtest::tree(D()), tree);
+  EXPECT_EQ(D().CL, 4);
+  for (int s = 0; s < 10; s++) EXPECT_EQ(pixels(L(s)), px[s]) << "slot " << s;
+  D().remakeUnderlayerInstant();
+  D().refresh();
+  D().makeRenderData();
+  EXPECT_EQ(std::vector<uint8_t>(D().renderData, D().renderData + composite.size()), composite);
+}
+
+TEST_F(PsdExport, AThirdPartyReaderSeesTheSameTreeAndPixels) {
+  const std::string script = std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/read.js";
+  if (run("node --version").rfind("v", 0) != 0) GTEST_SKIP() << "node is not installed";
+  ASSERT_TRUE(fs::exists(std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/node_modules/ag-psd"))
+      << "ag-psd is missing: run scripts/setup";
+  build();
+  const fs::path f = at("doc.psd");
+  ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
+  const std::string out = run("node '" + script + "' '" + f.string() + "'");
+
+  // What ag-psd should print, from the document itself.
+  std::ostringstream want;
+  uint32_t h = 0x811c9dc5u;
+  for (size_t i = 0; i < size_t(W) * H; i++)
+    for (int c = 0; c < 3; c++) h = fnv(h, D().renderData[i * 4 + c]);
+  want << "W " << W << " " << H << " " << std::hex << h << std::dec << "\n";
+  std::function<void(int, int)> items = [&](int parent, int depth) {
+    for (int p = 0; p < D().numOflayers; p++) {
+      const int s = D().findId(p);
+      const _layer& l = L(s);
+      if (l.parent != parent || l.mask) continue;
+      want << std::string(size_t(depth) * 2, ' ') << psdtest::narrow(l.name) << "|";
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      if (!l.folder) {
+        x2 = y2 = 1;
+        if (!l.boundsEmpty()) {
+          x1 = int(l.minTileX * 128 - l.xoffset), y1 = int(l.minTileY * 128 - l.yoffset);
+          x2 = int((l.maxTileX + 1) * 128 - l.xoffset), y2 = int((l.maxTileY + 1) * 128 - l.yoffset);
+        }
+      }
+      want << x1 << "," << y1 << "," << x2 << "," << y2 << "|" << (l.folder ? "pass through" : agpsdMode(l.blendMode))
+           << "|" << int(l.opacity * 255 + 0.001f) << "|" << (l.visible ? 0 : 1) << "|" << int(l.clipping) << "|"
+           << (l.folder ? (l.folderOpen ? "open" : "closed") : "-") << "|";
+      const int above = D().findId(p + 1);
+      if (above >= 0 && L(above).mask) {
+        const _layer& m = L(above);
+        uint32_t mh = 0x811c9dc5u;
+        const int mx1 = int(m.minTileX * 128 - m.xoffset), my1 = int(m.minTileY * 128 - m.yoffset);
+        const int mx2 = int((m.maxTileX + 1) * 128 - m.xoffset), my2 = int((m.maxTileY + 1) * 128 - m.yoffset);
+        for (int y = my1; y < my2; y++)
+          for (int x = mx1; x < mx2; x++) {
+            const uint8_t* q = m.pixelAt(x, y);
+            mh = fnv(mh, q ? q[0] : (m.maskDefault ? 0 : 255));
+          }
+        want << mx1 << "," << my1 << "," << mx2 << "," << my2 << "," << (m.maskDefault ? 0 : 255) << ","
+             << (m.visible ? 0 : 1) << "," << std::hex << mh << std::dec << "|";
+      } else {
+        want << "-|";
+      }
+      if (l.folder) {
+        want << "-\n";
+        items(s, depth + 1);
+        continue;
+      }
+      uint32_t ph = 0x811c9dc5u;
+      for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++) {
+          const uint8_t* q = l.pixelAt(x, y);
+          const bool clear = !q || q[3] == 0;
+          for (int c = 0; c < 4; c++) ph = fnv(ph, clear ? 0 : q[c]);
+        }
+      want << std::hex << ph << std::dec << "\n";
+    }
+  };
+  items(-1, 0);
+  EXPECT_EQ(out, want.str());
+}
+
+TEST_F(PsdExport, AFailedWriteLeavesTheFileAndTheDocumentModified) {
+  build();
+  const fs::path good = at("keep.psd");
+  ASSERT_TRUE(savePsdFormat(good.wstring().c_str()));
+  const std::vector<unsigned char> before = tstest::readFileBytes(good);
+  D().modifiedState = 2;
+  const fs::path bad = at("missing-folder") / "x.psd";
+  EXPECT_FALSE(savePsdFormat(bad.wstring().c_str()));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Can not save"), std::string::npos);
+  EXPECT_EQ(D().modifiedState, 2);
+  EXPECT_EQ(tstest::readFileBytes(good), before);
+}
+
+TEST_F(PsdExport, BackgroundSaveWritesTheSameFileAndMarksSavedOnlyOnSuccess) {
+  build();
+  const fs::path fg = at("fg.psd"), bg = at("bg.psd");
+  ASSERT_TRUE(savePsdFormat(fg.wstring().c_str()));
+  D().modifiedState = 2;
+  _savepsdthread& s = mthr.savepsd;
+  s.format = 0;
+  s.savePsd_inBackground(bg.wstring());
+  s.waitForFileSaving_withHDD();
+  EXPECT_FALSE(s.takeFailure());
+  EXPECT_EQ(D().modifiedState, 0);
+  EXPECT_EQ(s.saveProgress.load(), 9) << "one step per written layer";
+  EXPECT_EQ(tstest::readFileBytes(bg), tstest::readFileBytes(fg));
+
+  D().modifiedState = 2;
+  s.savePsd_inBackground((at("missing-folder") / "x.psd").wstring());
+  s.waitForFileSaving_withHDD();
+  EXPECT_TRUE(s.takeFailure());
+  EXPECT_EQ(D().modifiedState, 2);
+  EXPECT_EQ(s.docSaving.load(), -1);
+  s.format = 1;
+}
+
+TEST_F(PsdExport, BackgroundColourAndResourcesTravelWithTheFile) {
+  build();
+  D().bgPreset = 1;
+  D().dpi = 300;
+  const fs::path f = at("bg.psd");
+  ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
+  psdlib::Psd p;
+  ASSERT_EQ(p.loadPsd(f.wstring()), 0);
+  ASSERT_EQ(p.layers.size(), 13u);
+  EXPECT_EQ(p.layers[0].name, "Background");
+  EXPECT_EQ(p.layers[0].imageData[0], 255);
+  EXPECT_EQ(p.layers[0].imageData[1] | p.layers[0].imageData[2] | p.layers[0].imageData[3], 0);
+  EXPECT_EQ(p.targetLayer, 6) << "the Background record counts";
+  D().modifiedState = 1;
+  ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+  EXPECT_EQ(D().dpi, 300);
+  EXPECT_EQ(L(0).name, L"Background");
+}
