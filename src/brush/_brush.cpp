@@ -1,4 +1,5 @@
 #include "brush/_brush.h"
+#include "brush/_mazok.h"
 #include "files/_options.h"
 
 #include <algorithm>
@@ -44,8 +45,8 @@ float _control::drawRandom() const {
   const float span = std::max(1.0f, randomBounds.max - lo);
   float R = 0;
   for (int i = 0; i < 200; i++) {
-    R = ((float)(std::rand() % 100) * span / 100 + lo) / 100;
-    const float threshold = (float)(std::rand() % 100) / 100;
+    R = ((float)(strokeRand() % 100) * span / 100 + lo) / 100;
+    const float threshold = (float)(strokeRand() % 100) / 100;
     if (1 - randomCurve.returnXY(R).y > threshold) return R;
   }
   const int n = std::min<long>(randomCurve.count, (long)randomCurve.points.size());
@@ -94,8 +95,8 @@ void _formsdvig::calculate(float* x, float* y, bool mirrored) const {
 }
 
 void _formsdvig::calcRandReverse() {
-  if (randomFlipX) flipX = std::rand() % 100 < 50;
-  if (randomFlipY) flipY = std::rand() % 100 < 50;
+  if (randomFlipX) flipX = strokeRand() % 100 < 50;
+  if (randomFlipY) flipY = strokeRand() % 100 < 50;
 }
 
 int _texselfpack::getTexId(int s) {
@@ -237,10 +238,6 @@ void _brush::destructor() {
   // pending: deletes fadeTexture and previewTexture through the render subsystem.
   fadeTexture = 0;
   previewTexture = 0;
-}
-
-void _brush::calcReleaseDelay() {
-  // pending: advances a pending pen-up delay and releases the stroke when it runs out.
 }
 
 void _brush::makeBrushPreviewBlack(bool force) {
@@ -546,14 +543,9 @@ void _brush::calculateAftcor() {
 void _brush::copyBrush(_brush* from, _brush* to) { _brushtool::copyBrush(from, to); }
 
 uint32_t _brush::calculateRandStrokeValue(const uint32_t* replaySeed) {
-  uint32_t s;
-  if (replaySeed) {
-    s = *replaySeed;
-  } else {
-    const long t = (long)std::time(nullptr);
-    s = (uint32_t)(t > 0 ? std::rand() % t : std::rand());
-  }
-  std::srand(s);
+  // The stroke generator, so that a replayed stroke draws the same values on every machine.
+  const uint32_t s = replaySeed ? *replaySeed : (uint32_t)strokeRand();
+  strokeSrand(s);
   for (_control& c : controls) c.strokeRandom = c.drawRandom();
   return s;
 }

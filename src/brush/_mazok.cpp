@@ -205,8 +205,12 @@ void _mazok::calculatePuts(float x, float y) {
 
 // ---- stroke measures ----
 float _mazok::strokeRange(int n) {
-  const bool whole = n == -1;
-  int64_t last = whole ? drawLimit - 1 : int64_t(n);
+  const float L = lengthTo(n == -1 ? drawLimit - 1 : int64_t(n));
+  if (n == -1) strokeLength = L;
+  return L;
+}
+
+float _mazok::lengthTo(int64_t last) const {
   last = std::min<int64_t>(last, kMaxPoints - 1);
   const bool split = splitActive.load() != 0;
   const int sc = std::clamp<int>(splitCount, 1, 1000);
@@ -222,7 +226,6 @@ float _mazok::strokeRange(int n) {
     const float d = std::hypot(float(b.posX - a.posX), float(b.posY - a.posY));
     if (std::isfinite(d)) L += d;
   }
-  if (whole) strokeLength = L;
   return L;
 }
 

@@ -24,6 +24,9 @@ struct _beziercurve {
 _vec2d Beziers(const _vec2d& p0, const _vec2d& p1, const _vec2d& p2, const _vec2d& p3, double t);
 _vec2d Beziers(const _beziercurve& c, double t);
 
+// The stabiliser weight of a strength a (0..1): (1 - a)^1.5, set at every press.
+float stabilizerWeight(float strength);
+
 // ---- one placed dab ----
 // What the stroke engine hands to the dab writers for every dab, a snapshot of the brush's `cur`
 // values at that dab (the brush's own `cur` members hold the same values while the dab is drawn).
@@ -128,6 +131,7 @@ class _mazok {
   float jitterDistance = 0;
   float lastAngle = 0;
   int32_t angleRunCount = 0;
+  _vec2d curDab;                      // position of the dab being computed
 
   _strokeenv env;
   _dabSink dabSink;
@@ -146,6 +150,10 @@ class _mazok {
   void mazp_afterStab();
   void stabilizer2(float x, float y, int brushIndex);
   void stabilizer(_point P, int brushIndex);
+  // stabilizer2 after the pointer became a sample: the rope step, then the plain stabiliser.
+  void stabilizerFrom(_point P, int brushIndex);
+  // The weighted catch-up shared by the plain stabiliser and the rope (steps after snapping).
+  void weightedStep(_point P, _brush& B, float H0, float J0, bool rope);
   // The press's share of the stabiliser: timers cleared (the step budget's fraction is kept).
   void clearStabTimers();
   // The stroke's newest sample (a zero sample when the queue is empty).
@@ -157,6 +165,8 @@ class _mazok {
   void Calculates(float subStep, float subSteps, int pointIndex);
   void calculatePuts(float x, float y);
   float strokeRange(int n);
+  // Length of the stroke up to sample n, split points skipped (strokeRange without storing).
+  float lengthTo(int64_t n) const;
   float calcPressureBezier(float subStep, float subSteps);
 
   // Per-dab dynamics
