@@ -119,8 +119,13 @@ float _mazok::calculateMain(float a, float b, int index, int ch) {
     v *= 1 - curveY(C->tiltCurve, std::max(t, 0.0f));
   }
   if (C->useDirection) {
-    const float d1 = dirOf(s0, s1);
-    const float d0 = (index == 0 || std::abs(index - lastDirectionIndex) > 1) ? d1 : dirOf(src.points[size_t(i - 1)], s0);
+    // A zero-length segment (a pen held still) has no direction of its own: it takes its neighbour's.
+    auto hasLength = [](const _point& a, const _point& b) { return std::hypot(b.posX - a.posX, b.posY - a.posY) > 1e-6; };
+    const bool prevUsable = index > 0 && std::abs(index - lastDirectionIndex) <= 1 && hasLength(src.points[size_t(i - 1)], s0);
+    float d1 = dirOf(s0, s1);
+    const float dPrev = prevUsable ? dirOf(src.points[size_t(i - 1)], s0) : d1;
+    if (!hasLength(s0, s1)) d1 = dPrev;
+    const float d0 = prevUsable ? dPrev : d1;
     lastDirectionIndex = index;
     float d = angleLerp(d0, d1, f);
     if (env.viewMirrored) d += kPi;

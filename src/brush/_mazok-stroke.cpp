@@ -17,13 +17,14 @@ double dist(double x1, double y1, double x2, double y2) { return std::hypot(x2 -
 double dirTo(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1); }
 bool finitePoint(const _point& p) { return std::isfinite(p.posX) && std::isfinite(p.posY); }
 
-// The pointer at window position (x, y) as a stroke sample.
+}  // namespace
+
 _point pointerSample(float x, float y, const _strokeenv& env) {
   // pending: the canvas view's calPoint maps the pointer and the tablet state; until then the
   // inverse of the view transform and the tablet record are read here.
   _point P;
   double sx = x, sy = y;
-  if (doc && cd >= 0) {
+  if (env.fromView && doc && cd >= 0) {
     const _canvas& v = doc[cd].canvas;
     sx -= v.offsetX;
     sy -= v.offsetY;
@@ -38,8 +39,6 @@ _point pointerSample(float x, float y, const _strokeenv& env) {
   P.speed = std::min(1.0f, env.screenMove / std::pow(float(z), 0.2f) / 50);
   return P;
 }
-
-}  // namespace
 
 float stabilizerWeight(float strength) {
   const float a = std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;

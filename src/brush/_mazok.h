@@ -75,6 +75,10 @@ struct _strokeenv {
   float playbackSpeed = 1;
 };
 
+// The pointer at window position (x, y) as a stroke sample: document position, pressure (0.99
+// without a pen) and speed (screen move / zoom^0.2 / 50, at most 1).
+_point pointerSample(float x, float y, const _strokeenv& env);
+
 // ---- the samples of one stroke ----
 class _mazpoints {
  public:
