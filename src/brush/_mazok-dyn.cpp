@@ -140,7 +140,7 @@ float _mazok::calculateMain(float a, float b, int index, int ch) {
     int64_t start, end;
     findPiece(src, index, false, start, end);
     // The length from the piece's start: the whole stroke's length minus what lies before it.
-    float L0 = src.lengthTo(index) - (start > 0 ? src.lengthTo(int(start)) : 0);
+    float L0 = src.walkLength(index) - (start > 0 ? src.lengthTo(int(start)) : 0);
     float L = src.strokeLength;
     if (src.splitActive.load() && src.splitCount >= 2)
       L = src.lengthTo(int(end)) - (start > 0 ? src.lengthTo(int(start)) : 0);
@@ -168,7 +168,7 @@ float _mazok::calculateMain(float a, float b, int index, int ch) {
   if (C->useFade) {
     int64_t start, end;
     findPiece(src, index, true, start, end);
-    float g = src.lengthTo(index) - (start > 0 ? src.lengthTo(int(start)) : 0) +
+    float g = src.walkLength(index) - (start > 0 ? src.lengthTo(int(start)) : 0) +
               f * segLen;
     float F = std::max(1.0f, C->fadeLength.max);
     if (C->fadeBySize) {
@@ -359,8 +359,8 @@ void _mazok::calculateColorAmount(float a, float b, int index) {
 void _mazok::calculateColor(float a, float b, int index) {
   _brush& B = *brush;
   if (objectIndex == 1 && brushf.validIndex(currentBrush) && !brushf[size_t(currentBrush)].partnerPaintsColor) return;
-  // Every dab starts from the brush colour, so the shifts do not pile up from dab to dab.
-  for (int k = 0; k < 3; k++) B.curColor[k] = B.baseColor[k];
+  // curColor holds the colour of this dab before its shifts: the dab dispatch puts the brush (or
+  // carried) colour back after every dab, so the shifts do not pile up.
   B.grad.cur = lerpProp(B.grad, calculateMain(a, b, index, 13));
   if (B.gradColorOn) {
     // pending: Lab documents convert the gradient colour

@@ -118,7 +118,10 @@ void _mazok::bezierDraw(int layer) {
     // pending: the tied partner of a double brush draws its per-stroke values as well
   }
   strokeSrand(uint32_t(seed));
-  if (i == 0) B.spacing.cur = B.jitter.cur = B.dabCount.cur = 1;
+  if (i == 0) {
+    B.spacing.cur = B.jitter.cur = B.dabCount.cur = 1;
+    lengthCacheIndex = -1;
+  }
 
   // Walk.
   const uint8_t A = active.load();

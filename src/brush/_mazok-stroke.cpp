@@ -53,7 +53,7 @@ void _mazok::stabilizer2(float x, float y, int brushIndex) {
     env.rawPressure = env.pen ? wacom->pressure : 1.0f;
   }
   _point P = pointerSample(x, y, env);
-  if (env.fromView) env.screenMove = 0;
+  env.pointerDoc = _vec2d(P.posX, P.posY);
   stabilizerFrom(P, brushIndex);
 }
 

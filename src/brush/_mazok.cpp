@@ -92,6 +92,7 @@ void _mazok::resetToIdle() {
   prevHandle = 0;
   resumeStep = 0;
   inSegment = false;
+  lengthCacheIndex = -1;
 }
 
 void _mazok::mlayerToClayer() {
@@ -208,6 +209,27 @@ float _mazok::strokeRange(int n) {
   const float L = lengthTo(n == -1 ? drawLimit - 1 : int64_t(n));
   if (n == -1) strokeLength = L;
   return L;
+}
+
+float _mazok::walkLength(int64_t index) const {
+  // The walk asks for growing indices; samples before the segment being walked no longer move,
+  // so the prefix is summed once instead of for every dab.
+  if (splitActive.load()) {
+    lengthCacheIndex = -1;
+    return lengthTo(index);
+  }
+  if (index < lengthCacheIndex || lengthCacheIndex < 0) {
+    lengthCacheIndex = 0;
+    lengthCacheValue = 0;
+  }
+  index = std::min<int64_t>(index, kMaxPoints - 1);
+  for (int64_t i = lengthCacheIndex; i < index; i++) {
+    const _point &a = points[size_t(i)], &b = points[size_t(i + 1)];
+    const float d = std::hypot(float(b.posX - a.posX), float(b.posY - a.posY));
+    if (std::isfinite(d)) lengthCacheValue += d;
+  }
+  lengthCacheIndex = std::max<int64_t>(index, 0);
+  return lengthCacheValue;
 }
 
 float _mazok::lengthTo(int64_t last) const {

@@ -171,6 +171,10 @@ class _mazok {
   float strokeRange(int n);
   // Length of the stroke up to sample n, split points skipped (strokeRange without storing).
   float lengthTo(int64_t n) const;
+  // lengthTo for the dynamics of the segment being walked (cached prefix).
+  float walkLength(int64_t index) const;
+  mutable int64_t lengthCacheIndex = -1;
+  mutable float lengthCacheValue = 0;
   float calcPressureBezier(float subStep, float subSteps);
 
   // Per-dab dynamics

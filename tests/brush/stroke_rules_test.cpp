@@ -346,11 +346,10 @@ TEST(StrokeRules, HueShiftOfTheBrushColour) {
   };
   for (const auto& c : cases) {
     _brush b = plainBrush();
-    b.baseColor[0] = 255, b.baseColor[1] = 0, b.baseColor[2] = 0;
+    b.curColor[0] = 255, b.curColor[1] = 0, b.curColor[2] = 0;
     b.hue = {c.hue, 0, c.hue, 1};
     DabRig r(b);
     r.rig.m->calculateColor(0, 10, 0);
-    r.rig.m->calculateColor(0, 10, 0);  // the shift does not pile up from dab to dab
     EXPECT_NEAR(r.B().curColor[0], c.r, 1) << c.hue;
     EXPECT_NEAR(r.B().curColor[1], c.g, 1) << c.hue;
     EXPECT_NEAR(r.B().curColor[2], c.b, 1) << c.hue;
@@ -532,4 +531,12 @@ TEST(StrokeRules, DelayedPenUpCountsFifthsOfASecond) {
   EXPECT_EQ(b.stabilizer.releaseElapsed, 0);
   b.stabilizer.releaseDelay.max = NAN;
   EXPECT_TRUE(g.releaseStep(b, 0.01f, false, 0, 0)) << "a damaged delay does not hold the stroke";
+}
+
+TEST(StrokeRules, CachedWalkLengthMatchesTheSum) {
+  _brush b = plainBrush();
+  Rig rig(b);
+  for (int k = 0; k < 50; k++) rig.m->points[size_t(k)] = Rig::point(k * 3.0, (k % 7) * 2.0, 0.5f);
+  for (int k : {0, 1, 5, 6, 20, 49, 10, 0, 30})
+    EXPECT_NEAR(rig.m->walkLength(k), rig.m->lengthTo(k), 1e-3) << k;
 }
