@@ -195,6 +195,49 @@ class _DOCUMENT {
   // Draws the floating selection over the render data (transform tool).
   void cutAddcutdFast();
 
+  // ---- Layer stack: creating, deleting, current layer, clipping, ordering, folders, bundle ----
+  // Kind 0 layer, 1 folder, 2 mask, above the current layer (inside an open current folder);
+  // mode 1 tries the fast underlayer path, 0 rebuilds, 2 leaves the underlayer to the caller.
+  // True when the current layer was first moved onto its mask. Callers check canAddLayers.
+  bool newLayer(int kind, int mode);
+  bool newLayer_dopForMakeUnder(int, int slot);
+  // Removes the current layer and its mask; the slots stay for undo.
+  void deleteLayer();
+  void changeLayer(int slot);
+  bool setClipping(int slot);
+  void clippingCorrect();
+  void reflayCorrect();
+  // Slot a new layer takes (lowest released, else lowest never used; never 299), -3 when none.
+  int freeLayerSlot() const;
+  int freeLayerSlotCount() const;
+  // k more layers fit: the 299-layer limit and k free slots.
+  bool canAddLayers(int k) const;
+  // Moves the layer at `from` (with its mask) to `to`; it becomes current.
+  void swapLayersArrange(int from, int to, int exemptFolder, bool rebuild);
+  // Moves the current folder at `from` with its content and mask.
+  void swapFoldersArrange(int from, int to, int exemptFolder);
+  void deleteFolder();
+  // Deletes every selected layer with one structure record.
+  void deleteLayersBundle();
+  int layerHaveMask(int slot) const;
+  int numLayersInFolder(int folder) const;
+  int layerInNumFolder(int slot, int base) const;
+  bool isLayerInInvisibleFolder(int slot) const;
+  bool isLayerInCloseFolder(int slot) const;
+  int idfOfLastClosedFoldForLayerInIt(int slot) const;
+  bool isLastLayInAnyFolder(int slot) const;
+  int layerInWhatFolder(int slot) const;
+  // For the topmost folder with a mask that holds or is the slot: its slot, member count + 1,
+  // lowest position and position; four times -3 when none.
+  void seekFolder(int slot, int& folder, int& count, int& lowPos, int& pos) const;
+  bool isHaveMasksInFolderWithMask(int from, int to) const;
+  // Slots by stack position (size numOflayers; -3 where no slot holds a position).
+  std::vector<int> stackOrder() const;
+  _rectd getLbundleRect();
+  void autoAddSingleFolderToBundle();
+  void freeCompositeCache();
+  // ---- end of the layer stack block ----
+
  private:
   void freeBuffers();
 };
@@ -209,3 +252,13 @@ bool changeDocMem();
 _DOCUMENT* docOfLayer(const _layer* l);
 // Tells the user that memory ran out.
 void reportNotEnoughMemory();
+
+// Layer stack commands on the current document (they refuse silently).
+void newLayer();
+void newFolder();
+void newMaskLayer();
+void deleteLayer();
+void clippingLayerOnOff();
+void moveLayerAbove();
+void moveLayerBelow();
+void pushLayerArrangeTo33(int slot);

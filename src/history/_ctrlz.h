@@ -183,6 +183,24 @@ class _ctrlz {
   // Replay of record i: undo true replays it backwards (i = num - 1), false forwards (i = num).
   void undo(int i, bool undo);
 
+  // ---- Makers of the layer-structure records (current document's stack) ----
+  void changeLayer(int newSlot);                 // kind 1
+  void swapLayers(int from, int to, int moved);  // kind 3
+  void deleteLayer();                            // kind 4: the current layer and its mask
+  void newLayer_before();                        // kind 5, before the layer exists
+  void newLayer_after(bool chained);             // kind 5, completed with the new slot
+  void deleteFolder();                           // kind 6: the current folder with its content
+  void changeLayerOpacity(float newOpacity);     // kind 8, before the change
+  void foldClose(int slot = -1);                 // kind 9, before the toggle (-1: current)
+  void changeBlmode(int newMode);                // kind 10, before the change
+  void clippingOnOff();                          // kind 14, after the toggle
+  // Attaches the 300 clipping flags to the newest record.
+  void clippingAdd();
+  // Kind 19 (before true opens, false completes) and kind 25 structure/parameter snapshots.
+  void makelayersBundleBuf(int kind, bool before);
+  void makelayersBundleParams(int kind, bool before);
+  // ---- end of the layer-structure makers ----
+
   // Records of the layer structure and of the document as a whole, replayed by their owners.
   void restoreStructure(int r, bool undo);
   void clippingExclude(int r);

@@ -7,3 +7,7 @@ void _timelapsevideo::startAutorec() {
 void _timelapsevideo::createImageAndSendToEncoder() {
   // pending: captures a frame of the document for the recording
 }
+
+void _timelapsevideo::needToMakeNow() {
+  // pending: asks for a frame of the document at the next chance
+}

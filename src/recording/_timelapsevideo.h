@@ -7,4 +7,6 @@ class _timelapsevideo {
   int32_t docIndex = 0;
   void startAutorec();
   void createImageAndSendToEncoder();
+  // A change of the document asks for a frame.
+  void needToMakeNow();
 };
