@@ -31,6 +31,8 @@ class StackTest : public DocTest {
     std::vector<Node> top = parseList(text, at);
     int count = 0;
     for (const Node& n : top) count += size(n);
+    delete[] doc;  // a test may build several stacks
+    doc = nullptr;
     makeDoc(256, 256, count);
     for (int s = 0; s < count; s++) L(s).arrange = -2;
     int slot = 0, pos = 0;
