@@ -229,6 +229,10 @@ bool loadPsdFormat(const wchar_t* path) {
     showError(L"Can not load file. Wrong Color Mode");
     return false;
   }
+  if (result == psdlib::PSD_NO_MEMORY) {
+    reportNotEnoughMemory();
+    return false;
+  }
   const int n = int(psd.layers.size());
   if (result != psdlib::PSD_OK || n == 0) {
     showError(L"Error opening file");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/_globtemp.h"
 #include "document/docfixture.h"
 #include "files/_psd.h"
 #include "files/_rastor.h"
@@ -176,4 +177,119 @@ TEST_F(PsdImport, RefusedFilesGiveTheirMessageAndLeaveTheDocument) {
     EXPECT_EQ(D().layers[0].name, L"mine");
     EXPECT_EQ(D().canvas.docWidth, 10);
   }
+}
+
+namespace {
+
+psdlib::Layer solid(const std::string& name, int left, int top, int w, int h, uint8_t a = 255) {
+  psdlib::Layer l;
+  l.setName(name);
+  l.left = left, l.top = top, l.right = left + w, l.bottom = top + h;
+  l.imageData.resize(size_t(w) * h * 4);
+  for (size_t i = 0; i < l.imageData.size(); i += 4)
+    l.imageData[i] = a, l.imageData[i + 1] = 10, l.imageData[i + 2] = 20, l.imageData[i + 3] = uint8_t(i / 4);
+  return l;
+}
+
+}  // namespace
+
+TEST_F(PsdImport, MoreLayersThanSlotsAreRefusedBeforeTheDocumentChanges) {
+  D().modifiedState = 2;
+  D().layers[0].name = L"mine";
+  struct {
+    int records;
+    bool masked;  // every record has a user mask: two slots each
+    bool fits;    // the last of the 300 slots belongs to the quick mask
+  } cases[] = {{299, false, true}, {300, false, false}, {149, true, true}, {150, true, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.records);
+    psdlib::Psd p;
+    p.width = p.height = 4;
+    for (int i = 0; i < c.records; i++) {
+      p.layers.push_back(solid("l" + std::to_string(i), 0, 0, 1, 1));
+      p.layers.back().hasMask = c.masked;
+    }
+    const fs::path f = dir.path() / "many.psd";
+    ASSERT_EQ(p.savePsd(f.wstring(), 1), 0);
+    messages.clear();
+    const int before = cd;
+    EXPECT_EQ(loadPsdFormat(f.wstring().c_str()), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(doc[cd].numOflayers, c.records * (c.masked ? 2 : 1));
+      doc[cd].deleteDoc();
+      cd = before;
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("more layers"), std::string::npos);
+      EXPECT_EQ(cd, before);
+      EXPECT_EQ(D().layers[0].name, L"mine");
+    }
+  }
+}
+
+TEST_F(PsdImport, RecordsLandOnTheirCanvasPlaceAndPixelsOffTheGridAreDropped) {
+  psdlib::Psd p;
+  p.width = 300, p.height = 400;
+  p.layers.push_back(solid("neg", -50, 300, 130, 3));
+  // starts at the corner of the last tile column (511); the grid ends 128 pixels later
+  p.layers.push_back(solid("far", 55200, 10, 200, 2));
+  p.layers.push_back(solid("clear", 5, 5, 2, 2, 0));
+  const fs::path f = dir.path() / "place.psd";
+  ASSERT_EQ(p.savePsd(f.wstring(), 1), 0);
+  ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+  _layer& neg = L(0);
+  EXPECT_EQ(neg.xoffset, GRID_ORIGIN + 50);
+  EXPECT_EQ(neg.yoffset, GRID_ORIGIN - 44);
+  EXPECT_EQ(neg.minTileX, 80);
+  EXPECT_EQ(neg.minTileY, 82);
+  const uint8_t* px = neg.pixelAt(-50, 300);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(std::vector<int>({px[0], px[1], px[2], px[3]}), std::vector<int>({10, 20, 0, 255}));
+  _layer& far = L(1);
+  EXPECT_EQ(far.xoffset, GRID_ORIGIN - 32);
+  EXPECT_NE(far.pixelAt(55200, 10), nullptr);
+  EXPECT_NE(far.pixelAt(55327, 10), nullptr);
+  EXPECT_EQ(far.pixelAt(55328, 10), nullptr);
+  EXPECT_LT(far.maxTileX, TILES_PER_SIDE);
+  EXPECT_TRUE(L(2).boundsEmpty()) << "transparent pixels allocate no tile";
+}
+
+TEST_F(PsdImport, DividersAreKnownByTheirSectionValueAndNamesDecodeAsTheFileHasThem) {
+  psdlib::Psd p;
+  p.width = p.height = 8;
+  p.layers.push_back(solid("no block </Layer set>", 0, 0, 1, 1));  // an old file: the name decides
+  psdlib::Layer kept = solid("copy of </Layer group> art", 0, 0, 2, 2);
+  kept.hasSectionBlock = true;  // section value 0: an ordinary layer
+  p.layers.push_back(kept);
+  p.layers.push_back(solid("\xc6\xcf\xce", 0, 0, 1, 1));  // KOI8-R, no Unicode name
+  psdlib::Layer uni = solid("?", 0, 0, 1, 1);
+  uni.unicodeName = u"\u65e5\u672c";
+  p.layers.push_back(uni);
+  const fs::path f = dir.path() / "names.psd";
+  ASSERT_EQ(p.savePsd(f.wstring(), 1), 0);
+  ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+  ASSERT_EQ(D().numOflayers, 3);
+  EXPECT_EQ(L(0).name, L"copy of </Layer group> art");
+  EXPECT_NE(L(0).pixelAt(1, 1), nullptr) << "its pixels stay";
+  EXPECT_EQ(L(1).name, L"\u0444\u043e\u043d");
+  EXPECT_EQ(L(2).name, L"\u65e5\u672c");
+}
+
+TEST_F(PsdImport, PlacingAPsdWritesOnlyItsMergedImage) {
+  const fs::path f = dir.path() / "m.psd";
+  psdlib::Psd p;
+  p.width = 4, p.height = 3;
+  p.layers.push_back(solid("x", 0, 0, 4, 3));
+  p.imageData.assign(4 * 3 * 4, 0);
+  for (size_t i = 0; i < p.imageData.size(); i += 4) p.imageData[i] = 255, p.imageData[i + 1] = 77;
+  ASSERT_EQ(p.savePsd(f.wstring(), 1), 0);
+  gtemp.placing = 1;
+  EXPECT_TRUE(loadPsdFormat(f.wstring().c_str()));
+  gtemp.placing = 0;
+  EXPECT_EQ(D().numOflayers, 1);
+  const uint8_t* px = L(0).pixelAt(3, 2);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(std::vector<int>({px[0], px[1], px[2], px[3]}), std::vector<int>({77, 0, 0, 255}));
+  const uint8_t* outside = L(0).pixelAt(4, 0);
+  EXPECT_TRUE(!outside || outside[3] == 0);
 }

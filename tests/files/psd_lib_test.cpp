@@ -298,7 +298,7 @@ TEST(PsdReader, EveryCutAndFlippedByteEndsCleanly) {
     for (int k = 0; k < 3; k++) b[rng() % b.size()] = uint8_t(rng());
     Psd q;
     const int code = q.loadPsdFromMemory(b.data(), b.size());
-    EXPECT_TRUE(code == 0 || (code >= 2 && code <= 10)) << code;
+    EXPECT_TRUE(code == 0 || (code >= 2 && code <= 12)) << code;
   }
 }
 

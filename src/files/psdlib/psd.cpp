@@ -204,7 +204,7 @@ void Layer::packRleImageData() {
   if (hasMask) {
     const int mr = int(std::max<int64_t>(0, maskHeight())), mw = int(std::max<int64_t>(0, maskWidth()));
     std::vector<unsigned char> m(size_t(mr) * size_t(mw), 0);
-    std::memcpy(m.data(), maskData.data(), std::min(m.size(), maskData.size()));
+    std::copy_n(maskData.begin(), std::min(m.size(), maskData.size()), m.begin());
     if (!packRle(m, packedMask, mr, mw)) {
       packedMask = m;
       packedCompression[0] = 0;
@@ -357,6 +357,15 @@ int Psd::loadPsd(const std::wstring& path) {
 }
 
 int Psd::loadPsdFromMemory(const unsigned char* data, size_t size) {
+  try {
+    return parseAll(data, size);
+  } catch (const std::bad_alloc&) {
+    buf_ = nullptr, size_ = 0;
+    return PSD_NO_MEMORY;
+  }
+}
+
+int Psd::parseAll(const unsigned char* data, size_t size) {
   buf_ = data, size_ = size;
   int r = parseHeaderSection();
   if (r == PSD_OK) r = parseColorModeDataSection();
@@ -617,6 +626,15 @@ bool Psd::loadPsdOnlyImagedata(const std::wstring& path) {
 }
 
 bool Psd::loadOnlyImagedataFromMemory(const unsigned char* data, size_t size) {
+  try {
+    return parseMergedOnly(data, size);
+  } catch (const std::bad_alloc&) {
+    buf_ = nullptr, size_ = 0;
+    return false;
+  }
+}
+
+bool Psd::parseMergedOnly(const unsigned char* data, size_t size) {
   buf_ = data, size_ = size;
   bool ok = false;
   if (size_ >= 26 && std::memcmp(buf_, "8BPS", 4) == 0 && be16(buf_ + 4) == 1) {
@@ -754,7 +772,7 @@ int Psd::savePsd(const std::wstring& path, Compression c) {
           o.u16(0);
           if (id == -2) {
             plane.assign(size_t(maskPixels(l)), 0);
-            std::memcpy(plane.data(), l.maskData.data(), std::min(plane.size(), l.maskData.size()));
+            std::copy_n(l.maskData.begin(), std::min(plane.size(), l.maskData.size()), plane.begin());
           } else {
             const size_t np = size_t(pixels(l));
             plane.assign(np, 0);

@@ -25,6 +25,7 @@ enum : int {
   PSD_COMPRESSION = 9,
   PSD_DEPTH = 10,
   PSD_WRITE_FAILED = 11,   // a write failed; the target file was left as it was
+  PSD_NO_MEMORY = 12,      // the pixels the file announces do not fit in memory
 };
 
 // Largest canvas or layer side the reader accepts (the format's own limit).
@@ -145,6 +146,8 @@ class Psd {
   int64_t cmLen_ = 0, resLen_ = 0, lmLen_ = 0;
 
   void release();
+  int parseAll(const unsigned char* data, size_t size);
+  bool parseMergedOnly(const unsigned char* data, size_t size);
 };
 
 // PackBits: rows x width bytes of plane into out (row-count table, then the packed rows).

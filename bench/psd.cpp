@@ -1,0 +1,94 @@
+// PSD open and save of a 4000 x 3000 document with 20 layers: our import (loadPsdFormat) and
+// export (savePsdFormat). bench/psd.sh runs this beside ImageMagick on the same file.
+// The file is made once by psdlib (PSD_BENCH_FILE, default /tmp/tessaro-bench-20.psd).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "document/_DOCUMENT.h"
+#include "files/_psd.h"
+#include "files/psdlib/psd.h"
+#include "platform/_globalFUNC.h"
+
+namespace {
+
+constexpr int kW = 4000, kH = 3000, kLayers = 20;
+
+std::string benchFile() {
+  const char* e = std::getenv("PSD_BENCH_FILE");
+  return e ? e : "/tmp/tessaro-bench-20.psd";
+}
+
+// Painting-like layers: soft gradients over part of the canvas, a noisy band, transparent rest.
+void makeFile(const std::string& path) {
+  psdlib::Psd p;
+  p.width = kW, p.height = kH;
+  std::mt19937 rng(7);
+  for (int k = 0; k < kLayers; k++) {
+    psdlib::Layer l;
+    l.setName("Layer " + std::to_string(k + 1));
+    const int x0 = (k * 173) % 1500, y0 = (k * 97) % 1000;
+    const int w = kW - x0 - (k * 61) % 800, h = kH - y0 - (k * 43) % 700;
+    l.left = x0, l.top = y0, l.right = x0 + w, l.bottom = y0 + h;
+    l.imageData.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; y++) {
+      uint8_t* o = &l.imageData[size_t(y) * w * 4];
+      const bool noisy = (y / 200 + k) % 5 == 0;
+      for (int x = 0; x < w; x++, o += 4) {
+        const int d = (x - w / 2) * (x - w / 2) / 4000 + (y - h / 2) * (y - h / 2) / 4000;
+        o[0] = uint8_t(d > 255 ? 0 : 255 - d);
+        o[1] = uint8_t(x * 255 / w), o[2] = uint8_t(y * 255 / h), o[3] = uint8_t(k * 12);
+        if (noisy && o[0]) o[1] ^= uint8_t(rng() & 15), o[3] ^= uint8_t(rng() & 7);
+      }
+    }
+    p.layers.push_back(std::move(l));
+  }
+  p.imageData.assign(size_t(kW) * kH * 4, 200);
+  p.savePsd(std::wstring(path.begin(), path.end()), 1);
+}
+
+void setUp() {
+  static bool done = [] {
+    setDialogProvider([](const DialogRequest&) { return DialogAnswer{1, {}}; });
+    if (!std::filesystem::exists(benchFile())) makeFile(benchFile());
+    doc = new _DOCUMENT[DOC_SLOTS];
+    for (int i = 0; i < DOC_SLOTS; i++) doc[i].docIndex = i;
+    cd = 1;
+    return true;
+  }();
+  (void)done;
+}
+
+void BM_PsdOpen(benchmark::State& state) {
+  setUp();
+  const std::string f = benchFile();
+  const std::wstring w(f.begin(), f.end());
+  for (auto _ : state) {
+    doc[cd].modifiedState = 1;  // replaced in place each time
+    if (!loadPsdFormat(w.c_str())) state.SkipWithError("open failed");
+  }
+  state.counters["layers"] = doc[cd].numOflayers;
+}
+BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_PsdSave(benchmark::State& state) {
+  setUp();
+  const std::string f = benchFile();
+  const std::wstring w(f.begin(), f.end());
+  doc[cd].modifiedState = 1;
+  if (!loadPsdFormat(w.c_str())) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  doc[cd].refresh();
+  doc[cd].makeRenderData();
+  const std::wstring out = w + L".out.psd";
+  for (auto _ : state)
+    if (!savePsdFormat(out.c_str())) state.SkipWithError("save failed");
+}
+BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
