@@ -72,7 +72,7 @@ void BM_PsdOpen(benchmark::State& state) {
   }
   state.counters["layers"] = doc[cd].numOflayers;
 }
-BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_PsdSave(benchmark::State& state) {
   setUp();
@@ -89,6 +89,6 @@ void BM_PsdSave(benchmark::State& state) {
   for (auto _ : state)
     if (!savePsdFormat(out.c_str())) state.SkipWithError("save failed");
 }
-BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace

@@ -13,9 +13,9 @@ open_ms=$(echo "$ours" | grep BM_PsdOpen | cut -d, -f3)
 save_ms=$(echo "$ours" | grep BM_PsdSave | cut -d, -f3)
 
 cv=/usr/bin/convert; [ -x "$cv" ] || cv=convert
-best() {  # best of three wall-clock runs of a command, in milliseconds
+best() {  # best of two wall-clock runs of a command, in milliseconds
   local b=999999999
-  for _ in 1 2 3; do
+  for _ in 1 2; do
     local t0=$(date +%s%N); "$@" >/dev/null 2>&1; local t1=$(date +%s%N)
     local ms=$(( (t1 - t0) / 1000000 )); (( ms < b )) && b=$ms
   done

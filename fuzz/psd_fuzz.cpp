@@ -1,6 +1,9 @@
 // libFuzzer entry point for the PSD reader: the whole-file reader and the merged-image reader on
 // the input, and, when the reader takes it, the import into a document (tile placement, folders,
-// masks) from a file holding the input.
+// masks) from a file holding the input. Build and run (seeds: the small files of tests/data/psd):
+//   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+//       -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF && cmake --build build/fuzz --target psd_fuzz
+//   build/fuzz/psd_fuzz -max_total_time=600 -rss_limit_mb=2048 -max_len=131072 corpus seeds
 #include <unistd.h>
 
 #include <cstddef>
