@@ -172,7 +172,8 @@ float _mazok::calculateMain(float a, float b, int index, int ch) {
               f * segLen;
     float F = std::max(1.0f, C->fadeLength.max);
     if (C->fadeBySize) {
-      const _brush& M = brushf.validIndex(currentBrush) && objectIndex == 1 && B.syncFollowStroke ? brushf[size_t(currentBrush)] : B;
+      const bool following = objectIndex == 1 && brushf.validIndex(currentBrush) && brushf[size_t(currentBrush)].syncFollowStroke;
+      const _brush& M = following ? brushf[size_t(currentBrush)] : B;
       F *= M.size.limit > 0 ? M.size.max * 50 / M.size.limit : 1;
     }
     if (C->fadeByPressure) F *= lerpF(s0.pressure, s1.pressure) * 2;
