@@ -11,3 +11,8 @@ void _clone::clearPut() {
 void _clone::renderPreview() {
   // pending: previews the cloned dab
 }
+
+void _clone::calculate(int64_t, float*, float& alpha) {
+  // pending: reads the clone source under the pixel into the colour and its coverage into alpha
+  alpha = 1;
+}

@@ -8,6 +8,8 @@ class _clone {
   void reset();
   void clearPut();
   void renderPreview();
+  // Colour and alpha of the clone source for stroke-buffer element `index`.
+  void calculate(int64_t index, float* colour, float& alpha);
 };
 
 extern _clone myclone;

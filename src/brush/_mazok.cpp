@@ -95,10 +95,6 @@ void _mazok::resetToIdle() {
   lengthCacheIndex = -1;
 }
 
-void _mazok::mlayerToClayer() {
-  // pending: merges the stroke buffer into the current layer with undo
-}
-
 // ---- view state ----
 void _mazok::refreshEnv() {
   if (!env.fromView) return;

@@ -6,9 +6,11 @@
 #include <functional>
 #include <vector>
 
+#include "brush/_blur.h"
 #include "platform/_globalMATH.h"
 
 class _brush;
+class _layer;
 
 // ---- stroke randomness ----
 // Every random choice of a stroke (seeds, jitter, random sources, per-stroke values) comes from
@@ -204,7 +206,29 @@ class _mazok {
   _dab makeDab(float x, float y, int segment, float subStep, float subSteps, int layer) const;
   // Hands a dab to the sink and widens the dirty rectangles by it.
   void emitDab(float x, float y, int segment, float subStep, float subSteps, int layer);
+
+  // ---- Dab dispatch, the end of the stroke and the merge into the layer ----
+  _blur pickup;                             // smudge pick-up grid
+  static inline uint8_t antialiasing = 1;   // the interface's antialiasing switch
+  static inline uint8_t exactPosition = 0;  // the interface's exact-position switch
+  static inline _dabtexture dabTexture[2];  // the brush texture per stroke object
+  int32_t fillRect[5] = {0, 0, 0, 0, 0};    // fill merge job: x1, y1, x2, y2, tiles
+  // Draws one dab of `brush` at document (x, y), with its mirrored copies.
+  void drawTo(double x, double y, _layer* layer);
+  // Makes drawTo the receiver of this object's dabs (into the current document's layer slot).
+  void installDabDispatch();
+  // Finishes the newest stroke's samples for a pen-up at window (x, y).
+  void lastPoint(float x, float y, int brushIndex);
+  void mlayerToClayerForFill(int x1, int y1, int x2, int y2);
+  void mlayerToClayerForFill_coreTHREAD(int worker);
+  void clearMask();
 };
+
+// Brush tool entry: press (true when refused) and pen-up at window pixels.
+bool toolBrush_onMouseLeftDown(float x, float y);
+void toolBrush_onMouseLeftUp(float x, float y);
+// A stroke of at most two samples is a click: one dab at its first sample.
+void mazokClickDab();
 
 extern _mazok* mazok;  // two objects: 0 the main brush, 1 the partner of a double brush
 extern int cm;         // the stroke object being computed

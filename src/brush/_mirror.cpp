@@ -3,3 +3,11 @@
 void _mirror::changeMaxMirrorsNumber() {
   // pending: clamps the axis and row counts and reallocates the mirrored positions
 }
+
+void _mirror::put(_layer*, float, float, const float*, int) {
+  // pending: repeats the dab at every mirrored position while symmetry is on
+}
+
+void _mirror::putmlayer(int32_t*) {
+  // pending: widens the rectangle by the mirrored copies while symmetry is on
+}

@@ -156,6 +156,15 @@ class _layer {
   // The 128 x 128 RGBA thumbnail picture that makePreviewTexture uploads.
   void renderPreview(uint8_t* out128);
 
+  // Dab writers into the document's stroke buffer (defined with the stroke engine in src/brush/).
+  void putCircle(float x, float y, float r, float g, float b, float a);
+  void putCircleVors2(float x, float y);
+  void putbrForm(float x, float y, float size);
+  _rgbaf blendSaiCircle(float x, float y);
+  void blendSaiCircleBlur(float x, float y);
+  _rgbaf blendSai(float x, float y, int size);
+  void blendSaiBlur(float x, float y, int size);
+
  private:
   void loadBuffer(int x, int y, int w, int h, const uint8_t* data, bool bgr, int64_t rowStride);
   _rectd pixelsRect(bool maskTest, bool mayFree);

@@ -1,5 +1,6 @@
 // The pool's job table and the bodies of the preview thread: the calls into the subsystems that
 // own each job.
+#include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "files/_language.h"
 #include "platform/_thread.h"
@@ -38,7 +39,7 @@ void _mthr::runJob(int job, int worker) {
       // pending: gradient fill slice (gradglob.putGradient_coreTHREAD).
       break;
     case JOB_FILLMERGE:
-      // pending: fill merge slice (mazok[cm].mlayerToClayerForFill_coreTHREAD).
+      if (mazok) mazok[cm].mlayerToClayerForFill_coreTHREAD(worker);
       break;
     case JOB_CTRLU_SET:
     case JOB_CTRLU_SETSELECTED:

@@ -74,6 +74,10 @@ static void stage2() {
 
 static void stage3() {
   mazok = new _mazok[2];
+  for (int k = 0; k < 2; k++) {
+    mazok[k].objectIndex = k;
+    mazok[k].installDabDispatch();  // dabs placed along a stroke go to the dab writers
+  }
   mysync = new _sync[1];
   brushf.resize(10);
   brush = &brushf[0];

@@ -1,0 +1,132 @@
+// Dab dispatch: one dab of the current brush, its mirrored copies, and the rectangles it dirties.
+#include <algorithm>
+#include <cmath>
+
+#include "brush/_brush.h"
+#include "brush/_mazok.h"
+#include "document/_DOCUMENT.h"
+#include "platform/_try.h"
+#include "platform/maincode.h"
+#include "render/_shaders.h"
+#include "tools/_liquify.h"
+#include "windows/_keyboard.h"
+
+namespace {
+struct Crumb {
+  explicit Crumb(const char* n) { mtry.addToStr(n); }
+  ~Crumb() { mtry.popBack(); }
+};
+constexpr int kRefillKey = 60;
+int32_t sch = 0;  // refill dabs drawn in a row
+}  // namespace
+
+void _mazok::drawTo(double x, double y, _layer* layer) {
+  Crumb crumb("drawTo");
+  if (!brush || !layer || !doc) return;
+  // A position that is not a finite number never reaches the pixels.
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  if (liq.active) return;  // liquify takes the pointer instead of the brush
+  _brush& B = *brush;
+  _DOCUMENT& D = doc[cd];
+  B.texOffsetX = std::clamp(B.texOffsetX, 0, 999999);
+  B.texOffsetY = std::clamp(B.texOffsetY, 0, 999999);
+  if (B.vorsOn && B.vors.empty()) B.genVors();
+
+  if (!exactPosition && (B.brMode == 1 || shad.Enable(1))) {
+    x = std::round(x + 0.5);
+    y = std::round(y + 0.5);
+  } else if (!exactPosition) {
+    x = std::trunc(x);
+    y = std::trunc(y);
+  }
+  const float fx = float(x), fy = float(y);
+  float col[4] = {B.curColor[0], B.curColor[1], B.curColor[2], B.curColor[3]};
+  const _brush& mainB = brushf.validIndex(currentBrush) ? brushf[size_t(currentBrush)] : B;
+  _mirror& mirror = D.mirrors[0];
+
+  if (cm == 1 && !(mainB.doubleBrushOn && mainB.partnerPaintsColor)) {
+    // a partner that only shapes the main brush
+    if (B.vorsOn) {
+      layer->putCircleVors2(fx, fy);
+    } else if (B.brMode == 2) {
+      layer->putbrForm(fx, fy, B.size.cur);
+      mirror.put(layer, fx, fy, col, 1);
+    } else {
+      layer->putCircle(fx, fy, col[0], col[1], col[2], col[3]);
+      mirror.put(layer, fx, fy, col, 0);
+    }
+    return;
+  }
+
+  // refill: the first two dabs while the key is held start over with clean paint
+  if (cursor < 4) sch = 0;
+  bool resetting = false;
+  if (keyb && keyb->pressed[kRefillKey]) {
+    resetting = sch <= 1;
+    sch++;
+    shad.fillWhileFl = resetting;
+  } else {
+    sch = 0;
+    shad.fillWhileFl = false;
+  }
+
+  if (B.vorsOn) {
+    if (resetting) {
+      B.dirtyColor[0] = B.curColor[0] = maincolor.r;
+      B.dirtyColor[1] = B.curColor[1] = maincolor.g;
+      B.dirtyColor[2] = B.curColor[2] = maincolor.b;
+      B.dirtyColor[3] = B.curColor[3] = 1;
+    }
+    mirror.put(layer, fx, fy, col, 3);
+    layer->putCircleVors2(fx, fy);
+    if (!B.dirty || B.preserveDirty) B.curColor[0] = maincolor.r, B.curColor[1] = maincolor.g, B.curColor[2] = maincolor.b;
+    return;
+  }
+
+  if (resetting) {
+    B.dirtyColor[0] = B.curColor[0] = B.pickedColor[0] = maincolor.r;
+    B.dirtyColor[1] = B.curColor[1] = B.pickedColor[1] = maincolor.g;
+    B.dirtyColor[2] = B.curColor[2] = B.pickedColor[2] = maincolor.b;
+    B.curColor[3] = B.pickedColor[3] = 1;
+  }
+  const bool savedWet = dilurfl;
+  if (mirror.on && B.wet) dilurfl = false;
+  if (B.colorAmount.cur != 1 || (dilurfl && !B.pickUnder)) {
+    if (B.brMode == 2) {
+      if (B.blur.cur >= 0.99f) {
+        _rgbaf c = layer->blendSai(fx, fy, int(B.size.cur));
+        col[0] = c.r, col[1] = c.g, col[2] = c.b, col[3] = c.a;
+      } else {
+        layer->blendSaiBlur(fx, fy, int(B.size.cur));
+      }
+    } else if (B.blur.cur >= 0.99f) {
+      _rgbaf c = layer->blendSaiCircle(fx, fy);
+      col[0] = c.r, col[1] = c.g, col[2] = c.b, col[3] = c.a;
+    } else {
+      layer->blendSaiCircleBlur(fx, fy);
+    }
+  }
+  if (B.brMode == 2) {
+    layer->putbrForm(fx, fy, B.size.cur);
+    mirror.put(layer, fx, fy, col, 1);
+  } else {
+    layer->putCircle(fx, fy, col[0], col[1], col[2], col[3]);
+    mirror.put(layer, fx, fy, col, 0);
+  }
+  dilurfl = savedWet;
+
+  // the colour of the next dab
+  if (B.dirty && !B.preserveDirty && B.colorAmount.cur != 1) {
+    B.curColor[0] = B.dirtyColor[0], B.curColor[1] = B.dirtyColor[1], B.curColor[2] = B.dirtyColor[2];
+    if (dilurfl) B.curColor[3] = B.dirtyColor[3];
+  } else {
+    B.curColor[0] = maincolor.r, B.curColor[1] = maincolor.g, B.curColor[2] = maincolor.b;
+  }
+}
+
+void _mazok::installDabDispatch() {
+  dabSink = [this](const _dab& d) {
+    if (!doc || d.layer < 0 || d.layer >= LAYER_SLOTS || !doc[cd].layers) return;
+    drawTo(d.x, d.y, &doc[cd].layers[d.layer]);
+  };
+}

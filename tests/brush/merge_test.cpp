@@ -1,0 +1,212 @@
+// The end of a stroke: the merge into the layer with one undo record, eraser, alpha lock,
+// selection, wet paint; and scripted strokes compared with the reviewed pictures in
+// tests/data/dabs/ (TESSARO_UPDATE_GOLDENS=1 writes them again after a deliberate change).
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "dabfixture.h"
+#include "document/_blend.h"
+#include "windows/_commands.h"
+
+namespace {
+
+using Path = std::vector<std::pair<double, double>>;
+
+bool strokeBufferEmpty(const _DOCUMENT& d) {
+  for (size_t i = 0; i < size_t(512) * 512; i++) {
+    const uint16_t* s = d.ldataf + 4 * i;
+    if (s[0] != 0 || s[1] != 1 || s[2] != 0 || s[3] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+class MergeTest : public DabTest {
+ protected:
+  _ctrlz& H() { return D().undoHistory; }
+  void undo() { H().undo(H().num - 1, true); }
+  void redo() { H().undo(H().num, false); }
+};
+
+TEST_F(MergeTest, OneUndoRecordPerStrokeAndUndoRestores) {
+  const std::vector<uint8_t> before = picture();
+  const int n0 = H().num;
+  stroke({{50, 50}, {300, 80}, {200, 300}}, 3);
+  EXPECT_EQ(H().num, n0 + 1);
+  EXPECT_TRUE(strokeBufferEmpty(D())) << "every merged pixel is emptied";
+  const std::vector<uint8_t> after = picture();
+  EXPECT_NE(after, before);
+  const uint8_t* p = L().pixelAt(300, 80);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[0], 20);
+  EXPECT_EQ(p[2], 200);
+  EXPECT_EQ(p[3], 255);
+  stroke({{400, 400}, {450, 420}}, 3);
+  EXPECT_EQ(H().num, n0 + 2);
+  undo();
+  undo();
+  EXPECT_EQ(picture(), before);
+  redo();
+  EXPECT_EQ(picture(), after);
+}
+
+TEST_F(MergeTest, StrokeOffTheCanvasMergesNothingAndRecordsNothing) {
+  const int n0 = H().num;
+  stroke({{-200, -200}, {-100, -150}}, 3);
+  EXPECT_EQ(H().num, n0);
+  // half on: clamped to the document, still one record
+  stroke({{-50, 100}, {40, 100}}, 3);
+  EXPECT_EQ(H().num, n0 + 1);
+  EXPECT_NE(L().pixelAt(0, 100), nullptr);
+}
+
+TEST_F(MergeTest, AClickIsOneDab) {
+  // one dab: the press sample and its two duplicates
+  const int n0 = H().num;
+  M().points[0].posX = 100.2, M().points[0].posY = 120.7;
+  M().points[1] = M().points[0];
+  M().points[2] = M().points[0];
+  M().drawLimit = 2;
+  _mazok::antialiasing = 0;
+  B().opacity.cur = 100;
+  ifNothingDraw_cm0();
+  M().mlayerToClayer();
+  EXPECT_EQ(H().num, n0 + 1);
+  // one disc of radius 15 centred on pixel (100, 121): alpha 100/255 everywhere inside
+  int covered = 0;
+  for (int y = 90; y < 160; y++)
+    for (int x = 70; x < 140; x++)
+      if (const uint8_t* p = L().pixelAt(x, y); p && p[3]) {
+        covered++;
+        EXPECT_EQ(p[3], 100) << x << "," << y;
+      }
+  EXPECT_EQ(covered, 697);  // integer offsets with dx^2 + dy^2 < 225
+}
+
+TEST_F(MergeTest, EraserLowersAlphaAndDeletesEmptiedTiles) {
+  fillTiles(L(), GRID_ORIGIN / TILE_SIZE, GRID_ORIGIN / TILE_SIZE, 1, 1);  // canvas 0..127 opaque
+  B().eraser = true;
+  B().size = {400, 400, 0, 1000};
+  stroke({{64, 64}}, 3);
+  EXPECT_EQ(L().tiles.dataAt(L().tileIndexOfCanvas(10, 10)), nullptr) << "fully erased tile is freed";
+  undo();
+  ASSERT_NE(L().pixelAt(10, 10), nullptr);
+  EXPECT_EQ(L().pixelAt(10, 10)[3], 255);
+  // half-strength eraser
+  B().opacity.cur = 128;
+  B().size = {20, 20, 0, 1000};
+  _mazok::antialiasing = 0;
+  stroke({{60, 60}}, 3);
+  EXPECT_EQ(L().pixelAt(59, 59)[3], uint8_t(std::lround((1 - 128 / 255.0f) * 255)));
+}
+
+TEST_F(MergeTest, AlphaLockKeepsAlphaAndCreatesNoTile) {
+  L().preserveOpacity = 1;
+  put(L(), 100, 100, 255, 255, 255, 128);
+  stroke({{100, 100}, {300, 300}}, 3);
+  const uint8_t* p = L().pixelAt(100, 100);
+  EXPECT_EQ(p[3], 128);
+  EXPECT_EQ(p[0], 20);
+  EXPECT_EQ(L().tiles.dataAt(L().tileIndexOfCanvas(300, 300)), nullptr);
+  // erasing still lowers alpha on a locked layer
+  B().eraser = true;
+  stroke({{100, 100}}, 3);
+  const uint8_t* e = L().pixelAt(100, 100);
+  EXPECT_TRUE(e == nullptr || e[3] == 0);
+}
+
+TEST_F(MergeTest, SelectionLimitsThePaint) {
+  D().selectOn = 1;
+  if (!D().selectMask) D().selectMask = new uint8_t[512 * 512];
+  std::fill(D().selectMask, D().selectMask + 512 * 512, 0);
+  for (int y = 0; y < 512; y++)
+    for (int x = 0; x < 256; x++) D().selectMask[y * 512 + x] = x < 128 ? 255 : 128;
+  stroke({{50, 200}, {450, 200}}, 3);
+  EXPECT_EQ(L().pixelAt(100, 200)[3], 255);
+  EXPECT_EQ(L().pixelAt(200, 200)[3], 128);
+  const uint8_t* out = L().pixelAt(400, 200);
+  EXPECT_TRUE(out == nullptr || out[3] == 0);
+  EXPECT_TRUE(strokeBufferEmpty(D()));
+}
+
+TEST_F(MergeTest, BlendModeAppliesAtTheMerge) {
+  fillTiles(L(), GRID_ORIGIN / TILE_SIZE, GRID_ORIGIN / TILE_SIZE, 1, 1);  // white, opaque
+  for (int y = 0; y < 128; y++)
+    for (int x = 0; x < 128; x++) put(L(), x, y, 200, 100, 50, 255);
+  B().blendMode = BM_MULTIPLY;
+  setColour(128, 128, 128);
+  stroke({{64, 64}}, 3);
+  const uint8_t* p = L().pixelAt(64, 64);
+  EXPECT_NEAR(p[0], 200 * 128 / 255, 1);
+  EXPECT_NEAR(p[1], 100 * 128 / 255, 1);
+}
+
+TEST_F(MergeTest, WetPaintReplacesTheLayerPixel) {
+  put(L(), 10, 10, 1, 2, 3, 255);
+  dilurfl = true;
+  uint16_t* s = D().ldataf + 4 * (size_t(20) * 512 + 20);
+  s[0] = 257 * 40, s[1] = 257 * 50, s[2] = 257 * 60, s[3] = 65535;
+  M().strokeRect[0] = 0, M().strokeRect[1] = 0;
+  M().strokeRect[2] = 64, M().strokeRect[3] = 64;
+  M().mlayerToClayer();
+  const uint8_t* p = L().pixelAt(20, 20);
+  EXPECT_EQ(p[0], 40);
+  EXPECT_EQ(p[3], 255);
+  EXPECT_EQ(L().pixelAt(10, 10)[0], 1) << "an untouched stroke pixel keeps the layer's own";
+}
+
+// Scripted strokes over a 512 x 512 layer against the reviewed pictures.
+TEST_F(MergeTest, ScriptedStrokesMatchTheGoldens) {
+  struct Step {
+    const char* what;
+    float size, hardness, opacity, transparency;
+    bool aa, eraser;
+    float r, g, b;
+    Path path;
+  };
+  const std::vector<Step> steps = {
+      {"hard 30", 30, 1, 255, 1, true, false, 200, 30, 30, {{40, 60}, {200, 40}, {470, 110}}},
+      {"soft 80", 80, 0, 255, 1, true, false, 30, 90, 220, {{60, 300}, {250, 170}, {460, 330}}},
+      {"glaze 50", 50, 0.6f, 255, 0.5f, true, false, 40, 170, 60, {{80, 460}, {140, 240}, {300, 460}, {420, 200}}},
+      {"thin 4", 4, 1, 200, 1, true, false, 20, 20, 20, {{20, 500}, {500, 380}}},
+      {"aliased 12", 12, 1, 255, 1, false, false, 250, 200, 0, {{300, 20}, {490, 250}}},
+      {"eraser 40", 40, 0.5f, 255, 1, true, true, 0, 0, 0, {{10, 200}, {500, 220}}},
+  };
+  const char* update = std::getenv("TESSARO_UPDATE_GOLDENS");
+  int n0 = H().num;
+  for (size_t i = 0; i < steps.size(); i++) {
+    const Step& s = steps[i];
+    B().size = {s.size, s.size, 0, 1000};
+    B().hardness.max = s.hardness;
+    B().opacity.cur = s.opacity;
+    B().transparency = {s.transparency, s.transparency, 0, 1};
+    B().eraser = s.eraser;
+    _mazok::antialiasing = s.aa;
+    setColour(s.r, s.g, s.b);
+    stroke(s.path, std::max(1.0, s.size * 0.1));
+    ASSERT_EQ(H().num, n0 + int(i) + 1) << s.what << ": exactly one undo record";
+    const std::vector<uint8_t> pic = picture();
+    const std::string file = std::string(TESSARO_TEST_DATA) + "/dabs/stroke" + std::to_string(i + 1) + ".png";
+    if (update && std::string(update) == "1") {
+      ASSERT_TRUE(stbi_write_png(file.c_str(), 512, 512, 4, pic.data(), 512 * 4));
+      continue;
+    }
+    int w = 0, h = 0, n = 0;
+    stbi_uc* ref = stbi_load(file.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(ref, nullptr) << file << ": " << stbi_failure_reason();
+    std::unique_ptr<stbi_uc, void (*)(void*)> hold(ref, stbi_image_free);
+    ASSERT_EQ(w, 512);
+    ASSERT_EQ(h, 512);
+    size_t diff = 0, first = 0;
+    for (size_t k = 0; k < pic.size(); k++)
+      if (pic[k] != ref[k] && diff++ == 0) first = k / 4;
+    EXPECT_EQ(diff, 0u) << s.what << ": first difference at " << first % 512 << "," << first / 512;
+  }
+  if (update && std::string(update) == "1") GTEST_SKIP() << "goldens written";
+}
