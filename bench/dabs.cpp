@@ -25,6 +25,8 @@ extern "C" {
 namespace {
 
 constexpr int kSide = 2048;
+// libmypaint draws nothing at hardness 0; its soft round brushes sit near a quarter.
+constexpr float kMypaintSoft = 0.25f;
 
 // Dab centres every 10 % of the diameter along a wave across the canvas.
 std::vector<std::pair<double, double>> path(double diameter) {
@@ -113,7 +115,7 @@ void mypaint(benchmark::State& st, bool oneThread) {
     mypaint_surface_begin_atomic(surface);
     for (const auto& p : pts)
       mypaint_surface_draw_dab(surface, float(p.first), float(p.second), float(diameter / 2), 30 / 255.f, 90 / 255.f,
-                               220 / 255.f, 1.0f, soft ? 0.0f : 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+                               220 / 255.f, 1.0f, soft ? kMypaintSoft : 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     MyPaintRectangle roi;
     mypaint_surface_end_atomic(surface, &roi);
   }

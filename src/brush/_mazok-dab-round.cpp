@@ -46,6 +46,28 @@ struct FalloffCache {
 };
 FalloffCache falloffCache;
 
+// The plain stroke-buffer write: opaque under full transparency stores the colour; otherwise
+// the dab is laid over what the stroke holds, its alpha capped by the transparency U.
+inline void paintPixel(uint16_t* s, float alpha, const float* col, float U, const uint16_t* solid) {
+  if (alpha >= 0.999f && U >= 1) {
+    std::copy(solid, solid + 4, s);
+    return;
+  }
+  float a0 = s[3] / 65535.0f;
+  bool writeAlpha = true;
+  if (U < 0.999f) {
+    if (a0 > U) writeAlpha = false;
+    else if (U == 0) return;
+    else a0 /= U;
+  }
+  const float Ap = alpha + a0 - alpha * a0;
+  if (Ap == 0) return;
+  const float inv = 1 / Ap, wOld = (1 - alpha) * a0 * inv, wNew = 257 * alpha * inv;
+  for (int c = 0; c < 3; c++) s[c] = uint16_t(std::clamp(int(s[c] * wOld + col[c] * wNew + 0.5f), 0, 65535));
+  const float N = std::min(std::max(a0, Ap), 1.0f);
+  if (writeAlpha) s[3] = uint16_t(std::clamp(int(N * U * 65535 + 0.5f), 0, int(U * 65535)));
+}
+
 inline int64_t wrap(int64_t v, int64_t n) {
   v %= n;
   return v < 0 ? v + n : v;
@@ -127,6 +149,38 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   if (aa && !B.hardnessCurveOn && wholePixel) falloff = falloffCache.get(Rp, W0, boost, int64_t(limit2) + 1);
   const bool edgeAA = aa && B.hardnessCurveOn && (size < 100);
   const int64_t total = W * H * 4;
+
+  // Plain dabs on whole pixels (the usual case) take a loop with nothing per pixel but the
+  // fall-off and the write; it gives the same values as the general loop below.
+  const bool plain = !pickMode && !cloneOn && gradMode == -1 && !texOn && !paper && !maskReader && !maskWriter &&
+                     !wet && !dither && !seamless && wholePixel && !edgeAA && size <= 4000 &&
+                     (B.hardnessCurveOn || !aa || falloff);
+  if (plain) {
+    const float col[3] = {r, g, b};
+    const uint16_t solid[4] = {uint16_t(int(r * 257 + 0.5f)), uint16_t(int(g * 257 + 0.5f)),
+                               uint16_t(int(b * 257 + 0.5f)), 65535};
+    const bool curve = B.hardnessCurveOn;
+    for (int64_t i = rs; i < re; i++) {
+      const int64_t dy2 = (i + 1) * (i + 1);
+      if (float(dy2) >= limit2) continue;
+      const float half = std::sqrt(std::max(0.0f, limit2 - float(dy2))) + 1;
+      const int64_t jlo = std::max(cs, int64_t(std::floor(-half - 1)));
+      const int64_t jhi = std::min(ce, int64_t(std::ceil(half - 1)) + 1);
+      uint16_t* s = buf + 4 * ((iy + i) * W + ix + jlo);
+      for (int64_t j = jlo; j < jhi; j++, s += 4) {
+        const int64_t d2i = (j + 1) * (j + 1) + dy2;
+        const float d2 = float(d2i);
+        if (d2 >= limit2) continue;
+        float alpha = A;
+        if (curve) alpha *= fade[std::min<int64_t>(int64_t(k * d2), 39999)];
+        else if (aa) alpha *= falloff[d2i];
+        if (alpha <= 0.0001f) continue;
+        paintPixel(s, alpha, col, U0, solid);
+      }
+    }
+    D->needRedraw.exchange(1);
+    return;
+  }
 
   for (int64_t i = rs; i < re; i++) {
     const float dy = float(i) + fy0;
@@ -292,7 +346,7 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
         const double rho = double(xorshf96()) * 0x1p-63;
         if (a0 / 1.8 > rho) Dv = 0.99f * Ap;
       }
-      const float wOld = (1 - alpha) * a0 / Ap, wNew = 257 * alpha / Ap;
+      const float inv = 1 / Ap, wOld = (1 - alpha) * a0 * inv, wNew = 257 * alpha * inv;
       for (int c = 0; c < 3; c++) s[c] = uint16_t(std::clamp(int(s[c] * wOld + col[c] * wNew + 0.5f), 0, 65535));
       if (cloneOn) Dv = std::min(Dv, cloneAlpha);
       float N, Ustore = U;

@@ -74,7 +74,7 @@ TEST_F(MergeTest, AClickIsOneDab) {
   M().points[2] = M().points[0];
   M().drawLimit = 2;
   _mazok::antialiasing = 0;
-  B().opacity.cur = 100;
+  B().opacity = {100 / 255.0f, 100, 0, 1};  // the dynamics give cur = max x 255
   ifNothingDraw_cm0();
   M().mlayerToClayer();
   EXPECT_EQ(H().num, n0 + 1);
