@@ -18,8 +18,14 @@ void CalculateHerz() {
   lastHerzMs = now;
 }
 
-void CalculateFrameRate() {
-  double now = MyTimer.getElapsedTimeInMilliSec();
+void CalculateFrameRate() { CalculateFrameRateAt(MyTimer.getElapsedTimeInMilliSec()); }
+
+void resetFrameRate() {
+  frameWindowStartMs = -1;
+  framesCounted = 0;
+}
+
+void CalculateFrameRateAt(double now) {
   if (frameWindowStartMs < 0) frameWindowStartMs = now;
   framesCounted++;
   if (now - frameWindowStartMs > 500.0) {

@@ -7,6 +7,9 @@ extern float refreshrate;  // twice the display refresh rate; 120 when the displ
 
 void CalculateHerz();
 void CalculateFrameRate();
+// The same with the clock reading given (milliseconds), and a fresh counting window.
+void CalculateFrameRateAt(double nowMs);
+void resetFrameRate();
 void getDisplayHerz();
 // refreshrate for a display that reports hz (0 when it cannot tell).
 float refreshRateFromDisplay(int hz);

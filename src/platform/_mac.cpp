@@ -10,7 +10,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/_fps.h"
+#include "platform/_globalMATH.h"
+#include "platform/_mouseFlags.h"
+#include "platform/_tablet.h"
 #include "platform/maincode.h"
+#include "render/_canvas.h"
 #include "render/_closealldocs.h"
 #include "render/_loading.h"
 
@@ -56,6 +61,15 @@ static void storeLatin1Title(const char* title) {
   XFlush(info.info.x11.display);
 }
 
+// Pen values come from XInput2 on the SDL window; a GUI test may ask for the input trace.
+static void openTabletAndTrace() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(macWindow, &info) && info.subsystem == SDL_SYSWM_X11)
+    tabletOpen(info.info.x11.window);
+  if (const char* trace = std::getenv("TESSARO_INPUT_TRACE"); trace && *trace) inputTraceOpen(trace);
+}
+
 int MacInit() {
   // XInput2 tablet input needs the X11 window of the SDL window.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -83,6 +97,7 @@ int MacInit() {
   SDL_GL_MakeCurrent(macWindow, static_cast<SDL_GLContext>(macGLContext));
   SDL_GL_SetSwapInterval(0);
   storeLatin1Title("Tessaro Studio");
+  openTabletAndTrace();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_RaiseWindow(macWindow);
   readDisplaySize();
@@ -99,6 +114,18 @@ int MacCreateTimer() {
 
 void macStopLoop() { loopRunning = false; }
 
+// Tells a trace reader the view size, the display rate and how the view maps its two corners.
+static void noteStartForTrace() {
+  static bool noted = false;
+  if (noted || !inputTraceOn()) return;
+  noted = true;
+  char line[256];
+  _point a = calPoint(0, 0), b = calPoint(float(WindowWidth), float(WindowHeight));
+  std::snprintf(line, sizeof line, "view %d %d refreshrate %.1f docmap %.3f %.3f %.3f %.3f", WindowWidth,
+                WindowHeight, refreshrate, a.x, a.y, b.x, b.y);
+  inputTraceNote(line);
+}
+
 void macTick() {
   if (macWindow && macGLContext)
     SDL_GL_MakeCurrent(macWindow, static_cast<SDL_GLContext>(macGLContext));
@@ -108,46 +135,12 @@ void macTick() {
     firstTickPassed = true;
     return;
   }
-  if (!deactive) MyIdle();
-}
-
-// Window-close and quit requests start closing all documents, which ends the program.
-static void onQuitRequest() {
-  if (mainInitFl) _closealldocs::start();
-}
-
-static void handleWindowEvent(const SDL_WindowEvent& e) {
-  switch (e.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED:
-      readDrawableSize();
-      if (mainInitFl && mazok) {
-        readDisplaySize();
-        MyIdle();
-      }
-      break;
-    case SDL_WINDOWEVENT_MOVED:
-      if (mazok) {
-        WindowPosX = e.data1;
-        WindowPosY = e.data2;
-      }
-      break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-      deactive = 1;
-      break;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      deactive = 0;
-      break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      if (mainInitFl) deactive = 1;
-      break;
-    case SDL_WINDOWEVENT_CLOSE:
-      onQuitRequest();
-      break;
-    default:
-      break;
+  if (mainInitFl) {
+    noteStartForTrace();
+    macUpdateSystemCursor();
+    macOpenQueuedFiles();
   }
+  if (!deactive) MyIdle();
 }
 
 int MacCreateLoop() {
@@ -156,11 +149,7 @@ int MacCreateLoop() {
       std::chrono::duration<double>(kTickSeconds));
   while (loopRunning) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) onQuitRequest();
-      else if (e.type == SDL_WINDOWEVENT) handleWindowEvent(e.window);
-      else if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);  // pending: queued as a start-up file request
-    }
+    while (loopRunning && SDL_PollEvent(&e)) macHandleEvent(e);
     std::this_thread::sleep_until(nextTick);
     nextTick += interval;
     // After a stall (a modal dialog, a slow frame) carry on from now instead of catching up.
@@ -181,6 +170,8 @@ void macExit() {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(macGLContext));
     macGLContext = nullptr;
   }
+  tabletClose();
+  inputTraceClose();
   SDL_DestroyWindow(macWindow);
   macWindow = nullptr;
   // SDL stays initialised: the process ends right after, and quitting it would unload the GL

@@ -47,3 +47,41 @@ void zastavka(bool show);
 
 // The tick interval of the main loop, in seconds.
 constexpr double kTickSeconds = 0.0025;
+
+// ---- Event translation (_mac-events.cpp, _mac-keys.cpp) -----------------------------------------
+union SDL_Event;
+
+// The original platform's virtual key code for an SDL scancode, -1 for a key it has no code for.
+// Stored key presets name keys by these codes, so they must not change.
+int macKeyCodeFromScancode(int scancode);
+// Modifier flag bits as the keyboard component knows them: Ctrl plays Command, Super plays
+// Control, Alt plays Option.
+constexpr unsigned kFlagShift = 1u << 17, kFlagControl = 1u << 18, kFlagOption = 1u << 19,
+                   kFlagCommand = 1u << 20;
+unsigned macModifierFlags(unsigned sdlKeymod);
+// Keys that never type a character into a text field (delete, home, forward delete, end, arrows).
+bool macKeyTypesNoChar(int code);
+// The first character of UTF-8 text as UTF-32, 0 for empty or malformed text.
+char32_t firstCharOfUtf8(const char* text);
+
+// One SDL event into the system's logic. Pointer coordinates are scaled from window points to
+// backing pixels; y is already counted from the top.
+void macHandleEvent(const SDL_Event& e);
+// The modifier-change handler on explicit flags (used by macHandleEvent and tests).
+void macFlagsChanged(unsigned flags);
+// A key press with its code and the first character of the text it typed (0 for none).
+void macKeyDown(int code, char32_t ch);
+void macKeyUp(int code);
+// A wheel step: dy > 0 forward; continuous for trackpad-like fractional scrolling.
+void macScrollWheel(float dy, bool continuous);
+
+// Files named on the command line or dropped on the window wait here until start-up has made the
+// documents; the main loop hands them to the start-up file request one at a time.
+void macQueueOpenFile(const std::wstring& path);
+size_t macQueuedFileCount();
+void macOpenQueuedFiles();
+
+// Per-tick cursor visibility over the view (the program draws its own cursor).
+void macUpdateSystemCursor();
+bool macSystemCursorHidden();
+// ---- end of event translation -------------------------------------------------------------------

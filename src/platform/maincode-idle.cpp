@@ -270,6 +270,8 @@ static void drawFrame() {
     }
     SPINE_TRACE("renderAfter");
     renderAfter();
+    // The system cursor is hidden over the view; the program's own goes on top of everything.
+    drawCursors();
   } catch (...) {
     mtry.myCatch("render");
   }

@@ -150,6 +150,16 @@ float mousex = 0, mousey = 0, mouseoldx = 0, mouseoldy = 0, mousestartx = 0, mou
 _rgbaf maincolor{255, 90, 0, 255}, secondcolor{255, 90, 0, 255}, prevcolor{255, 90, 0, 255};
 void (*spineTrace)(const char*) = nullptr;
 
+// Input dispatch.
+_mouseFlags mouseFlags;
+float oldmousestartx = 0, oldmousestarty = 0;
+float smoothzoom = 1.0f;
+
+// Cursors.
+unsigned cursorTable[kCursorSlots] = {};
+unsigned globcursor = 0;
+int toolcursor_after = -1;
+
 // Frame clocks.
 double FPSherz = 0;
 float FPS = 0;

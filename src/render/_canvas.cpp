@@ -1,5 +1,7 @@
 #include "render/_canvas.h"
 
+#include "platform/_globalMATH.h"
+
 #include <cstring>
 #include <new>
 
@@ -65,4 +67,12 @@ void _canvas::centerCanvas100() {
 
 void _canvas::pickAreaColor(float x, float y) {
   // pending: average colour of the area under the brush, recorded as an action
+}
+
+_point calPoint(float x, float y) {
+  // pending: inverts the view's offset, zoom, rotation and mirror; identity until then
+  _point p;
+  p.x = x;
+  p.y = y;
+  return p;
 }

@@ -56,3 +56,7 @@ class _canvas {
   void centerCanvas100();
   void pickAreaColor(float x, float y);
 };
+
+struct _point;
+// The document point under a screen point (backing pixels, y from the top), with the tablet values.
+_point calPoint(float x, float y);

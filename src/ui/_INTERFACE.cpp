@@ -58,3 +58,7 @@ bool _INTERFACE::isMenuWnds(int window) {
 void _INTERFACE::brushChange() {
   // pending: refreshes the brush settings panels and sliders from the brush being computed.
 }
+
+void _INTERFACE::sendMessage(unsigned msg) {
+  // pending: hands the message to the active window, the docking margins and the controls
+}

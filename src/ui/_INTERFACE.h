@@ -62,6 +62,8 @@ class _INTERFACE {
   void calcAutoFoldsColors();
   // Tells the brush panels that the brush being computed changed.
   void brushChange();
+  // Routes an input message (the numbers of platform/_messages.h) to the windows and controls.
+  void sendMessage(unsigned msg);
 };
 
 extern _INTERFACE* irf;

@@ -9,6 +9,11 @@ class _keyboard {
   void init();
   void polzunProp_plus();
   void polzunProp_minus();
+  // Key presses and releases by the platform's virtual key code (3003 the right mouse button).
+  void onKeyDown(int code);
+  void onKeyUp(int code);
+  // The shortcut dispatcher, after every press (true) and release (false).
+  void sendCommand(bool down);
 };
 
 extern _keyboard* keyb;

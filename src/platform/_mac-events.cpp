@@ -1,0 +1,319 @@
+// SDL events into the system's logic: pointer and pen, keys and modifiers, wheel, window changes,
+// drops and the close request.
+#include <SDL.h>
+
+#include <cmath>
+#include <deque>
+
+#include "platform/_includes.h"
+#include "platform/_messages.h"
+#include "platform/_mouseFlags.h"
+#include "platform/_tablet.h"
+
+namespace {
+std::deque<std::wstring> fileQueue;
+bool cursorHidden = false;
+unsigned lastFlags = 0;
+
+// Window points to backing pixels.
+void backingScale(float& sx, float& sy) {
+  sx = sy = 1.0f;
+  if (!macWindow) return;
+  int w = 0, h = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(macWindow, &w, &h);
+  SDL_GL_GetDrawableSize(macWindow, &dw, &dh);
+  if (w > 0 && dw > 0) sx = float(dw) / float(w);
+  if (h > 0 && dh > 0) sy = float(dh) / float(h);
+}
+
+// Pen values, then the move itself: one pointer event as the dispatch expects it.
+void pointerMoved(float x, float y, bool leftHeld) {
+  if (!mainInitFl || !wacom) return;
+  tabletPoll();
+  _penstate p = tabletLatest();
+  if (!p.pen) p.pressure = leftHeld ? 1.0f : 0.0f;
+  wacomFromEvent(*wacom, p, p.pen ? kSubtypeTablet : kSubtypeMouse);
+  onMouseMove(x, y);
+}
+
+void toBacking(int px, int py, float& x, float& y) {
+  float sx, sy;
+  backingScale(sx, sy);
+  x = float(px) * sx;
+  y = float(py) * sy;
+}
+
+void storeWindowFrame() {
+  if (!macWindow) return;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(macWindow, &x, &y);
+  WindowPosX = x;
+  WindowPosY = y;
+  if (irf) {
+    irf->mainWndRect[0] = x;
+    irf->mainWndRect[1] = y;
+    irf->mainWndRect[2] = int64_t(x) + WindowWidth;
+    irf->mainWndRect[3] = int64_t(y) + WindowHeight;
+  }
+}
+
+void readDisplayForResize() {
+  if (!macWindow) return;
+  int di = SDL_GetWindowDisplayIndex(macWindow);
+  SDL_Rect r{};
+  bool maximised = !irf || irf->mainWndMaximized;
+  if ((maximised ? SDL_GetDisplayUsableBounds(di < 0 ? 0 : di, &r) : SDL_GetDisplayBounds(di < 0 ? 0 : di, &r)) != 0) return;
+  float sx, sy;
+  backingScale(sx, sy);
+  DisplayWidth = int32_t(float(r.w) * sx);
+  DisplayHeight = int32_t(float(r.h) * sy);
+}
+
+void onWindowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED: {
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(macWindow, &w, &h);
+      WindowWidth = w;
+      WindowHeight = h;
+      if (mainInitFl && mazok) {
+        storeWindowFrame();
+        readDisplayForResize();
+        if (wnd) {
+          for (int id : {6, 18}) {
+            wnd[id].redraw = 1;
+            wnd[id].redrawAgain = 1;
+          }
+        }
+        MyIdle();
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT_MOVED:
+      if (mazok) storeWindowFrame();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      deactive = 1;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      deactive = 0;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      SDL_ShowCursor(SDL_ENABLE);
+      cursorHidden = false;
+      if (mainInitFl) {
+        deactive = 1;
+        // The next paste reads the system clipboard, which another program may have changed.
+        clip.valid = 0;
+        if (keyb)
+          for (auto& k : keyb->pressed) k = 0;
+        lastFlags = 0;
+      }
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      // No dock to come back from: closing the window starts the quit path.
+      if (mainInitFl) _closealldocs::start();
+      break;
+    default:
+      break;
+  }
+}
+
+// The text a key press typed arrives as a separate event right behind it; take it with the key.
+char32_t takeTypedChar() {
+  SDL_PumpEvents();
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    return firstCharOfUtf8(next.text.text);
+  }
+  return 0;
+}
+
+bool isModifierCode(int code) { return code == 55 || code == 56 || code == 58 || code == 59; }
+
+std::wstring utf8Path(const char* s) { return stringToWstring(s ? std::string(s) : std::string()); }
+}  // namespace
+
+// ---- keys ---------------------------------------------------------------------------------------
+
+static bool textLayerEditing() {
+  if (!doc) return false;
+  // pending: true while the current layer's text object is being edited
+  return false;
+}
+
+void macKeyDown(int code, char32_t ch) {
+  if (!mainInitFl || !keyb) return;
+  keyb->onKeyDown(code);
+  if (tool == 18) {
+    if (irf) irf->lastKey = code;
+    sendInterfaceMessage(MSG_KEY_DOWN);
+  }
+  if (textLayerEditing() && tool != 18) {
+    if (irf) irf->lastKey = code;
+    // pending: the edited text layer takes message 256
+  } else if (tool != 18) {
+    keyb->sendCommand(true);
+  }
+  if (tool == 18 && !macKeyTypesNoChar(code)) {
+    if (irf) irf->lastChar = int32_t(ch);
+    sendInterfaceMessage(MSG_CHAR);
+    if (tool == 18) return;
+  }
+  if (textLayerEditing() && !macKeyTypesNoChar(code)) {
+    // pending: the edited text layer takes the typed character
+  }
+}
+
+void macKeyUp(int code) {
+  if (!mainInitFl || !keyb) return;
+  keyb->onKeyUp(code);
+  if (tool != 18) keyb->sendCommand(false);
+}
+
+void macFlagsChanged(unsigned flags) {
+  lastFlags = flags;
+  if (!mainInitFl || !keyb) return;
+  struct Mod {
+    unsigned bit;
+    int code, entry;
+  };
+  static constexpr Mod mods[] = {{kFlagShift, 56, 8}, {kFlagControl, 59, 9}, {kFlagOption, 58, 10}, {kFlagCommand, 55, 123}};
+  for (const Mod& m : mods) {
+    if (flags & m.bit) {
+      keyb->onKeyDown(m.code);
+      keyb->sendCommand(true);
+    } else if (keyb->pressed[m.entry]) {
+      keyb->onKeyUp(m.code);
+      if (tool == 18) return;  // typing: the release ends here, later modifiers wait
+      keyb->sendCommand(false);
+    }
+  }
+}
+
+// ---- wheel --------------------------------------------------------------------------------------
+
+void macScrollWheel(float dy, bool continuous) {
+  if (!mainInitFl || dy == 0.0f) return;
+  onMouseWheel(dy, continuous);
+}
+
+// ---- files --------------------------------------------------------------------------------------
+
+void macQueueOpenFile(const std::wstring& path) {
+  if (!path.empty()) fileQueue.push_back(path);
+}
+
+size_t macQueuedFileCount() { return fileQueue.size(); }
+
+void macOpenQueuedFiles() {
+  // Documents exist from start-up stage 3; the request path is opened only once start-up is over.
+  if (fileQueue.empty() || !doc || !mainInitFl || startfileopen.pending) return;
+  startfileopen.path = fileQueue.front();
+  fileQueue.pop_front();
+  startfileopen.pending = 1;
+  startfileopen.openFile();
+  startfileopen.pending = 0;
+}
+
+// ---- cursor -------------------------------------------------------------------------------------
+
+bool macSystemCursorHidden() { return cursorHidden; }
+
+void macUpdateSystemCursor() {
+  if (!mainInitFl) return;
+  float s = 0;
+  if (fullscreenFl && macWindow) {
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(macWindow, &w, &h);
+    SDL_GL_GetDrawableSize(macWindow, &dw, &dh);
+    if (h > 0) s = float(dh) / float(h);
+  }
+  float top = float(int(50 * s)), edge = float(int(3 * s));
+  float x = mousex, y = mousey;
+  if ((x < 0 || x > WindowWidth || y < edge || y > WindowHeight) && cursorHidden) {
+    SDL_ShowCursor(SDL_ENABLE);
+    cursorHidden = false;
+    inputTraceNote("cursor shown");
+  }
+  if (x >= 0 && x <= WindowWidth && y >= top && y <= WindowHeight && !cursorHidden && !deactive) {
+    // The program draws its own cursor over the view.
+    SDL_ShowCursor(SDL_DISABLE);
+    cursorHidden = true;
+    inputTraceNote("cursor hidden");
+  }
+}
+
+// ---- events -------------------------------------------------------------------------------------
+
+void macHandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      if (mainInitFl) _closealldocs::start();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID == (macWindow ? SDL_GetWindowID(macWindow) : 0)) onWindowEvent(e.window);
+      break;
+    case SDL_MOUSEMOTION: {
+      float x, y;
+      toBacking(e.motion.x, e.motion.y, x, y);
+      pointerMoved(x, y, (e.motion.state & SDL_BUTTON_LMASK) != 0);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (!mainInitFl) break;
+      float x, y;
+      toBacking(e.button.x, e.button.y, x, y);
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      // The handlers read the pointer the last move left; make sure it is this event's.
+      if (x != mousex || y != mousey) pointerMoved(x, y, wacom && wacom->buttonDown.load());
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        if (down) onMouseLeftDown(x, y);
+        else onMouseLeftUp(x, y);
+      } else if (e.button.button == SDL_BUTTON_RIGHT) {
+        if (down) onRightMouseDown();
+        else onRightMouseUp();
+      }
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      float dy = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+      // Trackpads and smooth-scrolling wheels send fractions of a step.
+      bool continuous = dy != std::trunc(dy);
+      macScrollWheel(dy, continuous);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int code = macKeyCodeFromScancode(e.key.keysym.scancode);
+      if (code < 0) break;
+      if (isModifierCode(code)) {
+        macFlagsChanged(macModifierFlags(e.key.keysym.mod));
+        break;
+      }
+      if (e.type == SDL_KEYDOWN) macKeyDown(code, takeTypedChar());
+      else macKeyUp(code);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      // Text with no key press before it (an input method): a character for the field.
+      if (mainInitFl && tool == 18) {
+        if (irf) irf->lastChar = int32_t(firstCharOfUtf8(e.text.text));
+        sendInterfaceMessage(MSG_CHAR);
+      }
+      break;
+    case SDL_DROPFILE:
+      macQueueOpenFile(utf8Path(e.drop.file));
+      SDL_free(e.drop.file);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,56 @@
+// Pointer entry points of the application core and the interface state snapshot taken at each
+// left press. The platform view calls these with backing-pixel positions, y from the top.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class _mouseFlags {
+ public:
+  int32_t activeWnd = -1;
+  uint8_t someMenu = 0;
+  int32_t tool = 0;
+  int32_t maintool = 0;
+  uint8_t strokeActive = 0;
+  uint8_t redrawPending = 0;
+  uint8_t splitPending = 0;
+  uint8_t infinityTool = 0;
+  uint8_t consumed = 0;   // the press was delivered as a double click
+  int32_t result = -1;    // 14 when the press started a layer move
+
+  void set_onMouseDown();
+  // A plain click on the canvas: no window, menu, stroke, rebuild or endless tool in the way.
+  bool isNormalClickOnCanvas() const;
+};
+
+extern _mouseFlags mouseFlags;
+extern float oldmousestartx, oldmousestarty;
+extern float smoothzoom;  // 1.0 when no smooth zoom runs
+
+void onMouseMove(float x, float y);
+void onMouseActiveMove(float x, float y);
+void onMouseLeftDown(float x, float y);
+void onMouseLeftUp(float x, float y);
+bool onMouseDoubleClick(float x, float y);
+void onMouseWheel(float delta, bool smooth);
+void onRightMouseDown();
+void onRightMouseUp();
+
+// Double-click limits: seconds between presses (the top bar, window 6, is stricter), the distance
+// between the press points, and the pause after a double click before another one counts.
+constexpr double kDoubleClickSeconds = 0.23, kDoubleClickTopBarSeconds = 0.18,
+                 kDoubleClickRepeatSeconds = 0.4;
+constexpr float kDoubleClickDistance = 10.0f;
+constexpr int kTopBarWindow = 6;
+
+// ---- Input trace --------------------------------------------------------------------------------
+// Every message the platform layer hands to the interface, with the pointer in backing pixels and
+// in document pixels, one line each: "<msg> <x> <y> <docx> <docy>". Off unless a file is opened,
+// which start-up does when TESSARO_INPUT_TRACE names one; GUI tests read it.
+bool inputTraceOpen(const std::string& path);
+void inputTraceClose();
+bool inputTraceOn();
+// Sends msg to the interface and notes it in the trace.
+void sendInterfaceMessage(unsigned msg);
+// Free-form line (start-up state, cursor visibility), also only while the trace is on.
+void inputTraceNote(const char* text);

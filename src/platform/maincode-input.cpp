@@ -1,0 +1,310 @@
+// Input dispatch: pointer entry points, double click, wheel and the right button.
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/_includes.h"
+#include "platform/_messages.h"
+#include "platform/_mouseFlags.h"
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+void exchange(float& target, float value) { std::atomic_ref<float>(target).exchange(value); }
+
+// Tolerates the objects start-up has not made yet, so early events and unit tests do not touch
+// what does not exist.
+_DOCUMENT* currentDoc() { return doc ? &doc[cd] : nullptr; }
+
+bool tabletHoldsStroke() { return mthr.wthread.handOver.load() == 1; }
+
+void redrawWindow(int id) {
+  if (wnd) wnd[id].redraw = 1;
+}
+
+std::FILE* traceFile = nullptr;
+}  // namespace
+
+// ---- Input trace --------------------------------------------------------------------------------
+
+bool inputTraceOpen(const std::string& path) {
+  inputTraceClose();
+  traceFile = std::fopen(path.c_str(), "w");
+  if (!traceFile) std::fprintf(stderr, "Tessaro Studio: cannot write the input trace %s\n", path.c_str());
+  return traceFile != nullptr;
+}
+
+void inputTraceClose() {
+  if (traceFile) std::fclose(traceFile);
+  traceFile = nullptr;
+}
+
+bool inputTraceOn() { return traceFile != nullptr; }
+
+void inputTraceNote(const char* text) {
+  if (!traceFile) return;
+  std::fprintf(traceFile, "# %s\n", text);
+  std::fflush(traceFile);
+}
+
+void sendInterfaceMessage(unsigned msg) {
+  if (traceFile) {
+    _point p = calPoint(mousex, mousey);
+    std::fprintf(traceFile, "%u %.2f %.2f %.2f %.2f\n", msg, mousex, mousey, p.x, p.y);
+    std::fflush(traceFile);
+  }
+  if (irf) irf->sendMessage(msg);
+}
+
+// ---- Press snapshot -----------------------------------------------------------------------------
+
+void _mouseFlags::set_onMouseDown() {
+  activeWnd = irf ? irf->activeWnd : -1;
+  someMenu = irf ? irf->popupFl : 0;
+  tool = ::tool;
+  maintool = ::maintool;
+  _DOCUMENT* d = currentDoc();
+  strokeActive = d ? uint8_t(d->canvas.strokeActive.load() & 1) : 0;
+  redrawPending = d && d->needRedraw.load() != 0 ? 1 : 0;
+  splitPending = d ? d->splitPending : 0;
+  infinityTool = irf ? irf->infinitytool : 0;
+  consumed = 0;
+  result = -1;
+}
+
+bool _mouseFlags::isNormalClickOnCanvas() const {
+  return activeWnd == -1 && someMenu == 0 && strokeActive == 0 && splitPending == 0 &&
+         infinityTool == 0 && redrawPending == 0;
+}
+
+// ---- Pointer ------------------------------------------------------------------------------------
+
+void onMouseMove(float x, float y) {
+  mtry.addToStr("onMouseMove");
+  // The text tool, free transform, crop, liquify, title bars, guides, rulers, mirror, kaleidoscope
+  // and colour range see the move here once they are built.
+  // pending: tooltips, tab previews and the document-space tools take message 512 here
+  if (std::hypot(x - mouseoldx, y - mouseoldy) > 1.0f) {
+    // pending: resets the interface's idle counter and the statistics' idle time
+  }
+  if (x == mousex && y == mousey) {
+    mtry.popBack();
+    return;
+  }
+  exchange(mouseoldx, mousex);
+  exchange(mouseoldy, mousey);
+  exchange(mousex, x);
+  exchange(mousey, y);
+  if (tabletHoldsStroke()) {
+    mtry.popBack();
+    return;
+  }
+  if (wacom && (!wacom->tiltSeen || !wacom->penInput)) {
+    // A mouse has no tilt: the stroke dynamics get a pen held upright at the default angle.
+    wacom->tiltDirection = kPi;
+    wacom->tiltMagnitude = 60.0f;
+    wacom->rotation = 0.0f;
+  }
+  if (wacom && wacom->buttonDown.load()) onMouseActiveMove(x, y);
+  sendInterfaceMessage(MSG_MOUSE_MOVE);
+  // Painting follows the pointer without waiting for the next tick.
+  if (mainInitFl) MyIdle();
+  mtry.popBack();
+}
+
+void onMouseActiveMove(float x, float y) {
+  _DOCUMENT* d = currentDoc();
+  if (!d || (script && script->state == 0) || d->splitPending) return;
+  _canvas& view = d->canvas;
+  switch (tool) {
+    case 2:  // hand
+      view.offsetX += x - mouseoldx;
+      view.offsetY += y - mouseoldy;
+      break;
+    case 58: {  // drag zoom: zoom about the press point by the horizontal drag
+      float keep = view.zoomFactor;
+      float dx = mousex - mouseoldx;
+      float sx = mousex, sy = mousey, ox = mouseoldx, oy = mouseoldy;
+      exchange(mousex, mousestartx);
+      exchange(mousey, mousestarty);
+      view.zoomFactor = std::fabs(dx) / 100.0f + 1.0f;
+      if (dx > 0) view.canvasZoomIn(false);
+      else view.canvasZoomOut(false);
+      view.zoomFactor = keep;
+      exchange(mousex, sx);
+      exchange(mousey, sy);
+      mouseoldx = ox;
+      mouseoldy = oy;
+      break;
+    }
+    case 74:
+      if (irf) irf->smartmove.move(1);
+      break;
+    default:
+      // pending: rotate view, layer move, colour picker, brush drag resize and selection-outline drags
+      break;
+  }
+}
+
+bool onMouseDoubleClick(float, float) {
+  bool overTopBar = irf && irf->activeWnd == kTopBarWindow;
+  double limit = overTopBar ? kDoubleClickTopBarSeconds : kDoubleClickSeconds;
+  bool isDouble = timer[3] > 0 && timer[3] < limit &&
+                  std::hypot(mousestartx - oldmousestartx, mousestarty - oldmousestarty) < kDoubleClickDistance;
+  if (!isDouble) {
+    timer[3] = 0;
+    return false;
+  }
+  if (timer[7] < kDoubleClickRepeatSeconds) {
+    // A triple click is not a second double click.
+    timer[3] = 0;
+    timer[7] = 0;
+    return false;
+  }
+  timer[3] = 0;
+  timer[7] = 0;
+  if (crop.active) {
+    // pending: the crop tool applies its rectangle and ends on a double click
+    return true;
+  }
+  if (irf && irf->activeWnd != -1) {
+    sendInterfaceMessage(MSG_LBUTTON_DBLCLK);
+    mouseFlags.consumed = 1;
+    return true;
+  }
+  if (inputTraceOn()) {
+    char note[96];
+    std::snprintf(note, sizeof note, "double click over the canvas %.2f %.2f", mousex, mousey);
+    inputTraceNote(note);
+  }
+  return false;
+}
+
+void onMouseLeftDown(float x, float y) {
+  if (tabletHoldsStroke()) return;
+  if (script && script->state == 0) return;
+  mtry.addToStr("onMouseLeftDown");
+  myclone.clearPut();
+  if (wacom) wacom->buttonDown.exchange(1);
+  oldmousestartx = mousestartx;
+  oldmousestarty = mousestarty;
+  mousestartx = mousex;
+  mousestarty = mousey;
+  mouseFlags.set_onMouseDown();
+
+  if (brush && brush->stabilizer.releasePending) {
+    // A new press completes the delayed release of the previous stroke first.
+    brush->stabilizer.releaseElapsed = brush->stabilizer.releaseDelay.max + 1;
+    brush->calcReleaseDelay();
+    if (wacom) wacom->buttonDown.exchange(1);
+    brush->stabilizer.pressDuringRelease = true;
+  }
+  _DOCUMENT* d = currentDoc();
+  if ((d && d->splitPending) || onMouseDoubleClick(x, y)) {
+    mtry.popBack();
+    return;
+  }
+  if (tool == 74 && irf) irf->smartmove.move(4);
+  // pending: free transform, its undo, title bars, the text tool, guides, rulers, mirror,
+  // kaleidoscope and colour range take message 513 around the interface
+  sendInterfaceMessage(MSG_LBUTTON_DOWN);
+  if (cd == 0 && tool == 1) {
+    // The mixing pad is painted through its own window.
+    mtry.popBack();
+    return;
+  }
+  switch (tool) {
+    case 1:
+      toolBrush_onMouseLeftDown(mousex, mousey);
+      break;
+    default:
+      // pending: layer move, colour picker, preview, selections, wand, gradient, fast layer
+      // select, brush drag resize, crop and duplicate-and-move act on the press here
+      break;
+  }
+  mtry.popBack();
+}
+
+void onMouseLeftUp(float x, float y) {
+  if (tabletHoldsStroke()) return;
+  if (script && script->state == 0) {
+    // A release during playback stops it and goes nowhere else.
+    script->state = 1;
+    redrawWindow(53);
+    return;
+  }
+  mtry.addToStr("onMouseLeftUp");
+  if (wacom) wacom->buttonDown.exchange(0);
+  sendInterfaceMessage(MSG_LBUTTON_UP);
+  reccol.addColor();
+  if (irf) irf->wndDrag = 0;
+  _DOCUMENT* d = currentDoc();
+  if (d && d->cut.active && d->cut.inSelection) {
+    // pending: a pure move of the free-transform selection is applied here
+    mtry.popBack();
+    return;
+  }
+  switch (tool) {
+    case 1:
+      toolBrush_onMouseLeftUp(x, y);
+      break;
+    case 2:
+    case 3:
+    case 58:
+      redrawWindow(8);
+      break;
+    case 15:
+      prevcolor = maincolor;
+      redrawWindow(4);
+      break;
+    case 74:
+      if (irf) irf->smartmove.move(2);
+      break;
+    default:
+      // pending: layer move, selections, fill, gradient, crop, layer pick and the drop of
+      // layers on another document's tab finish here
+      break;
+  }
+  mtry.popBack();
+}
+
+void onMouseWheel(float delta, bool smooth) {
+  mtry.addToStr("onMouseWheel");
+  // pending: the reference panel zooms its image with the wheel first
+  sendInterfaceMessage(delta > 0 ? MSG_WHEEL_UP : MSG_WHEEL_DOWN);
+  _DOCUMENT* d = currentDoc();
+  if (d) {
+    bool overCanvas = (!irf || irf->activeWnd == -1) && d->canvas.strokeActive.load() == 0;
+    bool modalTool = d->cut.active || ctrlb.active || ctrlu.active || fblur.active || crange.active || liq.active;
+    if (overCanvas || modalTool) {
+      float speed = opt.wheelZoomSpeed.max;
+      smoothzoom = smooth ? speed * std::fabs(delta) / 10.0f : speed;
+      d->canvas.zoomRequest = delta > 0 ? 1 : 2;
+    }
+  }
+  mtry.popBack();
+}
+
+void onRightMouseDown() {
+  mtry.addToStr("onRightMouseDown");
+  if (keyb) keyb->onKeyDown(KEY_RIGHT_BUTTON);
+  if (tool == 18) {
+    if (irf) irf->lastKey = KEY_RIGHT_BUTTON;
+    sendInterfaceMessage(MSG_KEY_DOWN);
+  } else if (fastwnd.id == -1) {
+    if (keyb) keyb->sendCommand(true);
+    sendInterfaceMessage(MSG_RBUTTON_DOWN);
+    // pending: 'i' held with the right button opens the pick list of layers under the pointer
+  }
+  mtry.popBack();
+}
+
+void onRightMouseUp() {
+  mtry.addToStr("onRightMouseUp");
+  if (keyb) keyb->onKeyUp(KEY_RIGHT_BUTTON);
+  if (tool != 18) {
+    if (keyb) keyb->sendCommand(false);
+    sendInterfaceMessage(MSG_RBUTTON_UP);
+  }
+  mtry.popBack();
+}

@@ -1,0 +1,151 @@
+// The whole application under Xvfb, driven by xdotool: pointer moves, presses, a drag, a double
+// click, the wheel and a drag to the window's bottom-right corner reach the interface as messages
+// at the right view and document points.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/testsupport.h"
+
+namespace {
+struct Msg {
+  unsigned msg;
+  double x, y, dx, dy;
+};
+
+struct Trace {
+  std::vector<Msg> msgs;
+  std::vector<std::string> notes;
+};
+
+Trace readTrace(const std::filesystem::path& p) {
+  Trace t;
+  std::ifstream in(p);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("# ", 0) == 0) {
+      t.notes.push_back(line.substr(2));
+      continue;
+    }
+    std::istringstream ls(line);
+    Msg m{};
+    if (ls >> m.msg >> m.x >> m.y >> m.dx >> m.dy) t.msgs.push_back(m);
+  }
+  return t;
+}
+
+// First message msg at (x, y), searching from index from; -1 when there is none.
+int find(const Trace& t, unsigned msg, double x, double y, int from = 0) {
+  for (int i = from; i < int(t.msgs.size()); ++i)
+    if (t.msgs[size_t(i)].msg == msg && t.msgs[size_t(i)].x == x && t.msgs[size_t(i)].y == y) return i;
+  return -1;
+}
+}  // namespace
+
+TEST(GuiInput, PointerWheelAndCornerReachTheInterfaceAtTheirPoints) {
+  tstest::TempDir data;
+  auto tracePath = data.path() / "input-trace.txt";
+  setenv("TESSARO_INPUT_TRACE", tracePath.c_str(), 1);
+  const std::string scenario = std::string(R"(
+set -e
+wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
+for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
+grep -q "Tessaro Studio: started" "$APP_LOG"
+eval $(xdotool getwindowgeometry --shell "$wid")
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+p() { sleep 0.3; }
+xdotool mousemove --window "$wid" 100 120; p
+xdotool click 1; p
+xdotool mousemove --window "$wid" 300 200; p
+xdotool mousedown 1; p
+xdotool mousemove --window "$wid" 340 230; p
+xdotool mouseup 1; p
+xdotool mousemove --window "$wid" 400 300; p
+xdotool click --repeat 2 --delay 60 1; p
+xdotool click 4; p
+xdotool click 5; p
+xdotool mousemove --window "$wid" 500 500; p
+xdotool mousedown 1; p
+xdotool mousemove --window "$wid" $((WIDTH + 50)) $((HEIGHT + 50)); p
+xdotool mouseup 1; p
+kill -0 "$APP_PID"
+echo "DRIVEN"
+)") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  unsetenv("TESSARO_INPUT_TRACE");
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  auto g = run.output.find("GEOMETRY=");
+  ASSERT_NE(g, std::string::npos);
+  int W = 0, H = 0;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+
+  Trace t = readTrace(tracePath);
+  std::string raw;
+  {
+    std::ifstream in(tracePath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    raw = ss.str();
+  }
+  SCOPED_TRACE("input trace:\n" + raw);
+  ASSERT_FALSE(t.msgs.empty()) << run.output;
+
+  // Start-up note: view size, the display rate (Xvfb reports none, so the fallback 120) and the
+  // document points of the view's two corners.
+  double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+  int vw = 0, vh = 0;
+  float rate = 0;
+  bool haveView = false, hidden = false;
+  for (const auto& n : t.notes) {
+    if (std::sscanf(n.c_str(), "view %d %d refreshrate %f docmap %lf %lf %lf %lf", &vw, &vh, &rate, &a0, &a1, &b0, &b1) == 7)
+      haveView = true;
+    if (n == "cursor hidden") hidden = true;
+  }
+  ASSERT_TRUE(haveView);
+  EXPECT_EQ(vw, W);
+  EXPECT_EQ(vh, H);
+  EXPECT_FLOAT_EQ(rate, 120.0f);
+  EXPECT_TRUE(hidden) << "the system cursor is hidden over the view";
+
+  // Document points follow the view's mapping of its corners (no rotation at start-up).
+  for (const Msg& m : t.msgs) {
+    EXPECT_NEAR(m.dx, a0 + (b0 - a0) * m.x / W, 0.01) << m.msg << " at " << m.x << "," << m.y;
+    EXPECT_NEAR(m.dy, a1 + (b1 - a1) * m.y / H, 0.01) << m.msg << " at " << m.x << "," << m.y;
+  }
+
+  // Move and click.
+  int mv = find(t, 512, 100, 120);
+  ASSERT_GE(mv, 0);
+  int dn = find(t, 513, 100, 120, mv);
+  ASSERT_GT(dn, mv);
+  EXPECT_GT(find(t, 514, 100, 120, dn), dn);
+  // Drag: press, move with the button held, release where the drag ended.
+  int d0 = find(t, 513, 300, 200);
+  ASSERT_GE(d0, 0);
+  int d1 = find(t, 512, 340, 230, d0);
+  ASSERT_GT(d1, d0);
+  EXPECT_GT(find(t, 514, 340, 230, d1), d1);
+  // Double click: with no panel under the pointer it is recognised but not consumed, so both
+  // presses reach the interface.
+  int c0 = find(t, 513, 400, 300);
+  ASSERT_GE(c0, 0);
+  EXPECT_GT(find(t, 513, 400, 300, c0 + 1), c0);
+  bool dbl = find(t, 515, 400, 300) >= 0;
+  for (const auto& n : t.notes) dbl = dbl || n == "double click over the canvas 400.00 300.00";
+  EXPECT_TRUE(dbl);
+  // Wheel forward and backward.
+  EXPECT_GE(find(t, 523, 400, 300), 0);
+  EXPECT_GE(find(t, 524, 400, 300), 0);
+  // A drag to the bottom-right corner, y counted from the top. The window fills the screen, so
+  // the pointer stops on the last pixel, (W - 1, H - 1); the corner itself, (W, H), is where the
+  // start-up note's second mapped point lies.
+  int e0 = find(t, 513, 500, 500);
+  ASSERT_GE(e0, 0);
+  int e1 = find(t, 514, W - 1, H - 1, e0);
+  ASSERT_GT(e1, e0) << "no release at the bottom-right pixel";
+}
