@@ -122,7 +122,7 @@ static void noteStartForTrace() {
   char line[256];
   _point a = calPoint(0, 0), b = calPoint(float(WindowWidth), float(WindowHeight));
   std::snprintf(line, sizeof line, "view %d %d refreshrate %.1f docmap %.3f %.3f %.3f %.3f", WindowWidth,
-                WindowHeight, refreshrate, a.x, a.y, b.x, b.y);
+                WindowHeight, refreshrate, a.posX, a.posY, b.posX, b.posY);
   inputTraceNote(line);
 }
 

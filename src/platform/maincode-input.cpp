@@ -50,7 +50,7 @@ void inputTraceNote(const char* text) {
 void sendInterfaceMessage(unsigned msg) {
   if (traceFile) {
     _point p = calPoint(mousex, mousey);
-    std::fprintf(traceFile, "%u %.2f %.2f %.2f %.2f\n", msg, mousex, mousey, p.x, p.y);
+    std::fprintf(traceFile, "%u %.2f %.2f %.2f %.2f\n", msg, mousex, mousey, p.posX, p.posY);
     std::fflush(traceFile);
   }
   if (irf) irf->sendMessage(msg);

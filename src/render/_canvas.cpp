@@ -72,7 +72,7 @@ void _canvas::pickAreaColor(float x, float y) {
 _point calPoint(float x, float y) {
   // pending: inverts the view's offset, zoom, rotation and mirror; identity until then
   _point p;
-  p.x = x;
-  p.y = y;
+  p.posX = x;
+  p.posY = y;
   return p;
 }
