@@ -96,6 +96,11 @@ class _options {
   _optautosave autosaveSettings;
   _optshine shine;
 
+  // Address of the version file of the update check (HTTPS only); empty turns the check off.
+  // There is no built-in address: a build may set one with TESSARO_VERSION_URL.
+  std::wstring versionFileUrl = defaultVersionFileUrl();
+  static std::wstring defaultVersionFileUrl();
+
   _options() = default;
 
   // Reads "Data/opt.dat" from the profile folder; a missing file keeps the current values.

@@ -14,6 +14,7 @@
 #include "platform/_globalMATH.h"
 #include "platform/_mouseFlags.h"
 #include "platform/_tablet.h"
+#include "platform/_update.h"
 #include "platform/maincode.h"
 #include "render/_canvas.h"
 #include "render/_closealldocs.h"
@@ -139,6 +140,7 @@ void macTick() {
     noteStartForTrace();
     macUpdateSystemCursor();
     macOpenQueuedFiles();
+    updatePoll();
   }
   if (!deactive) MyIdle();
 }
@@ -172,6 +174,7 @@ void macExit() {
   }
   tabletClose();
   inputTraceClose();
+  updateStop();
   SDL_DestroyWindow(macWindow);
   macWindow = nullptr;
   // SDL stays initialised: the process ends right after, and quitting it would unload the GL
@@ -181,5 +184,14 @@ void macExit() {
 void* macGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 void zastavka(bool show) {
-  // pending: maximises the window once the splash is over
+  // The splash image of the original is drawn by the loading state; here only the maximising.
+  if (show || !macWindow) return;
+  SDL_Rect usable{};
+  int di = SDL_GetWindowDisplayIndex(macWindow);
+  if (SDL_GetDisplayUsableBounds(di < 0 ? 0 : di, &usable) == 0) {
+    SDL_SetWindowPosition(macWindow, usable.x, usable.y);
+    SDL_SetWindowSize(macWindow, usable.w, usable.h);
+  }
+  readDisplaySize();
+  readDrawableSize();
 }

@@ -85,3 +85,33 @@ void macOpenQueuedFiles();
 void macUpdateSystemCursor();
 bool macSystemCursorHidden();
 // ---- end of event translation -------------------------------------------------------------------
+
+// ---- Window, screen and system services (_mac-services.cpp) -------------------------------------
+#include <cstdint>
+struct RECT {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// The main screen's frame: 0 origin x, 1 origin y, 2 width, 3 height; 0 otherwise or without a screen.
+int GetSystemMetrics(int n);
+// The main window's origin x, origin y, width and height (in that order); zeros without a window.
+void GetWindowRect(int owner, RECT* rect);
+void macSetWindowPosition(int x, int y, int width, int height);
+void setFullscreen(bool on);
+bool isMaximized();
+void Maximize();
+void MacMiniaturize();
+// Twice the display's refresh rate; 120 when the display reports none (Xvfb reports 0).
+float GetMainScreenRefreshRate();
+void MySwapBuffer();
+void macFlushBuffers();
+void macVsync(bool on);
+void macMyGetCursorPos();
+// Opens a web address in the default browser (xdg-open, one argument, no shell).
+void ShellExecute(int owner, const wchar_t* operation, const std::wstring& target);
+// Shows a file in the file browser.
+void ShellExecuteW(int owner, const wchar_t* operation, const std::wstring& path);
+std::wstring ansiToWstring(const char* bytes);
+// "log.txt" in the profile folder: emptied by the first line of a run, appended to after.
+void saveToLOGchar(const char* text);
+void printfNSlog(float v);
+// ---- end of window, screen and system services --------------------------------------------------
