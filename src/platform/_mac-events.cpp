@@ -295,7 +295,8 @@ void macHandleEvent(const SDL_Event& e) {
       int code = macKeyCodeFromScancode(e.key.keysym.scancode);
       if (code < 0) break;
       if (isModifierCode(code)) {
-        macFlagsChanged(macModifierFlags(e.key.keysym.mod));
+        // A held modifier repeats in SDL but is one change of the flags.
+        if (!e.key.repeat) macFlagsChanged(macModifierFlags(e.key.keysym.mod));
         break;
       }
       if (e.type == SDL_KEYDOWN) macKeyDown(code, takeTypedChar());
