@@ -266,12 +266,3 @@ float _mazok::calcPressureBezier(float subStep, float subSteps) {
   if (!std::isfinite(v)) v = p0;
   return std::max(std::min(v, std::max(p0, p1)), 0.0f);
 }
-
-bool toolBrush_onMouseLeftDown(float x, float y) {
-  // pending: starts the stroke of each active stroke object at the press
-  return false;
-}
-
-void toolBrush_onMouseLeftUp(float x, float y) {
-  // pending: gives the stroke its last point and ends it, or holds it for the release delay
-}

@@ -233,7 +233,3 @@ void mazokClickDab();
 extern _mazok* mazok;  // two objects: 0 the main brush, 1 the partner of a double brush
 extern int cm;         // the stroke object being computed
 extern bool dilurfl;   // the current brush paints in dilution mode
-
-// The brush tool's press and release (true when the press was handled completely).
-bool toolBrush_onMouseLeftDown(float x, float y);
-void toolBrush_onMouseLeftUp(float x, float y);
