@@ -150,8 +150,11 @@ bool _DOCUMENT::init(int width, int height, int count) {
   psdResourcesSize = psdExtraSize = 0;
   dpi = 72;
   lbundle.arr.assign(1, CL);
-  // pending: kaleidoscope init and position, time-lapse document index, quick mask off,
-  // statistics start values, solo state reinit.
+  docstat = _docstat();
+  docstat.start();
+  kalei = _kalei();
+  rulerStates.clearAllStates();
+  // pending: kaleidoscope position, time-lapse document index, quick mask off, solo state reinit.
   return true;
 }
 

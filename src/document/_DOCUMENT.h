@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "brush/_rulerstates.h"
+#include "document/_docstat.h"
 #include "document/_doctex.h"
 #include "document/_layer.h"
 #include "document/_lbundle.h"
@@ -17,6 +19,7 @@
 #include "document/_sololayer.h"
 #include "history/_ctrlz.h"
 #include "recording/_timelapsevideo.h"
+#include "tools/_kalei.h"
 #include "transform/_cut.h"
 
 inline constexpr int DOC_SLOTS = 11;      // slot 0 the mixing pad, 1..9 documents, 10 unused
@@ -103,6 +106,10 @@ class _DOCUMENT {
   _timelapsevideo timelapse;
   _doctex doctex;
   _compositejob cjob;
+  // Saved with the document in its own format.
+  _rulerstates rulerStates;
+  _docstat docstat;
+  _kalei kalei;
 
   _DOCUMENT() = default;
   ~_DOCUMENT();

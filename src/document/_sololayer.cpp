@@ -8,3 +8,8 @@ float _sololayer::calcOpacForLayer(int) {
   // pending: dimmed slots get the isolate (or onion) opacity; every other slot 1
   return 1.0f;
 }
+
+int _sololayer::getRealLayerVisible(int) {
+  // pending: the flag saved when solo began, while solo is on
+  return -1;
+}

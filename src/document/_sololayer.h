@@ -9,4 +9,7 @@ class _sololayer {
   void calcOnChangeLayerIso(bool force);
   // Opacity factor of a slot while isolate is on.
   float calcOpacForLayer(int slot);
+  // While solo view hides layers: the visibility the user gave a slot (0 or 1), which files keep;
+  // -1 when solo is off and the layer's own flag holds.
+  int getRealLayerVisible(int slot);
 };

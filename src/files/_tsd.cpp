@@ -1,6 +1,950 @@
+// Writer and reader of the own document format: container, header, composite, resources, layer
+// records, tiles and PackBits. The embedded blocks of other components are in _tsd-blocks.cpp.
 #include "files/_tsd.h"
 
-bool saveTsdFormat(const wchar_t* path) {
-  // pending: foreground save of the current document in the own format
-  return false;
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "document/_DOCUMENT.h"
+#include "files/_recentfilesN.h"
+#include "files/_tsd-internal.h"
+#include "platform/_globalFUNC.h"
+#include "platform/_savepsdthread.h"
+#include "platform/_thread.h"
+
+_tsdCompress tsdCompress;
+
+namespace {
+
+// Record and block ids.
+constexpr int32_t SEC_IMAGE = 80701, SEC_RESOURCES = 40302, SEC_LAYERS = 90106;
+constexpr int32_t RES_LAYERS = 1000, RES_CURRENT = 1009, RES_COLOR = 1010, RES_DPI = 1011,
+                  RES_RULERS = 1012, RES_TEXSET = 1016, RES_TEXRLE = 1017, RES_TEXPNG = 1018,
+                  RES_TEXJPG = 1019, RES_STATS = 1020, RES_KALEI = 1021;
+constexpr int32_t LP_NAME = 1010, LP_FLAGS = 1011, LP_LOCKS = 1012, LP_FOLDER = 1013,
+                  LP_MASKDEF = 10112, LP_TEXT = 1014;
+constexpr int32_t PIX_TILES = 1020, PIX_PNG = 1021, PIX_JPG = 1022;
+
+void tellError(const std::wstring& text, const wchar_t* title) { MessageBoxW(0, text.c_str(), title, 0); }
+
+}  // namespace
+
+_tsd::_tsd() = default;
+_tsd::~_tsd() {
+  if (file && !out_) std::fclose(file);
+}
+
+uint64_t _tsd::getFileLength(const std::wstring& p) { return myGetFileSize(p); }
+
+// ---- PackBits ------------------------------------------------------------------------------
+
+size_t _tsd::packRle(const uint8_t* data, std::vector<uint8_t>& out, int rows, int width) {
+  out.clear();
+  if (rows <= 0 || width <= 0) return 0;
+  out.resize(size_t(rows) * 2);
+  for (int r = 0; r < rows; r++) {
+    const uint8_t* row = data + size_t(r) * width;
+    const size_t start = out.size();
+    int x = 0;
+    while (x < width) {
+      int n = 1;
+      while (x + n < width && n < 127 && row[x + n] == row[x]) n++;
+      out.push_back(uint8_t(int8_t(1 - n)));
+      out.push_back(row[x]);
+      x += n;
+    }
+    const size_t len = out.size() - start;  // at most 2 x width; writers keep width <= 30000
+    out[size_t(r) * 2] = uint8_t(len >> 8);
+    out[size_t(r) * 2 + 1] = uint8_t(len);
+  }
+  return out.size();
+}
+
+bool _tsd::unpackRle(const uint8_t* packed, size_t packedLen, uint8_t* out, int rows, int width) {
+  if (rows <= 0 || width <= 0) return false;
+  std::memset(out, 0, size_t(rows) * size_t(width));
+  const size_t table = size_t(rows) * 2;
+  if (packedLen < table) return false;
+  size_t in = table;
+  for (int r = 0; r < rows; r++) {
+    const size_t rowLen = (size_t(packed[size_t(r) * 2]) << 8) | packed[size_t(r) * 2 + 1];
+    if (rowLen == 0) continue;
+    if (in + rowLen > packedLen) return false;
+    const size_t rowEnd = in + rowLen;
+    uint8_t* o = out + size_t(r) * width;
+    size_t x = 0;
+    while (in < rowEnd) {
+      const int h = int8_t(packed[in++]);
+      if (h >= 0) {
+        size_t n = size_t(h) + 1;
+        if (in + n > rowEnd) return false;
+        size_t k = std::min(n, size_t(width) - std::min(x, size_t(width)));
+        std::memcpy(o + std::min(x, size_t(width)), packed + in, k);
+        in += n;
+        x += n;
+      } else if (h != -128) {
+        if (in >= rowEnd) return false;
+        size_t n = size_t(1 - h);
+        size_t k = std::min(n, size_t(width) - std::min(x, size_t(width)));
+        std::memset(o + std::min(x, size_t(width)), packed[in++], k);
+        x += n;
+      }
+    }
+  }
+  return true;
+}
+
+// ---- writing primitives ----------------------------------------------------------------------
+
+bool _tsd::put(const void* data, size_t n) {
+  if (writeFailed_) return false;
+  if (n && std::fwrite(data, 1, n, file) != n) {
+    writeFailed_ = true;
+    return false;
+  }
+  offset += int64_t(n);
+  return true;
+}
+
+bool _tsd::putStr(const std::wstring& s) {
+  std::vector<uint16_t> units;
+  for (wchar_t c : s) {
+    uint32_t v = uint32_t(c);
+    if (v > 0xFFFF) {
+      v -= 0x10000;
+      units.push_back(uint16_t(0xD800 + (v >> 10)));
+      units.push_back(uint16_t(0xDC00 + (v & 0x3FF)));
+    } else {
+      units.push_back(uint16_t(v));
+    }
+  }
+  return putI32(int32_t(units.size())) && put(units.data(), units.size() * 2);
+}
+
+int64_t _tsd::placeholder() {
+  const int64_t at = offset;
+  putI32(0);
+  return at;
+}
+
+bool _tsd::patch(int64_t at) {
+  if (writeFailed_) return false;
+  const int64_t len = offset - at - 4;
+  if (len < 0 || len > INT32_MAX) {
+    writeFailed_ = true;  // a block this large cannot be framed
+    return false;
+  }
+  const int32_t v = int32_t(len);
+  if (fseeko(file, at, SEEK_SET) != 0 || std::fwrite(&v, 4, 1, file) != 1 || fseeko(file, offset, SEEK_SET) != 0) {
+    writeFailed_ = true;
+    return false;
+  }
+  return true;
+}
+
+// ---- writer ----------------------------------------------------------------------------------
+
+bool _tsd::saveFile(const std::wstring& p, int di) {
+  path = p;
+  docIndex = di;
+  if (!doc || di < 0 || di >= DOC_SLOTS || !doc[di].layers) return false;
+  _DOCUMENT& d = doc[di];
+  _atomicfile af(p);
+  if (!af.ok()) {
+    tellError(L"Can not write file " + p, L"Error");
+    return false;
+  }
+  out_ = &af;
+  file = af.f();
+  offset = 0;
+  writeFailed_ = false;
+  bool ok = writeHeaderSection(d) && writeImageSection(d) && writeResourceSection(d) && writeLayersSection(d);
+  if (!ok || writeFailed_) af.fail();
+  ok = af.commit() && ok;
+  file = nullptr;
+  out_ = nullptr;
+  if (!ok) {
+    std::wstring why;
+    for (char c : af.error()) why += wchar_t(static_cast<unsigned char>(c));
+    tellError(L"Can not write file " + p + (why.empty() ? L"" : L"\n" + why), L"Error");
+  }
+  return ok;
+}
+
+bool _tsd::writeHeaderSection(_DOCUMENT& d) {
+  width_ = d.canvas.docWidth;
+  height_ = d.canvas.docHeight;
+  return putI32(TSD_MAGIC) && putI32(TSD_VERSION) && putI32(width_) && putI32(height_);
+}
+
+bool _tsd::writeImageSection(_DOCUMENT& d) {
+  putI32(SEC_IMAGE);
+  const int64_t len = placeholder();
+  _savepsdthread& saver = mthr.savepsd;
+  if (tsdCompress.mode == 0) {
+    const int w = width_, h = height_;
+    const size_t plane = size_t(w) * size_t(h);
+    std::vector<uint8_t> planes;
+    try {
+      planes.resize(plane * 3);
+    } catch (const std::bad_alloc&) {
+      if (inBackground) saver.renderDataInUse.store(0);
+      writeFailed_ = true;
+      return false;
+    }
+    if (d.renderData) {
+      const uint8_t* s = d.renderData;
+      for (size_t i = 0; i < plane; i++) {
+        planes[i] = s[i * 4];
+        planes[plane + i] = s[i * 4 + 1];
+        planes[2 * plane + i] = s[i * 4 + 2];
+      }
+    } else {
+      std::fill(planes.begin(), planes.end(), 255);  // no composite in memory: a white picture
+    }
+    // pending: a Lab document's composite is converted to RGB here
+    if (inBackground) saver.renderDataInUse.store(0);
+    std::vector<uint8_t> packed;
+    packRle(planes.data(), packed, 3 * h, w);
+    putI32(0);
+    putI32(3);
+    putI32(1);
+    putI32(int32_t(packed.size()));
+    put(packed.data(), packed.size());
+  } else if (inBackground) {
+    saver.renderDataInUse.store(0);
+  }
+  return patch(len);
+}
+
+bool _tsd::writeResourceSection(_DOCUMENT& d) {
+  putI32(SEC_RESOURCES);
+  const int64_t sec = placeholder();
+  putI32(RES_LAYERS), putI32(12), putI32(d.numOflayers), putI32(TILES_PER_SIDE), putI32(TILE_SIZE);
+  auto posOf = [&](int slot) {
+    return slot >= 0 && slot < LAYER_SLOTS && d.layers[slot].arrange >= 0 ? d.layers[slot].arrange : 0;
+  };
+  putI32(RES_CURRENT), putI32(8), putI32(posOf(d.CL)), putI32(posOf(d.refLayer));
+  putI32(RES_COLOR), putI32(11), putI32(d.colorMode), putI32(d.bgPreset);
+  put(d.bgColor, 3);
+  putI32(RES_DPI), putI32(4), putI32(d.dpi);
+  auto framed = [&](int32_t id, auto&& body) {
+    putI32(id);
+    const int64_t at = placeholder();
+    body();
+    return patch(at);
+  };
+  framed(RES_RULERS, [&] { write_Rstates(d); });
+  framed(RES_TEXSET, [&] { write_CanvasTexture(d); });
+  if (tsdCompress.mode == 0) framed(RES_TEXRLE, [&] { write_CanvasTextureImage(d); });
+  framed(RES_STATS, [&] { write_docStats(d); });
+  framed(RES_KALEI, [&] { write_kalei(d); });
+  return patch(sec);
+}
+
+bool _tsd::writeLayersSection(_DOCUMENT& d) {
+  putI32(SEC_LAYERS);
+  const int64_t sec = placeholder();
+  _savepsdthread& saver = mthr.savepsd;
+  for (int b = 0; b < d.numOflayers && !writeFailed_; b++) {
+    const int slot = d.findId(b);
+    if (slot < 0 || slot >= LAYER_SLOTS) {
+      writeFailed_ = true;  // a broken stack is never written as if it were whole
+      break;
+    }
+    if (inBackground) {
+      saver.layerSaving.store(slot);
+      while (docIndex == cd && slot == d.CL && saver.layerBusy.load() != 0) _mthr::sleepForMicroseconds(100);
+    }
+    // pending: foreground progress bar (b of count, text 621)
+    write_layer(d, slot);
+  }
+  return patch(sec) && !writeFailed_;
+}
+
+bool _tsd::write_layer(_DOCUMENT& d, int slot) {
+  _layer& l = d.layers[slot];
+  const int64_t rec = placeholder();
+  const int64_t props = placeholder();
+
+  putI32(LP_NAME);
+  int64_t at = placeholder();
+  putStr(l.name);
+  putI32(int32_t(l.xoffset - GRID_ORIGIN));
+  putI32(int32_t(l.yoffset - GRID_ORIGIN));
+  putF32(l.opacity);
+  patch(at);
+
+  putI32(LP_FLAGS), putI32(2), putU8(l.mask), putU8(l.clipping);
+
+  int real = d.sololayer.getRealLayerVisible(slot);
+  const uint8_t visible = real < 0 ? l.visible : uint8_t(real != 0);
+  // pending: folders store grey 180 while the interface's grey-folder switch is on
+  const uint8_t tag[3] = {uint8_t(l.colorTag), uint8_t(l.colorTag >> 8), uint8_t(l.colorTag >> 16)};
+  putI32(LP_LOCKS), putI32(11), putU8(l.preserveOpacity), putU8(visible), putU8(l.chained), putU8(l.locked);
+  putI32(l.blendMode);
+  put(tag, 3);
+
+  int32_t parentPos = -1;
+  if (l.parent >= 0 && l.parent < LAYER_SLOTS && d.layers[l.parent].folder) parentPos = d.layers[l.parent].arrange;
+  putI32(LP_FOLDER), putI32(6), putU8(l.folder), putU8(l.folderOpen), putI32(parentPos);
+
+  putI32(LP_MASKDEF), putI32(4), putI32(l.maskDefault ? 0 : 255);
+
+  putI32(LP_TEXT);
+  at = placeholder();
+  if (l.textLayer) write_layerText(l);
+  patch(at);
+  patch(props);
+
+  if (tsdCompress.mode == 1) {
+    putI32(PIX_PNG);
+    at = placeholder();
+    write_layerData_Png(l);
+    patch(at);
+  } else {
+    putI32(PIX_TILES);
+    at = placeholder();
+    std::vector<int> idx;
+    for (int ty = 0; ty < TILES_PER_SIDE; ty++) {
+      if (!l.tiles.rowExists(ty)) continue;
+      for (int tx = 0; tx < TILES_PER_SIDE; tx++)
+        if (l.tiles.dataAt(ty * TILES_PER_SIDE + tx)) idx.push_back(ty * TILES_PER_SIDE + tx);
+    }
+    putI32(int32_t(idx.size()));
+    for (int i : idx) {
+      putI32(i);
+      write_tileData(l, i);
+    }
+    patch(at);
+  }
+  return patch(rec);
+}
+
+int64_t _tsd::write_tileData(_layer& l, int index) {
+  thread_local std::vector<uint8_t> planes(TILE_SIZE * TILE_SIZE * 4), packed;
+  const uint8_t* t = l.tiles.dataAt(index);
+  constexpr size_t P = TILE_SIZE * TILE_SIZE;
+  for (size_t i = 0; i < P; i++) {
+    planes[i] = t[i * 4];
+    planes[P + i] = t[i * 4 + 1];
+    planes[2 * P + i] = t[i * 4 + 2];
+    planes[3 * P + i] = t[i * 4 + 3];
+  }
+  packRle(planes.data(), packed, 4 * TILE_SIZE, TILE_SIZE);
+  putI32(int32_t(packed.size()));
+  put(packed.data(), packed.size());
+  return int64_t(packed.size()) + 4;
+}
+
+bool _tsd::write_layerData_Png(_layer& l) {
+  l.calculateMinmaxtileAll();
+  if (l.maxTileX < l.minTileX || l.maxTileY < l.minTileY) return true;
+  const int cols = l.maxTileX - l.minTileX + 1, rows = l.maxTileY - l.minTileY + 1;
+  const int w = cols * TILE_SIZE, h = rows * TILE_SIZE;
+  std::vector<uint8_t> box(size_t(w) * h * 4, 0);
+  for (int ty = 0; ty < rows; ty++)
+    for (int tx = 0; tx < cols; tx++) {
+      const uint8_t* t = l.tiles.dataAt((l.minTileY + ty) * TILES_PER_SIDE + l.minTileX + tx);
+      if (!t) continue;
+      for (int y = 0; y < TILE_SIZE; y++)
+        std::memcpy(&box[(size_t(ty * TILE_SIZE + y) * w + size_t(tx) * TILE_SIZE) * 4], t + size_t(y) * TILE_SIZE * 4,
+                    TILE_SIZE * 4);
+    }
+  putI32(l.minTileX);
+  putI32(l.minTileY);
+  return write_bufferAsPng(w, h, 4, box.data());
+}
+
+bool _tsd::write_bufferAsPng(int w, int h, int channels, const uint8_t* pixels) {
+  std::vector<uint8_t> png;
+  if (!tsdEncodePng(w, h, channels, pixels, png)) {
+    writeFailed_ = true;
+    return false;
+  }
+  return putI32(w) && putI32(h) && putI32(channels) && putI32(int32_t(png.size())) && put(png.data(), png.size());
+}
+
+// ---- reading primitives ----------------------------------------------------------------------
+
+bool _tsd::get(void* data, size_t n) {
+  if (n == 0) return true;
+  if (offset < 0 || offset + int64_t(n) > limit_ || std::fread(data, 1, n, file) != n) {
+    std::memset(data, 0, n);
+    // keep the position honest after a short read
+    fseeko(file, std::min<int64_t>(limit_, fileSize_), SEEK_SET);
+    offset = std::min<int64_t>(limit_, fileSize_);
+    return false;
+  }
+  offset += int64_t(n);
+  return true;
+}
+
+int32_t _tsd::getI32() {
+  int32_t v = 0;
+  get(&v, 4);
+  return v;
+}
+float _tsd::getF32() {
+  float v = 0;
+  get(&v, 4);
+  return v;
+}
+double _tsd::getF64() {
+  double v = 0;
+  get(&v, 8);
+  return v;
+}
+uint8_t _tsd::getU8() {
+  uint8_t v = 0;
+  get(&v, 1);
+  return v;
+}
+
+bool _tsd::getStr(std::wstring& s, int32_t maxUnits) {
+  s.clear();
+  const int32_t n = getI32();
+  if (n < 0 || n > maxUnits || offset + int64_t(n) * 2 > limit_) return false;
+  std::vector<uint16_t> u(static_cast<size_t>(n));
+  if (!get(u.data(), u.size() * 2)) return false;
+  for (size_t i = 0; i < u.size(); i++) {
+    uint32_t c = u[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+      i++;
+    }
+    s += wchar_t(c);
+  }
+  return true;
+}
+
+bool _tsd::seekTo(int64_t pos) {
+  if (pos < 0 || pos > fileSize_) return false;
+  if (fseeko(file, pos, SEEK_SET) != 0) return false;
+  offset = pos;
+  return true;
+}
+
+// ---- reader ----------------------------------------------------------------------------------
+
+bool _tsd::readHeaderSection() {
+  limit_ = fileSize_;
+  if (getI32() != TSD_MAGIC) return false;
+  version = getI32();
+  width_ = getI32();
+  height_ = getI32();
+  if (width_ < 1 || height_ < 1 || width_ > TSD_MAX_SIDE || height_ > TSD_MAX_SIDE) return false;
+  imageWidth = width_;
+  imageHeight = height_;
+  return true;
+}
+
+bool _tsd::readImageSection() {
+  limit_ = fileSize_;
+  if (getI32() != SEC_IMAGE) return false;
+  const int32_t len = getI32();
+  const int64_t end = offset + int64_t(len);
+  if (len < 0 || end > fileSize_) return false;
+  if (imageOnly) {
+    limit_ = end;
+    const int32_t a = getI32(), b = getI32(), c = getI32();
+    if (a == 0 && b == 3 && c == 1) {
+      const int32_t plen = getI32();
+      if (plen < 0 || offset + plen > end) return false;
+      const size_t plane = size_t(width_) * size_t(height_);
+      std::vector<uint8_t> packed(static_cast<size_t>(plen)), planes;
+      try {
+        planes.resize(plane * 3);
+        imageRgba.resize(plane * 4);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      if (!get(packed.data(), packed.size())) return false;
+      if (!unpackRle(packed.data(), packed.size(), planes.data(), 3 * height_, width_)) return false;
+      for (size_t i = 0; i < plane; i++) {
+        imageRgba[i * 4] = planes[i];
+        imageRgba[i * 4 + 1] = planes[plane + i];
+        imageRgba[i * 4 + 2] = planes[2 * plane + i];
+        imageRgba[i * 4 + 3] = 255;
+      }
+    }
+  }
+  limit_ = fileSize_;
+  return seekTo(end);
+}
+
+bool _tsd::readResourceSection(_tsdStage& st) {
+  limit_ = fileSize_;
+  if (getI32() != SEC_RESOURCES) return false;
+  const int32_t len = getI32();
+  const int64_t end = offset + int64_t(len);
+  if (len < 0 || end > fileSize_) return false;
+  bool haveLayers = false;
+  while (offset + 8 <= end) {
+    limit_ = end;
+    const int64_t start = offset;
+    const int32_t id = getI32();
+    const int32_t rlen = getI32();
+    const int64_t rend = start + 8 + int64_t(rlen);
+    if (rlen < 0 || rend > end) break;  // a block running past its section ends the list
+    limit_ = rend;
+    switch (id) {
+      case RES_LAYERS: {
+        st.count = getI32();
+        fileTilesPerSide = getI32();
+        fileTileSize = getI32();
+        // Only the grid this program writes is understood; a different tile side would not fit
+        // the tiles it is unpacked into. Slot 299 belongs to the quick mask.
+        if (st.count < 1 || st.count > LAYER_SLOTS - 1 || fileTilesPerSide != TILES_PER_SIDE || fileTileSize != TILE_SIZE)
+          return false;
+        haveLayers = true;
+        break;
+      }
+      case RES_CURRENT:
+        st.clPos = getI32();
+        st.refPos = getI32();
+        break;
+      case RES_COLOR: {
+        st.colorMode = getI32();
+        st.bgPreset = getI32();
+        get(st.bg, 3);
+        if (st.colorMode < 0 || st.colorMode > 2) st.colorMode = 0;
+        break;
+      }
+      case RES_DPI:
+        st.dpi = getI32();
+        if (st.dpi <= 0) st.dpi = 72;
+        break;
+      case RES_RULERS: read_Rstates(st); break;
+      case RES_TEXSET: read_CanvasTexture(st); break;
+      case RES_TEXRLE:
+      case RES_TEXPNG:
+      case RES_TEXJPG: read_CanvasTextureImage(st, id, rend); break;
+      case RES_STATS: read_docStats(st); break;
+      case RES_KALEI: read_kalei(st); break;
+      default: break;
+    }
+    limit_ = end;
+    if (!seekTo(rend)) return false;
+  }
+  limit_ = fileSize_;
+  return haveLayers && seekTo(end);
+}
+
+bool _tsd::readLayersSection(_tsdStage& st) {
+  limit_ = fileSize_;
+  if (getI32() != SEC_LAYERS) return false;
+  const int32_t len = getI32();
+  const int64_t end = offset + int64_t(len);
+  if (len < 0 || end > fileSize_) return false;
+  for (int i = 0; i < st.count; i++) {
+    limit_ = end;
+    const int32_t rlen = getI32();
+    const int64_t rend = offset + int64_t(rlen);
+    if (rlen < 0 || rend > end) return false;
+    if (!readLayer(st, i, rend)) return false;
+    limit_ = end;
+    if (!seekTo(rend)) return false;
+  }
+  limit_ = fileSize_;
+  return seekTo(end);
+}
+
+bool _tsd::readLayer(_tsdStage& st, int slot, int64_t rend) {
+  _layer& l = st.layers[slot];
+  limit_ = rend;
+  const int32_t plen = getI32();
+  const int64_t pend = offset + int64_t(plen);
+  if (plen < 0 || pend > rend) return false;
+  while (offset + 8 <= pend) {
+    limit_ = pend;
+    const int64_t start = offset;
+    const int32_t id = getI32();
+    const int32_t blen = getI32();
+    const int64_t bend = start + 8 + int64_t(blen);
+    if (blen < 0 || bend > pend) return false;
+    limit_ = bend;
+    switch (id) {
+      case LP_NAME: {
+        std::wstring name;
+        if (getStr(name, 65536)) l.name = name;
+        l.xoffset = int64_t(getI32()) + GRID_ORIGIN;
+        l.yoffset = int64_t(getI32()) + GRID_ORIGIN;
+        const float o = getF32();
+        l.opacity = std::isfinite(o) ? std::clamp(o, 0.0f, 1.0f) : 1.0f;
+        break;
+      }
+      case LP_FLAGS:
+        l.mask = getU8() ? 1 : 0;
+        l.clipping = getU8() ? 1 : 0;
+        break;
+      case LP_LOCKS: {
+        l.preserveOpacity = getU8() ? 1 : 0;
+        l.visible = getU8() ? 1 : 0;
+        l.chained = getU8() ? 1 : 0;
+        l.locked = getU8() ? 1 : 0;
+        const int32_t bm = getI32();
+        l.blendMode = bm >= 0 && bm <= 26 ? bm : 0;
+        uint8_t t[3] = {0, 0, 0};
+        get(t, 3);
+        l.colorTag = (l.colorTag & 0xFF000000u) | uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16;
+        break;
+      }
+      case LP_FOLDER: {
+        l.folder = getU8() ? 1 : 0;
+        l.folderOpen = getU8() ? 1 : 0;
+        const int32_t p = getI32();
+        l.parent = p >= 0 && p < st.count && p != slot ? p : -1;
+        break;
+      }
+      case LP_MASKDEF:
+        if (getU8() == 0) l.maskDefault = 1;
+        break;
+      case LP_TEXT:
+        if (blen > 0) {
+          l.textLayer = 1;
+          read_layerText(l, bend);
+        } else {
+          l.textLayer = 0;
+        }
+        break;
+      default: break;
+    }
+    limit_ = pend;
+    if (!seekTo(bend)) return false;
+  }
+  limit_ = rend;
+  if (!seekTo(pend)) return false;
+  if (offset + 8 > rend) return true;  // a record without pixels
+  const int32_t pid = getI32();
+  const int32_t pxlen = getI32();
+  const int64_t pxend = offset + int64_t(pxlen);
+  if (pxlen < 0 || pxend > rend) return false;
+  limit_ = pxend;
+  if (pid == PIX_TILES) {
+    const int32_t n = getI32();
+    if (n < 0 || n > TILE_COUNT) return false;
+    for (int32_t k = 0; k < n; k++) {
+      const int32_t index = getI32();
+      if (index < 0 || index >= TILE_COUNT) return false;
+      if (!read_tileData(l, index, pxend)) return false;
+    }
+  } else if (pid == PIX_PNG && pxlen > 0) {
+    if (!read_layerData_Png(l, pxend)) return false;
+  } else if (pid == PIX_JPG && pxlen > 0) {
+    if (!read_layerData_Jpg(l, pxend)) return false;
+  }
+  return true;
+}
+
+bool _tsd::read_tileData(_layer& l, int index, int64_t end) {
+  thread_local std::vector<uint8_t> planes(TILE_SIZE * TILE_SIZE * 4), packed;
+  const int32_t plen = getI32();
+  if (plen < 0 || offset + plen > end) return false;
+  packed.resize(size_t(plen));
+  if (!get(packed.data(), packed.size())) return false;
+  if (!unpackRle(packed.data(), packed.size(), planes.data(), 4 * TILE_SIZE, TILE_SIZE)) return false;
+  l.freeTile(index);  // a repeated index keeps the last copy
+  _tile& t = l.tiles[index];
+  t.data = new uint8_t[TILE_BYTES];
+  t.full = 0;
+  constexpr size_t P = TILE_SIZE * TILE_SIZE;
+  uint8_t* d = t.data;
+  for (size_t i = 0; i < P; i++) {
+    d[i * 4] = planes[i];
+    d[i * 4 + 1] = planes[P + i];
+    d[i * 4 + 2] = planes[2 * P + i];
+    d[i * 4 + 3] = planes[3 * P + i];
+  }
+  return true;
+}
+
+// Copies a decoded box of RGBA pixels into the layer's tiles from tile (tx0, ty0); tiles that end
+// up fully transparent are freed.
+static bool boxToTiles(_layer& l, int tx0, int ty0, int w, int h, const uint8_t* rgba) {
+  if (tx0 < 0 || ty0 < 0 || w <= 0 || h <= 0) return false;
+  const int cols = (w + TILE_SIZE - 1) / TILE_SIZE, rows = (h + TILE_SIZE - 1) / TILE_SIZE;
+  if (int64_t(tx0) + cols > TILES_PER_SIDE || int64_t(ty0) + rows > TILES_PER_SIDE) return false;
+  for (int ty = 0; ty < rows; ty++)
+    for (int tx = 0; tx < cols; tx++) {
+      const int index = (ty0 + ty) * TILES_PER_SIDE + tx0 + tx;
+      _tile& t = l.tiles[index];
+      if (!t.data) {
+        t.data = new uint8_t[TILE_BYTES];
+        std::memset(t.data, 0, TILE_BYTES);
+        t.full = 0;
+      }
+      bool any = false;
+      for (int y = 0; y < TILE_SIZE; y++) {
+        const int sy = ty * TILE_SIZE + y;
+        if (sy >= h) break;
+        const int sx = tx * TILE_SIZE;
+        const int n = std::min(TILE_SIZE, w - sx);
+        std::memcpy(t.data + size_t(y) * TILE_SIZE * 4, rgba + (size_t(sy) * w + sx) * 4, size_t(n) * 4);
+      }
+      for (int i = 3; i < TILE_BYTES && !any; i += 4) any = t.data[i] != 0;
+      if (!any) l.freeTile(index);
+    }
+  return true;
+}
+
+bool _tsd::read_layerData_Png(_layer& l, int64_t end) {
+  const int32_t tx0 = getI32(), ty0 = getI32();
+  const int32_t w = getI32(), h = getI32(), ch = getI32(), plen = getI32();
+  if (w <= 0 || h <= 0 || w > GRID_PIXELS || h > GRID_PIXELS || plen < 0 || offset + plen > end || ch < 1 || ch > 4) return false;
+  std::vector<uint8_t> png(static_cast<size_t>(plen)), rgba;
+  if (!get(png.data(), png.size())) return false;
+  int dw = 0, dh = 0;
+  if (!tsdDecodePng(png.data(), png.size(), 4, dw, dh, rgba) || dw != w || dh != h) return false;
+  return boxToTiles(l, tx0, ty0, w, h, rgba.data());
+}
+
+bool _tsd::read_layerData_Jpg(_layer& l, int64_t end) {
+  const int32_t tx0 = getI32(), ty0 = getI32(), w = getI32(), h = getI32();
+  getI32();  // channels (4)
+  getI32();  // quality
+  const int32_t keepLab = getI32();
+  (void)keepLab;  // pending: Lab documents convert back from RGB when keepLab is 0
+  if (w <= 0 || h <= 0 || w > GRID_PIXELS || h > GRID_PIXELS) return false;
+  const int32_t clen = getI32();
+  if (clen < 0 || offset + clen > end) return false;
+  std::vector<uint8_t> cj(static_cast<size_t>(clen));
+  if (!get(cj.data(), cj.size())) return false;
+  const int32_t alen = getI32();
+  if (alen < 0 || offset + alen > end) return false;
+  std::vector<uint8_t> aj(static_cast<size_t>(alen));
+  if (!get(aj.data(), aj.size())) return false;
+  std::vector<uint8_t> rgb, grey;
+  int cw = 0, chh = 0, aw = 0, ah = 0;
+  if (!tsdDecodeJpeg(cj.data(), cj.size(), 3, cw, chh, rgb) || !tsdDecodeJpeg(aj.data(), aj.size(), 1, aw, ah, grey)) return false;
+  if (cw != w || chh != h || aw != w || ah != h) return false;
+  std::vector<uint8_t> rgba(size_t(w) * h * 4);
+  for (size_t i = 0; i < size_t(w) * h; i++) {
+    rgba[i * 4] = rgb[i * 3], rgba[i * 4 + 1] = rgb[i * 3 + 1], rgba[i * 4 + 2] = rgb[i * 3 + 2];
+    rgba[i * 4 + 3] = grey[i];
+  }
+  return boxToTiles(l, tx0, ty0, w, h, rgba.data());
+}
+
+void _tsd::convertOldMasks(_tsdStage& st) {
+  for (int i = 0; i < st.count; i++) {
+    _layer& l = st.layers[i];
+    if (!l.mask) continue;
+    for (int idx = 0; idx < TILE_COUNT; idx++) {
+      if (idx % TILES_PER_SIDE == 0 && !l.tiles.rowExists(idx / TILES_PER_SIDE)) {
+        idx += TILES_PER_SIDE - 1;
+        continue;
+      }
+      uint8_t* d = l.tiles.dataAt(idx);
+      if (!d) continue;
+      for (int p = 0; p < TILE_SIZE * TILE_SIZE; p++) {
+        const uint8_t g = uint8_t(255 - d[p * 4 + 3]);
+        d[p * 4] = d[p * 4 + 1] = d[p * 4 + 2] = g;
+        d[p * 4 + 3] = 255;
+      }
+    }
+  }
+}
+
+bool _tsd::readAll(_tsdStage* st) {
+  if (!readHeaderSection()) {
+    tellError(L"Wrong file format", L"Error");
+    return false;
+  }
+  if (!readImageSection()) {
+    tellError(L"Error read Image Section", L"error");
+    return false;
+  }
+  if (imageOnly || !st) return true;
+  st->w = width_;
+  st->h = height_;
+  st->layers.reset(new _layer[LAYER_SLOTS]);
+  if (!readResourceSection(*st)) {
+    tellError(L"Error read Section", L"error");
+    return false;
+  }
+  for (int i = 0; i < st->count; i++) {
+    st->layers[i].init(width_, height_, 999);  // no thumbnail texture for a staged layer
+    st->layers[i].id = i;
+    st->layers[i].name = L"Layer " + std::to_wstring(i);
+    st->layers[i].arrange = i;
+  }
+  if (!readLayersSection(*st)) {
+    tellError(L"Error read Layer Section", L"error");
+    return false;
+  }
+  // A parent must be a folder; anything else leaves the layer at the top level.
+  for (int i = 0; i < st->count; i++) {
+    _layer& l = st->layers[i];
+    if (l.parent >= 0 && !st->layers[l.parent].folder) l.parent = -1;
+  }
+  if (version <= 230) convertOldMasks(*st);
+  return true;
+}
+
+int _tsd::loadFileSimple(const std::wstring& p, int di) {
+  path = p;
+  docIndex = di;
+  file = _wfopen(p, L"rb");
+  if (!file) {
+    tellError(L"Can not read file", L"Error");
+    return 0;
+  }
+  fileSize_ = int64_t(getFileLength(p));
+  offset = 0;
+  _tsdStage st;
+  bool ok = readAll(imageOnly ? nullptr : &st);
+  std::fclose(file);
+  file = nullptr;
+  if (!ok) return 0;
+  if (imageOnly) return 1;
+  return applyStage(st, di) ? 1 : 0;
+}
+
+int _tsd::loadFile(const std::wstring& p, int di) {
+  path = p;
+  docIndex = di;
+  file = _wfopen(p, L"rb");
+  if (!file) {
+    tellError(L"Can not read file", L"Error");
+    return 0;
+  }
+  fileSize_ = int64_t(getFileLength(p));
+  offset = 0;
+  _tsdStage st;
+  const bool ok = readAll(imageOnly ? nullptr : &st);
+  std::fclose(file);
+  file = nullptr;
+  if (!ok) return 0;
+  if (imageOnly) return 1;
+
+  // Where the document goes: the same file reloads in place (after asking when it was changed);
+  // the untouched start-up document, or a load into the current document, is replaced; anything
+  // else opens in the first free slot. With no free slot nothing is touched.
+  int target = -1;
+  const bool slotUsed = doc && di >= 0 && di < DOC_SLOTS && doc[di].layers;
+  if (slotUsed && !doc[di].path.empty() && doc[di].path == p) {
+    if (doc[di].modifiedState == 2 &&
+        MessageBoxW(0, L"The document has unsaved changes. Reload it from the file?", L"Open", 4) != 1)
+      return 0;
+    target = di;
+  } else if (slotUsed && (doc[di].modifiedState == 1 || tsdLoadIntoCurrentDoc)) {
+    target = di;
+  } else {
+    target = tsdFirstFreeDocSlot();
+    if (target < 0) {
+      tellError(L"No more documents can be opened. Close a document first.", L"Error");
+      return 0;
+    }
+  }
+  tsdLoadIntoCurrentDoc = false;
+  if (!applyStage(st, target)) return 0;
+  _DOCUMENT& d = doc[target];
+  std::filesystem::path fp(p);
+  d.path = p;
+  d.name = fp.stem().wstring();
+  cd = target;
+  docIndex = target;
+  // Rebuild what the display needs from the loaded layers.
+  for (int i = 0; i < d.numOflayers; i++) {
+    _layer& l = d.layers[i];
+    for (int ty = 0; ty < TILES_PER_SIDE; ty++) {
+      if (!l.tiles.rowExists(ty)) continue;
+      for (int tx = 0; tx < TILES_PER_SIDE; tx++)
+        if (l.tiles.dataAt(ty * TILES_PER_SIDE + tx)) l.optSetFull(ty * TILES_PER_SIDE + tx);
+    }
+    l.calculateOpt();
+    l.makePreviewTexture();
+  }
+  d.remakeUnderlayerInstant();
+  d.refresh();
+  d.makeRenderData();
+  d.needRedraw.store(1);
+  return 1;
+}
+
+bool _tsd::applyStage(_tsdStage& st, int target) {
+  if (!doc || target < 0 || target >= DOC_SLOTS) return false;
+  _DOCUMENT& d = doc[target];
+  d.docIndex = target;
+  if (!d.init(st.w, st.h, st.count)) return false;
+  // The staged layers become the document's; the empty ones init made go with the stage.
+  _layer* made = d.layers;
+  d.layers = st.layers.release();
+  st.layers.reset(made);
+  for (int i = 0; i < st.count; i++) {
+    d.layers[i].calculateMinmaxtileAll();
+    d.layers[i].initPreviewTexture();
+  }
+  d.numOflayers = st.count;
+  d.colorMode = st.colorMode;
+  d.bgPreset = st.bgPreset;
+  d.bgColor[0] = st.bg[0], d.bgColor[1] = st.bg[1], d.bgColor[2] = st.bg[2];
+  d.dpi = st.dpi;
+  d.CL = st.clPos >= 0 && st.clPos < st.count ? st.clPos : 0;
+  d.refLayer = st.refPos >= 0 && st.refPos < st.count ? st.refPos : 0;
+  d.lbundle.arr.assign(1, d.CL);
+  d.ruler.on = st.rulersOn;
+  d.mirrors[0].on = st.mirrorOn;
+  d.guideMode = st.guideMode;
+  d.rulerStates = st.rulerStates;
+  d.doctex = st.tex;
+  d.docstat = st.stat;
+  d.docstat.start();
+  d.kalei = st.kalei;
+  d.kalei.enabled = 0;
+  d.fillBufferByBgc(d.underlayer);
+  d.modifiedState = 0;
+  return true;
+}
+
+// ---- entry points ----------------------------------------------------------------------------
+
+bool saveTsdFormat(const wchar_t* p) {
+  if (!doc || !doc[cd].layers) return false;
+  mthr.savepsd.waitForFileSaving_withHDD();
+  _DOCUMENT& d = doc[cd];
+  if (!d.renderData) {
+    if (!changeDocMem()) return false;
+    d.remakeUnderlayerInstant();
+    d.refresh();
+    d.makeRenderData();
+    recentN.addNewFromDcd(false);
+  }
+  // pending: blends the shown paper texture into the composite; autosave timer reset; progress bar
+  _tsd t;
+  return t.saveFile(p, cd);
+}
+
+void saveTsdFormat_THREAD(const wchar_t* p) {
+  _savepsdthread& saver = mthr.savepsd;
+  const int index = saver.docSaving.load();
+  _tsd t;
+  t.inBackground = 1;
+  const bool ok = t.saveFile(p, index);
+  if (ok && doc && index >= 0 && index < DOC_SLOTS && !tsdIsAutosaving) doc[index].modifiedState = 0;
+  tsdIsAutosaving = false;
+  saver.renderDataInUse.store(0);
+  saver.docSaving.store(-1);
+  saver.layerSaving.store(-1);
+}
+
+int loadTsdFormat(const wchar_t* p) {
+  mthr.savepsd.waitForFileSaving_withHDD();
+  if (tsdPlaceImageMode) return loadTsdFormatOnlyImageResource(p);
+  _tsd t;
+  return t.loadFile(p, cd);
+}
+
+int loadTsdFormatOnlyImageResource(const wchar_t* p) {
+  _tsd t;
+  t.imageOnly = 1;
+  const int r = t.loadFile(p, cd);
+  if (r && doc && doc[cd].layers) {
+    _layer& l = doc[cd].layers[doc[cd].CL];
+    l.loadFonNotInvert(t.imageWidth, t.imageHeight, t.imageRgba.data());
+  }
+  return r;
 }

@@ -1,0 +1,20 @@
+// Kaleidoscope of a document: its centre, handle and the switches of its window.
+#pragma once
+
+#include <cstdint>
+
+class _kalei {
+ public:
+  uint8_t enabled = 0;
+  double centerX = 500, centerY = 500;
+  double handleX = 500, handleY = 200;
+  uint8_t chain = 1;
+  int32_t allLayers = 0;     // 0 current layer, 1 all layers
+  float value = 3;           // 2..30; sectors = 2 x value
+  uint8_t duplicate = 1;
+  uint8_t lock = 0;
+  int32_t mode = 0;          // 0 radial sectors, 1 hexagon tiling
+  uint8_t duplicateSub = 1;
+  uint8_t button9 = 0;
+  uint8_t switch344 = 1;
+};
