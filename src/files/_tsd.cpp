@@ -64,36 +64,55 @@ size_t _tsd::packRle(const uint8_t* data, std::vector<uint8_t>& out, int rows, i
 
 bool _tsd::unpackRle(const uint8_t* packed, size_t packedLen, uint8_t* out, int rows, int width) {
   if (rows <= 0 || width <= 0) return false;
-  std::memset(out, 0, size_t(rows) * size_t(width));
   const size_t table = size_t(rows) * 2;
-  if (packedLen < table) return false;
+  if (packedLen < table) {
+    std::memset(out, 0, size_t(rows) * size_t(width));
+    return false;
+  }
+  const size_t W = size_t(width);
   size_t in = table;
+  bool ok = true;
   for (int r = 0; r < rows; r++) {
+    uint8_t* o = out + size_t(r) * W;
+    size_t x = 0;  // bytes of this row written so far (never more than W)
     const size_t rowLen = (size_t(packed[size_t(r) * 2]) << 8) | packed[size_t(r) * 2 + 1];
-    if (rowLen == 0) continue;
-    if (in + rowLen > packedLen) return false;
-    const size_t rowEnd = in + rowLen;
-    uint8_t* o = out + size_t(r) * width;
-    size_t x = 0;
+    if (ok && rowLen > 0 && in + rowLen > packedLen) ok = false;
+    const size_t rowEnd = ok ? in + rowLen : in;
     while (in < rowEnd) {
       const int h = int8_t(packed[in++]);
       if (h >= 0) {
-        size_t n = size_t(h) + 1;
-        if (in + n > rowEnd) return false;
-        size_t k = std::min(n, size_t(width) - std::min(x, size_t(width)));
-        std::memcpy(o + std::min(x, size_t(width)), packed + in, k);
+        const size_t n = size_t(h) + 1;
+        if (in + n > rowEnd) {
+          ok = false;
+          break;
+        }
+        const size_t k = std::min(n, W - x);
+        if (k == 1)
+          o[x] = packed[in];
+        else
+          std::memcpy(o + x, packed + in, k);
         in += n;
-        x += n;
+        x += k;
       } else if (h != -128) {
-        if (in >= rowEnd) return false;
-        size_t n = size_t(1 - h);
-        size_t k = std::min(n, size_t(width) - std::min(x, size_t(width)));
-        std::memset(o + std::min(x, size_t(width)), packed[in++], k);
-        x += n;
+        if (in >= rowEnd) {
+          ok = false;
+          break;
+        }
+        const size_t n = size_t(1 - h);
+        const size_t k = std::min(n, W - x);
+        const uint8_t v = packed[in++];
+        if (k <= 2) {
+          for (size_t i = 0; i < k; i++) o[x + i] = v;
+        } else {
+          std::memset(o + x, v, k);
+        }
+        x += k;
       }
     }
+    if (!ok) in = packedLen;
+    if (x < W) std::memset(o + x, 0, W - x);  // what the stream did not reach reads as 0
   }
-  return true;
+  return ok;
 }
 
 // ---- writing primitives ----------------------------------------------------------------------
