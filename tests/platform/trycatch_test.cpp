@@ -198,7 +198,8 @@ TEST_F(TrapTest, GivingUpNamesTheRealLogsFolderAndSavesOnlyToNewRecoveryCopies) 
       },
       ::testing::ExitedWithCode(kErrorExitStatus),
       "<box Error\\|Critical ERROR. See details in /[^|]*/Tessaro Studio/Logs/\n Try to save your "
-      "work...\\|0>\n<box save\\|Save Portrait \\?\\|4>\n<box Error\\|Failed to save this file\\|0>\n$");
+      "work...\\|0>\n<box save\\|Save Portrait \\?\\|4>\nRecovery copy: .*/Tessaro Studio/Recovered/"
+      "Portrait .recovered .*\\.tsd\n$");
   // Nothing was offered for the untouched start document, nor saved over any file.
 }
 
