@@ -16,7 +16,7 @@ inline void byteIndexToXY(int i, int docWidth, int64_t* x, int64_t* y) {
 
 uint32_t _DOCUMENT::getPixelsFromLayer(int i, _layer& l) {
   int64_t x, y;
-  byteIndexToXY(i, canvas.docWidth, &x, &y);
+  byteIndexToXY(i, canvas.width, &x, &y);
   const uint8_t* p = l.pixelAt(x, y);
   if (!p) return 0;
   uint32_t v;
@@ -26,7 +26,7 @@ uint32_t _DOCUMENT::getPixelsFromLayer(int i, _layer& l) {
 
 void _DOCUMENT::getPixelsFromLayer2(int i, _layer& l, uint8_t* out) {
   int64_t x, y;
-  byteIndexToXY(i, canvas.docWidth, &x, &y);
+  byteIndexToXY(i, canvas.width, &x, &y);
   getPixelsFromLayer3(int(x), int(y), l, out);
 }
 
@@ -50,12 +50,12 @@ uint32_t _DOCUMENT::getPixelFromLayer(int x, int y, int slot) {
 uint8_t _DOCUMENT::getPixelRedFromLayer(int i, _layer& l) {
   // Despite the name this is the alpha byte: callers pick layers and select by alpha.
   int64_t x, y;
-  byteIndexToXY(i, canvas.docWidth, &x, &y);
+  byteIndexToXY(i, canvas.width, &x, &y);
   const uint8_t* p = l.pixelAt(x, y);
   return p ? p[3] : 0;
 }
 
-void _DOCUMENT::refresh() { refreshRect(0, 0, canvas.docWidth, canvas.docHeight); }
+void _DOCUMENT::refresh() { refreshRect(0, 0, canvas.width, canvas.height); }
 
 void _DOCUMENT::refreshRect(int x1, int y1, int x2, int y2) {
   if (doc) {

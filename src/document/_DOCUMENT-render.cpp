@@ -36,7 +36,7 @@ void _DOCUMENT::makeRenderData() {
   if (!layers || !renderData || !underlayer) return;
   mtry.addToStr("makeRenderData");
   _canvas& c = canvas;
-  const int W = c.docWidth, H = c.docHeight;
+  const int W = c.width, H = c.height;
   c.docPutx1 = std::clamp(c.docPutx1, 0, W), c.docPutx2 = std::clamp(c.docPutx2, 0, W);
   c.docPuty1 = std::clamp(c.docPuty1, 0, H), c.docPuty2 = std::clamp(c.docPuty2, 0, H);
   if (c.docPutx2 < c.docPutx1) c.docPutx1 = 0, c.docPutx2 = 1;
@@ -163,12 +163,12 @@ void _DOCUMENT::addLayer(int slot) {
   j.slot = slot;
   j.C = int32_t(l.xoffset / T);
   j.R = int32_t(l.yoffset / T);
-  j.rows = canvas.docHeight / T + 2;
-  j.cols = canvas.docWidth / T + 2;
+  j.rows = canvas.height / T + 2;
+  j.cols = canvas.width / T + 2;
   j.xrem = int32_t(l.xoffset - int64_t(j.C) * T);
   j.yrem = int32_t(l.yoffset - int64_t(j.R) * T);
   j.x1 = std::max(0, canvas.docPutx1), j.y1 = std::max(0, canvas.docPuty1);
-  j.x2 = std::min(canvas.docWidth, canvas.docPutx2), j.y2 = std::min(canvas.docHeight, canvas.docPuty2);
+  j.x2 = std::min(canvas.width, canvas.docPutx2), j.y2 = std::min(canvas.height, canvas.docPuty2);
   j.coverTop = numOflayers;
   j.colorMode = colorMode;
   j.qmask = qm;
@@ -210,7 +210,7 @@ void _DOCUMENT::addLayer_coreTHREAD(int worker) {
   const _layer& l = layers[j.slot];
   int from, to;
   mthr.getSlice(worker, int(j.tiles.size()), &from, &to);
-  const int Wd = canvas.docWidth;
+  const int Wd = canvas.width;
   const _compositeentry* me = j.maskEntry >= 0 ? &compositeCache[j.maskEntry] : nullptr;
   uint8_t* clipBuf = j.clipEntry >= 0 ? compositeCache[j.clipEntry].buffer : nullptr;
   const float h = j.h, W = j.W;
@@ -372,10 +372,10 @@ void _DOCUMENT::addLayerAfter(int slot) {
 void _DOCUMENT::addLayerAfter_coreTHREAD(int worker) {
   int i = cjob.entry;
   if (i < 0 || i >= compositeCacheCount || !renderData || !compositeCache[i].buffer) return;
-  int x1 = std::max(0, canvas.docPutx1), x2 = std::min(canvas.docWidth, canvas.docPutx2);
-  int y1 = std::max(0, canvas.docPuty1), y2 = std::min(canvas.docHeight, canvas.docPuty2);
+  int x1 = std::max(0, canvas.docPutx1), x2 = std::min(canvas.width, canvas.docPutx2);
+  int y1 = std::max(0, canvas.docPuty1), y2 = std::min(canvas.height, canvas.docPuty2);
   if (x1 >= x2 || y1 >= y2) return;
   int from, to;
   mthr.getSlice(worker, y2 - y1, &from, &to);
-  compositeCloseRows(renderData, compositeCache[i].buffer, canvas.docWidth, x1, x2, y1 + from, y1 + to);
+  compositeCloseRows(renderData, compositeCache[i].buffer, canvas.width, x1, x2, y1 + from, y1 + to);
 }

@@ -52,7 +52,7 @@ void _DOCUMENT::fillBufferByBgc(uint8_t* buffer) {
     std::memcpy(&v, px, 4);
     std::fill_n(reinterpret_cast<uint32_t*>(buffer), n / 4, v);
   }
-  doctex.addOverlayLayer(buffer, 0, 0, canvas.docWidth, canvas.docHeight, true);
+  doctex.addOverlayLayer(buffer, 0, 0, canvas.width, canvas.height, true);
 }
 
 void _DOCUMENT::fillBufferByBgc_putw(uint8_t* pixels, int n) {
@@ -297,13 +297,13 @@ void _DOCUMENT::makeUnderLayerFl(int slot, uint8_t* buffer, bool full) {
     }
     if (full) {
       canvas.docPutx1 = 0, canvas.docPuty1 = 0;
-      canvas.docPutx2 = canvas.docWidth, canvas.docPuty2 = canvas.docHeight;
+      canvas.docPutx2 = canvas.width, canvas.docPuty2 = canvas.height;
     }
     _compositejob& j = cjob;
     j.C = int32_t(l.xoffset / T);
     j.R = int32_t(l.yoffset / T);
-    j.rows = canvas.docHeight / T + 2;
-    j.cols = canvas.docWidth / T + 2;
+    j.rows = canvas.height / T + 2;
+    j.cols = canvas.width / T + 2;
     j.xrem = int32_t(l.xoffset - int64_t(j.C) * T);
     j.yrem = int32_t(l.yoffset - int64_t(j.R) * T);
     j.full = full;
@@ -317,8 +317,8 @@ void _DOCUMENT::makeUnderLayerFl(int slot, uint8_t* buffer, bool full) {
     j.coverTop = layers[findSplitUnderFnlayerId()].arrange;
     j.x1 = full ? 0 : std::max(0, canvas.docPutx1);
     j.y1 = full ? 0 : std::max(0, canvas.docPuty1);
-    j.x2 = full ? canvas.docWidth : std::min(canvas.docWidth, canvas.docPutx2);
-    j.y2 = full ? canvas.docHeight : std::min(canvas.docHeight, canvas.docPuty2);
+    j.x2 = full ? canvas.width : std::min(canvas.width, canvas.docPutx2);
+    j.y2 = full ? canvas.height : std::min(canvas.height, canvas.docPuty2);
     j.tiles.clear();
     for (int v = 0; v < j.rows; v++)
       for (int u = 0; u < j.cols; u++)
@@ -349,7 +349,7 @@ void _DOCUMENT::makeUnderLayer_coreTHREAD(int worker) {
   const _layer& l = layers[j.slot];
   int from, to;
   mthr.getSlice(worker, int(j.tiles.size()), &from, &to);
-  const int W = canvas.docWidth;
+  const int W = canvas.width;
   const _compositeentry* me = j.maskEntry >= 0 ? &compositeCache[j.maskEntry] : nullptr;
   uint8_t* clipBuf = j.clipEntry >= 0 ? compositeCache[j.clipEntry].buffer : nullptr;
   const float h = j.h;
@@ -404,10 +404,10 @@ void _DOCUMENT::captureBackdrop(uint8_t* entry, const uint8_t* buffer, bool full
     return;
   }
   int x1 = std::max(0, canvas.docPutx1), y1 = std::max(0, canvas.docPuty1);
-  int x2 = std::min(canvas.docWidth, canvas.docPutx2), y2 = std::min(canvas.docHeight, canvas.docPuty2);
+  int x2 = std::min(canvas.width, canvas.docPutx2), y2 = std::min(canvas.height, canvas.docPuty2);
   if (x1 >= x2) return;
   for (int y = y1; y < y2; y++) {
-    size_t o = (size_t(y) * canvas.docWidth + x1) * 4;
+    size_t o = (size_t(y) * canvas.width + x1) * 4;
     std::memcpy(entry + o, buffer + o, size_t(x2 - x1) * 4);
   }
 }
@@ -416,7 +416,7 @@ void _DOCUMENT::makeUnderLayerAfter(int slot, uint8_t* buffer, bool full) {
   mtry.addToStr("makeUnderLayerAfter");
   calculateClips();
   if (buffer && layers) {
-    int x1 = 0, y1 = 0, x2 = canvas.docWidth, y2 = canvas.docHeight;
+    int x1 = 0, y1 = 0, x2 = canvas.width, y2 = canvas.height;
     if (!full) {
       x1 = std::max(x1, canvas.docPutx1), y1 = std::max(y1, canvas.docPuty1);
       x2 = std::min(x2, canvas.docPutx2), y2 = std::min(y2, canvas.docPuty2);
@@ -424,7 +424,7 @@ void _DOCUMENT::makeUnderLayerAfter(int slot, uint8_t* buffer, bool full) {
     if (x1 < x2 && y1 < y2)
       for (int i = 0; i < compositeCacheCount; i++) {
         const _compositeentry& e = compositeCache[i];
-        if (!e.isMaskGroup && e.topSlot == slot) compositeCloseRows(buffer, e.buffer, canvas.docWidth, x1, x2, y1, y2);
+        if (!e.isMaskGroup && e.topSlot == slot) compositeCloseRows(buffer, e.buffer, canvas.width, x1, x2, y1, y2);
       }
   }
   makeUnderLayerAfterOnlySt(slot, buffer, full);
@@ -474,10 +474,10 @@ void _DOCUMENT::rebuildRenderData_split0_puts() {
   splitPending = 1;
   splitNext = 0;
   if (!underlayer) return;
-  int x1 = std::clamp(canvas.docPutx1, 0, canvas.docWidth), x2 = std::clamp(canvas.docPutx2, 0, canvas.docWidth);
-  int y1 = std::clamp(canvas.docPuty1, 0, canvas.docHeight), y2 = std::clamp(canvas.docPuty2, 0, canvas.docHeight);
+  int x1 = std::clamp(canvas.docPutx1, 0, canvas.width), x2 = std::clamp(canvas.docPutx2, 0, canvas.width);
+  int y1 = std::clamp(canvas.docPuty1, 0, canvas.height), y2 = std::clamp(canvas.docPuty2, 0, canvas.height);
   if (x1 < x2)
-    for (int y = y1; y < y2; y++) fillBufferByBgc_putw(underlayer + (size_t(y) * canvas.docWidth + x1) * 4, x2 - x1);
+    for (int y = y1; y < y2; y++) fillBufferByBgc_putw(underlayer + (size_t(y) * canvas.width + x1) * 4, x2 - x1);
   doctex.addOverlayLayer(underlayer, x1, y1, x2, y2, true);
 }
 
@@ -511,7 +511,7 @@ void _DOCUMENT::splitUnderLayer() {
       if (splitRedrawAll) {
         if (!splitPutsOnly) {
           canvas.docPutx1 = 0, canvas.docPuty1 = 0;
-          canvas.docPutx2 = canvas.docWidth, canvas.docPuty2 = canvas.docHeight;
+          canvas.docPutx2 = canvas.width, canvas.docPuty2 = canvas.height;
         }
         needRedraw.exchange(1);
       }
@@ -537,7 +537,7 @@ void _DOCUMENT::setChangeLayerRect(int fromSlot, int toSlot) {
     const _layer& l = layers[s];
     if (l.mask && l.maskDefault) {
       canvas.docPutx1 = 0, canvas.docPuty1 = 0;
-      canvas.docPutx2 = canvas.docWidth, canvas.docPuty2 = canvas.docHeight;
+      canvas.docPutx2 = canvas.width, canvas.docPuty2 = canvas.height;
       return;
     }
     if (l.boundsEmpty()) continue;
@@ -547,10 +547,10 @@ void _DOCUMENT::setChangeLayerRect(int fromSlot, int toSlot) {
     y2 = std::max<int64_t>(y2, int64_t(l.maxTileY) * T - l.yoffset);
   }
   x2 += T, y2 += T;
-  canvas.docPutx1 = int32_t(std::clamp<int64_t>(x1, 0, canvas.docWidth));
-  canvas.docPutx2 = int32_t(std::clamp<int64_t>(x2, 0, canvas.docWidth));
-  canvas.docPuty1 = int32_t(std::clamp<int64_t>(y1, 0, canvas.docHeight));
-  canvas.docPuty2 = int32_t(std::clamp<int64_t>(y2, 0, canvas.docHeight));
+  canvas.docPutx1 = int32_t(std::clamp<int64_t>(x1, 0, canvas.width));
+  canvas.docPutx2 = int32_t(std::clamp<int64_t>(x2, 0, canvas.width));
+  canvas.docPuty1 = int32_t(std::clamp<int64_t>(y1, 0, canvas.height));
+  canvas.docPuty2 = int32_t(std::clamp<int64_t>(y2, 0, canvas.height));
 }
 
 // ---------------------------------------------------------------------------------------------

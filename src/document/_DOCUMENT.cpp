@@ -53,8 +53,8 @@ _DOCUMENT::~_DOCUMENT() {
 }
 
 uint64_t _DOCUMENT::canvasBytes(int bytesPerPixel) const {
-  if (canvas.docWidth <= 0 || canvas.docHeight <= 0) return 0;
-  return uint64_t(canvas.docWidth) * uint64_t(canvas.docHeight) * uint64_t(bytesPerPixel);
+  if (canvas.width <= 0 || canvas.height <= 0) return 0;
+  return uint64_t(canvas.width) * uint64_t(canvas.height) * uint64_t(bytesPerPixel);
 }
 
 void _DOCUMENT::freeBuffers() {
@@ -95,7 +95,7 @@ bool _DOCUMENT::init(int width, int height, int count) {
   guideMode = -1;
   refLayer = 0;
   needRedraw.exchange(0);
-  viewMirror = 0;
+  viewMirrored = 0;
   splitPending = 0;
   splitRedrawAll = 0;
   moveState = 0;
@@ -140,7 +140,7 @@ bool _DOCUMENT::init(int width, int height, int count) {
   // pending: mirrors := a new array of one symmetry record.
   clearLdataf();
   std::memset(dabBuffer16, 0, canvasBytes(2));
-  rowBytes = canvas.docWidth * 4;
+  rowBytes = canvas.width * 4;
   for (auto& e : compositeCache) e.buffer = nullptr;
   // pending: the preview texture of slot 0 is made with the shader engine's current-layer flag
   // cleared, then the flag set again.
@@ -208,7 +208,7 @@ bool _DOCUMENT::temporaryFreeMemory(bool release, bool releaseView, bool release
   std::memset(dabBuffer16, 0, canvasBytes(2));
   try {
     if (!canvas.tiles)
-      canvas.init(canvas.docWidth, canvas.docHeight);
+      canvas.init(canvas.width, canvas.height);
     else if (!canvas.staging) {
       size_t n = size_t(canvas.tileSize) * canvas.tileSize * 4;
       canvas.staging = new uint8_t[n];
@@ -227,7 +227,7 @@ bool changeDocMem() {
   if (!doc) return false;
   _DOCUMENT& d = doc[cd];
   try {
-    d.canvas.init(d.canvas.docWidth, d.canvas.docHeight);
+    d.canvas.init(d.canvas.width, d.canvas.height);
   } catch (const std::bad_alloc&) {
     reportNotEnoughMemory();
     return false;

@@ -83,7 +83,7 @@ class _DOCUMENT {
   int32_t numOflayers = 0;
   _canvas canvas;
   int32_t CL = 0;
-  uint8_t viewMirror = 0;
+  uint8_t viewMirrored = 0;
   float moveX = 0.0f;
   float moveY = 0.0f;
   uint8_t splitPending = 0;

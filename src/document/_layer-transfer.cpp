@@ -208,8 +208,8 @@ void _layer::initPreviewTexture() {
 void _layer::renderPreview(uint8_t* out) {
   std::memset(out, 0, 128 * 128 * 4);
   _DOCUMENT* d = docOfLayer(this);
-  const int docW = d ? d->canvas.docWidth : width;
-  const int docH = d ? d->canvas.docHeight : height;
+  const int docW = d ? d->canvas.width : width;
+  const int docH = d ? d->canvas.height : height;
   int64_t w = docW, h = docH, ox = 0, oy = 0;
   bool empty;
   if (thumbnailFit()) {

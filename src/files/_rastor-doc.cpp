@@ -126,7 +126,7 @@ int saveBmpJpg(const wchar_t* path, int kind) {
   if (kind != RASTOR_BMP && kind != RASTOR_JPG && kind != RASTOR_PNG) return 1;
   if (!doc || !doc[cd].layers) return 0;
   _DOCUMENT& d = doc[cd];
-  const int w = d.canvas.docWidth, h = d.canvas.docHeight;
+  const int w = d.canvas.width, h = d.canvas.height;
   const size_t bytes = size_t(w) * size_t(h) * 4;
   if (w <= 0 || h <= 0) return 0;
 
@@ -165,8 +165,8 @@ void saveJpgFormat_THREAD(const wchar_t* path) {
   bool lab = false;
   if (doc && index >= 0 && index < DOC_SLOTS && doc[index].renderData) {
     _DOCUMENT& d = doc[index];
-    w = d.canvas.docWidth;
-    h = d.canvas.docHeight;
+    w = d.canvas.width;
+    h = d.canvas.height;
     lab = isLab(d);
     try {
       copy.assign(d.renderData, d.renderData + size_t(w) * size_t(h) * 4);
@@ -186,7 +186,7 @@ void saveJpgFormat_THREAD(const wchar_t* path) {
 int saveLayer(const wchar_t* path, int layer) {
   if (!doc || !doc[cd].layers || layer < 0 || layer >= LAYER_SLOTS) return 0;
   _DOCUMENT& d = doc[cd];
-  const int w = d.canvas.docWidth, h = d.canvas.docHeight;
+  const int w = d.canvas.width, h = d.canvas.height;
   std::vector<unsigned char> buf;
   try {
     buf.resize(size_t(w) * size_t(h) * 4);

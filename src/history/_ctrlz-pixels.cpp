@@ -296,8 +296,8 @@ void _ctrlz::removeBufBundle(int r, bool undo) {
   restoreTexts(r, undo);
   d->canvas.docPutx1 = 0;
   d->canvas.docPuty1 = 0;
-  d->canvas.docPutx2 = d->canvas.docWidth;
-  d->canvas.docPuty2 = d->canvas.docHeight;
+  d->canvas.docPutx2 = d->canvas.width;
+  d->canvas.docPuty2 = d->canvas.height;
   d->needRedraw.store(1);
   markWindow(9);
   if (_layer* cl = slotOf(d, d->CL)) shad.copyLayerToTextures(cl, -1, -1, -1, -1);
@@ -332,7 +332,7 @@ void _ctrlz::selection(int aS, int aE, const uint8_t* after, int bS, int bE, con
   if (!standart()) return;
   if (num < 0 || num >= CTRLZ_RECORDS) return;
   _DOCUMENT* d = ownerOf(*this);
-  int64_t wh = d ? int64_t(d->canvas.docWidth) * int64_t(d->canvas.docHeight) : 0;
+  int64_t wh = d ? int64_t(d->canvas.width) * int64_t(d->canvas.height) : 0;
   auto valid = [wh](int s, int e) { return s >= 0 && e >= s && e <= wh; };
   _ctrlzbuf& b = buf[num];
   b.reset();
@@ -356,7 +356,7 @@ void _ctrlz::restoreSelection(int r, bool undo) {
   _ctrlzbuf& b = buf[r];
   _DOCUMENT* d = ownerOf(*this);
   if (!d) return;
-  int64_t wh = int64_t(d->canvas.docWidth) * int64_t(d->canvas.docHeight);
+  int64_t wh = int64_t(d->canvas.width) * int64_t(d->canvas.height);
   int64_t lenA = b.par3 >= 0 && b.par1 >= b.par3 ? int64_t(b.par1) - b.par3 : 0;
   int64_t lenB = b.par4 >= 0 && b.par2 >= b.par4 ? int64_t(b.par2) - b.par4 : 0;
   bool spansOk = lenA + lenB <= int64_t(b.extra.size()) && (b.par3 < 0 || b.par3 + lenA <= wh) &&
@@ -397,5 +397,5 @@ void _ctrlz::restoreSelection(int r, bool undo) {
     fresh();
     putA();
   }
-  d->prepareSelectRect(_rectd{0, 0, d->canvas.docWidth, d->canvas.docHeight});
+  d->prepareSelectRect(_rectd{0, 0, d->canvas.width, d->canvas.height});
 }

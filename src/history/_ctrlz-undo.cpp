@@ -139,7 +139,7 @@ void _ctrlz::undo(int i, bool und) {
           // the mask as the transform found it is set directly from the record before
           if (p1 && i - 1 >= first && p1->type == CTRLZ_SELECTION && p1->par5 == 3) {
             const _ctrlzbuf& s = *p1;
-            int64_t wh = int64_t(d->canvas.docWidth) * int64_t(d->canvas.docHeight);
+            int64_t wh = int64_t(d->canvas.width) * int64_t(d->canvas.height);
             int64_t lenA = s.par3 >= 0 && s.par1 >= s.par3 ? int64_t(s.par1) - s.par3 : 0;
             if (wh > 0) {
               delete[] d->selectMask;
@@ -147,7 +147,7 @@ void _ctrlz::undo(int i, bool und) {
               if (lenA > 0 && lenA <= int64_t(s.extra.size()) && s.par3 + lenA <= wh)
                 std::memcpy(d->selectMask + s.par3, s.extra.data(), size_t(lenA));
               d->selectOn = 1;
-              d->prepareSelectRect(_rectd{0, 0, d->canvas.docWidth, d->canvas.docHeight});
+              d->prepareSelectRect(_rectd{0, 0, d->canvas.width, d->canvas.height});
             }
             extraSteps = 1;
           }

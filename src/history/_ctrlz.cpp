@@ -365,7 +365,7 @@ uint64_t _ctrlz::recordBytes(int r) const {
   const _ctrlzbuf& b = buf[r];
   uint64_t held = b.heldBytes();
   _DOCUMENT* d = ownerOf(*this);
-  uint64_t wh = d ? uint64_t(std::max(d->canvas.docWidth, 0)) * uint64_t(std::max(d->canvas.docHeight, 0))
+  uint64_t wh = d ? uint64_t(std::max(d->canvas.width, 0)) * uint64_t(std::max(d->canvas.height, 0))
                   : 0;
   switch (b.type) {
     case CTRLZ_DELETE_LAYER:

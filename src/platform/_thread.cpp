@@ -45,7 +45,7 @@ void _wacomthread::doEnableNow() {
   offsetX = c.offsetX;
   offsetY = c.offsetY;
   rotation = c.rotation;
-  mirror = doc[cd].viewMirror;
+  mirror = doc[cd].viewMirrored;
   handOver.store(1);
 }
 
@@ -63,7 +63,7 @@ _locDocParams::_locDocParams() {
     offsetX = c.offsetX;
     offsetY = c.offsetY;
     rotation = c.rotation;
-    mirror = doc[cd].viewMirror;
+    mirror = doc[cd].viewMirrored;
   }
 }
 

@@ -124,8 +124,8 @@ void _trycatch::addInfo() {
     val("ctrlz_num", d.undoHistory.num);
     val("ctrlz_size", d.undoHistory.size);
     val("numOflayers", d.numOflayers);
-    val("docWidth", d.canvas.docWidth);
-    val("docHeight", d.canvas.docHeight);
+    val("docWidth", d.canvas.width);
+    val("docHeight", d.canvas.height);
     val("docPutx1", d.canvas.docPutx1);
     val("docPuty1", d.canvas.docPuty1);
     val("docPutx2", d.canvas.docPutx2);
@@ -218,8 +218,8 @@ static void repairStroke() {
   std::printf("\n -----------TRY FIX---------\n ");
   if (doc && cd >= 0 && cd <= 10) {
     _DOCUMENT& d = doc[cd];
-    if (d.ldataf && d.canvas.docWidth > 0 && d.canvas.docHeight > 0)
-      std::memset(d.ldataf, 0, size_t(d.canvas.docWidth) * size_t(d.canvas.docHeight) * 4 * sizeof(uint16_t));
+    if (d.ldataf && d.canvas.width > 0 && d.canvas.height > 0)
+      std::memset(d.ldataf, 0, size_t(d.canvas.width) * size_t(d.canvas.height) * 4 * sizeof(uint16_t));
     d.refresh();
     d.canvas.drawSubImage();
     d.canvas.strokeActive.exchange(0);

@@ -117,7 +117,7 @@ static bool completeStroke(int k, bool drewPartner) {
   if (m.lastStroke == 0) view.strokeActive.exchange(0);
   SPINE_TRACE("mlayerToClayer");
   m.mlayerToClayer();
-  view.uploadThrottle = 10000;
+  view.strokeOptimize.count = 10000;
   if (k == 0 && irf->mixer.active && irf->mixer.autoPick && cd == 0) {
     view.pickAreaColor(float(px), float(py));
     irf->colorPicked = 1;
@@ -304,15 +304,15 @@ void MyIdle() {
     _canvas& view = doc[cd].canvas;
     double S = opt.wheelZoomSpeed.max;
     double R = 0.5;  // pending: the options' brush-resize speed once the settings carry it
-    view.zoomFactor = float(1.0 + FPSherz * (2.5 + 4.0 * (S - 0.5)));
-    view.sizeFactor = float(1.0 + FPSherz * (3.0 + 4.0 * (2.0 * R * R - 0.5)));
+    view.zoomStep = float(1.0 + FPSherz * (2.5 + 4.0 * (S - 0.5)));
+    view.resizeStep = float(1.0 + FPSherz * (3.0 + 4.0 * (2.0 * R * R - 0.5)));
 
     if (tool == 71) keyb->polzunProp_minus();
     if (tool == 72) keyb->polzunProp_plus();
     if (view.zoomRequest == 1) view.canvasZoomIn(true);
     if (view.zoomRequest == 2) view.canvasZoomOut(true);
-    if (irf->brushResize == 1) brushf[size_t(currentBrush)].sizeChange(view.sizeFactor, false);
-    else if (irf->brushResize == 2) brushf[size_t(currentBrush)].sizeChange(2.0f - view.sizeFactor, false);
+    if (irf->brushResize == 1) brushf[size_t(currentBrush)].sizeChange(view.resizeStep, false);
+    else if (irf->brushResize == 2) brushf[size_t(currentBrush)].sizeChange(2.0f - view.resizeStep, false);
     if (script->state == 0) {
       SPINE_TRACE("_script::play");
       script->play();
@@ -332,7 +332,7 @@ void MyIdle() {
       SPINE_TRACE("splitUnderLayer");
       d.splitUnderLayer();
     }
-    if (d.needRedraw.load() != 0 && aftcor != 2 && !mazok[cm].inSegment && d.canvas.stropt.needToDrawSubImage()) {
+    if (d.needRedraw.load() != 0 && aftcor != 2 && !mazok[cm].inSegment && d.canvas.strokeOptimize.needToDrawSubImage()) {
       SPINE_TRACE("drawSubImage");
       d.canvas.drawSubImage();
     }

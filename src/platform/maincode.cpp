@@ -160,6 +160,10 @@ unsigned cursorTable[kCursorSlots] = {};
 unsigned globcursor = 0;
 int toolcursor_after = -1;
 
+// Canvas view and frame.
+float bias = 0.0f;
+uint8_t blackwhiteFl = 0;
+
 // Frame clocks.
 double FPSherz = 0;
 float FPS = 0;

@@ -87,3 +87,39 @@ FTFont* createInterfaceFont(const std::string& file);
 void drawProgressBar(double value, double maximum, int width, int height, const std::wstring& text);
 // The filled fraction of the bar: the value clamped to 0..maximum, full for a maximum <= 0.
 double progressFraction(double value, double maximum);
+
+// ---- Document-space overlays (_draw-doc.cpp) ----
+// Lines, circles and handles in document pixels, drawn with the current document's view and
+// coloured by the canvas below them so that they stay visible on any paint.
+#include <functional>
+#include <vector>
+
+// One vertex of a contrast line or circle: where it goes (mirror applied) and whether the canvas
+// under it is dark.
+struct _overlayvertex {
+  double x = 0, y = 0;
+  bool dark = false;
+};
+// Vertex step of a contrast line of length len in document pixels.
+int contrastLineStep(double len);
+// The vertices of a contrast line in a width x height document; pick tells whether a document
+// point lies on dark paint.
+std::vector<_overlayvertex> contrastLineVertices(double x1, double y1, double x2, double y2, bool noClip,
+                                                 int width, int height, bool mirrored,
+                                                 const std::function<bool(double, double)>& darkAt);
+// Segments of a contrast circle of radius r.
+int contrastCircleSegments(float r);
+// True when the canvas colour c counts as dark in a document of the colour mode.
+bool overlayDark(_rgba c, int colorMode);
+void lineGlMatrixBlackWhite(float x1, float y1, float x2, float y2, float alpha, bool noClip);
+void lineGlMatrixBlackWhite(float x1, float y1, float x2, float y2, float alpha);
+void lineGlMatrixCyanBlue(float x1, float y1, float x2, float y2, float alpha);
+void lineGlMatrixColor(float x1, float y1, float x2, float y2, float alpha, _rgbaf colour);
+void circleGlMatrixBlackWhite(float cx, float cy, float r, float alpha);
+void lineGlMatrix(float x1, float y1, float x2, float y2);
+void lineGl(float x1, float y1, float x2, float y2);
+// Side in document pixels of a handle of the given size (constant on screen).
+float handleSide(float size, float uiScale, float zoom);
+void drawRectController(float x, float y, int kind, float size);
+void drawRectControllerTexture(float x, float y, int kind, float size, unsigned texture);
+void drawRectUnscaleRev(float x, float y, float w, float h, _rgbaf colour, float lineWidth, float shade);

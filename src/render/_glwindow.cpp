@@ -14,3 +14,5 @@ bool currentDrawableSize(int& w, int& h) {
 void presentCurrentWindow() {
   if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_GL_SwapWindow(win);
 }
+
+bool haveCurrentGLContext() { return SDL_GL_GetCurrentContext() != nullptr; }

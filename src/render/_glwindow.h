@@ -5,3 +5,5 @@
 bool currentDrawableSize(int& w, int& h);
 // Presents the current GL window's back buffer.
 void presentCurrentWindow();
+// True when this thread has a current GL context (tests without one still build documents).
+bool haveCurrentGLContext();

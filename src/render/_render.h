@@ -1,6 +1,21 @@
 // Drawing of one frame: the canvas with its overlays, then the interface-level overlays.
 #pragma once
+#include <cstdint>
 
 void render();
-void renderCanvas();
 void renderAfter();
+// The canvas of the current document (the kaleidoscope's view when it is on).
+void renderCanvas();
+void renderCanvasNew();
+// Smooths the canvas border against the surround when the view is zoomed or rotated.
+void renderCanvas_obvodka();
+void drawBrushCircle(float x, float y);
+void drawCursor();
+void drawRotateCenter();
+
+// The colour that outline and cursor take over a canvas colour: true for black (light ground).
+// Lab documents judge by the first channel alone.
+bool outlineIsDarkOn(uint8_t r, uint8_t g, uint8_t b, int colorMode);
+
+// Grey view of the canvas program, raised only while the canvas is drawn.
+extern uint8_t blackwhiteFl;

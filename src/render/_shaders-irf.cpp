@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "document/_DOCUMENT.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
@@ -33,21 +34,73 @@
 // The canvas-tile uniforms shared by the canvas view and the kaleidoscope.
 #define TS_CANVAS_UNIFORMS                                                                     \
   "uniform sampler2D tex; uniform float multx, plusx, multy, plusy, scale; uniform int grid;\n" \
-  "uniform float ty, height, tx, width, y_edge, x_edge, txf, tyf, twf, widthsc, heightsc;\n"  \
+  "uniform float ty, height, tx, width, y_edge, x_edge, txf, tyf, twfx, twfy, widthsc, heightsc;\n" \
   "uniform int dcdtex_enable; uniform float texsize; uniform sampler2D dcdtex_texture;\n"     \
   "uniform float dcdtex_texture_sizex, dcdtex_texture_sizey, dcdtex_texoffsetx,\n"           \
   "  dcdtex_texoffsety, dcdtex_topopacity; uniform int dcdtex_topblendmode, dcdtex_bpp;\n"    \
-  "uniform int colormode;\n"
+  "uniform int colormode; uniform int blackwhiteFl;\n"
 
+// The canvas: one view tile per draw, cut at the canvas edge, with the paper texture blended over
+// it, shown from Lab, in grey, or with the pixel grid.
 static const char* kCanvasTiles =
     "#version 120\n"
-    "// pending: the canvas-tiles program with paper texture, blend modes, Lab view, grey view\n"
-    "// and pixel grid; for now the tile's colour, converted from Lab in Lab documents.\n"
     "varying vec2 texCoords;\n" TS_CANVAS_UNIFORMS TS_LAB_TO_RGB
+    "vec4 blendTex(vec4 x, vec4 y, float a, float b, int mode) {\n"
+    "  if (mode == 0) return x * a + y * b;\n"
+    "  vec4 r = y;\n"
+    "  if (mode == 3) {\n"
+    "    if (colormode == 0) return x * y * a + y * b;\n"
+    "    r.r = x.r * y.r * a + b * y.r;\n"
+    "    float s1 = min(1.0, x.g * y.g / 0.5), s2 = min(1.0, (1.0 - x.b) * (1.0 - y.b) / 0.5);\n"
+    "    r.g = s1 * a + b * y.g; r.b = (1.0 - s2) * a + b * y.b;\n"
+    "  } else if (mode == 5) {\n"
+    "    if (colormode == 0) { r.rgb = max(vec3(0.0), x.rgb * a + b + y.rgb - 1.0); }\n"
+    "    else { r.r = min(y.r, x.r) * a + y.r * b;\n"
+    "      r.gb = clamp(x.gb + y.gb - 0.5, 0.0, 1.0) * a + y.gb * b; }\n"
+    "  } else if (mode == 12) {\n"
+    "    vec3 lo = 2.0 * x.rgb * y.rgb * a + b * y.rgb;\n"
+    "    vec3 hi = (1.0 - (1.0 - (2.0 * y.rgb - 1.0)) * (1.0 - x.rgb)) * a + y.rgb * b;\n"
+    "    r.rgb = mix(hi, lo, vec3(lessThan(y.rgb, vec3(0.5))));\n"
+    "  } else if (mode == 13) {\n"
+    "    vec3 D = mix(sqrt(y.rgb), ((16.0 * y.rgb - 12.0) * y.rgb + 4.0) * y.rgb,\n"
+    "                 vec3(lessThanEqual(y.rgb, vec3(0.25))));\n"
+    "    vec3 lo = (y.rgb - (1.0 - 2.0 * x.rgb) * y.rgb * (1.0 - y.rgb)) * a + b * y.rgb;\n"
+    "    vec3 hi = (y.rgb + (2.0 * x.rgb - 1.0) * (D - y.rgb)) * a + b * y.rgb;\n"
+    "    r.rgb = mix(hi, lo, vec3(lessThan(x.rgb, vec3(0.5))));\n"
+    "  }\n"
+    "  return r;\n"
+    "}\n"
     "void main() {\n"
-    "  vec4 c = texture2D(tex, texCoords);\n"
+    "  vec2 t = texCoords;\n"
+    "  vec2 cor = vec2(t.x * multx + plusx, t.y * multy + plusy);\n"
+    "  vec4 c = texture2D(tex, cor);\n"
+    "  if ((y_edge > 0.5 && t.y * twfy + tyf > heightsc) || (x_edge > 0.5 && t.x * twfx + txf > widthsc)) {\n"
+    "    gl_FragColor = vec4(c.rgb, 0.0); return;\n"
+    "  }\n"
+    "  if (dcdtex_enable != 0) {\n"
+    "    vec2 tc = vec2((cor.x * texsize + tx + dcdtex_texoffsetx) / dcdtex_texture_sizex,\n"
+    "                   (cor.y * texsize + ty + dcdtex_texoffsety) / dcdtex_texture_sizey);\n"
+    "    vec4 T = texture2D(dcdtex_texture, tc);\n"
+    "    if (dcdtex_bpp <= 2) {\n"
+    "      float al = dcdtex_bpp == 2 ? T.g : 1.0;\n"
+    "      T = colormode != 0 ? vec4(T.r, 0.5, 0.5, al) : vec4(T.rrr, al);\n"
+    "    }\n"
+    "    float a = dcdtex_topopacity * T.a;\n"
+    "    c = blendTex(T, c, a, 1.0 - a, dcdtex_topblendmode);\n"
+    "  }\n"
     "  if (colormode != 0) c.rgb = labToRgb(c.rgb);\n"
-    "  gl_FragColor = c;\n"
+    "  if (blackwhiteFl != 0) { float g = dot(c.rgb, vec3(0.299, 0.587, 0.114)); c = vec4(g, g, g, 1.0); }\n"
+    "  if (grid != 0) {\n"
+    "    float sum = 0.0;\n"
+    "    for (int k = 0; k < 2; k++) {\n"
+    "      float u = (k == 0 ? cor.x : cor.y) * 256.0;\n"
+    "      float f = u - floor(u);\n"
+    "      if (f < 1.0 / scale) sum += 1.0 - f * scale;\n"
+    "      else { float g = floor(u + 0.5) - u; if (g > 0.0 && g < 1.0 / scale) sum += 1.0 - g * scale; }\n"
+    "    }\n"
+    "    c.rgb = mix(c.rgb, vec3(1.0), min(sum, 1.0) * 0.25);\n"
+    "  }\n"
+    "  gl_FragColor = vec4(c.rgb, 1.0);\n"
     "}\n";
 
 static const char* kTexView =
@@ -402,9 +455,14 @@ void _mshadersirf::drawCircleControllerIn(const _circleview& v, float x, float y
 
 void _mshadersirf::drawCircleController_color(float x, float y, float size, _rgbaf colour,
                                               bool noFrame) {
-  // pending: the current document's canvas view (offset, rotation, zoom, mirror) places the
-  // marker; until the view exists it is drawn in an unmoved view.
-  drawCircleControllerIn(_circleview{}, x, y, size, colour, noFrame);
+  _circleview v;
+  if (doc) {
+    const _canvas& c = doc[cd].canvas;
+    v.offsetX = c.offsetX, v.offsetY = c.offsetY, v.rotation = c.rotation, v.zoom = c.zoom;
+    v.mirrored = doc[cd].viewMirrored != 0;
+    v.docWidth = float(c.width);
+  }
+  drawCircleControllerIn(v, x, y, size, colour, noFrame);
 }
 
 void _mshadersirf::drawOnebpptex(float x, float y, float w, float h, GLuint texture, _rgbaf colour,

@@ -77,7 +77,7 @@ TEST_F(Tiles, EmptyTileReadsPerAccessor) {
   _layer& l = L(0);
   put(l, 10, 20, 11, 22, 33, 44);
   uint8_t out[4] = {9, 9, 9, 9};
-  const int w = D().canvas.docWidth;
+  const int w = D().canvas.width;
   const int i = (20 * w + 10) * 4;
   EXPECT_EQ(D().getPixelsFromLayer(i, l), 0x2C21160Bu);  // R lowest
   D().getPixelsFromLayer2(i, l, out);

@@ -128,7 +128,7 @@ TEST_F(RastorDoc, AFileNoDecoderAcceptsChangesNothing) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0], "Error opening file / Error");
   EXPECT_EQ(cd, 1);
-  EXPECT_EQ(D().canvas.docWidth, kW);
+  EXPECT_EQ(D().canvas.width, kW);
   EXPECT_TRUE(L(0).boundsEmpty());
 }
 

@@ -199,8 +199,8 @@ TEST_F(Startup, StepFactorsFollowTheFrameTime) {
   tickToMainLoop();
   MyIdle();
   _canvas& v = doc[cd].canvas;
-  EXPECT_FLOAT_EQ(v.zoomFactor, float(1.0 + FPSherz * 2.5));
-  EXPECT_FLOAT_EQ(v.sizeFactor, float(1.0 + FPSherz * 3.0));
+  EXPECT_FLOAT_EQ(v.zoomStep, float(1.0 + FPSherz * 2.5));
+  EXPECT_FLOAT_EQ(v.resizeStep, float(1.0 + FPSherz * 3.0));
   EXPECT_GE(FPSherz, 0.0);
 }
 

@@ -244,8 +244,8 @@ TEST_F(TrapTest, DabFailureEmptiesTheStrokeBufferAndIdlesBothStrokes) {
   cd = 1;
   ASSERT_TRUE(doc[1].init(32, 16, 1));
   if (!doc[1].ldataf) doc[1].ldataf = new uint16_t[32 * 16 * 4];
-  doc[1].canvas.docWidth = 32;
-  doc[1].canvas.docHeight = 16;
+  doc[1].canvas.width = 32;
+  doc[1].canvas.height = 16;
   for (int i = 0; i < 32 * 16 * 4; ++i) doc[1].ldataf[i] = 777;
   doc[1].canvas.strokeActive = 1;
   mazok = new _mazok[2];

@@ -1,0 +1,113 @@
+// Colour picking from the composite: single points for the eyedropper and the contrast of
+// overlays, and the hand-over of a picked colour to the main or second colour.
+#include <cmath>
+#include <cstdint>
+
+#include "brush/_brush.h"
+#include "document/_DOCUMENT.h"
+#include "platform/_try.h"
+#include "platform/maincode.h"
+#include "recording/_script.h"
+#include "render/_canvas.h"
+#include "render/_draw.h"
+#include "render/_shaders.h"
+#include "ui/_INTERFACE.h"
+#include "windows/_commands.h"
+#include "windows/_wnd.h"
+
+namespace {
+
+_DOCUMENT* ownerOf(const _canvas* c) {
+  if (!doc) return nullptr;
+  for (int i = 0; i < DOC_SLOTS; i++)
+    if (&doc[i].canvas == c) return &doc[i];
+  return nullptr;
+}
+
+// Where the next picked colour goes: -3 the second colour, anything else the main colour.
+int colourTarget() {
+  return 0;  // pending: the interface's colour target index (-3 while the second colour is chosen)
+}
+
+// Byte index of canvas pixel (x, y), or -1 outside the canvas or for a point that is not finite.
+int64_t pixelIndex(double x, double y, int32_t w, int32_t h) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return -1;
+  if (!(x >= 0 && x < w && y >= 0 && y < h)) return -1;
+  return (int64_t(x) + int64_t(w) * int64_t(y)) * 4;
+}
+
+}  // namespace
+
+_rgbaf canvasSurroundColour() {
+  return themeColour(BGROUND);  // pending: the interface's own canvas-surround colour
+}
+
+_rgba _canvas::pickColorRgbaPoint(float x, float y) {
+  const _DOCUMENT* d = ownerOf(this);
+  const int64_t i = pixelIndex(x, y, width, height);
+  if (i >= 0 && d && d->renderData) {
+    const uint8_t* p = d->renderData + i;
+    return _rgba{p[0], p[1], p[2], 255};
+  }
+  const _rgbaf s = canvasSurroundColour();
+  return _rgba{uint8_t(s.r * 255), uint8_t(s.g * 255), uint8_t(s.b * 255), 255};
+}
+
+_rgba _canvas::pickColorRgba(float x, float y) {
+  _DOCUMENT* d = ownerOf(this);
+  const _view v = view(d && d->viewMirrored);
+  const _vec2d p = viewWindowToDoc(v, {x, y});
+  // pending: in seamless painting mode the point is wrapped into the canvas first
+  return pickColorRgbaPoint(float(p.x), float(p.y));
+}
+
+void _canvas::pickColor() {
+  _DOCUMENT* d = ownerOf(this);
+  if (!d) return;
+  mtry.addToStr("pickColor");
+  if (irf) irf->colorPicked = 1;
+  const _point p = calPoint(mousex, mousey);
+  // pending: with the area-pick key (function 45) held the bristles take the area instead
+  // pending: a click that sets the clone stamp's source is taken by the clone stamp
+  const int64_t i = pixelIndex(p.posX, p.posY, width, height);
+  if (i < 0 || !d->renderData) {
+    mtry.popBack();
+    return;
+  }
+  uint8_t rgb[3] = {d->renderData[i], d->renderData[i + 1], d->renderData[i + 2]};
+  _layer* cl = (d->layers && d->CL >= 0 && d->CL < LAYER_SLOTS) ? &d->layers[d->CL] : nullptr;
+  if (cl && d->quickMaskOn()) {
+    uint8_t px[4];
+    d->getPixelsFromLayer3(int(p.posX), int(p.posY), *cl, px);
+    if (px[3] >= 2) rgb[0] = px[0], rgb[1] = px[1], rgb[2] = px[2];
+  }
+  if (cl && cl->mask) {
+    const uint8_t g = uint8_t(0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2] + 0.5);
+    rgb[0] = rgb[1] = rgb[2] = g;
+  }
+  // pending: on the mixing pad of a Lab document the picked colour is kept as Lab values too
+  colorDop(rgb);
+  mtry.popBack();
+}
+
+void _canvas::pickAreaColor(float x, float y) {
+  (void)x, (void)y;  // pending: bristle pick-up from the current layer, or the GPU pick-area copy
+}
+
+void colorDop(unsigned char* rgb) {
+  if (!rgb) return;
+  mtry.addToStr("colorDop");
+  if (colourTarget() == -3) {
+    secondcolor = _rgbaf{float(rgb[0]), float(rgb[1]), float(rgb[2]), 255};
+    setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
+  } else {
+    maincolor = _rgbaf{float(rgb[0]), float(rgb[1]), float(rgb[2]), 255};
+    // pending: the colour pickers of windows 4, 60, 23, 27 and 28 follow the new main colour
+    setBrushColor(rgb[0], rgb[1], rgb[2]);
+  }
+  if (wnd) wnd[4].redraw = 1;
+  if (wnd && maintool == 43) wnd[18].redraw = 1;
+  // pending: the recent-colours strip is told that the colour changed
+  if (script) script->addRecord(4);
+  mtry.popBack();
+}
