@@ -7,6 +7,7 @@
 
 #include "brush/_brush.h"
 #include "document/_DOCUMENT.h"
+#include "recording/_script.h"
 
 // ---- stroke randomness ----
 // splitmix64: small, fast, and the same sequence on every platform and compiler.
@@ -102,10 +103,10 @@ void _mazok::refreshEnv() {
     const _canvas& v = doc[cd].canvas;
     env.zoom = v.zoom > 0 && std::isfinite(v.zoom) ? v.zoom : 1.0f;
     env.viewRotation = std::isfinite(v.rotation) ? v.rotation : 0.0f;
-    env.viewMirrored = v.mirror != 0;
-    env.docWidth = v.docWidth;
-    env.docHeight = v.docHeight;
-    env.playback = v.playback != 0;
+    env.viewMirrored = doc[cd].viewMirrored != 0;
+    env.docWidth = v.width;
+    env.docHeight = v.height;
+    env.playback = script && script->state == 0;
   }
 }
 

@@ -143,5 +143,11 @@ _rgbaf canvasSurroundColour();
 // Applies a picked colour to the main or second colour and the colour pickers.
 void colorDop(unsigned char* rgb);
 
+class _DOCUMENT;
+// Paints the test pattern of the canvas tests into layers 0 and 1 of a document.
+void paintCanvasTestLayers(_DOCUMENT& d);
+// Test start-up hook read from TESSARO_TEST_CANVAS (see _canvas-testhook.cpp); once per run.
+void runCanvasTestHook();
+
 extern float smoothzoom;  // 1.0 while no smooth zoom runs
 extern float bias;        // texture LOD bias of the view tiles

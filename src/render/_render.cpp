@@ -200,6 +200,7 @@ void renderCanvas_obvodka() {
 
 void render() {
   if (!doc) return;
+  runCanvasTestHook();
   mtry.addToStr("render");
   const int docShown = cd;
   Restore<uint8_t> keepMirror(doc[cd].viewMirrored);

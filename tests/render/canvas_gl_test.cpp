@@ -24,24 +24,7 @@ namespace {
 #define NEED_GL() \
   if (!sharedGL().ok()) GTEST_SKIP() << sharedGL().why()
 
-// Two painted layers: a smooth opaque ground and a half-transparent pattern over it.
-void paint(_DOCUMENT& d) {
-  const int W = d.canvas.width, H = d.canvas.height;
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      uint8_t* p = d.layers[0].pixelForWrite(x, y);
-      p[0] = uint8_t(128 + 100 * std::sin(x / 37.0));
-      p[1] = uint8_t(128 + 100 * std::cos(y / 29.0));
-      p[2] = uint8_t((x + 2 * y) / 4);
-      p[3] = 255;
-      if ((x / 40 + y / 30) % 3 == 0) {
-        uint8_t* q = d.layers[1].pixelForWrite(x, y);
-        q[0] = 250, q[1] = 240, q[2] = 20, q[3] = uint8_t(60 + (x % 100));
-      }
-    }
-  d.remakeUnderlayerInstant();
-  d.refresh();
-}
+void paint(_DOCUMENT& d) { paintCanvasTestLayers(d); }
 
 class CanvasGL : public ::testing::Test {
  protected:
