@@ -187,7 +187,7 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
 }
 
 bool copyComposite(psdlib::Psd& psd, const _DOCUMENT& d) {
-  const int w = d.canvas.docWidth, h = d.canvas.docHeight;
+  const int w = d.canvas.width, h = d.canvas.height;
   psd.width = w, psd.height = h;
   if (!d.renderData) return false;
   const size_t n = size_t(w) * size_t(h);
@@ -218,7 +218,7 @@ void addBackgroundLayer(psdlib::Psd* psd, int di) {
   if (d.bgPreset == 0) return;
   psdlib::Layer r;
   setNames(r, L"Background");
-  const int w = d.canvas.docWidth, h = d.canvas.docHeight;
+  const int w = d.canvas.width, h = d.canvas.height;
   r.top = 0, r.left = 0, r.bottom = h, r.right = w;
   uint8_t c[3] = {0, 0, 0};
   if (d.bgPreset != 1) c[0] = d.bgColor[0], c[1] = d.bgColor[1], c[2] = d.bgColor[2];

@@ -123,8 +123,8 @@ TEST_F(PsdImport, FixturesGiveTheirLayerTreeAndComposite) {
     EXPECT_EQ(D().CL, c.current);
     psdlib::Psd stored;
     ASSERT_TRUE(stored.loadPsdOnlyImagedata(fixture(c.file)));
-    ASSERT_EQ(D().canvas.docWidth, stored.width);
-    ASSERT_EQ(D().canvas.docHeight, stored.height);
+    ASSERT_EQ(D().canvas.width, stored.width);
+    ASSERT_EQ(D().canvas.height, stored.height);
     const double e = psdtest::mse(composite(), stored.imageData.data(), size_t(stored.width) * stored.height);
     EXPECT_LE(e, c.maxMse) << c.why;
   }
@@ -175,7 +175,7 @@ TEST_F(PsdImport, RefusedFilesGiveTheirMessageAndLeaveTheDocument) {
     EXPECT_EQ(messages[0], r.message);
     EXPECT_EQ(cd, 1);
     EXPECT_EQ(D().layers[0].name, L"mine");
-    EXPECT_EQ(D().canvas.docWidth, 10);
+    EXPECT_EQ(D().canvas.width, 10);
   }
 }
 
