@@ -40,7 +40,7 @@ void _mazok::startDraw() {
   int layer = 0;
   if (env.fromView && doc && cd >= 0) layer = doc[cd].CL;
   bezierDraw(layer);
-  if (env.fromView && doc && cd >= 0) doc[cd].canvas.uploadThrottle += dabsThisStep;
+  if (env.fromView && doc && cd >= 0) doc[cd].canvas.strokeOptimize.count += dabsThisStep;
   // pending: the GPU engine marks the tiles the new dabs touched (calcDots)
   mtry.popBack();
 }
