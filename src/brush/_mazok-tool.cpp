@@ -31,7 +31,7 @@ _point windowToDocument(float x, float y) {
   const double ux = x - v.offsetX, uy = y - v.offsetY;
   double px = (ux * std::cos(a) - uy * std::sin(a)) / zoom;
   double py = (ux * std::sin(a) + uy * std::cos(a)) / zoom;
-  if (doc[cd].viewMirror) px = v.docWidth - px;
+  if (doc[cd].viewMirrored) px = v.docWidth - px;
   p.posX = px, p.posY = py;
   p.pressure = (wacom && wacom->penInput) ? wacom->pressure : 1.0f;
   if (wacom && wacom->penInput) {

@@ -117,7 +117,7 @@ void macCheckVersion(bool downloaded) {
 void CheckFromInet() {
   if (autoCheckMade || opt.versionFileUrl.empty()) return;
   if (std::rand() % 350 != 1) return;
-  bool idle = (!doc || doc[cd].canvas.playback == 0) && (!irf || (irf->somemenu & 0xFFFF) == 0xFFFF) &&
+  bool idle = !(script && script->state == 0) && (!irf || (irf->somemenu & 0xFFFF) == 0xFFFF) &&
               (!wacom || wacom->buttonDown.load() == 0);
   // pending: a held keyboard shortcut also defers the check once the interface keeps that flag
   if (!idle) return;

@@ -122,15 +122,15 @@ void onMouseActiveMove(float x, float y) {
       view.offsetY += y - mouseoldy;
       break;
     case 58: {  // drag zoom: zoom about the press point by the horizontal drag
-      float keep = view.zoomFactor;
+      float keep = view.zoomStep;
       float dx = mousex - mouseoldx;
       float sx = mousex, sy = mousey, ox = mouseoldx, oy = mouseoldy;
       exchange(mousex, mousestartx);
       exchange(mousey, mousestarty);
-      view.zoomFactor = std::fabs(dx) / 100.0f + 1.0f;
+      view.zoomStep = std::fabs(dx) / 100.0f + 1.0f;
       if (dx > 0) view.canvasZoomIn(false);
       else view.canvasZoomOut(false);
-      view.zoomFactor = keep;
+      view.zoomStep = keep;
       exchange(mousex, sx);
       exchange(mousey, sy);
       mouseoldx = ox;
