@@ -112,8 +112,10 @@ echo "DRIVEN"
   EXPECT_FLOAT_EQ(rate, 120.0f);
   EXPECT_TRUE(hidden) << "the system cursor is hidden over the view";
 
-  // Document points follow the view's mapping of its corners (no rotation at start-up).
+  // Document points follow the view's mapping of its corners (no rotation at start-up) until
+  // the wheel zooms the view.
   for (const Msg& m : t.msgs) {
+    if (m.msg == 523) break;
     EXPECT_NEAR(m.dx, a0 + (b0 - a0) * m.x / W, 0.01) << m.msg << " at " << m.x << "," << m.y;
     EXPECT_NEAR(m.dy, a1 + (b1 - a1) * m.y / H, 0.01) << m.msg << " at " << m.x << "," << m.y;
   }
