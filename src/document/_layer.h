@@ -120,6 +120,9 @@ class _layer {
   // Pixel of canvas (x, y) for writing: creates the tile (clear, or the mask default for masks)
   // and widens the bounds; null when the point is off the grid.
   uint8_t* pixelForWrite(int64_t x, int64_t y);
+  // Loads the bristles of the brush being computed with this layer's colours under a brush placed
+  // at document point (x, y) (the layer is the current one); defined with the colour picking.
+  void pickAreaColor(float x, float y);
   // Creates the tile at index when it has none (as pixelForWrite); returns its pixels.
   uint8_t* makeTile(int index);
   void freeTile(int index);

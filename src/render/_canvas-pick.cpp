@@ -6,6 +6,7 @@
 #include "brush/_brush.h"
 #include "document/_DOCUMENT.h"
 #include "platform/_try.h"
+#include "platform/_wacom.h"
 #include "platform/maincode.h"
 #include "recording/_script.h"
 #include "render/_canvas.h"
@@ -91,7 +92,71 @@ void _canvas::pickColor() {
 }
 
 void _canvas::pickAreaColor(float x, float y) {
-  (void)x, (void)y;  // pending: bristle pick-up from the current layer, or the GPU pick-area copy
+  _DOCUMENT* d = ownerOf(this);
+  if (!d || !brush || !d->layers || d->CL < 0 || d->CL >= LAYER_SLOTS) return;
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  if (brush->vorsOn) {
+    if (irf) irf->colorPicked = 1;
+    // The CPU pick-up serves the GPU bristles too: both read the same bristle records.
+    d->layers[d->CL].pickAreaColor(x, y);
+  } else {
+    // pending: with the GPU engine painting, it copies the area under the brush into its pick-area texture
+    return;  // nothing was picked, so nothing is recorded
+  }
+  // pending: the interface's pick-area flag is raised so that the GPU engine stays in use
+  if (script) {
+    script->fparams.assign({x, y, wacom ? wacom->tiltDirection : 0.0f, wacom ? wacom->rotation : 0.0f});
+    script->addRecord(5);
+  }
+}
+
+void _layer::pickAreaColor(float x, float y) {
+  _DOCUMENT* d = docOfLayer(this);
+  if (!d || !brush) return;
+  mtry.addToStr("pickAreaColor");
+  _brush& B = *brush;
+  const float s = B.size.max;
+  B.size.cur = s;
+  const bool mirrored = d->viewMirrored != 0;
+  B.formShift.calculate(&x, &y, mirrored);
+  // pending: the carried-colour mix weight of the bristles is set to 1.0 once the brush carries it
+  const float ox = x - 0.5f - s / 2, oy = y - 1 - s / 2;
+  float sx = B.squeezeX.cur, sy = B.squeezeY.cur;
+  if (mirrored) sx = -sx;
+  if (B.formShift.flipX) sx = -sx;
+  if (B.formShift.flipY) sy = -sy;
+  // pending: the dab angle comes from getBrushAngle (tool options); until then the brush's angle
+  const double b = double(B.angle.cur) * pi / 180;
+  const double v = double(d->canvas.rotation) * pi / 180;
+  double A = 3 * pi - b + v;
+  if (mirrored) A = -A;
+  B.angle.cur = float(A * 180 / pi);
+  const double theta = (180.0 - B.angle.cur) * pi / 180;
+  const double k = s / 1024.0, ct = std::cos(theta), st = std::sin(theta);
+  const int W = d->canvas.width, H = d->canvas.height;
+  for (int32_t idx : B.vorsOrder) {
+    if (idx < 0 || size_t(idx) >= B.vors.size()) continue;
+    _vors& r = B.vors[size_t(idx)];
+    const double u = (512 - r.bx) * sx, w = (512 - r.by) * sy;
+    const double px = ox + s / 2 + u * k * ct - w * k * st;
+    const double py = oy + s / 2 + u * k * st + w * k * ct;
+    if (!std::isfinite(px) || !std::isfinite(py) || px < 0 || py < 0 || px >= W - 1 || py >= H - 1) continue;
+    const int64_t ix = int64_t(px), iy = int64_t(py);
+    const uint8_t* p = pixelAt(ix, iy);
+    const double a = p ? p[3] / 255.0 : 0.0;
+    double ground[3];
+    if (B.pickUnder && d->underlayer) {
+      const uint8_t* g = d->underlayer + (size_t(iy) * size_t(W) + size_t(ix)) * 4;
+      ground[0] = g[0], ground[1] = g[1], ground[2] = g[2];
+    } else {
+      ground[0] = maincolor.r, ground[1] = maincolor.g, ground[2] = maincolor.b;
+    }
+    for (int ch = 0; ch < 3; ch++) {
+      const float c = float((p ? p[ch] : 0) * a + ground[ch] * (1 - a));
+      r.paintRgba[ch] = r.baseRgba[ch] = r.carriedRgba[ch] = c;
+    }
+  }
+  mtry.popBack();
 }
 
 void colorDop(unsigned char* rgb) {

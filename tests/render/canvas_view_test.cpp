@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "brush/_brush.h"
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "files/_options.h"
@@ -402,4 +403,44 @@ TEST(OverlayLines, ContrastByLuminanceOrLabLightness) {
   EXPECT_TRUE(outlineIsDarkOn(127, 127, 127, 0));           // black outline on mid grey
   EXPECT_FLOAT_EQ(handleSide(1, 1, 0.25f) * 0.25f, 10);     // 10 pixels on screen at any zoom
   EXPECT_FLOAT_EQ(handleSide(1, 2, 8) * 8, 20);
+}
+
+TEST_F(CanvasView, AreaPickLoadsBristlesFromTheLayerOrTheGround) {
+  ASSERT_TRUE(doc[1].init(300, 200, 1));
+  _DOCUMENT& d = doc[1];
+  uint8_t* p = d.layers[0].pixelForWrite(20, 10);
+  p[0] = 200, p[1] = 10, p[2] = 0, p[3] = 255;
+  p = d.layers[0].pixelForWrite(21, 10);
+  p[0] = 0, p[1] = 0, p[2] = 100, p[3] = 51;  // 20 % over the ground
+  auto b = std::make_unique<_brush>();
+  _brush* old = brush;
+  brush = b.get();
+  b->vorsOn = true;
+  b->pickUnder = false;
+  b->size.max = 10;
+  b->squeezeX.cur = b->squeezeY.cur = 1;
+  b->vors.assign(1, _vors{});
+  b->vors[0].bx = b->vors[0].by = 512;  // the tip's centre
+  b->vorsOrder = {0};
+  maincolor = _rgbaf{50, 60, 70, 255};
+  const struct {
+    float x, y, r, g, b;
+  } cases[] = {
+      {20.5f, 11, 200, 10, 0},                                   // opaque paint
+      {21.5f, 11, 0.2f * 0 + 0.8f * 50, 0.8f * 60, 0.2f * 100 + 0.8f * 70},  // partly transparent
+      {200.5f, 151, 50, 60, 70},                                 // empty tile: the ground (main colour)
+  };
+  for (auto c : cases) {
+    b->angle.cur = 0;
+    d.canvas.pickAreaColor(c.x, c.y);
+    EXPECT_NEAR(b->vors[0].paintRgba[0], c.r, 0.01) << c.x;
+    EXPECT_NEAR(b->vors[0].paintRgba[1], c.g, 0.01) << c.x;
+    EXPECT_NEAR(b->vors[0].carriedRgba[2], c.b, 0.01) << c.x;
+    EXPECT_EQ(b->vors[0].baseRgba[0], b->vors[0].paintRgba[0]);
+  }
+  // A bristle outside the canvas keeps its colours.
+  b->vors[0].paintRgba[0] = 7;
+  d.canvas.pickAreaColor(-30, 5);
+  EXPECT_EQ(b->vors[0].paintRgba[0], 7);
+  brush = old;
 }
