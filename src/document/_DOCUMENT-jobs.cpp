@@ -1,8 +1,6 @@
 // Pool jobs and selection hooks of the document whose owners live in other subsystems.
 #include "document/_DOCUMENT.h"
 
-// pending: flattens layers into an export buffer (job 8).
-void _DOCUMENT::makeUnderLayerFlPng_coreTHREAD(int) {}
 // pending: applies a free transform (job 4).
 void _DOCUMENT::cutAddcutdFinal_coreTHREAD(int) {}
 // pending: applies a gizmo transform (job 5).

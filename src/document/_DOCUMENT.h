@@ -17,6 +17,7 @@
 #include "brush/_mirror.h"
 #include "brush/_ruler.h"
 #include "document/_sololayer.h"
+#include "ui/_docset.h"
 #include "history/_ctrlz.h"
 #include "recording/_timelapsevideo.h"
 #include "tools/_kalei.h"
@@ -245,12 +246,102 @@ class _DOCUMENT {
   void freeCompositeCache();
   // ---- end of the layer stack block ----
 
+  // ---- Document life cycle and settings ----
+  // Replaces this record by an empty width x height document of one layer named `name`. False
+  // when the recorder refused or memory ran out (the record is then free).
+  bool newCanvas(int width, int height, const std::wstring& name);
+  // Closes the document in `slot`; a modified one with `ask` only puts the question and stays.
+  int closeDoc(int slot, bool ask);
+  // Loads each image file into a new layer above the current one, one undo step for all. Files
+  // that cannot be read are named in one message and leave no layer behind; the number of
+  // layers made is returned.
+  int placeImage(const std::vector<std::wstring>& files);
+  // Fits the view into the free area between the docked panels, or into the whole window.
+  void centerCanvas();
+  void centerCanvasWindow();
+  // The fast preview while its key is held (tool state 19).
+  void fastPreview(bool click);
+  bool isColorModeLAB() const { return colorMode == 1 || colorMode == 2; }
+  // Colour mode and background without undo; with fill the underlayer is refilled and shown.
+  void confirmDocSet(_docset set, bool fill);
+  // Colour mode and background with pixel conversion and one undo step (kind 24).
+  void changeDocSet(_docset set, bool withUndo, bool convertBg);
+  // Replays a kind-24 record: old (undo) or new settings, the pixels come from the record.
+  void applyDocSetRecord(const int32_t* values, bool undo);
+
+  // ---- Flattening: a stack range composited onto transparency into a caller's rectangle buffer
+  // (x2 - x1) x (y2 - y1) RGBA, rows from the top, no background and no paper texture. Each returns
+  // true when the buffer was written; a rectangle above the size cap is refused with a message and
+  // the buffer left untouched.
+  // Blends one layer into a flattening buffer (pool job 8 above 199 tiles).
+  void makeUnderLayerFlPng(int slot, uint8_t* buffer, _rectd rect);
+  // Positions 0..count - 1, mask groups taken flat.
+  bool createBufferForPng(int count, _rectd rect, uint8_t* buffer);
+  // Positions from..to with mask groups taken recursively; callers pass depth 0. Nothing unless
+  // to < numOflayers and the rectangle is not inverted.
+  bool createBufferForPngFromTo_withMaskFolds(int from, int to, _rectd rect, uint8_t* buffer, int depth);
+  // Positions from..to (from -1: the bundle with the bases of its clipped layers; -2: what lies
+  // over the bundle), selected by hiding the other layers for the time of the call.
+  bool createBufferForPngFromTo(int from, int to, _rectd rect, uint8_t* buffer);
+  // Bytes of the buffer a flattening of rect needs; 0 when the rectangle is empty or inverted.
+  static uint64_t flattenBytes(_rectd rect);
+  // Whether flattening may hold rect (it needs up to three buffers of its size at once).
+  static bool flattenSizeAllowed(_rectd rect);
+  struct _flattengroup {
+    int32_t baseSlot = -1, topSlot = -1;
+    uint8_t isMaskGroup = 0;
+    uint8_t* buffer = nullptr;  // rectangle-sized while the group is being built
+  };
+  struct _flattenjob {
+    int64_t C = 0, R = 0;
+    int32_t rows = 0, cols = 0, xrem = 0, yrem = 0, width = 0, height = 0;
+    int32_t slot = -3, maskEntry = -1, clipEntry = -1, mode = 0, colorMode = 0;
+    float e = 0;
+    uint8_t* out = nullptr;  // the output buffer of the job, null outside it
+  };
+  std::vector<_flattengroup> flattenGroups;
+  _flattenjob fjob;
+
  private:
   void freeBuffers();
+  void flattenListGroups();
+  void flattenFreeGroups();
+  float flattenWeight(int slot) const;
+  int flattenGroupAt(int slot, bool mask) const;
 };
 
 extern _DOCUMENT* doc;
 extern int cd;
+
+// ---- Document life cycle (documents live in slots 1..9; slot 0 is the mixing pad) ----
+using _bufofwstr = std::vector<std::wstring>;
+// Opens an empty document of one layer in the first free slot 1..9 and makes it current; false
+// when there is no free slot or the recorder refused (callers ask tooManyDocuments first).
+bool newDoc(int width, int height, const std::wstring& name);
+void changeDoc(int from, int to);
+void switchToNextDocument();
+void switchToPreviousDocument();
+// True, after "Too many documents. Please close some", when no slot 1..9 is free.
+bool tooManyDocuments();
+// Slot of the first open user document, -1 when none.
+int firstOpenDocument();
+
+// ---- Document settings ----
+// Units: 0 pixels, 1 inches, 2 millimetres, 3 percent of ref. Pixels into the unit (the first
+// and third) and the unit into pixels (the second); a resolution or reference of 0 or less gives 0
+// instead of dividing by it.
+float convertSmToPixels(int unit, float px, float dpi);
+float convertPixelsToSm(int unit, float v, float dpi);
+float convertSmToPixelsP(int unit, float px, float dpi, float ref);
+// True, with the message to show, when a width x height canvas is not allowed.
+bool tooLargeCanvas(int width, int height, std::wstring& message);
+void equateDocsets(_docset* dst, _docset* src);
+void equateDocsets(_docset* dst);
+void equateDocsets_cd(_docset* src);
+void equateDocsets_cd_texonly(_docset* src);
+// A size field's new text rescaled for a resolution edit: the value in pixels times new / old. A
+// previous resolution of 0 or less (or unreadable) leaves the value as it was.
+float rescaleForDpiEdit(float pixels, float newDpi, const std::wstring& previousDpiText);
 
 // Re-creates the current document's working memory after it was released. False when memory ran
 // out (the user was told).

@@ -38,13 +38,16 @@ bool paperTextureBackground(const _DOCUMENT&) { return false; }
 bool paperTextureOver(const _DOCUMENT&) { return false; }
 void paperTextureOverlay(_DOCUMENT&, unsigned char*) {}
 
-// pending: _DOCUMENT::createBufferForPngFromTo_withMaskFolds(0, numOflayers - 1, whole canvas,
-// buffer, 0) once compositing lands: every layer flattened onto transparency. False until then,
-// so a PNG export reports a failure instead of writing a wrong picture.
-bool flattenOntoTransparency(_DOCUMENT&, unsigned char*) { return false; }
+// Every layer flattened onto transparency over the whole canvas, masks and folders included.
+bool flattenOntoTransparency(_DOCUMENT& d, unsigned char* buffer) {
+  _rectd all{0, 0, d.canvas.docWidth, d.canvas.docHeight};
+  return d.createBufferForPngFromTo_withMaskFolds(0, d.numOflayers - 1, all, buffer, 0);
+}
 
-// pending: _DOCUMENT::rebuildRenderData_split0 once compositing lands.
-void rebuildRenderData(_DOCUMENT& d) { d.refresh(); }
+void rebuildRenderData(_DOCUMENT& d) {
+  d.refresh();
+  d.rebuildRenderData_split0();
+}
 
 // The target document of a load (the rule the open command gives): the current slot replaced by
 // an empty canvas, or a new document in the first free slot. False when none could be made; the
