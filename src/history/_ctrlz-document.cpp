@@ -10,10 +10,6 @@ void _ctrlz::restoreImageResize(int, bool) {
   // pending: puts every layer's tiles, offsets and text back at the old or new image size
 }
 
-void _ctrlz::change_DocSet(int, bool) {
-  // pending: applies the record's old or new document settings with the bundle's pixels
-}
-
 void _ctrlz::textDo(int, bool) {
   // pending: puts the current text layer's content and style back before or after
 }

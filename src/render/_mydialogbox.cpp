@@ -1,9 +1,55 @@
 #include "render/_mydialogbox.h"
 
-void _mydialogbox::Set(const wchar_t* text, int kind, int buttons) {
-  // pending: shows window 72 with the question
+#include "document/_DOCUMENT.h"
+#include "files/_savefile.h"
+#include "platform/maincode.h"
+#include "render/_closealldocs.h"
+#include "render/_shaders.h"
+
+namespace {
+
+int openDocuments() {
+  int n = 0;
+  for (int s = 1; s <= 9; s++)
+    if (doc[s].layers) n++;
+  return n;
+}
+
+}  // namespace
+
+void _mydialogbox::Set(const wchar_t* t, int k, int b) {
+  text = t ? t : L" ";
+  kind = k;
+  buttons = b;
+  open = true;
+  // pending: shows window 72 as a menu window centred on the main window.
 }
 
 void _mydialogbox::takeResult(int answer) {
-  // pending: saves, discards or cancels the document in question, ending a close-all after the last one
+  open = false;
+  if (kind != 0 || !doc) return;
+  const int slot = docSlot;
+  if (answer == 2 || slot < 0 || slot > 9 || !doc[slot].layers) {
+    _closealldocs::running = false;
+    return;
+  }
+  if (answer == 0) {
+    const int old = cd;
+    cd = slot;
+    const bool saved = SaveFile();
+    // pending: the saved file joins the recent files (recentN.addNewFromDcd).
+    cd = old;
+    shad.docInit();
+    // Only a document that is now safely on disk may go; otherwise it stays, still modified.
+    if (!saved || doc[slot].modifiedState == 2) {
+      _closealldocs::running = false;
+      return;
+    }
+  }
+  const bool last = openDocuments() == 1;
+  doc[slot].closeDoc(slot, false);
+  if (last && _closealldocs::running) {
+    _closealldocs::running = false;
+    onWndClose();
+  }
 }
