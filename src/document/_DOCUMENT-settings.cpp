@@ -1,6 +1,7 @@
 // Document settings: colour mode and background (with and without undo), the units of the size
 // fields and the canvas-size limit.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -146,7 +147,8 @@ float rescaleForDpiEdit(float pixels, float newDpi, const std::wstring& previous
   wchar_t* end = nullptr;
   const double old = std::wcstod(previousDpiText.c_str(), &end);
   if (end == previousDpiText.c_str() || !(old > 0) || !(newDpi > 0)) return pixels;
-  return float(pixels * (newDpi / old));
+  const double v = pixels * (newDpi / old);
+  return std::isfinite(v) && std::fabs(v) <= 1e9 ? float(v) : pixels;
 }
 
 // ---------------------------------------------------------------------------------------------
