@@ -166,8 +166,15 @@ bool _DOCUMENT::newCanvas(int width, int height, const std::wstring& newName) {
   Crumb crumb("newCanvas");
   if (recorderRefuses()) return false;
   stopTimelapse(*this);
+  const int oldW = canvas.docWidth, oldH = canvas.docHeight;
   deleteDoc();
-  if (!init(width, height, 1)) return false;
+  if (!init(width, height, 1)) {
+    // The slot may not stay empty while it is current: an empty document of the old size, else
+    // a small one, takes its place.
+    if (!init(oldW, oldH, 1)) init(256, 256, 1);
+    resetHistory(*this);
+    return false;
+  }
   canvas.docPutx1 = 0, canvas.docPuty1 = 0, canvas.docPutx2 = width, canvas.docPuty2 = height;
   resetHistory(*this);
   name = newName;

@@ -50,24 +50,13 @@ void rebuildRenderData(_DOCUMENT& d) {
 }
 
 // The target document of a load (the rule the open command gives): the current slot replaced by
-// an empty canvas, or a new document in the first free slot. False when none could be made; the
-// current document is then untouched.
-// pending: newCanvas / newDoc and centerCanvas of the document life cycle; until they land this
-// makes the record (init, name, current slot) without the undo history, view and window refresh.
+// an empty canvas, or a new document in the first free slot, fitted into the window. False when
+// none could be made.
 bool makeTargetDocument(int w, int h, bool replaceCurrent) {
   if (!doc) return false;
-  int slot = -1;
-  if (replaceCurrent) {
-    slot = cd;
-  } else {
-    for (int s = 1; s <= 9 && slot < 0; ++s)
-      if (!doc[s].layers) slot = s;
-  }
-  if (slot < 0) return false;
-  if (!doc[slot].init(w, h, 1)) return false;
-  doc[slot].name = L"Load";
-  cd = slot;
-  doc[slot].refresh();
+  if (replaceCurrent) return doc[cd].newCanvas(w, h, L"Load");
+  if (!newDoc(w, h, L"Load")) return false;
+  doc[cd].centerCanvas();
   return true;
 }
 

@@ -54,7 +54,9 @@ class Life : public DocTest {
   void open(std::initializer_list<int> slots) {
     makeDoc(8, 8, 1);
     for (int s : slots) {
-      if (s != 1) ASSERT_TRUE(doc[s].init(8, 8, 1));
+      if (s != 1) {
+        ASSERT_TRUE(doc[s].init(8, 8, 1));
+      }
     }
     if (std::find(slots.begin(), slots.end(), 1) == slots.end()) doc[1].deleteDoc();
     cd = *slots.begin();
