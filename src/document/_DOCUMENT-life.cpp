@@ -61,35 +61,16 @@ float topBarsHeight() { return 0; }
 // pending: copies the zoom into the interface's zoom value and stops its zoom animation.
 void syncInterfaceZoom(float) {}
 
-// pending: the layer stack's newLayer(0, 0) with its undo record and action record; until it
-// lands the layer is made directly above the current one, in the lowest released slot, else the
-// lowest never used.
+// A new layer above the current one, with its undo record; false at the layer limit.
 bool newLayerAbove(_DOCUMENT& d) {
-  if (!d.layers || d.numOflayers >= LAYER_SLOTS - 1) return false;
-  int slot = -1;
-  for (int s = 0; s < LAYER_SLOTS - 1 && slot < 0; s++)
-    if (d.layers[s].deleted == 2) slot = s;
-  for (int s = 0; s < LAYER_SLOTS - 1 && slot < 0; s++)
-    if (d.layers[s].arrange == -2) slot = s;
-  if (slot < 0) return false;
-  const _layer& cur = d.layers[std::clamp(d.CL, 0, LAYER_SLOTS - 1)];
-  const int pos = cur.arrange + 1, parent = cur.parent;
-  for (int s = 0; s < LAYER_SLOTS; s++)
-    if (d.layers[s].arrange >= pos) d.layers[s].arrange++;
-  _layer& l = d.layers[slot];
-  l.freeAllTiles();
-  l.init(d.canvas.docWidth, d.canvas.docHeight, slot);
-  l.arrange = pos;
-  l.parent = parent;
-  d.numOflayers++;
-  d.CL = slot;
-  d.lbundle.arr.assign(1, slot);
-  return true;
+  if (!d.layers || !d.canAddLayers(1)) return false;
+  const int before = d.numOflayers;
+  d.newLayer(0, 0);
+  return d.numOflayers == before + 1;
 }
 
-// pending: the layer-structure undo snapshot around an image placement
-// (_ctrlz::makelayersBundleBuf(19, before)).
-void structureSnapshot(_DOCUMENT&, bool /*before*/) {}
+// The layer-structure snapshot that makes an image placement one undo step.
+void structureSnapshot(_DOCUMENT& d, bool before) { d.undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, before); }
 
 // pending: RGB to Lab through the Lab tables for a Lab document (_mlab::RGB2LAB_table).
 void rgbToLabBgra(unsigned char*, size_t) {}
