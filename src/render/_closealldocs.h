@@ -6,5 +6,4 @@ class _closealldocs {
   static void start();
   static void calculate();
   static inline bool running = false;
-  static inline float ticks = 0;
 };

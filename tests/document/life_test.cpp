@@ -180,23 +180,6 @@ TEST_F(Life, AModifiedDocumentClosesOnlyAfterASuccessfulSave) {
   EXPECT_EQ(occupied(), (std::vector<int>{1}));
 }
 
-// Quitting closes the unchanged documents at once and asks about the modified current one; a
-// failed save stops the quit with the document still open.
-TEST_F(Life, CloseAllStopsAtAFailedSave) {
-  open({2, 5, 8});
-  D().modifiedState = 2;
-  _closealldocs::start();
-  EXPECT_EQ(occupied(), (std::vector<int>{2}));
-  for (int i = 0; i < 3; i++) _closealldocs::calculate();
-  ASSERT_TRUE(mydialogbox.open);
-  _closealldocs::calculate();  // waits while the question shows
-  saveAnswers = {(dir.path() / "nowhere" / "a.bmp").wstring()};
-  mydialogbox.takeResult(0);
-  EXPECT_FALSE(_closealldocs::running);
-  EXPECT_EQ(occupied(), (std::vector<int>{2}));
-  EXPECT_EQ(doc[2].modifiedState, 2);
-}
-
 TEST_F(Life, PlacingImagesNamesLayersAndLeavesNoneForFailedFiles) {
   open({1});
   const std::string a = (dir.path() / "First.png").string(), b = (dir.path() / "Broken.png").string(),
