@@ -253,7 +253,7 @@ static void perTickServices() {
     moveWindow();
   }
   SPINE_TRACE("_smartmove::move");
-  irf->smartmove.move(0);
+  irf->smove.move(0);
 }
 
 static void drawFrame() {

@@ -138,7 +138,7 @@ void onMouseActiveMove(float x, float y) {
       break;
     }
     case 74:
-      if (irf) irf->smartmove.move(1);
+      if (irf) irf->smove.move(1);
       break;
     default:
       // pending: rotate view, layer move, colour picker, brush drag resize and selection-outline drags
@@ -204,7 +204,7 @@ void onMouseLeftDown(float x, float y) {
     mtry.popBack();
     return;
   }
-  if (tool == 74 && irf) irf->smartmove.move(4);
+  if (tool == 74 && irf) irf->smove.move(4);
   // pending: free transform, its undo, title bars, the text tool, guides, rulers, mirror,
   // kaleidoscope and colour range take message 513 around the interface
   sendInterfaceMessage(MSG_LBUTTON_DOWN);
@@ -258,7 +258,7 @@ void onMouseLeftUp(float x, float y) {
       redrawWindow(4);
       break;
     case 74:
-      if (irf) irf->smartmove.move(2);
+      if (irf) irf->smove.move(2);
       break;
     default:
       // pending: layer move, selections, fill, gradient, crop, layer pick and the drop of

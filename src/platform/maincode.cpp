@@ -163,6 +163,9 @@ int toolcursor_after = -1;
 // Canvas view and frame.
 float bias = 0.0f;
 uint8_t blackwhiteFl = 0;
+// Interface state shared with the windows.
+int toolcursor = 3;          // cursor-table index of the current tool's cursor
+bool flSomeDialog = false;   // a dialog of the window framework is open
 
 // Frame clocks.
 double FPSherz = 0;

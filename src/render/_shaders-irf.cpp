@@ -611,6 +611,6 @@ void _mshadersirf::cheackGradChanged(int window) {
   irf->sliderGradient.count = chosen.count;
   for (int i = 0; i < gradientMaxStops; i++) irf->sliderGradient.stops[i] = chosen.stops[i];
   createSlidersGradTexture();
-  for (int i = 0; i < irf->windowCount; i++)
+  for (int i = 0; i < irf->wndCount; i++)
     if (i != 13) wnd[i].needsRedraw = 1;
 }

@@ -1,4 +1,5 @@
-// The interface object: active window, message routing, docking and workspaces.
+// The interface object: the state of the whole interface (active window, what the pointer is
+// doing, cursors and icons, margins, theme colours), the message dispatch and the frame.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -6,21 +7,60 @@
 #include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
 #include "tools/_mixer.h"
+#include "ui/_marg.h"
 #include "ui/_smartmove.h"
+#include "ui/_waitpress.h"
+
+class _wnd;
 
 class _INTERFACE {
  public:
-  int16_t activeWnd = -1;      // window under the pointer, -1 none
+  bool cursorSetFl = false;   // a control chose the cursor while handling the current message
+  float savedScale = -1;      // own scale of the window active when the message arrived
+  float savedScaleCopy = 0;   // read by the per-window options pop-up
+  _rgbaf oldColor;            // main colour when the quick colour picker opened
+  double grabX = 0, grabY = 0;  // pointer minus window origin at the press of a window drag
+  float menuBarTimer = 0, moveTimer = 0, caretTimer = 0;
+  bool blendArrowsFl = false;  // arrow keys step the blend mode of the current layer
+  bool lockFl = false;         // windows locked: they do not move, resize or zoom
+  _waitpress wp;               // long-press detector
+  _smartmove smove;            // inertial scroller of the lists
+  bool optionsBarFl = true;    // the tool options bar (18) sits under the menu bar
+  bool lassoPolyFl = false;
+  int32_t customFillWnd = -1;  // custom window being filled, -1 off
+  float uiScale = 1.0f;        // Scale(n) = uiScale x the window's own scale
+  int32_t wndCount = 80;
+  bool shadeFl = false;        // the screen behind the active floating window is dimmed
+  bool palettePickFl = false;
+  float paletteRect[4] = {0, 0, 0, 0};  // x, y, w, h of the palette window's drawing area
+  float refRect[4] = {0, 0, 0, 0};      // w, h, x, y of the reference window's image area
+  int32_t cursors[50] = {};
+  int16_t activeWnd = -1;      // window under the pointer or holding the input, -1 none
+  float frameParams[2] = {0.8f, 1.0f};  // shading of the control frames
+  bool pressedFl = false;      // an interaction started by a press owns the pointer until release
+  int32_t toolArg = -1;        // argument of the current interaction state
+  bool modalFl = false;        // a pop-up, menu or dialog holds the input
+  bool panelsFl = true;        // panels and margins shown
+  uint32_t sharedTex[2] = {0, 0};  // the 4096 x 4096 and 1024 x 2048 window textures
+  _marg marg[6];
+  uint8_t* texBitmap = nullptr;  // RGBA of the current brush texture, 256 x 64 at start
+  int32_t lastKey = 0;
+  int32_t lastChar = 0;
+  int32_t offsetY = 0, offsetX = 0;  // added to every hit-test rectangle (scrolling lists)
+  _rgbaf themeColors[15];
+  int32_t editedColor = 0;     // theme colour being edited in the settings window
+  _rgbaf editSavedColor;       // its colour when editing started
+  // Control being carried into a custom window: index, width, height, grab x, grab y; source.
+  int32_t transfer[5] = {-1, -1, -1, -1, -1};
+  int32_t transferWnd = -1;
+
+  // ---- State kept for the other interface Parts ----
   uint8_t popupFl = 0;
   int32_t somemenu = -1;       // the open pop-up, -1 none
-  uint8_t modalFlag = 0;
   uint8_t infinitytool = 0;
   int32_t tooloptions = 0;
   int32_t curidw = 0;
-  int32_t lastKey = 0;
-  int32_t lastChar = 0;
   uint8_t wndDrag = 0;         // window-drag request
-  _smartmove smartmove;
   int32_t brushResize = 0;     // continuous brush resize: 1 grow, 2 shrink
   float listClickClock = 0;
   int32_t curbrprev = 0;
@@ -33,37 +73,74 @@ class _INTERFACE {
   uint8_t mainWndMaximized = 1;
   // Drawing scale, fonts, icons and theme read by the drawing primitives.
   int32_t currentWindow = -1;
-  float uiScale = 1.0f;
-  float frozenUiScale = -1.0f;
+  float frozenUiScale = -1.0f;  // scale used for window 20 while its scale slider is dragged
   uint8_t sliderDragFl = 0;
   int32_t activeSliderType = -1;
   float uiFontSize = 13.0f;
-  std::vector<unsigned> iconTextures;
-  _rgbaf themeColors[15];
+  std::vector<unsigned> iconTextures;  // 212 icon texture ids
   int32_t cornerSize = 10;
   uint8_t roundCornersFl = 1;
-  int32_t windowCount = 80;
   int32_t chosenGradient = -1;
   _gradientmini sliderGradient;
   uint8_t qmaskColor[3] = {255, 0, 0};  // quick-mask overlay colour
   float qmaskOpacity = 0.5f;            // ... and its opacity
 
   _INTERFACE();
-  static bool isMenuWnds(int window);
+  ~_INTERFACE();
+  _INTERFACE(const _INTERFACE&) = delete;
+  _INTERFACE& operator=(const _INTERFACE&) = delete;
 
+  // ---- Building ----
   void init();
+  void loadCursors();
+  void loadIcons();
+  void loadTexture(unsigned n, const wchar_t* path);
+  void createTmpTexture();
+
+  // ---- Message dispatch ----
+  void sendMessage(unsigned msg);
+  bool mouseInRect(float x, float y, float w, float h, int n);
+  bool startMouseInRect(float x, float y, float w, float h, int n);
+  static bool isMenuWnds(int window);
+  void closeMenuWnds();
+  void disableTool();
+  void calcCursorForInputText(int mode);
+  void calcCursorForFastColorPicker();
+  bool wndSizeMinMax(_wnd& w, bool limitHeight);
+
+  // ---- Colour scheme ----
+  void changeInterfaceColors(int n, _rgbaf colour);
+  bool isMainColor(_rgbaf colour);
+  void resetCurcolorToOld();
+  void confirmMaincolorToInterfaceColors();
+  void setInitColors();
+
+  // ---- Frame and timers ----
+  void drawWnds();
+  void calcCursorAnimTimer();
+  void calcEditsSelectTimer();
+
   void loadWorkSpace();
   void saveWorkSpace();
   void marg_refreshAllMargs();
-  void drawWnds();
-  void calcCursorAnimTimer();
   void calcSheetsBtns();
-  void calcEditsSelectTimer();
   void calcAutoFoldsColors();
   // Tells the brush panels that the brush being computed changed.
   void brushChange();
-  // Routes an input message (the numbers of platform/_messages.h) to the windows and controls.
-  void sendMessage(unsigned msg);
+
+ private:
+  void pointerHandling(unsigned msg, int a0);
+  void endOfMessage(int a0);
+  void nudgeAndApply(_rgbaf colour);
 };
 
 extern _INTERFACE* irf;
+
+// Index of the current tool's cursor in the interface's cursor table.
+extern int toolcursor;
+
+// The cursor calls (setMyCursor, setMyCursor_after, setMyCursor_after_complete).
+#include "platform/_cursor.h"
+
+// A dialog of the window framework is open.
+extern bool flSomeDialog;

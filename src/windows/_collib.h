@@ -1,6 +1,8 @@
 // Colour library, swatches, recent colours and brushes, tooltips, hold-key pop-ups and Lab tables.
 #pragma once
 
+struct _rgbaf;
+
 class _swatches {
  public:
   int current = 0;
@@ -9,6 +11,8 @@ class _swatches {
 class _mlab {
  public:
   void changeMaincolor(int from, int to);
+  // Recolours a control colour with the interface colouring tool.
+  void paintWnds(_rgbaf* colour);
 };
 
 class _collib {
@@ -34,6 +38,8 @@ class _fastwnd {
 class _tooltips {
  public:
   void calculateTimer();
+  // Asks for the tooltip of a control under the pointer; true when it takes the message.
+  bool seekCurrentTip(int owner, int kind, int controlIndex, int tooltipKey);
 };
 
 extern _swatches swat;

@@ -40,3 +40,8 @@ void _keyboard::onKeyUp(int code) {
 void _keyboard::sendCommand(bool down) {
   // pending: walks the shortcut table and runs the commands of the held combination
 }
+
+bool _keyboard::defkeyPressed(int) {
+  // pending: compares the shortcut table entry's keys with the pressed keys
+  return false;
+}

@@ -14,6 +14,8 @@ class _keyboard {
   void onKeyUp(int code);
   // The shortcut dispatcher, after every press (true) and release (false).
   void sendCommand(bool down);
+  // Every key of shortcut-table entry `entry` is down and no other.
+  bool defkeyPressed(int entry);
 };
 
 extern _keyboard* keyb;

@@ -1,0 +1,458 @@
+// The message dispatch: every pointer and key message of the interface passes sendMessage, which
+// decides whether the interface may see it, hands it to the active window and the margins, keeps
+// track of the window under the pointer and moves, resizes and zooms windows.
+#include <cmath>
+
+#include "brush/_mazok.h"
+#include "document/_DOCUMENT.h"
+#include "platform/_globalFUNC.h"
+#include "platform/_messages.h"
+#include "platform/_try.h"
+#include "platform/_wacom.h"
+#include "render/_draw.h"
+#include "transform/_crop.h"
+#include "ui/_INTERFACE.h"
+#include "ui/_wndtitle.h"
+#include "windows/_collib.h"
+#include "windows/_keyboard.h"
+#include "windows/_wnd.h"
+
+extern int cd, cm;
+extern int32_t DisplayHeight;
+
+namespace {
+
+// Pushes a name onto the crash trail for the length of a call.
+struct _trail {
+  explicit _trail(const char* name) { mtry.addToStr(name); }
+  ~_trail() { mtry.popBack(); }
+  _trail(const _trail&) = delete;
+  _trail& operator=(const _trail&) = delete;
+};
+
+// ---- What the dispatch reads of the other subsystems ----
+
+_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < 11) ? &doc[cd] : nullptr; }
+
+bool strokeInProgress() {
+  _DOCUMENT* d = currentDoc();
+  return d && d->canvas.strokeActive.load() != 0;
+}
+
+bool held() { return wacom && (wacom->buttonDown.load() & 1) != 0; }
+
+bool shiftLineActive() {
+  // pending: the two flags of the Shift straight-line mode once the stroke engine keeps them
+  return false;
+}
+
+bool cropMode() { return crop.active != 0; }
+
+bool cropDrag() {
+  // pending: the crop rectangle's drag flag once the crop tool is built
+  return false;
+}
+
+bool freeTransform() {
+  _DOCUMENT* d = currentDoc();
+  return d && d->cut.active != 0;
+}
+
+bool lassoDrawing() {
+  // pending: the lasso-drawing flag of the current document's selection tools
+  return false;
+}
+
+bool rectSelectDrag() {
+  // pending: the rectangle-selection drag flag of the current document's selection tools
+  return false;
+}
+
+bool strokeRunning() { return mazok && (cm == 0 || cm == 1) && (mazok[cm].active.load() & 1) != 0; }
+
+bool defkey(int entry) { return keyb && keyb->defkeyPressed(entry); }
+
+bool keyDown(int key) { return keyb && key >= 0 && key < 150 && keyb->pressed[key] != 0; }
+
+bool isHoldKeyWnd(int j) { return fastwnd.id >= 0 && fastwnd.id == j; }
+
+bool inList(int v, std::initializer_list<int> set) {
+  for (int s : set)
+    if (v == s) return true;
+  return false;
+}
+
+// Caps the size of a window drawn at its scale to its texture size in screen pixels.
+void capToMaximum(_wnd& w) {
+  const float k = 1.0f / Scale(w.id);
+  if (w.width > w.maxWidth * k) w.width = w.maxWidth * k;
+  if (w.height > w.maxHeight * k) w.height = w.maxHeight * k;
+}
+
+}  // namespace
+
+bool _INTERFACE::mouseInRect(float x, float y, float w, float h, int n) {
+  const float s = Scale(n);
+  const float wx = (wnd && n >= 0 && n < wndCount) ? wnd[n].x : 0;
+  const float wy = (wnd && n >= 0 && n < wndCount) ? wnd[n].y : 0;
+  const float X0 = s * (x + float(offsetX)) + wx, Y0 = s * (y + float(offsetY)) + wy;
+  return X0 <= mousex && mousex <= X0 + s * w && Y0 <= mousey && mousey <= Y0 + s * h;
+}
+
+bool _INTERFACE::startMouseInRect(float x, float y, float w, float h, int n) {
+  const float s = Scale(n);
+  const float wx = (wnd && n >= 0 && n < wndCount) ? wnd[n].x : 0;
+  const float wy = (wnd && n >= 0 && n < wndCount) ? wnd[n].y : 0;
+  const float X0 = s * (x + float(offsetX)) + wx, Y0 = s * (y + float(offsetY)) + wy;
+  return X0 <= mousestartx && mousestartx <= X0 + s * w && Y0 <= mousestarty &&
+         mousestarty <= Y0 + s * h;
+}
+
+bool _INTERFACE::isMenuWnds(int window) {
+  switch (window) {
+    case 7: case 25: case 29: case 30: case 31: case 32: case 33: case 55: return true;
+    default: return false;
+  }
+}
+
+void _INTERFACE::closeMenuWnds() {
+  if (activeWnd == 44) return;
+  for (int n : {7, 25, 29, 30, 31, 32, 33, 55})
+    if (n != activeWnd) wnd[n].visible = 0;
+}
+
+void _INTERFACE::disableTool() {
+  if (!inList(activeWnd, {0, 23, 27, 28}) || pressedFl || !defkey(38)) return;
+  // pending: tests the active window's sliders and enters tool 59 with cursor 23 on the first
+  // hit, once windows carry their sliders
+}
+
+void _INTERFACE::calcCursorForInputText(int mode) {
+  if (mode == 0 && (tool != 18 || activeWnd < 0)) return;
+  // pending: the text-beam cursor over the active window's text fields, once windows carry them
+}
+
+void _INTERFACE::calcCursorForFastColorPicker() {
+  if (activeWnd != 60) return;
+  for (int i = 0; i < 80; i++)
+    if (wnd[i].visible && mouseInRect(0, 0, wnd[i].width, wnd[i].height, i)) return;
+  setMyCursor_after(7);
+}
+
+bool _INTERFACE::wndSizeMinMax(_wnd& w, bool limitHeight) {
+  const float k = 1.0f / Scale(w.id);
+  const float ow = w.width, oh = w.height;
+  if (w.width < w.minWidth) w.width = w.minWidth;
+  if (w.width > w.maxWidth * k) w.width = w.maxWidth * k;
+  if (w.height < w.minHeight) w.height = w.minHeight;
+  if (limitHeight && w.height > w.maxHeight * k) w.height = w.maxHeight * k;
+  return ow != w.width || oh != w.height;
+}
+
+void _INTERFACE::sendMessage(unsigned msg) {
+  if (!wnd) return;
+  _trail trail("sendMessage");
+  mtry.addToStrInt("msg", int(msg), false);
+
+  // 1-8: gates. Messages that belong to another interaction are dropped silently.
+  if (strokeInProgress() && cd != 0) return;
+  mtry.addToStrLabel("1");
+  if (shiftLineActive()) return;
+  if (msg == MSG_LBUTTON_DOWN) closeMenuWnds();
+  if (inList(tool, {44, 45, 68, 69, 70, 83})) return;
+  const bool canvasDrag = (tool == 2 && held()) || tool == 3 || (tool == 15 && held()) ||
+                          (tool == 58 && held()) || tool == 61 || tool == 19 || cropDrag();
+  if (canvasDrag && !modalFl) return;
+  if (smove.active) return;
+  mtry.addToStrLabel("2");
+  if (lassoDrawing() && !lassoPolyFl) return;
+  if (rectSelectDrag()) return;
+  mtry.addToStrLabel("3");
+  if (held() && !lassoDrawing() && !modalFl &&
+      inList(tool, {14, 36, 37, 38, 39, 40, 41, 43, 108, 109}))
+    return;
+
+  // 9: while cropping, drawing a lasso or transforming, only the tool options bar takes input.
+  if ((cropMode() || lassoDrawing()) && activeWnd != 18) activeWnd = -1;
+  if (freeTransform() && activeWnd == 18 && held() && msg == MSG_MOUSE_MOVE &&
+      inList(tool, {33, 34, 35}))
+    activeWnd = -1;
+
+  // 10
+  if (msg == MSG_LBUTTON_DOWN) blendArrowsFl = false;
+  if (tool == 6 && msg == MSG_LBUTTON_UP && activeWnd != -1) setMyCursor(cursors[0]);
+
+  // 11
+  savedScale = -1;
+  if (activeWnd != -1) savedScale = savedScaleCopy = wnd[activeWnd].ownScale;
+  const int a0 = activeWnd;
+
+  // 12: the active window first.
+  if (activeWnd != -1 && isWndVisible(activeWnd)) {
+    _wnd& A = wnd[activeWnd];
+    if (A.growActive && tool != 6 && A.ownScale < 1 && A.dockMargin < 0) {
+      A.ownScale = 1;
+      capToMaximum(A);
+    }
+    A.getMessage(msg);
+    if (activeWnd != -1 && !wnd[activeWnd].visible) wnd[activeWnd].close();
+    calcCursorForInputText(0);
+  }
+
+  // 13: then the docking margins, each able to stop the rest.
+  for (int i = 0; i < 6; i++) {
+    if (freeTransform() || cropMode() || lassoDrawing()) break;
+    if (tool == 4 && activeWnd != -1 && (modalFl || wnd[activeWnd].popup)) break;
+    if (!marg[i].getMessage(msg)) break;
+  }
+
+  // 14
+  mtry.addToStrLabel("4");
+  if (msg == MSG_LBUTTON_UP) {
+    if (pressedFl && tool != 18) pressedFl = false;
+    // pending: _trans::onLbuttonUp drops a control carried into a custom window
+  }
+
+  // 15
+  mtry.addToStrLabel("5");
+  switch (msg) {
+    case MSG_LBUTTON_DOWN:
+      if (modalFl && activeWnd != -1 &&
+          !mouseInRect(0, 0, wnd[activeWnd].width, wnd[activeWnd].height, activeWnd) &&
+          !wnd[44].visible) {
+        wnd[activeWnd].getMessage(MSG_PRESSED_OUTSIDE);
+        if (activeWnd == 2) wnd[2].getMessage(MSG_PRESSED_OUTSIDE);
+        if (activeWnd != -1 && !wnd[activeWnd].visible) wnd[activeWnd].close();
+      }
+      if (activeWnd != -1) swapArrange(wnd[activeWnd].order);
+      pointerHandling(msg, a0);
+      break;
+    case MSG_KEY_DOWN:
+      return;
+    case MSG_CONFIRM:
+      if (modalFl && activeWnd != -1) {
+        wnd[activeWnd].getMessage(MSG_CONFIRM);
+        if (!wnd[activeWnd].visible) wnd[activeWnd].close();
+      }
+      break;
+    case MSG_MOUSE_MOVE:
+      pointerHandling(msg, a0);
+      break;
+    default:
+      break;
+  }
+  endOfMessage(a0);
+}
+
+// Step 16: a move or a press. Returns early only for the window zoom.
+void _INTERFACE::pointerHandling(unsigned msg, int a0) {
+  (void)a0;
+  const bool movable = !lockFl || inList(activeWnd, {57, 58, 59});
+  const bool isPress = msg == MSG_LBUTTON_DOWN;
+
+  // a. Window drag by its caption.
+  if (movable && tool == 4 && held() && activeWnd != -1) {
+    _wnd& A = wnd[activeWnd];
+    bool hit = false;
+    if (A.pack == -1) {
+      if (!modalFl && !A.popup) {
+        const float r = (activeWnd == 15 || activeWnd == 16) ? 25 : 54;
+        hit = mouseInRect(0, 0, A.width - r, A.captionHeight, activeWnd) && !isHoldKeyWnd(activeWnd);
+      }
+      if (A.captionDrag) {
+        const float c = A.captionHeight == 0 ? 20 : std::trunc(A.captionHeight);
+        hit = hit || mouseInRect(0, 0, A.width, c, activeWnd);
+      }
+    } else {
+      hit = wtit.mouseInEmptyShapkaZone(activeWnd);
+    }
+    if (hit) pressedFl = true;
+    if (isPress) {
+      grabX = mousex - A.x;
+      grabY = mousey - A.y;
+    }
+    if (pressedFl) {
+      if (msg == MSG_MOUSE_MOVE) {
+        const float dx = mousex - mouseoldx, dy = mousey - mouseoldy;
+        if (A.dockMargin < 0) A.x += dx, A.y += dy;
+        A.dragX += dx, A.dragY += dy;
+      }
+      const float d = getgipf(A.x, A.y, A.dragX, A.dragY);
+      if (A.dockMargin >= 0 && d > 10) {
+        // Torn out of its column: the window jumps to the drag position as a floating window.
+        _marg& m = marg[A.dockMargin];
+        int k = 0;
+        for (int i = 0; i < m.count; i++)
+          if (m.slots[i] != activeWnd) m.slots[k++] = m.slots[i];
+        m.count = k;
+        marg_sort();
+        if (m.count > 0) m.placeWndsSmart(-1);
+        A.dockMargin = -1;
+        A.x = A.dragX, A.y = A.dragY;
+        const float s = Scale(activeWnd);
+        if (s * A.height > 0.35f * float(DisplayHeight)) {
+          A.height = 0.35f * float(DisplayHeight) / s;
+          A.redraw = 1;
+        }
+      }
+      if (A.dockMargin < 0) {
+        // pending: snapWnd() snaps a floating window to its neighbours and the screen edges
+      }
+    }
+  }
+
+  // b. Resize.
+  if (movable && (tool == 5 || tool == 31) && held() && activeWnd != -1) {
+    wndResizeStretch(activeWnd);
+    pressedFl = true;
+  }
+
+  // c. Zoom by the top-left corner.
+  mtry.addToStrLabel("6");
+  if (movable && tool == 6 && activeWnd != -1 && !isHoldKeyWnd(activeWnd) && held()) {
+    _wnd& A = wnd[activeWnd];
+    pressedFl = true;
+    float step = getgipf(mousex, mousey, mouseoldx, mouseoldy) / 400.0f;
+    if (mousex < mouseoldx || mousey < mouseoldy) step = -step;
+    A.ownScale += step;
+    if (A.ownScale < 0.5f) A.ownScale = 0.5f;
+    if (A.ownScale > 1.5f) A.ownScale = 1.5f;
+    if (std::fabs(A.ownScale - 1.0f) < 0.003f) A.ownScale = 1.0f;
+    capToMaximum(A);
+    if (A.dockMargin >= 0) {
+      // pending: the margin widens to Scale(id) x minWidth once margins keep their width
+      if (marg[A.dockMargin].count > 0) marg[A.dockMargin].placeWndsSmart(-1);
+    }
+    A.redraw = 1;
+    return;
+  }
+
+  // d. Which window is under the pointer, from the top of the drawing order down.
+  mtry.addToStrLabel("7");
+  setMyCursor_after(-1);
+  bool found = false;
+  for (int L = wndCount - 1; L >= 0 && !found; L--) {
+    if (tool == 15 && toolArg == -2 && maintool != 15) break;
+    if ((tool == 2 || tool == 58) && maintool != 58 && maintool != 2) break;
+    for (int j = 0; j < wndCount; j++) {
+      _wnd& W = wnd[j];
+      if (W.order != L) continue;
+      if (!W.visible || pressedFl || strokeRunning()) break;
+      const float h = (W.rolled && !isHoldKeyWnd(j)) ? W.captionHeight : W.height;
+      if (!mouseInRect(0, 0, std::trunc(W.width), std::trunc(h), j)) break;
+      if (!panelsFl && !W.popup && !W.keepShown && !isHoldKeyWnd(j)) break;
+      if (freeTransform() &&
+          (j != 18 || (msg == MSG_MOUSE_MOVE && held() && inList(tool, {33, 34, 35}))))
+        break;
+      if ((cropMode() || lassoDrawing()) && j != 18) break;
+      tool = 4;
+      if (j != activeWnd && W.growActive && !(activeWnd != -1 && wnd[activeWnd].popup))
+        swapArrange(W.order);
+      const int before = activeWnd;
+      if (!modalFl) activeWnd = int16_t(j);
+      if (activeWnd != before && activeWnd != -1) wnd[activeWnd].redraw = 1;
+      if (activeWnd != -1) wnd[activeWnd].dragX = wnd[activeWnd].x, wnd[activeWnd].dragY = wnd[activeWnd].y;
+      if (activeWnd == 22 && (maintool == 15 || defkey(14)))
+        setMyCursor_after(7);
+      else if (!cursorSetFl)
+        setMyCursor_after(0);
+      found = true;
+      break;
+    }
+  }
+
+  // e
+  calcCursorForInputText(1);
+  disableTool();
+
+  // f. Resize handles of the active window.
+  mtry.addToStrLabel("8");
+  if (activeWnd != -1) {
+    const int a = activeWnd;
+    _wnd& A = wnd[a];
+    const bool docked = A.dockMargin >= 0;
+    if (!((a == 15 || a == 16) && docked) && !pressedFl && A.resizable && a != 6 && a != 18 &&
+        !held() && movable) {
+      const float o = std::trunc(ScaleFactor() * 9);
+      const float t = std::trunc(A.width - o);
+      if (modalFl || A.popup) {
+        tool = 4;
+        setMyCursor_after(0);
+      }
+      if (mouseInRect(0, A.height - o, o, o, a)) toolArg = 0, tool = 31, setMyCursor_after(13);
+      if (!docked) {
+        const float p = std::trunc(o * 0.7f);
+        if (a != 15 && mouseInRect(0, 30, p, A.height - 30 - p, a))
+          toolArg = 1, tool = 31, setMyCursor_after(5);
+        if (a != 15 && mouseInRect(A.width - p, 30, p, A.height - 30 - o, a))
+          toolArg = 1, tool = 5, setMyCursor_after(5);
+        if (mouseInRect(o, A.height - p, A.width - 2 * o, p, a))
+          toolArg = 2, tool = 5, setMyCursor_after(6);
+        if (mouseInRect(t, A.height - o, o, o, a)) toolArg = 0, tool = 5, setMyCursor_after(2);
+      } else if (mouseInRect(o, A.height - o, t, o, a)) {
+        toolArg = 0, tool = 5;
+        setMyCursor_after(mouseInRect(o, A.height - o, t - o, o, a) ? 6 : 2);
+      }
+    }
+  }
+
+  // g
+  calcCursorForFastColorPicker();
+  if (activeWnd == 22 &&
+      mouseInRect(paletteRect[0], paletteRect[1], paletteRect[2], paletteRect[3], 22))
+    setMyCursor_after((defkey(14) || defkey(45) || maintool == 15 || palettePickFl) ? 7 : 3);
+
+  // h. The zoom handle: the top-left 8 x 4 screen pixels.
+  if (!lockFl && !pressedFl && activeWnd != -1) {
+    _wnd& A = wnd[activeWnd];
+    if ((!A.popup && !modalFl) || A.zoomable) {
+      const float s = Scale(activeWnd);
+      if (mouseInRect(0, 0, 8 / s, 4 / s, activeWnd)) tool = 6, setMyCursor_after(4);
+    }
+  }
+
+  // i
+  setMyCursor_after_complete();
+
+  // j. The pointer left every window: back to the chosen tool.
+  mtry.addToStrLabel("9");
+  if (!found && !pressedFl && activeWnd != -1 && !modalFl && !strokeInProgress()) {
+    tool = maintool;
+    wnd[activeWnd].redraw = 1;
+    activeWnd = -1;
+    toolArg = -1;
+    if (toolcursor >= 0 && toolcursor < 50) setMyCursor(cursors[toolcursor]);
+  }
+}
+
+// Step 17: the growActive scale lasts for one message; tool-specific cursors.
+void _INTERFACE::endOfMessage(int a0) {
+  mtry.addToStrLabel("10");
+  if (a0 != -1 && savedScale != -1) {
+    _wnd& W = wnd[a0];
+    W.ownScale = savedScale;
+    if (a0 != activeWnd) {
+      W.redraw = 1;
+    } else if (activeWnd != -1) {
+      const _wnd& A = wnd[activeWnd];
+      if (A.growActive && tool != 6 && A.ownScale < 1 && !A.animating) W.redraw = 1;
+    }
+  }
+  const int tc = (toolcursor >= 0 && toolcursor < 50) ? toolcursor : 0;
+  if (maintool == 84) setMyCursor(cursors[tc]);
+  if (maintool == 27) {
+    if (activeWnd == 4) return;
+    setMyCursor(cursors[tc]);
+  }
+  if (activeWnd == 36 && (keyDown(123) || keyDown(8))) {
+    // pending: only while the pointer is in the swatches list's rectangle
+  }
+  if (activeWnd == 22 && palettePickFl &&
+      mouseInRect(paletteRect[0], paletteRect[1], paletteRect[2], paletteRect[3], 22))
+    setMyCursor(cursors[7]);
+  if (activeWnd == 37 && mouseInRect(refRect[2], refRect[3], refRect[0], refRect[1], 37)) {
+    if (defkey(35) || maintool == 58) setMyCursor(cursors[22]);
+    else if (defkey(14) || maintool == 15) setMyCursor(cursors[7]);
+    else setMyCursor(cursors[1]);
+  }
+}

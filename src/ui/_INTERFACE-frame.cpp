@@ -1,0 +1,181 @@
+// The interface frame: margins and windows drawn from the bottom of the drawing order up, once per
+// frame after the canvas; and the per-tick interface timers.
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "document/_DOCUMENT.h"
+#include "files/_options.h"
+#include "platform/_globalFUNC.h"
+#include "platform/_mac.h"
+#include "platform/_messages.h"
+#include "platform/_try.h"
+#include "platform/_wacom.h"
+#include "render/_draw.h"
+#include "render/_shaders.h"
+#include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
+#include "windows/_wnd.h"
+
+extern int cd;
+extern double FPSherz;
+
+namespace {
+
+struct _trail {
+  explicit _trail(const char* name) { mtry.addToStr(name); }
+  ~_trail() { mtry.popBack(); }
+  _trail(const _trail&) = delete;
+  _trail& operator=(const _trail&) = delete;
+};
+
+bool held() { return wacom && (wacom->buttonDown.load() & 1) != 0; }
+
+bool strokeInProgress() {
+  return doc && cd >= 0 && cd < 11 && doc[cd].canvas.strokeActive.load() != 0;
+}
+
+// A y-down pixel projection of the main window for the primitives and the shader kit.
+void screenProjection() {
+  const int W = std::max(1, int(WindowWidth)), H = std::max(1, int(WindowHeight));
+  glViewport(0, 0, W, H);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, W, H, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  shirf.prepareOrtho(0, 0, W, H);
+}
+
+}  // namespace
+
+void _INTERFACE::drawWnds() {
+  if (!wnd) return;
+  _trail trail("drawWnds");
+  // The update check stays off: there is no built-in version-file address.
+  // pending: _trans::cusRedrawAllWnds refreshes the custom windows
+  screenProjection();
+  for (int i = 0; i < 6; i++) marg[i].draw();
+
+  for (int L = 0; L < wndCount; L++) {
+    int j = -1;
+    for (int k = 0; k < wndCount; k++)
+      if (wnd[k].order == L) {
+        j = k;
+        break;
+      }
+    if (j < 0) continue;
+    _wnd& W = wnd[j];
+
+    // a. An own texture lives only while its window is shown.
+    if (!W.sharedTex4096 && !W.sharedTex1024) {
+      if (W.visible && (W.texture == 0 || !glIsTexture(W.texture))) {
+        W.createTextureForWnd();
+        W.redraw = 1;
+      } else if (!W.visible && W.texture != 0 && glIsTexture(W.texture)) {
+        GLuint t = W.texture;
+        glDeleteTextures(1, &t);
+        W.texture = 0;
+      }
+    }
+    // b
+    if (fastwnd.id == j) {
+      W.draw();
+      continue;
+    }
+    // c
+    if (j == 6 && opt.hideMenuWithPanels && !panelsFl) continue;
+    if (!W.visible || (!panelsFl && !W.keepShown && !W.popup)) continue;
+    // d
+    if (W.redrawAgain) {
+      W.redrawAgain = 0;
+      W.redraw = 1;
+    }
+    // e. Shade behind the active floating window.
+    if (j == activeWnd && shadeFl && W.dockMargin < 0) {
+      const int saved = currentWindow;
+      currentWindow = -1;
+      drawRectUnscale(0, 0, float(DisplayWidth), float(DisplayHeight),
+                      setColor(0, 0, 0, 70.0f / 255.0f), 0, 0);
+      currentWindow = saved;
+    }
+    // f
+    const bool dragging = j == activeWnd && tool == 4 && held() && j != 6 && j != 18 && j != 70 &&
+                          !modalFl && pressedFl;
+    // g. Keep the window on the screen.
+    const float s = Scale(j);
+    const float sw = s * W.width;
+    if (W.x < 0 && !dragging) W.x = 0;
+    if (W.y < 0) W.y = 0;
+    const float R = (mainWndMaximized || WindowWidth <= 100)
+                        ? float(std::max(DisplayWidth, WindowWidth))
+                        : float(WindowWidth);
+    if (W.x + sw > R && j != 6 && !dragging && !(j == 18 && optionsBarFl)) W.x = R - sw;
+    if (W.popup) {
+      if (W.y + s * W.height + 80 > float(WindowHeight) && float(WindowHeight) > s * W.height)
+        W.y = float(WindowHeight) - s * W.height - 80;
+      if (W.x + sw > float(WindowWidth) && !dragging && float(WindowWidth) > sw)
+        W.x = float(WindowWidth) - sw;
+    }
+    // h. Other windows stay below the tool options bar.
+    if (optionsBarFl && j != 6 && j != 18 && j != 58 && j != 59 && !W.popup && !pressedFl) {
+      const float bottom = wnd[18].y + Scale(18) * wnd[18].height;
+      if (W.y < bottom) W.y = bottom;
+    }
+    // i. Docked windows were drawn by their margin.
+    if (W.dockMargin < 0) W.draw();
+  }
+
+  for (int i = 0; i < 6; i++) marg[i].drawShines();
+
+  // A control carried into a custom window follows the pointer.
+  if ((tool == 49 || tool == 50 || tool == 53 || tool == 54 || tool == 55 || tool == 85) &&
+      transferWnd != -1) {
+    const float s = Scale(transferWnd);
+    const int saved = currentWindow;
+    currentWindow = -1;
+    drawRectUnscale(mousex - float(transfer[3]), mousey - float(transfer[4]),
+                    float(transfer[1]) * s, float(transfer[2]) * s,
+                    setColorRGBAFnoGl(140, 220, 255, 170), 0, 0);
+    currentWindow = saved;
+  }
+
+  // Lists that show a drag are drawn again on top.
+  if (tool == 20) {
+    wnd[9].redraw = 1;
+    wnd[9].draw();
+  }
+  if (tool == 82) {
+    wnd[62].redraw = 1;
+    wnd[62].draw();
+  }
+  if (tool == 111 || tool == 112 || tool == 46) wnd[11].redraw = 1;
+  if (tool == 91 || tool == 92) wnd[14].redraw = 1;
+  if (tool == 100 || tool == 101) wnd[12].redraw = 1;
+}
+
+void _INTERFACE::calcCursorAnimTimer() {
+  menuBarTimer += float(FPSherz);
+  if (menuBarTimer > 1.0f && !strokeInProgress()) {
+    if (wnd) wnd[6].redraw = 1;
+    menuBarTimer = 0;
+  }
+  moveTimer += float(FPSherz);
+  if (tool == 46 && moveTimer > 0.5f) {
+    moveTimer = 0;
+    sendMessage(MSG_MOUSE_MOVE);
+  }
+  if (tool != 18 || activeWnd < 0) return;
+  caretTimer += float(FPSherz);
+  // pending: the caret of the text field being typed into blinks once text fields exist
+}
+
+void _INTERFACE::calcEditsSelectTimer() {
+  static float ltimer = 0;
+  if (tool != 18 || activeWnd == -1) return;
+  ltimer += float(FPSherz);
+  if (ltimer > 0.1f) {
+    ltimer = 0;
+    // pending: holding the pointer beside a text field extends its selection by one character
+  }
+}

@@ -1,0 +1,6 @@
+#include "ui/_wndtitle.h"
+
+bool _wndtitle::mouseInEmptyShapkaZone(int) {
+  // pending: hit test of the free part of a window pack's tab strip
+  return false;
+}
