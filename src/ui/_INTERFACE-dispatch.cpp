@@ -225,7 +225,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
         if (activeWnd != -1 && !wnd[activeWnd].visible) wnd[activeWnd].close();
       }
       if (activeWnd != -1) swapArrange(wnd[activeWnd].order);
-      pointerHandling(msg, a0);
+      if (!pointerHandling(msg)) return;
       break;
     case MSG_KEY_DOWN:
       return;
@@ -236,7 +236,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
       }
       break;
     case MSG_MOUSE_MOVE:
-      pointerHandling(msg, a0);
+      if (!pointerHandling(msg)) return;
       break;
     default:
       break;
@@ -244,9 +244,8 @@ void _INTERFACE::sendMessage(unsigned msg) {
   endOfMessage(a0);
 }
 
-// Step 16: a move or a press. Returns early only for the window zoom.
-void _INTERFACE::pointerHandling(unsigned msg, int a0) {
-  (void)a0;
+// Step 16: a move or a press. False when the message ends here (the window zoom).
+bool _INTERFACE::pointerHandling(unsigned msg) {
   const bool movable = !lockFl || inList(activeWnd, {57, 58, 59});
   const bool isPress = msg == MSG_LBUTTON_DOWN;
 
@@ -324,7 +323,7 @@ void _INTERFACE::pointerHandling(unsigned msg, int a0) {
       if (marg[A.dockMargin].count > 0) marg[A.dockMargin].placeWndsSmart(-1);
     }
     A.redraw = 1;
-    return;
+    return false;
   }
 
   // d. Which window is under the pointer, from the top of the drawing order down.
@@ -423,6 +422,7 @@ void _INTERFACE::pointerHandling(unsigned msg, int a0) {
     toolArg = -1;
     if (toolcursor >= 0 && toolcursor < 50) setMyCursor(cursors[toolcursor]);
   }
+  return true;
 }
 
 // Step 17: the growActive scale lasts for one message; tool-specific cursors.

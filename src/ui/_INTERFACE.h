@@ -129,7 +129,7 @@ class _INTERFACE {
   void brushChange();
 
  private:
-  void pointerHandling(unsigned msg, int a0);
+  bool pointerHandling(unsigned msg);
   void endOfMessage(int a0);
   void nudgeAndApply(_rgbaf colour);
 };

@@ -58,8 +58,9 @@ int commonRules(float x, float y, float w, float h, int owner, bool enabled, int
       irf->transferWnd = owner;
       irf->transfer[3] = int32_t(mousex - wnd[owner].x - s * x);
       irf->transfer[4] = int32_t(mousey - wnd[owner].y - s * y);
-      return 0;
     }
+    // While customising, a transferable control is carried, never clicked.
+    if (transferTool > 0) return 0;
   }
   return 1;
 }
@@ -177,7 +178,8 @@ bool _cheack::getMessage(unsigned msg) {
   if (!commonRules(x, y, w, h, owner, enabled, 3, 4, controlIndex, shortcutKey,
                    owner == 37 ? 0 : 54, msg))
     return false;
-  if (hover) {
+  // The hover look follows the pointer: only a move clears and sets it again.
+  if (hover && msg == MSG_MOUSE_MOVE) {
     hover = false;
     dirty(owner);
   }
@@ -241,7 +243,7 @@ _cheackbtn::_cheackbtn()
 bool _cheackbtn::getMessage(unsigned msg) {
   if (!commonRules(x, y, w, h, owner, enabled, 4, 3, controlIndex, tooltipKey, 55, msg))
     return false;
-  if (hover) {
+  if (hover && msg == MSG_MOUSE_MOVE) {
     hover = false;
     dirty(owner);
   }
