@@ -203,6 +203,53 @@ void macScrollWheel(float dy, bool continuous) {
   onMouseWheel(dy, continuous);
 }
 
+// ---- touchpad gestures -------------------------------------------------------------------------
+
+namespace {
+// The view a gesture may turn: none before start-up or while a stroke is being drawn. A gesture
+// also ends the pen-down state of the stroke being computed, so a running stroke takes no more
+// points.
+_canvas* gestureView() {
+  if (!mainInitFl || !mazok) return nullptr;
+  if (!doc) return nullptr;
+  _DOCUMENT* d = &doc[cd];
+  if (d->canvas.strokeActive.load()) return nullptr;
+  mazok[cm].active.exchange(0);
+  return &d->canvas;
+}
+}  // namespace
+
+void macMagnify(float magnification) {
+  if (!std::isfinite(magnification) || magnification == 0.0f) return;
+  _canvas* view = gestureView();
+  if (!view || (irf && irf->activeWnd != -1)) return;
+  const float m = magnification * 100.0f;
+  const float keep = view->zoomStep;
+  view->zoomStep = std::fabs(m) / 100.0f + 1.0f;
+  if (m > 0) view->canvasZoomIn(false);
+  else view->canvasZoomOut(false);
+  view->zoomStep = keep;
+}
+
+void macRotateGesture(float degrees) {
+  if (!std::isfinite(degrees) || degrees == 0.0f) return;
+  _canvas* view = gestureView();
+  if (!view) return;
+  constexpr double kRad = 3.14159265358979323846 / 180.0;
+  const double a = view->rotation;
+  const double n = a - degrees;
+  view->rotateCanvasAlf(float(n * kRad), float(a * kRad));
+  if (wnd) wnd[8].redraw = 1;
+}
+
+void macTakeGestures() {
+  tabletPoll();
+  for (const _gesturestep& g : tabletTakeGestures()) {
+    macMagnify(g.magnification);
+    macRotateGesture(g.rotationDeg);
+  }
+}
+
 // ---- files --------------------------------------------------------------------------------------
 
 void macQueueOpenFile(const std::wstring& path) {

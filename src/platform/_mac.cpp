@@ -140,6 +140,7 @@ void macTick() {
     noteStartForTrace();
     macUpdateSystemCursor();
     macOpenQueuedFiles();
+    macTakeGestures();
     updatePoll();
   }
   if (!deactive) MyIdle();

@@ -74,6 +74,12 @@ void macKeyDown(int code, char32_t ch);
 void macKeyUp(int code);
 // A wheel step: dy > 0 forward; continuous for trackpad-like fractional scrolling.
 void macScrollWheel(float dy, bool continuous);
+// Touchpad pinch: zooms the view by 1 + |magnification| per step about the view's anchor.
+void macMagnify(float magnification);
+// Touchpad rotation by the given degrees, counter-clockwise positive.
+void macRotateGesture(float degrees);
+// Reads the pinch steps the X server queued and applies them (every tick).
+void macTakeGestures();
 
 // Files named on the command line or dropped on the window wait here until start-up has made the
 // documents; the main loop hands them to the start-up file request one at a time.

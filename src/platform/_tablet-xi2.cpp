@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,43 @@ Display* xdpy = nullptr;
 int xiOpcode = -1;
 std::vector<_tabletdevice> devices;
 _penstate latest;
+std::vector<_gesturestep> gestures;
+double pinchScale = 1.0;  // scale of the last pinch update, relative to the pinch's start
+bool selectError = false;
+
+int noteSelectError(Display*, XErrorEvent*) {
+  selectError = true;
+  return 0;
+}
+
+// Pinch gestures are delivered to the window under the fingers; only one client may select their
+// begin events on a window, so a refusal (another client has them) leaves gestures off instead
+// of ending the program through Xlib's default error handler.
+void selectPinchGestures(unsigned long xwindow, int major, int minor) {
+  if (!xwindow || major < 2 || (major == 2 && minor < 4)) return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_GesturePinchBegin);
+  XISetMask(bits, XI_GesturePinchUpdate);
+  XISetMask(bits, XI_GesturePinchEnd);
+  XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+  XSync(xdpy, False);
+  selectError = false;
+  auto old = XSetErrorHandler(noteSelectError);
+  XISelectEvents(xdpy, Window(xwindow), &mask, 1);
+  XSync(xdpy, False);
+  XSetErrorHandler(old);
+}
+
+void onPinch(const XIGesturePinchEvent* e) {
+  if (e->evtype == XI_GesturePinchBegin) {
+    pinchScale = 1.0;
+    return;
+  }
+  if (e->evtype != XI_GesturePinchUpdate) return;
+  // Steps are taken every tick; a bounded queue keeps a stalled loop from growing it.
+  if (gestures.size() < 256) gestures.push_back(gestureStepFromPinch(pinchScale, e->scale, e->delta_angle));
+  if (std::isfinite(e->scale) && e->scale > 0) pinchScale = e->scale;
+}
 
 bool labelIs(Display* d, Atom label, const char* name) {
   if (label == None) return false;
@@ -87,11 +125,12 @@ void onRawEvent(const XIRawEvent* e) {
 }
 }  // namespace
 
-bool tabletOpen(unsigned long) {
+bool tabletOpen(unsigned long xwindow) {
   tabletClose();
   xdpy = XOpenDisplay(nullptr);
   if (!xdpy) return false;
-  int event = 0, error = 0, major = 2, minor = 2;
+  // Ask for 2.4 (pinch gestures); the server answers with the version it speaks, at least 2.2.
+  int event = 0, error = 0, major = 2, minor = 4;
   if (!XQueryExtension(xdpy, "XInputExtension", &xiOpcode, &event, &error) ||
       XIQueryVersion(xdpy, &major, &minor) != Success) {
     tabletClose();
@@ -105,6 +144,7 @@ bool tabletOpen(unsigned long) {
   XISetMask(rootBits, XI_HierarchyChanged);
   XIEventMask rootMask{XIAllDevices, int(sizeof(rootBits)), rootBits};
   XISelectEvents(xdpy, DefaultRootWindow(xdpy), &rootMask, 1);
+  selectPinchGestures(xwindow, major, minor);
   XFlush(xdpy);
   return true;
 }
@@ -114,6 +154,7 @@ void tabletClose() {
   xdpy = nullptr;
   devices.clear();
   latest = _penstate{};
+  gestures.clear();
 }
 
 void tabletPoll() {
@@ -129,6 +170,11 @@ void tabletPoll() {
       case XI_RawButtonRelease:
         onRawEvent(static_cast<XIRawEvent*>(cookie->data));
         break;
+      case XI_GesturePinchBegin:
+      case XI_GesturePinchUpdate:
+      case XI_GesturePinchEnd:
+        onPinch(static_cast<XIGesturePinchEvent*>(cookie->data));
+        break;
       case XI_HierarchyChanged:
         // A tablet plugged in or out while the program runs.
         scanDevices();
@@ -141,3 +187,9 @@ void tabletPoll() {
 }
 
 _penstate tabletLatest() { return latest; }
+
+std::vector<_gesturestep> tabletTakeGestures() {
+  std::vector<_gesturestep> out;
+  out.swap(gestures);
+  return out;
+}

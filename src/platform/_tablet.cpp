@@ -58,3 +58,12 @@ void wacomFromEvent(_wacom& w, const _penstate& p, int subtype) {
   }
   if (subtype == kSubtypeTablet) w.cursorKind = p.eraser ? 1 : 0;
 }
+
+_gesturestep gestureStepFromPinch(double previousScale, double scale, double deltaAngleClockwise) {
+  _gesturestep g;
+  if (std::isfinite(scale) && std::isfinite(previousScale) && scale > 0 && previousScale > 0)
+    g.magnification = float(scale / previousScale - 1.0);
+  // The server counts the angle clockwise; the view's rotation step counts counter-clockwise.
+  if (std::isfinite(deltaAngleClockwise)) g.rotationDeg = float(-deltaAngleClockwise);
+  return g;
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class _wacom;
 
@@ -61,3 +62,16 @@ void tabletClose();
 void tabletPoll();
 // The state of the latest tablet or mouse motion, as the next pointer event should carry it.
 _penstate tabletLatest();
+
+// One step of a two-finger touchpad gesture: magnification is the relative change of the pinch
+// since the last step (0.1 = 10 % larger), rotation the change of angle in degrees,
+// counter-clockwise positive.
+struct _gesturestep {
+  float magnification = 0;
+  float rotationDeg = 0;
+};
+// The pinch steps read since the last call (the server must speak XInput 2.4; none otherwise).
+std::vector<_gesturestep> tabletTakeGestures();
+// A pinch update as the server reports it (scale since the pinch began, clockwise angle delta)
+// against the previous update's scale.
+_gesturestep gestureStepFromPinch(double previousScale, double scale, double deltaAngleClockwise);
