@@ -5,9 +5,12 @@
 
 #include "document/_DOCUMENT.h"
 #include "platform/_thread.h"
+#include "platform/maincode.h"
 #include "platform/_try.h"
 #include "recording/_script.h"
 #include "render/_shaders.h"
+#include "tools/_liquify.h"
+#include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
 
 namespace {
@@ -256,8 +259,45 @@ void _DOCUMENT::deleteLayer() {
 }
 
 void _DOCUMENT::deleteLayersBundle() {
-  // pending: deletes every selected layer (with their masks and folder content) under one
-  // structure record.
+  Crumb crumb("deleteLayersBundle");
+  if (!layers || lbundle.cnum() >= numOflayers) return;
+  lbundle.completeWithMasks();
+  if (lbundle.cnum() >= numOflayers) return;
+  // as with a single layer, a document keeps one layer that can hold paint
+  bool paintable = false;
+  for (int p = 0; p < numOflayers && !paintable; p++) {
+    int s = findId(p);
+    paintable = s >= 0 && isPixelLayer(layers[s]) && !lbundle.layerInBundle(s);
+  }
+  if (!paintable) return;
+  recordLayerOp({14});
+  bool refGoes = lbundle.layerInBundle(refLayer);
+  int a = CL >= 0 && CL < LAYER_SLOTS ? std::max(layers[CL].arrange, 0) : 0;
+  undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, true);
+  std::vector<int32_t> members;
+  for (int32_t m : lbundle.arr)
+    if (m >= 0 && m < LAYER_SLOTS && layers[m].arrange >= 0) members.push_back(m);
+  std::sort(members.begin(), members.end(),
+            [this](int32_t x, int32_t y) { return layers[x].arrange > layers[y].arrange; });
+  for (int32_t m : members) {
+    int p = layers[m].arrange;
+    for (int s = 0; s < LAYER_SLOTS; s++)
+      if (layers[s].arrange > p) layers[s].arrange--;
+    numOflayers--;
+    layers[m].arrange = -1;
+    layers[m].deleted = 1;
+  }
+  int c = findId(a > 0 ? a - 1 : 0);
+  if (c < 0) c = findId(0);
+  if (c >= 0) CL = c;
+  if (refGoes) refLayer = CL;
+  clippingCorrect();
+  undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, false);
+  lbundle.reset();
+  rebuildRenderData_split0();
+  refresh();
+  markLayersPanel();
+  timelapse.needToMakeNow();
 }
 
 void deleteLayer() {
@@ -400,4 +440,67 @@ void clippingLayerOnOff() {
     d->splitNext = 0;
   }
   recordLayerOp({10});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pick list
+
+void selectLayer() {
+  Crumb crumb("selectLayer");
+  _DOCUMENT* d = current();
+  if (!d) return;
+  int aw = irf ? irf->activeWnd : -1;
+  if (d->canvas.strokeActive.load() != 0 || (maintool != 14 && maintool != 1) || liq.active ||
+      (aw != 52 && aw != -1) || d->cut.active || d->selectOn || (irf && irf->infinitytool) ||
+      d->splitPending || d->quickMaskOn())
+    return;
+  _point pt = calPoint(mousex, mousey);
+  int64_t x = int64_t(pt.posX), y = int64_t(pt.posY);
+  layerslist.clear();
+  // a point beside the canvas lies on no layer
+  bool onCanvas = x >= 0 && y >= 0 && x < d->canvas.width && y < d->canvas.height;
+  for (int p = d->numOflayers - 1; p >= 0 && onCanvas; p--) {
+    int s = d->findId(p);
+    if (s < 0) continue;
+    _layer& l = d->layers[s];
+    if (!l.visible || l.locked || l.mask) continue;
+    if (!l.folder) {
+      const uint8_t* px = l.pixelAt(x, y);
+      if (!px || int(float(px[3]) * l.opacity) < 2) continue;
+    }
+    layerslist.push_back(s);
+  }
+  // a folder is listed only with a listed layer inside it
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (size_t i = 0; i < layerslist.size(); i++) {
+      int f = layerslist[i];
+      if (!d->layers[f].folder) continue;
+      bool holds = false;
+      for (int s : layerslist)
+        if (!d->layers[s].folder && d->layerInFolder(s, f)) holds = true;
+      if (!holds) {
+        layerslist.erase(layerslist.begin() + ptrdiff_t(i));
+        removed = true;
+        break;
+      }
+    }
+  }
+  for (int p = 0; p < d->numOflayers; p++) {
+    int f = d->findId(p);
+    if (f < 0 || !d->layers[f].folder || d->layers[f].visible) continue;
+    std::erase_if(layerslist, [d, f](int s) { return s == f || d->layerInFolder(s, f); });
+  }
+  if (layerslist.empty()) {
+    if (aw == 52 && wnd) {
+      wnd[52].visible = 0;
+      if (irf) {
+        irf->somemenu = -1;
+        irf->modalFl = false;  // the closed pop-up no longer holds the input
+      }
+    }
+    return;
+  }
+  showMenuWnd(52, int(mousex + 5), int(mousey + 5));
+  if (wnd) wnd[52].redrawAgain = 1;
 }

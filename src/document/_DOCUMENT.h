@@ -246,6 +246,15 @@ class _DOCUMENT {
   void freeCompositeCache();
   // ---- end of the layer stack block ----
 
+  // ---- Mirroring the layer bundle ----
+  // Mirrors the current layer or bundle left-right (horizontal) or top-bottom; record makes the
+  // undo and action records (undo replays with record false).
+  void Flip(bool horizontal, bool record);
+  // Mirror every layer of the bundle about the bundle's content box.
+  void FlipHorz();
+  void FlipVert();
+  // ---- end of the mirroring block ----
+
   // ---- Document life cycle and settings ----
   // Replaces this record by an empty width x height document of one layer named `name`. False
   // when the recorder refused or memory ran out (the record is then free).
@@ -360,3 +369,7 @@ void clippingLayerOnOff();
 void moveLayerAbove();
 void moveLayerBelow();
 void pushLayerArrangeTo33(int slot);
+// Entries of the pick list (window 52): slots, top of the stack first.
+extern std::vector<int> layerslist;
+// Fills layerslist with the layers under the pointer and opens (or closes) the pick list.
+void selectLayer();

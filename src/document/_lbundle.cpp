@@ -5,6 +5,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "platform/_try.h"
+#include "render/_shaders.h"
 #include "windows/_wnd.h"
 
 namespace {
@@ -264,4 +265,36 @@ void _DOCUMENT::autoAddSingleFolderToBundle() {
       if (wnd) wnd[9].redraw = 1;
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving the bundle to recorded offsets
+
+void _lbundle::undoLayersMove(int tx, int ty) {
+  Crumb crumb("undoLayersMove");
+  _DOCUMENT* d = owner();
+  if (!d || !validSlot(d, d->CL)) return;
+  cnum();
+  _layer& cur = d->layers[d->CL];
+  int64_t dx = int64_t(tx) - cur.xoffset, dy = int64_t(ty) - cur.yoffset;
+  if (dx == 0 && dy == 0) return;
+  // a member whose offset has left the movable range stays where it is
+  auto movable = [d](const _layer& l) {
+    return l.xoffset >= 100 && l.xoffset <= GRID_PIXELS - d->canvas.width && l.yoffset >= 100 &&
+           l.yoffset <= GRID_PIXELS - d->canvas.height;
+  };
+  bool was = shad.layerUploadsOn;
+  shad.layerUploadsOn = false;
+  for (int32_t s : arr) {
+    if (!validSlot(d, s) || d->layers[s].arrange < 0) continue;
+    _layer& l = d->layers[s];
+    if (!movable(l)) continue;
+    l.xoffset += dx;
+    l.yoffset += dy;
+    if (!l.folder) l.calculateOpt();
+    l.makePreviewTexture();
+  }
+  shad.layerUploadsOn = was;
+  d->rebuildRenderData_split0();
+  d->refresh();
 }

@@ -38,6 +38,9 @@ class _lbundle {
   void addMasksToBundle_chainsOnly();
   // Adds every mask of a member, chained or not (delete, reorder and merge do this first).
   void completeWithMasks();
+  // Puts the current layer at offsets (tx, ty) and moves every other member by the same amount
+  // (undo and redo of a bundle move).
+  void undoLayersMove(int tx, int ty);
 
  private:
   _DOCUMENT* owner() const;

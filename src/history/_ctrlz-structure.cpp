@@ -191,6 +191,101 @@ void _ctrlz::changeLayer(int newSlot) {
   d->timelapse.needToMakeNow();
 }
 
+namespace {
+
+// The thumbnail of a slot without sending its pixels to the shader engine.
+void refreshThumbnail(_layer& l) {
+  bool was = shad.layerUploadsOn;
+  shad.layerUploadsOn = false;
+  l.makePreviewTexture();
+  shad.layerUploadsOn = was;
+}
+
+}  // namespace
+
+void _ctrlz::moveLayerBefore(int x, int y) {
+  Trail trail("moveLayerBefore");
+  _DOCUMENT* d = ownerOf(*this);
+  if (!d || !validSlot(d, d->CL)) return;
+  _layer& c = d->layers[d->CL];
+  int m = d->findId(c.arrange + 1);
+  bool linkedMask = !c.mask && m >= 0 && d->layers[m].mask && d->layers[m].chained;
+  _ctrlzbuf* b = openRecord(*this, CTRLZ_MOVE_LAYER);
+  if (!b) return;
+  b->par1 = x;
+  b->par2 = y;
+  b->par3 = CTRLZ_OPEN_MOVE;
+  b->par4 = 0;
+  b->par5 = linkedMask ? 1 : 0;
+  refreshThumbnail(c);
+  markLayersPanel();
+}
+
+void _ctrlz::moveLayerAfter(int x, int y) {
+  Trail trail("moveLayerAfter");
+  _DOCUMENT* d = ownerOf(*this);
+  _ctrlzbuf* b = newest(*this, CTRLZ_MOVE_LAYER);
+  if (!d || !b || b->par3 != CTRLZ_OPEN_MOVE || !validSlot(d, d->CL)) return;
+  b->par3 = x;
+  b->par4 = y;
+  _layer& c = d->layers[d->CL];
+  refreshThumbnail(c);
+  int m = d->findId(c.arrange + 1);
+  if (b->par5 == 1 && m >= 0 && d->layers[m].mask) refreshThumbnail(d->layers[m]);
+  if (c.folder)
+    for (int p = c.arrange - 1; p >= 0; p--) {
+      int s = d->findId(p);
+      if (s < 0 || !d->layerInFolder(s, d->CL)) break;
+      refreshThumbnail(d->layers[s]);
+    }
+  recordLayerOp({13, b->par3 - b->par1, b->par4 - b->par2});
+  markLayersPanel();
+}
+
+void _ctrlz::moveLayerBundleBefore() {
+  Trail trail("moveLayerBundleBefore");
+  _DOCUMENT* d = ownerOf(*this);
+  if (!d) return;
+  d->lbundle.cnum();
+  std::vector<int32_t> slots = d->lbundle.arr;
+  int x = int(d->moveX), y = int(d->moveY);
+  _ctrlzbuf* b = openRecord(*this, CTRLZ_MOVE_BUNDLE);
+  if (!b) return;
+  b->tileList = std::move(slots);
+  b->count = int32_t(b->tileList.size());
+  b->par3 = x;
+  b->par1 = y;
+  b->par4 = x;  // until the move ends
+  b->par2 = y;
+}
+
+void _ctrlz::moveLayerBundleAfter() {
+  Trail trail("moveLayerBundleAfter");
+  _DOCUMENT* d = ownerOf(*this);
+  _ctrlzbuf* b = newest(*this, CTRLZ_MOVE_BUNDLE);
+  if (!d || !b || !validSlot(d, d->CL)) return;
+  b->par4 = int32_t(d->layers[d->CL].xoffset);
+  b->par2 = int32_t(d->layers[d->CL].yoffset);
+  for (int32_t s : b->tileList)
+    if (validSlot(d, s) && s != d->CL) refreshThumbnail(d->layers[s]);
+  d->layers[d->CL].makePreviewTexture();
+  recordLayerOp({16, b->par3, b->par1, b->par4, b->par2});
+  markLayersPanel();
+}
+
+void _ctrlz::flip(bool horizontal) {
+  Trail trail("flip");
+  _DOCUMENT* d = ownerOf(*this);
+  if (!d) return;
+  std::vector<int32_t> bundle;
+  appendBundle(*d, bundle);
+  _ctrlzbuf* b = openRecord(*this, CTRLZ_FLIP_BUNDLE);
+  if (!b) return;
+  b->par3 = horizontal ? 1 : 0;
+  b->par1 = 0;
+  b->ints = std::move(bundle);
+}
+
 void _ctrlz::swapLayers(int F, int T, int moved) {
   Trail trail("swapLayers");
   _DOCUMENT* d = ownerOf(*this);
@@ -618,9 +713,64 @@ void _ctrlz::restoreStructure(int r, bool undo) {
       break;
     }
 
+    case CTRLZ_MOVE_LAYER: {
+      if (!validSlot(d, d->CL)) break;
+      // a move still open has no end to redo
+      if (!undo && b.par3 == CTRLZ_OPEN_MOVE) break;
+      _layer& c = d->layers[d->CL];
+      int64_t x = undo ? b.par1 : b.par3, y = undo ? b.par2 : b.par4;
+      int64_t dx = x - c.xoffset, dy = y - c.yoffset;
+      if (c.folder) {
+        for (int p = c.arrange - 1; p >= 0; p--) {
+          int s = d->findId(p);
+          if (s < 0 || !d->layerInFolder(s, d->CL)) break;
+          _layer& l = d->layers[s];
+          l.xoffset += dx;
+          l.yoffset += dy;
+          refreshThumbnail(l);
+          l.calculateOpt();
+        }
+        d->rebuildRenderData_split0();
+      }
+      int m = d->findId(c.arrange + 1);
+      if (b.par5 == 1 && m >= 0 && d->layers[m].mask) {
+        d->layers[m].xoffset += dx;
+        d->layers[m].yoffset += dy;
+        d->layers[m].calculateOpt();
+        refreshThumbnail(d->layers[m]);
+      }
+      c.xoffset = x;
+      c.yoffset = y;
+      c.calculateOpt();
+      d->refresh();
+      uploadCurrent(*d);
+      break;
+    }
+
+    case CTRLZ_MOVE_BUNDLE: {
+      std::vector<int32_t> slots;
+      for (int32_t s : b.tileList)
+        if (validSlot(d, s) && d->layers[s].arrange >= 0) slots.push_back(s);
+      if (slots.empty()) break;
+      d->lbundle.arr = slots;
+      d->lbundle.sortByArrange();
+      // the record's bottom member was current when the move began
+      if (d->lbundle.arr.front() != d->CL) d->CL = d->lbundle.arr.front();
+      d->lbundle.undoLayersMove(undo ? b.par3 : b.par4, undo ? b.par1 : b.par2);
+      uploadCurrent(*d);
+      break;
+    }
+
+    case CTRLZ_FLIP_BUNDLE: {
+      d->lbundle.reset();
+      readBundle(*d, b.ints, 0);
+      // a flip is its own inverse: undo and redo mirror the same layers again
+      d->Flip(b.par3 == 1, false);
+      if (b.par1 == 1) d->lbundle.reset();
+      break;
+    }
+
     default:
-      // pending: layer offsets (kind 2), bundle moves (kind 17) and bundle flips (kind 21) are
-      // replayed with the moving and transform tools.
       break;
   }
 }

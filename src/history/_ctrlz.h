@@ -57,6 +57,8 @@ enum _ctrlzkind : int32_t {
 inline constexpr int32_t CTRLZ_INVERT_MASK = 4321;
 // `x1` of a bundle record that covers every layer's whole content.
 inline constexpr int32_t CTRLZ_WHOLE_LAYERS = -333;
+// `par3` of a layer-move record (kind 2) while the move is still open.
+inline constexpr int32_t CTRLZ_OPEN_MOVE = -10001;
 
 // One text layer's contents in a record.
 struct _mtextbuf {
@@ -185,6 +187,9 @@ class _ctrlz {
 
   // ---- Makers of the layer-structure records (current document's stack) ----
   void changeLayer(int newSlot);                 // kind 1
+  // Kind 2: offsets of the current layer before a move; completed with the offsets after it.
+  void moveLayerBefore(int x, int y);
+  void moveLayerAfter(int x, int y);
   void swapLayers(int from, int to, int moved);  // kind 3
   void deleteLayer();                            // kind 4: the current layer and its mask
   void newLayer_before();                        // kind 5, before the layer exists
@@ -194,6 +199,10 @@ class _ctrlz {
   void foldClose(int slot = -1);                 // kind 9, before the toggle (-1: current)
   void changeBlmode(int newMode);                // kind 10, before the change
   void clippingOnOff();                          // kind 14, after the toggle
+  // Kind 17: the bundle and the move's start point; completed with the current layer's offsets.
+  void moveLayerBundleBefore();
+  void moveLayerBundleAfter();
+  void flip(bool horizontal);                    // kind 21, before the bundle is mirrored
   // Attaches the 300 clipping flags to the newest record.
   void clippingAdd();
   // Kind 19 (before true opens, false completes) and kind 25 structure/parameter snapshots.
