@@ -3,6 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "brush/_brush.h"
 #include "brush/_clone.h"
 #include "brush/_mazok.h"
@@ -46,6 +50,24 @@ struct FalloffCache {
 };
 FalloffCache falloffCache;
 
+// The alphas of a plain dab's rows, unclipped, each row's run followed by eight zeros. Dabs of
+// one size, hardness and opacity repeat it, so a steady stroke computes it once.
+struct DabMask {
+  struct Row {
+    int64_t jlo = 0, jhi = 0;  // the run of columns inside the disc
+    size_t at = 0;             // its first alpha
+  };
+  float size = -1, W0 = 0, A = 0;
+  bool aa = false, valid = false;
+  int64_t rs = 0;
+  std::vector<Row> rows;
+  std::vector<float> alpha;
+  bool same(float size_, float W0_, float A_, bool aa_) const {
+    return valid && size == size_ && W0 == W0_ && A == A_ && aa == aa_;
+  }
+};
+DabMask dabMask;
+
 // The plain stroke-buffer write: opaque under full transparency stores the colour; otherwise
 // the dab is laid over what the stroke holds, its alpha capped by the transparency U.
 inline void paintPixel(uint16_t* s, float alpha, const float* col, float U, const uint16_t* solid) {
@@ -67,6 +89,218 @@ inline void paintPixel(uint16_t* s, float alpha, const float* col, float U, cons
   const float N = std::min(std::max(a0, Ap), 1.0f);
   if (writeAlpha) s[3] = uint16_t(std::clamp(int(N * U * 65535 + 0.5f), 0, int(U * 65535)));
 }
+
+#if defined(__SSE2__)
+// paintPixel for four neighbouring pixels at once: the same single-precision operations in the
+// same order, lane by lane, so every stored value equals the scalar one. Lanes whose alpha is
+// at or below 0.0001 keep their pixel.
+class QuadWriter {
+ public:
+  QuadWriter(const float* col, const uint16_t* solid, float U)
+      : U_(U), scaleA_(U < 0.999f), solidOK_(U >= 1), zeroU_(U == 0) {
+    for (int c = 0; c < 3; c++) col_[c] = _mm_set1_ps(col[c]), solidF_[c] = _mm_set1_ps(float(solid[c]));
+    solid_ = _mm_set_epi16(short(solid[3]), short(solid[2]), short(solid[1]), short(solid[0]), short(solid[3]),
+                           short(solid[2]), short(solid[1]), short(solid[0]));
+    alphaTop_ = _mm_set1_ps(float(int(U * 65535)));
+  }
+
+  void write(uint16_t* s, __m128 alpha) const {
+    const __m128 live = _mm_cmpgt_ps(alpha, _mm_set1_ps(0.0001f));
+    const int liveBits = _mm_movemask_ps(live);
+    if (!liveBits) return;
+    const __m128 solidLanes = solidOK_ ? _mm_and_ps(live, _mm_cmpge_ps(alpha, _mm_set1_ps(0.999f))) : _mm_setzero_ps();
+    if (_mm_movemask_ps(solidLanes) == 15) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s), solid_);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 8), solid_);
+      return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i p23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+    __m128 r = _mm_cvtepi32_ps(_mm_unpacklo_epi16(p01, zero));
+    __m128 g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(p01, zero));
+    __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(p23, zero));
+    __m128 a = _mm_cvtepi32_ps(_mm_unpackhi_epi16(p23, zero));
+    _MM_TRANSPOSE4_PS(r, g, b, a);
+
+    const __m128 one = _mm_set1_ps(1.0f), fzero = _mm_setzero_ps();
+    const __m128 U = _mm_set1_ps(U_);
+    __m128 a0 = _mm_div_ps(a, _mm_set1_ps(65535.0f));
+    __m128 writeAlpha = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 ok = live;
+    if (scaleA_) {
+      const __m128 above = _mm_cmpgt_ps(a0, U);
+      writeAlpha = _mm_andnot_ps(above, writeAlpha);
+      if (zeroU_) ok = _mm_and_ps(ok, above);
+      else a0 = select(above, a0, _mm_div_ps(a0, U));
+    }
+    const __m128 Ap = _mm_sub_ps(_mm_add_ps(alpha, a0), _mm_mul_ps(alpha, a0));
+    ok = _mm_or_ps(_mm_and_ps(ok, _mm_cmpneq_ps(Ap, fzero)), solidLanes);
+    const __m128 inv = _mm_div_ps(one, Ap);
+    const __m128 wOld = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(one, alpha), a0), inv);
+    const __m128 wNew = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(257.0f), alpha), inv);
+    const __m128 half = _mm_set1_ps(0.5f), top = _mm_set1_ps(65535.0f);
+    auto mix = [&](__m128 old, __m128 col) {
+      __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(old, wOld), _mm_mul_ps(col, wNew)), half);
+      return whole(_mm_min_ps(_mm_max_ps(v, fzero), top));
+    };
+    const __m128 N = _mm_min_ps(_mm_max_ps(a0, Ap), one);
+    __m128 na = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(N, U), top), half);
+    na = select(writeAlpha, whole(_mm_min_ps(_mm_max_ps(na, fzero), alphaTop_)), a);
+    r = select(ok, select(solidLanes, solidF_[0], mix(r, col_[0])), r);
+    g = select(ok, select(solidLanes, solidF_[1], mix(g, col_[1])), g);
+    b = select(ok, select(solidLanes, solidF_[2], mix(b, col_[2])), b);
+    a = select(ok, select(solidLanes, top, na), a);
+    _MM_TRANSPOSE4_PS(r, g, b, a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s), pack(r, g));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 8), pack(b, a));
+  }
+
+ private:
+  static __m128 select(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+  static __m128 whole(__m128 v) { return _mm_cvtepi32_ps(_mm_cvttps_epi32(v)); }
+  // two pixels of whole values 0..65535 to eight unsigned 16-bit channels (SSE2 packs signed)
+  static __m128i pack(__m128 p, __m128 q) {
+    const __m128i bias = _mm_set1_epi32(32768);
+    const __m128i v =
+        _mm_packs_epi32(_mm_sub_epi32(_mm_cvttps_epi32(p), bias), _mm_sub_epi32(_mm_cvttps_epi32(q), bias));
+    return _mm_xor_si128(v, _mm_set1_epi16(short(0x8000)));
+  }
+  __m128 col_[3], solidF_[3];
+  __m128i solid_;
+  __m128 alphaTop_;
+  float U_;
+  bool scaleA_, solidOK_, zeroU_;
+};
+
+// One row run of n pixels with their alphas in al (readable for four more).
+void writeRowSse2(uint16_t* s, const float* al, int64_t n, const float* col, const uint16_t* solid, float U) {
+  const QuadWriter quad(col, solid, U);
+  int64_t t = 0;
+  for (; t + 4 <= n; t += 4, s += 16) quad.write(s, _mm_loadu_ps(al + t));
+  if (t < n) {
+    // the run's last pixels go through a copy so that nothing past the run is touched
+    const int64_t m = n - t;
+    alignas(16) uint16_t tmp[16] = {};
+    std::copy(s, s + 4 * m, tmp);
+    quad.write(tmp, _mm_loadu_ps(al + t));
+    std::copy(tmp, tmp + 4 * m, s);
+  }
+}
+#endif
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define TS_DAB_AVX2 1
+// The same as QuadWriter, eight pixels at a time. Within each 128-bit half the pixels are
+// transposed to planes, so lane order is pixels 0 1 4 5 | 2 3 6 7; the alphas are permuted to
+// match. No FMA: the products must round as the scalar ones do.
+#define TS_AVX2 __attribute__((target("avx2")))
+struct Avx2Row {
+  __m256 one, fzero, half, top, alphaTop, U, tiny, opaque, colR, colG, colB, solR, solG, solB, allOnes;
+  __m256i solid4, order, zero;
+  bool scaleA, solidOK, zeroU;
+
+  TS_AVX2 Avx2Row(const float* col, const uint16_t* solid, float u) {
+    one = _mm256_set1_ps(1.0f), fzero = _mm256_setzero_ps(), half = _mm256_set1_ps(0.5f);
+    top = _mm256_set1_ps(65535.0f), alphaTop = _mm256_set1_ps(float(int(u * 65535)));
+    U = _mm256_set1_ps(u), tiny = _mm256_set1_ps(0.0001f), opaque = _mm256_set1_ps(0.999f);
+    colR = _mm256_set1_ps(col[0]), colG = _mm256_set1_ps(col[1]), colB = _mm256_set1_ps(col[2]);
+    solR = _mm256_set1_ps(float(solid[0])), solG = _mm256_set1_ps(float(solid[1]));
+    solB = _mm256_set1_ps(float(solid[2]));
+    allOnes = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    solid4 = _mm256_set1_epi64x(
+        int64_t(uint64_t(solid[0]) | uint64_t(solid[1]) << 16 | uint64_t(solid[2]) << 32 | uint64_t(solid[3]) << 48));
+    order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    zero = _mm256_setzero_si256();
+    scaleA = u < 0.999f, solidOK = u >= 1, zeroU = u == 0;
+  }
+
+  TS_AVX2 __m256 mix(__m256 old, __m256 c, __m256 wOld, __m256 wNew) const {
+    const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(old, wOld), _mm256_mul_ps(c, wNew)), half);
+    return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, fzero), top)));
+  }
+
+  // Eight pixels from p, or with m < 8 only the first m: the others are neither read nor written.
+  TS_AVX2 void write8(uint16_t* p, const float* a8, int m = 8) const {
+    const __m256 alphaIn = _mm256_loadu_ps(a8);
+    if (!_mm256_movemask_ps(_mm256_cmp_ps(alphaIn, tiny, _CMP_GT_OQ))) return;
+    // each pixel is two 32-bit words of the masked loads and stores
+    const __m256i words = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), words);
+    const __m256i m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(m - 4), words);
+    auto* v0 = reinterpret_cast<int*>(p);
+    auto* v1 = reinterpret_cast<int*>(p + 16);
+    if (m == 8 && solidOK && _mm256_movemask_ps(_mm256_cmp_ps(alphaIn, opaque, _CMP_GE_OQ)) == 255) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), solid4);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), solid4);
+      return;
+    }
+    const __m256 alpha = _mm256_permutevar8x32_ps(alphaIn, order);
+    const __m256 live = _mm256_cmp_ps(alpha, tiny, _CMP_GT_OQ);
+    const __m256 solidLanes = solidOK ? _mm256_and_ps(live, _mm256_cmp_ps(alpha, opaque, _CMP_GE_OQ)) : fzero;
+    const __m256i p0 = m == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)) : _mm256_maskload_epi32(v0, m0);
+    const __m256i p1 =
+        m == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16)) : _mm256_maskload_epi32(v1, m1);
+    const __m256 A = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(p0, zero));
+    const __m256 Bv = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(p0, zero));
+    const __m256 C = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(p1, zero));
+    const __m256 Dv = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(p1, zero));
+    const __m256 t0 = _mm256_unpacklo_ps(A, Bv), t1 = _mm256_unpacklo_ps(C, Dv);
+    const __m256 t2 = _mm256_unpackhi_ps(A, Bv), t3 = _mm256_unpackhi_ps(C, Dv);
+    __m256 r = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 g = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 b = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 a = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+
+    __m256 a0 = _mm256_div_ps(a, top);
+    __m256 writeAlpha = allOnes, ok = live;
+    if (scaleA) {
+      const __m256 above = _mm256_cmp_ps(a0, U, _CMP_GT_OQ);
+      writeAlpha = _mm256_andnot_ps(above, allOnes);
+      if (zeroU) ok = _mm256_and_ps(ok, above);
+      else a0 = _mm256_blendv_ps(_mm256_div_ps(a0, U), a0, above);
+    }
+    const __m256 Ap = _mm256_sub_ps(_mm256_add_ps(alpha, a0), _mm256_mul_ps(alpha, a0));
+    ok = _mm256_or_ps(_mm256_and_ps(ok, _mm256_cmp_ps(Ap, fzero, _CMP_NEQ_UQ)), solidLanes);
+    const __m256 inv = _mm256_div_ps(one, Ap);
+    const __m256 wOld = _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(one, alpha), a0), inv);
+    const __m256 wNew = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(257.0f), alpha), inv);
+    const __m256 N = _mm256_min_ps(_mm256_max_ps(a0, Ap), one);
+    const __m256 na = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(N, U), top), half);
+    const __m256 naWhole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(na, fzero), alphaTop)));
+    r = _mm256_blendv_ps(r, _mm256_blendv_ps(mix(r, colR, wOld, wNew), solR, solidLanes), ok);
+    g = _mm256_blendv_ps(g, _mm256_blendv_ps(mix(g, colG, wOld, wNew), solG, solidLanes), ok);
+    b = _mm256_blendv_ps(b, _mm256_blendv_ps(mix(b, colB, wOld, wNew), solB, solidLanes), ok);
+    a = _mm256_blendv_ps(a, _mm256_blendv_ps(_mm256_blendv_ps(a, naWhole, writeAlpha), top, solidLanes), ok);
+
+    const __m256 u0 = _mm256_unpacklo_ps(r, g), u1 = _mm256_unpacklo_ps(b, a);
+    const __m256 u2 = _mm256_unpackhi_ps(r, g), u3 = _mm256_unpackhi_ps(b, a);
+    const __m256i q0 = _mm256_cvttps_epi32(_mm256_shuffle_ps(u0, u1, _MM_SHUFFLE(1, 0, 1, 0)));
+    const __m256i q1 = _mm256_cvttps_epi32(_mm256_shuffle_ps(u0, u1, _MM_SHUFFLE(3, 2, 3, 2)));
+    const __m256i q2 = _mm256_cvttps_epi32(_mm256_shuffle_ps(u2, u3, _MM_SHUFFLE(1, 0, 1, 0)));
+    const __m256i q3 = _mm256_cvttps_epi32(_mm256_shuffle_ps(u2, u3, _MM_SHUFFLE(3, 2, 3, 2)));
+    if (m == 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi32(q0, q1));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_packus_epi32(q2, q3));
+    } else {
+      _mm256_maskstore_epi32(v0, m0, _mm256_packus_epi32(q0, q1));
+      _mm256_maskstore_epi32(v1, m1, _mm256_packus_epi32(q2, q3));
+    }
+  }
+};
+
+TS_AVX2 void writeRowAvx2(uint16_t* s, const float* al, int64_t n, const float* col, const uint16_t* solid, float U) {
+  const Avx2Row row(col, solid, U);
+  int64_t t = 0;
+  for (; t + 8 <= n; t += 8, s += 32) row.write8(s, al + t);
+  if (t < n) row.write8(s, al + t, int(n - t));
+}
+
+bool haveAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
 
 inline int64_t wrap(int64_t v, int64_t n) {
   v %= n;
@@ -160,23 +394,60 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
     const uint16_t solid[4] = {uint16_t(int(r * 257 + 0.5f)), uint16_t(int(g * 257 + 0.5f)),
                                uint16_t(int(b * 257 + 0.5f)), 65535};
     const bool curve = B.hardnessCurveOn;
-    for (int64_t i = rs; i < re; i++) {
-      const int64_t dy2 = (i + 1) * (i + 1);
-      if (float(dy2) >= limit2) continue;
-      const float half = std::sqrt(std::max(0.0f, limit2 - float(dy2))) + 1;
-      const int64_t jlo = std::max(cs, int64_t(std::floor(-half - 1)));
-      const int64_t jhi = std::min(ce, int64_t(std::ceil(half - 1)) + 1);
-      uint16_t* s = buf + 4 * ((iy + i) * W + ix + jlo);
-      for (int64_t j = jlo; j < jhi; j++, s += 4) {
-        const int64_t d2i = (j + 1) * (j + 1) + dy2;
-        const float d2 = float(d2i);
-        if (d2 >= limit2) continue;
-        float alpha = A;
-        if (curve) alpha *= fade[std::min<int64_t>(int64_t(k * d2), 39999)];
-        else if (aa) alpha *= falloff[d2i];
-        if (alpha <= 0.0001f) continue;
-        paintPixel(s, alpha, col, U0, solid);
+#if defined(TS_DAB_AVX2)
+    const bool avx2 = _mazok::dabAvx2 && haveAvx2();
+#endif
+    auto alphaAt = [&](int64_t d2i) {
+      float alpha = A;
+      if (curve) alpha *= fade[std::min<int64_t>(int64_t(k * float(d2i)), 39999)];
+      else if (aa) alpha *= falloff[d2i];
+      return alpha;
+    };
+    // The curve's table may change in place, so a curve dab always rebuilds the mask.
+    if (curve || !dabMask.same(size, W0, A, aa)) {
+      DabMask& m = dabMask;
+      m.valid = false;
+      const int64_t rs0 = int64_t(-3 - R), re0 = int64_t(3 + R);
+      m.rs = rs0;
+      m.rows.assign(size_t(re0 - rs0), {});
+      m.alpha.clear();
+      for (int64_t i = rs0; i < re0; i++) {
+        const int64_t dy2 = (i + 1) * (i + 1);
+        if (float(dy2) >= limit2) continue;
+        // the row's pixels inside the disc form one run; find its exact ends once
+        const float half = std::sqrt(std::max(0.0f, limit2 - float(dy2))) + 1;
+        int64_t jlo = std::max(rs0, int64_t(std::floor(-half - 1)));
+        int64_t jhi = std::min(re0, int64_t(std::ceil(half - 1)) + 1);
+        auto inside = [&](int64_t j) { return float((j + 1) * (j + 1) + dy2) < limit2; };
+        while (jlo < jhi && !inside(jlo)) jlo++;
+        while (jhi > jlo && !inside(jhi - 1)) jhi--;
+        DabMask::Row& row = m.rows[size_t(i - rs0)];
+        row.jlo = jlo, row.jhi = jhi, row.at = m.alpha.size();
+        for (int64_t j = jlo; j < jhi; j++) m.alpha.push_back(alphaAt((j + 1) * (j + 1) + dy2));
+        m.alpha.insert(m.alpha.end(), 8, 0.0f);
       }
+      m.size = size, m.W0 = W0, m.A = A, m.aa = aa, m.valid = true;
+    }
+    const DabMask& m = dabMask;
+    for (int64_t i = std::max(rs, m.rs); i < re && i - m.rs < int64_t(m.rows.size()); i++) {
+      const DabMask::Row& row = m.rows[size_t(i - m.rs)];
+      const int64_t jlo = std::max(row.jlo, cs), jhi = std::min(row.jhi, ce);
+      if (jlo >= jhi) continue;
+      uint16_t* s = buf + 4 * ((iy + i) * W + ix + jlo);
+      const float* al = m.alpha.data() + row.at + (jlo - row.jlo);
+      const int64_t n = jhi - jlo;
+#if defined(TS_DAB_AVX2)
+      if (avx2) {
+        writeRowAvx2(s, al, n, col, solid, U0);
+        continue;
+      }
+#endif
+#if defined(__SSE2__)
+      writeRowSse2(s, al, n, col, solid, U0);
+#else
+      for (int64_t t = 0; t < n; t++, s += 4)
+        if (al[t] > 0.0001f) paintPixel(s, al[t], col, U0, solid);
+#endif
     }
     D->needRedraw.exchange(1);
     return;

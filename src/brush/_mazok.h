@@ -211,6 +211,7 @@ class _mazok {
   _blur pickup;                             // smudge pick-up grid
   static inline uint8_t antialiasing = 1;   // the interface's antialiasing switch
   static inline uint8_t exactPosition = 0;  // the interface's exact-position switch
+  static inline bool dabAvx2 = true;        // round dabs may use AVX2 rows where the processor has them
   static inline _dabtexture dabTexture[2];  // the brush texture per stroke object
   int32_t fillRect[5] = {0, 0, 0, 0, 0};    // fill merge job: x1, y1, x2, y2, tiles
   // Draws one dab of `brush` at document (x, y), with its mirrored copies.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dabfixture.h"
+#include "document/_seamless.h"
 #include "tools/_liquify.h"
 
 namespace {
@@ -144,6 +145,77 @@ TEST_F(DabTest, ClippedAtTheCanvasEdgesWithoutWrapping) {
   EXPECT_NE(S(0, 200)[3], 0);
   EXPECT_NE(S(511, 300)[3], 0);
   EXPECT_NE(S(250, 0)[3], 0);
+}
+
+// Dabs on whole pixels take the fast row loop; seamless painting sends the same dabs through the
+// general per-pixel loop, which away from the edges must give the same 16-bit values, over a
+// buffer already holding varied paint (alphas above and below the transparency, empty pixels).
+// Both the 4-wide and the 8-wide rows are checked.
+TEST_F(DabTest, FastRowsGiveTheGeneralLoopsValues) {
+  struct Case {
+    float size, hardness, opacity, transparency;
+    bool aa, curve;
+  } cases[] = {
+      {10, 1, 255, 1, true, false},    {10, 0, 255, 1, true, false},         {3, 1, 255, 1, true, false},
+      {1.5f, 0, 180, 1, true, false},  {57, 0.6f, 255, 0.5f, true, false},   {50, 0, 255, 0.9995f, true, false},
+      {33, 1, 100, 0, true, false},    {41, 1, 255, 1, false, false},        {150, 0, 255, 1, true, false},
+      {120, 1, 200, 0.7f, true, true}, {24, 0.3f, 255, 0.25f, false, false},
+  };
+  B().fadeTable.assign(brushFadeTableSize, 0.0f);
+  for (int i = 0; i < brushFadeTableSize; i++) B().fadeTable[i] = 1.0f - i / 45000.0f;
+  const size_t n = size_t(512) * 512 * 4;
+  std::vector<uint16_t> start(n);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < n; i += 4) {
+    for (int c = 0; c < 4; c++) seed = seed * 1664525u + 1013904223u, start[i + c] = uint16_t(seed >> 16);
+    if ((seed >> 8) % 5 == 0) start[i + 3] = 0;
+    if ((seed >> 8) % 7 == 0) start[i + 3] = 65535;
+  }
+  for (int wide = 0; wide < 2; wide++) {
+    for (const Case& c : cases) {
+      _mazok::dabAvx2 = wide != 0;
+      B().size = {c.size, c.size, 0, 1000};
+      B().hardness.max = c.hardness;
+      B().opacity.cur = c.opacity;
+      B().transparency = {c.transparency, c.transparency, 0, 1};
+      B().hardnessCurveOn = c.curve;
+      _mazok::antialiasing = c.aa;
+      std::vector<uint16_t> out[2];
+      for (int seamless = 0; seamless < 2; seamless++) {
+        std::copy(start.begin(), start.end(), D().ldataf);
+        seaml.on = seamless;
+        for (const auto& p : {std::make_pair(250.0, 250.0), {253.0, 251.0}, {257.0, 246.0}, {250.0, 250.0}})
+          M().drawTo(p.first, p.second, &L());
+        out[seamless].assign(D().ldataf, D().ldataf + n);
+      }
+      seaml.on = 0;
+      size_t diff = 0, first = 0;
+      for (size_t i = 0; i < n; i++)
+        if (out[0][i] != out[1][i] && diff++ == 0) first = i;
+      EXPECT_EQ(diff, 0u) << (wide ? "wide rows, " : "narrow rows, ") << "size " << c.size << " hardness " << c.hardness
+                          << " transparency " << c.transparency << ": first at pixel " << first / 4 % 512 << ","
+                          << first / 4 / 512 << " channel " << first % 4 << " fast " << out[0][first] << " general "
+                          << out[1][first];
+      // A dab clipped by a canvas edge: inside the canvas it paints what the wrapped dab paints there.
+      if (c.size > 60) continue;
+      for (const auto& p : {std::make_pair(2, 200), {510, 300}, {256, 1}, {300, 511}}) {
+        for (int seamless = 0; seamless < 2; seamless++) {
+          std::copy(start.begin(), start.end(), D().ldataf);
+          seaml.on = seamless;
+          M().drawTo(p.first, p.second, &L());
+          out[seamless].assign(D().ldataf, D().ldataf + n);
+        }
+        seaml.on = 0;
+        int bad = 0;
+        for (int y = std::max(0, p.second - 35); y < std::min(512, p.second + 35); y++)
+          for (int x = std::max(0, p.first - 35); x < std::min(512, p.first + 35); x++)
+            for (int ch = 0; ch < 4; ch++)
+              bad += out[0][4 * (size_t(y) * 512 + x) + ch] != out[1][4 * (size_t(y) * 512 + x) + ch];
+        EXPECT_EQ(bad, 0) << "size " << c.size << " at " << p.first << "," << p.second;
+      }
+    }
+  }
+  _mazok::dabAvx2 = true;
 }
 
 TEST_F(DabTest, NonFiniteAndHugePositionsDrawNothing) {
