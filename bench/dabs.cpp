@@ -4,7 +4,10 @@
 //   tessaro/stroke  : the same dabs plus the merge into the layer tiles with its undo record
 //   mypaint/omp     : mypaint_surface_draw_dab for each dab, then end_atomic (its OpenMP tile workers)
 //   mypaint/1thread : the same on one thread, as the brush engine above runs
-// Counter dabs_per_second: dabs of the path divided by the time per path.
+// libmypaint's draw_dab only queues work per tile; end_atomic renders it, so its flush is always
+// inside the clock: it is what puts the dabs' pixels into its surface, as the stroke buffer
+// writes do here. Both sides paint the same centres with the same radius.
+// Counter dabs_per_second: dabs of the path divided by the CPU time per path.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
