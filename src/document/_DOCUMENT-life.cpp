@@ -235,7 +235,7 @@ int _DOCUMENT::closeDoc(int slot, bool ask) {
   if (d.modifiedState == 2 && ask) {
     std::wstring text = (loc ? std::wstring(loc[272]) : std::wstring()) + d.name + L" ?";
     mydialogbox.Set(text.c_str(), 0, 2);
-    mydialogbox.docSlot = slot;
+    mydialogbox.docIndex = slot;
     return 0;
   }
   const int oldMode = doc[cd].colorMode;

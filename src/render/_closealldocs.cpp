@@ -1,14 +1,41 @@
 #include "render/_closealldocs.h"
 
+#include "document/_DOCUMENT.h"
 #include "platform/maincode.h"
+#include "render/_mydialogbox.h"
+#include "windows/_wnd.h"
 
 void _closealldocs::start() {
   // pending: asks to save a recorded script and stops time-lapse recording before closing
+  if (running) return;
   running = true;
+  ticks = 0;
 }
 
 void _closealldocs::calculate() {
-  // pending: closes the documents one every third tick, asking about unsaved ones; with no
-  // document questions yet the close-all ends at once
-  if (running) onWndClose();
+  if (!running) return;
+  // A question is showing: its answer goes on with the close-all or ends it.
+  if (mydialogbox.open) {
+    // The box went away without an answer (replaced by another pop-up): that is no consent.
+    if (wnd && !wnd[72].visible) mydialogbox.takeResult(2);
+    return;
+  }
+  if (++ticks < 3) return;
+  ticks = 0;
+  if (!doc) onWndClose();
+  int first = -1, count = 0;
+  for (int s = 1; s <= 9; s++)
+    if (doc[s].layers) {
+      if (first < 0) first = s;
+      count++;
+    }
+  if (first < 0) onWndClose();
+  _DOCUMENT& d = doc[first];
+  if (d.modifiedState == 2) {
+    d.closeDoc(first, true);  // asks; the answer closes it, or ends the close-all
+    return;
+  }
+  // The last one would only be replaced by a fresh document: nothing is left to keep.
+  if (count == 1) onWndClose();
+  d.closeDoc(first, false);
 }

@@ -5,6 +5,7 @@
 #include "platform/maincode.h"
 #include "render/_closealldocs.h"
 #include "render/_shaders.h"
+#include "windows/_wnd-question.h"
 
 namespace {
 
@@ -17,18 +18,19 @@ int openDocuments() {
 
 }  // namespace
 
-void _mydialogbox::Set(const wchar_t* t, int k, int b) {
-  text = t ? t : L" ";
-  kind = k;
-  buttons = b;
+void _mydialogbox::Set(const wchar_t* t, int p, int b) {
+  questionText = t ? t : L" ";
+  purpose = p;
+  buttonKind = b;
   open = true;
-  // pending: shows window 72 as a menu window centred on the main window.
+  openQuestionBox();
 }
 
 void _mydialogbox::takeResult(int answer) {
   open = false;
-  if (kind != 0 || !doc) return;
-  const int slot = docSlot;
+  lastAnswer = answer;
+  if (purpose != 0 || !doc) return;
+  const int slot = docIndex;
   if (answer == 2 || slot < 0 || slot > 9 || !doc[slot].layers) {
     _closealldocs::running = false;
     return;

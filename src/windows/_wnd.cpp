@@ -26,6 +26,7 @@ _wnd::_wnd() {
 
 void _wnd::getMessage(unsigned msg) {
   if (uiMessageTrace) uiMessageTrace("wnd", id, id, msg, false);
+  if (isGenericPopup(id)) return getMessage_GenericPopup(msg);
   // pending: the window's own handler by id (the getMessage_ family); until then every window
   // polls its controls and a pop-up closes when pressed outside
   if (msg == MSG_PRESSED_OUTSIDE) {
@@ -66,6 +67,11 @@ void _wnd::draw() {
   // its controls are drawn straight to the screen every frame.
   const int saved = irf->currentWindow;
   irf->currentWindow = id;
+  if (isGenericPopup(id)) {
+    measuring = true;
+    drawObjects_GenericPopup();  // size and place first
+    measuring = false;
+  }
   const float s = Scale(id);
   const float X = std::trunc(x), Y = std::trunc(y);
   glMatrixMode(GL_MODELVIEW);
@@ -77,10 +83,12 @@ void _wnd::draw() {
   const float h = rolled ? captionHeight : height;
   drawRectSimple(0, 0, width, h, colors[0], 0, 0);
   if (captionHeight > 0) drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
-  if (!caption.empty())
+  if (!caption.empty() && !isGenericPopup(id))
     drawTextFit(8, captionHeight / 2 + irf->uiFontSize / 3, 1, themeColour(BLACK), caption,
                 width - 16);
-  if (!rolled) {
+  if (isGenericPopup(id)) {
+    drawObjects_GenericPopup();
+  } else if (!rolled) {
     for (_button& b : buttons) b.draw();
     for (_cheack& c : cheacks) c.draw();
     for (_cheackbtn& c : cheackbtns) c.draw();
@@ -196,6 +204,7 @@ void createWndObj(int window) {
   // pending: the createObj_ builder of each window kind; until then a few windows get a plain
   // place and size so the interface frame shows where they live
   _wnd& w = wnd[window];
+  if (_wnd::isGenericPopup(window)) return w.createObj_GenericPopup();
   switch (window) {
     case 6:  // menu bar
       w.x = 0, w.y = 0, w.width = 4000, w.height = 26, w.captionHeight = 0;

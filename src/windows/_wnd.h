@@ -62,6 +62,29 @@ class _wnd {
   // Every colour of the window and its controls equal to `from` becomes `to`.
   void setColor(_rgbaf from, _rgbaf to);
   void setAnim(int kind);
+
+  // ---- Generic pop-ups: drop-down list (44), slider properties (46), font list (71) and
+  // question box (72); defined in _wnd-combo.cpp, _wnd-sliderprops.cpp, _wnd-fontlist.cpp and
+  // _wnd-question.cpp ----
+  int32_t wndParam = 0;    // window 46: type id of the slider it edits
+  bool measuring = false;  // the drawing function only computes the size
+  void createObj_Combobox();
+  void getMessage_Combobox(unsigned msg);
+  void drawObjects_Combobox();
+  void createObj_Polzunprop();
+  void getMessage_Polzunprop(unsigned msg);
+  void drawObjects_Polzunprop();
+  void createObj_Fontslist();
+  void getMessage_Fontslist(unsigned msg);
+  void drawObjects_Fontslist();
+  void createObj_Yesnocancel();
+  void getMessage_Yesnocancel(unsigned msg);
+  void drawObjects_Yesnocancel();
+  // True for the windows above; their own functions build, answer and draw them.
+  static bool isGenericPopup(int id) { return id == 44 || id == 46 || id == 71 || id == 72; }
+  void createObj_GenericPopup();
+  void getMessage_GenericPopup(unsigned msg);
+  void drawObjects_GenericPopup();
 };
 
 extern _wnd* wnd;        // the 80 windows, index = window id

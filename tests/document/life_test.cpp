@@ -134,8 +134,8 @@ TEST_F(Life, AModifiedDocumentClosesOnlyAfterASuccessfulSave) {
   D().modifiedState = 2;
   D().closeDoc(1, true);
   EXPECT_TRUE(mydialogbox.open);
-  EXPECT_EQ(mydialogbox.docSlot, 1);
-  EXPECT_NE(mydialogbox.text.find(L"Sketch ?"), std::wstring::npos);
+  EXPECT_EQ(mydialogbox.docIndex, 1);
+  EXPECT_NE(mydialogbox.questionText.find(L"Sketch ?"), std::wstring::npos);
   EXPECT_TRUE(doc[1].layers != nullptr);
 
   // Cancel.
@@ -178,6 +178,43 @@ TEST_F(Life, AModifiedDocumentClosesOnlyAfterASuccessfulSave) {
   mydialogbox.takeResult(1);
   EXPECT_TRUE(doc[3].layers == nullptr);
   EXPECT_EQ(occupied(), (std::vector<int>{1}));
+}
+
+// Quitting closes the documents in slot order, one every third tick; a modified one is asked
+// about and nothing moves on until it is answered; cancelling keeps the rest open.
+TEST_F(Life, CloseAllAsksAboutEachModifiedDocumentAndStopsOnCancel) {
+  open({1, 3, 5});
+  doc[3].modifiedState = 2;
+  _closealldocs::start();
+  auto ticks = [](int n) {
+    for (int i = 0; i < n; i++) _closealldocs::calculate();
+  };
+  ticks(2);
+  EXPECT_EQ(occupied(), (std::vector<int>{1, 3, 5}));
+  ticks(1);
+  EXPECT_EQ(occupied(), (std::vector<int>{3, 5}));
+  ticks(3);
+  ASSERT_TRUE(mydialogbox.open);
+  EXPECT_EQ(mydialogbox.docIndex, 3);
+  ticks(9);  // waits for the answer
+  EXPECT_EQ(occupied(), (std::vector<int>{3, 5}));
+  mydialogbox.takeResult(2);
+  EXPECT_FALSE(_closealldocs::running);
+  ticks(9);
+  EXPECT_EQ(occupied(), (std::vector<int>{3, 5}));
+  EXPECT_EQ(doc[3].modifiedState, 2);
+
+  // Again, and "don't save" this time: the close-all goes on with the next document.
+  doc[5].modifiedState = 2;
+  _closealldocs::start();
+  ticks(3);
+  ASSERT_TRUE(mydialogbox.open);
+  mydialogbox.takeResult(1);
+  EXPECT_EQ(occupied(), (std::vector<int>{5}));
+  EXPECT_TRUE(_closealldocs::running);
+  ticks(3);
+  EXPECT_TRUE(mydialogbox.open);
+  EXPECT_EQ(mydialogbox.docIndex, 5);
 }
 
 TEST_F(Life, PlacingImagesNamesLayersAndLeavesNoneForFailedFiles) {
