@@ -3,3 +3,8 @@
 void _mtexttool::init() {
   // pending: builds the font catalogue
 }
+
+void _mtexttool::onChooseFont(const std::wstring& family) {
+  fontFamily = family;
+  // pending: re-renders the selected text layers in the family
+}

@@ -7,6 +7,7 @@
 #include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
 #include "tools/_mixer.h"
+#include "ui/_combobox.h"
 #include "ui/_marg.h"
 #include "ui/_smartmove.h"
 #include "ui/_waitpress.h"
@@ -53,6 +54,7 @@ class _INTERFACE {
   // Control being carried into a custom window: index, width, height, grab x, grab y; source.
   int32_t transfer[5] = {-1, -1, -1, -1, -1};
   int32_t transferWnd = -1;
+  _combobox combo;  // what the drop-down list (window 44) shows and whom it answers
 
   // ---- State kept for the other interface Parts ----
   uint8_t popupFl = 0;
