@@ -68,8 +68,9 @@ void raise(int id) {
   wnd[id].redraw = 1;
 }
 
+// The name becomes a folder beside its siblings: "." and ".." would name another folder.
 bool goodFolderName(const std::wstring& s) {
-  return !s.empty() && s.find_first_of(L"*\\/") == std::wstring::npos;
+  return !s.empty() && s != L"." && s != L".." && s.find_first_of(L"*\\/") == std::wstring::npos;
 }
 
 }  // namespace

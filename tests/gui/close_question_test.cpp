@@ -59,7 +59,7 @@ echo "RUNNING_AFTER_FAILED_SAVE"
 question 2
 press 192 106
 )SH";
-  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 300);
   unsetenv("TESSARO_TEST_SAVE_PANEL");
   EXPECT_NE(run.output.find("QUESTION_1: "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << run.output;

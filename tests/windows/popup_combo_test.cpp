@@ -125,8 +125,12 @@ TEST_F(Combo, AFolderNameIsCheckedBeforeTheOwnerGetsIt) {
   irf->lastKey = 51;
   for (int i = 0; i < 3; i++) irf->sendMessage(MSG_KEY_DOWN);
   boxes.clear();
-  clickButton(0);  // an empty name is refused too
-  EXPECT_EQ(boxes.size(), 1u);
+  clickButton(0);  // an empty name is refused too, and so is a name of another folder
+  typeText(L"..");
+  pressEnter();
+  EXPECT_EQ(boxes.size(), 2u);
+  irf->lastKey = 51;
+  for (int i = 0; i < 2; i++) irf->sendMessage(MSG_KEY_DOWN);
   typeText(L"Sketches");
   pressEnter();
   EXPECT_EQ(comboNameField().text, L"Sketches");
