@@ -183,20 +183,20 @@ TEST(Dispatch, TheControllerPopupHearsThePressOutsideTwice) {
 
 TEST(Dispatch, EscapeAndEnterReachTheActivePopup) {
   UiWorld u;
-  _wnd& p = u.place(72, 600, 300, 150, 100);
+  _wnd& p = u.place(43, 600, 300, 150, 100);
   p.popup = 1;
   _button ok;
-  ok.owner = 72, ok.controlIndex = 0;
+  ok.owner = 43, ok.controlIndex = 0;
   p.buttons.push_back(ok);
-  showMenuWnd(72, 600, 300);
+  showMenuWnd(43, 600, 300);
   // Enter: the pop-up hears it twice and its button 0 answers as clicked.
   irf->sendMessage(MSG_CONFIRM);
-  EXPECT_EQ(u.joined(), "wnd 72 765218, button 72:0 765218, wnd 72 765218, button 72:0 765218");
+  EXPECT_EQ(u.joined(), "wnd 43 765218, button 43:0 765218, wnd 43 765218, button 43:0 765218");
   // Escape closes it.
   u.log.clear();
   irf->sendMessage(MSG_PRESSED_OUTSIDE);
-  EXPECT_EQ(u.log.front(), "wnd 72 32768");
-  EXPECT_FALSE(wnd[72].visible);
+  EXPECT_EQ(u.log.front(), "wnd 43 32768");
+  EXPECT_FALSE(wnd[43].visible);
   EXPECT_FALSE(irf->modalFl);
 }
 

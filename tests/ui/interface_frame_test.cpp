@@ -98,7 +98,7 @@ TEST(Frame, PopupsKeepEightyPixelsFromTheBottomUnlessTallerThanTheWindow) {
   p.popup = 1;
   f.frame();
   EXPECT_FLOAT_EQ(p.y, 30);  // 150 - 40 - 80
-  _wnd& tall = f.panel(72, 10, 60, 40, 200, kRed);
+  _wnd& tall = f.panel(43, 10, 60, 40, 200, kRed);
   tall.popup = 1;
   f.frame();
   EXPECT_FLOAT_EQ(tall.y, 60);
