@@ -74,8 +74,19 @@ xdotool mousemove --window "$wid" $((WIDTH + 50)) $((HEIGHT + 50)); p
 xdotool mouseup 1; p
 kill -0 "$APP_PID"
 echo "DRIVEN"
-)") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+)") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + R"SH(
+# The drags painted: closing asks about the document; answer "don't save" (button 1).
+for i in $(seq 1 100); do kill -0 $APP_PID 2>/dev/null || break; grep -q "question box open" "$APP_LOG" && break; sleep 0.1; done
+if grep -q "question box open" "$APP_LOG"; then
+  read X Y S <<<"$(grep "question box open" "$APP_LOG" | tail -n1 | sed -E 's/.* at ([-0-9]+),([-0-9]+) scale ([0-9.]+).*/\1 \2 \3/')"
+  xdotool mousemove --window "$wid" $(awk -v x=$X -v y=$Y -v s=$S 'BEGIN { printf "%d %d", x + s * 192, y + s * 106 }'); sleep 0.3
+  xdotool click 1
+fi
+)SH";
+  // Reports the question box's place, so the scenario can answer it.
+  setenv("TESSARO_TEST_SAVE_PANEL", (data.path() / "unused.tsd").c_str(), 1);
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
   unsetenv("TESSARO_INPUT_TRACE");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
