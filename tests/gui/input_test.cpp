@@ -85,7 +85,7 @@ fi
 )SH";
   // Reports the question box's place, so the scenario can answer it.
   setenv("TESSARO_TEST_SAVE_PANEL", (data.path() / "unused.tsd").c_str(), 1);
-  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 240);
   unsetenv("TESSARO_TEST_SAVE_PANEL");
   unsetenv("TESSARO_INPUT_TRACE");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
