@@ -79,8 +79,12 @@ sleep 2
 import -window "$wid" -depth 8 "RGB:)" +
                                shotFile.string() + R"("
 echo "SHOT_TAKEN"
-)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
-  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 120);
+)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
+                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+  // The painted document is asked about on close: the scenario answers "don't save".
+  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 180);
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
   unsetenv("TESSARO_TEST_CANVAS");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
