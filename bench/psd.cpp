@@ -12,6 +12,7 @@
 #include "files/_psd.h"
 #include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
+#include "platform/_thread.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void setUp() {
     doc = new _DOCUMENT[DOC_SLOTS];
     for (int i = 0; i < DOC_SLOTS; i++) doc[i].docIndex = i;
     cd = 1;
+    mthr.startLiveThreads();  // as the application does at start-up
     return true;
   }();
   (void)done;

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -115,6 +116,107 @@ void placePixels(_layer& l, const psdlib::Layer& r) {
   }
 }
 
+// Records read as planes go into their tiles on the worker pool, one band of tile rows per work
+// item: the band's rows are decoded once into a scratch buffer, then interleaved straight into
+// the tiles that hold any pixel. Bands whose alpha is 0 throughout skip the colour planes.
+struct PlaneJob {
+  _layer* l;
+  const psdlib::Layer* r;
+  int col, row;  // grid tile of the record's corner
+};
+struct Band {
+  int job, ty;
+  int minTx = TILES_PER_SIDE, maxTx = -1;  // grid columns of the tiles it made
+};
+struct PlaneWork {
+  std::vector<PlaneJob> jobs;
+  std::vector<Band> bands;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+};
+
+void placeBand(const PlaneJob& j, Band& b, std::vector<uint8_t>& buf) {
+  const psdlib::Layer& r = *j.r;
+  const int w = int(r.width()), h = int(r.height());
+  const int y0 = b.ty * T, y1 = std::min(h, y0 + T), rows = y1 - y0;
+  const int gty = j.row + b.ty;
+  const size_t plane = size_t(T) * size_t(w);
+  buf.resize(plane * 4);
+  uint8_t *A = buf.data(), *R = A + plane, *G = R + plane, *B = G + plane;
+  if (r.hasAlphaPlane)
+    r.planes[0].rows(y0, y1, A, size_t(w));
+  else
+    std::memset(A, 255, size_t(rows) * w);
+  const int ntx = std::min((w + T - 1) / T, TILES_PER_SIDE - j.col);
+  uint8_t any[TILES_PER_SIDE], opaque[TILES_PER_SIDE];
+  bool anyBand = false;
+  for (int tx = 0; tx < ntx; tx++) {
+    const int x0 = tx * T, x1 = std::min(w, x0 + T);
+    uint8_t lo = 255, hi = 0;
+    for (int y = 0; y < rows; y++) {
+      const uint8_t* s = A + size_t(y) * w;
+      for (int x = x0; x < x1; x++) lo &= s[x], hi |= s[x];
+    }
+    any[tx] = hi != 0;
+    opaque[tx] = lo == 255 && x1 - x0 == T && rows == T;
+    anyBand = anyBand || any[tx];
+  }
+  if (!anyBand) return;
+  r.planes[1].rows(y0, y1, R, size_t(w));
+  r.planes[2].rows(y0, y1, G, size_t(w));
+  r.planes[3].rows(y0, y1, B, size_t(w));
+  for (int tx = 0; tx < ntx; tx++) {
+    if (!any[tx]) continue;
+    const int x0 = tx * T, x1 = std::min(w, x0 + T), gtx = j.col + tx;
+    _tile& t = j.l->tiles[gty * TILES_PER_SIDE + gtx];
+    if (!t.data) t.data = new uint8_t[TILE_BYTES];
+    // a tile the record covers only in part keeps transparent black around it
+    if (x1 - x0 < T || rows < T) std::memset(t.data, 0, TILE_BYTES);
+    for (int y = 0; y < rows; y++) {
+      const size_t s = size_t(y) * w;
+      uint8_t* o = t.data + size_t(y) * T * 4;
+      for (int x = x0; x < x1; x++, o += 4) {
+        const uint8_t a = A[s + x], m = a ? 255 : 0;  // a transparent pixel is stored as 0
+        o[0] = R[s + x] & m, o[1] = G[s + x] & m, o[2] = B[s + x] & m, o[3] = a;
+      }
+    }
+    t.full = opaque[tx];
+    b.minTx = std::min(b.minTx, gtx), b.maxTx = std::max(b.maxTx, gtx);
+  }
+}
+
+void placeWorker(void* ctx, int) {
+  PlaneWork& w = *static_cast<PlaneWork*>(ctx);
+  std::vector<uint8_t> buf;
+  try {
+    for (size_t k; !w.failed.load(std::memory_order_relaxed) && (k = w.next.fetch_add(1)) < w.bands.size();) {
+      Band& b = w.bands[k];
+      placeBand(w.jobs[size_t(b.job)], b, buf);
+    }
+  } catch (...) {
+    w.failed = true;  // reported by the caller; a worker must not throw
+  }
+}
+
+// Places every job's planes; throws std::bad_alloc when a tile could not be made.
+void placeAllPlanes(PlaneWork& w) {
+  for (int k = 0; k < int(w.jobs.size()); k++) {
+    const PlaneJob& j = w.jobs[size_t(k)];
+    const int64_t h = j.r->height();
+    for (int ty = 0; int64_t(ty) * T < h && j.row + ty < TILES_PER_SIDE; ty++) w.bands.push_back({k, ty});
+  }
+  if (w.bands.empty()) return;
+  mthr.makeFunc(placeWorker, &w);
+  if (w.failed) throw std::bad_alloc();
+  for (const Band& b : w.bands) {
+    if (b.maxTx < 0) continue;
+    _layer& l = *w.jobs[size_t(b.job)].l;
+    const int gty = w.jobs[size_t(b.job)].row + b.ty;
+    l.calculateMinmaxtile(b.minTx, gty);
+    l.calculateMinmaxtile(b.maxTx, gty);
+  }
+}
+
 // The user mask of a record into a mask layer: grey values, tiles first met take the default.
 void placeMask(_layer& m, const psdlib::Layer& r) {
   const int w = int(r.maskWidth()), h = int(r.maskHeight());
@@ -220,6 +322,7 @@ bool loadPsdFormat(const wchar_t* path) {
   progress(0, 1);
 
   psdlib::Psd psd;
+  psd.deferPixels = true;  // layer planes are decoded straight into the tiles
   const int result = psd.loadPsd(path);
   if (result == psdlib::PSD_DEPTH) {
     showError(L"Can not load file. Wrong Color Depth. Tessaro support only 8bit per channel");
@@ -292,10 +395,11 @@ bool loadPsdFormat(const wchar_t* path) {
   std::vector<int> slotOf(static_cast<size_t>(n), -1);
   std::vector<std::vector<int>> open;  // members of the folders whose divider was met
   std::vector<std::pair<int, int>> masks;  // mask slot, masked slot
+  PlaneWork planes;
   int next = 0;
   try {
     for (int i = 0; i < n; i++) {
-      progress(i, n);
+      progress(i, 2 * n);
       psdlib::Layer& r = psd.layers[i];
       if (divider[i]) {
         open.emplace_back();
@@ -321,6 +425,10 @@ bool loadPsdFormat(const wchar_t* path) {
           for (int m : open.back()) d.layers[m].parent = s;
           open.pop_back();
         }
+      } else if (r.hasPlanes) {
+        const Placement p = place(r.left, r.top);
+        l.xoffset = p.xoff, l.yoffset = p.yoff;
+        planes.jobs.push_back({&l, &r, p.col, p.row});
       } else {
         placePixels(l, r);
       }
@@ -340,6 +448,8 @@ bool loadPsdFormat(const wchar_t* path) {
         masks.emplace_back(m, s);
       }
     }
+    placeAllPlanes(planes);
+    progress(2 * n, 2 * n);
     for (auto [m, s] : masks) d.layers[m].parent = d.layers[s].parent;
     d.numOflayers = next;
   } catch (const std::exception&) {

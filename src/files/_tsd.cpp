@@ -10,6 +10,7 @@
 #include "document/_DOCUMENT.h"
 #include "files/_recentfilesN.h"
 #include "files/_tsd-internal.h"
+#include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_savepsdthread.h"
 #include "platform/_thread.h"
@@ -63,56 +64,8 @@ size_t _tsd::packRle(const uint8_t* data, std::vector<uint8_t>& out, int rows, i
 }
 
 bool _tsd::unpackRle(const uint8_t* packed, size_t packedLen, uint8_t* out, int rows, int width) {
-  if (rows <= 0 || width <= 0) return false;
-  const size_t table = size_t(rows) * 2;
-  if (packedLen < table) {
-    std::memset(out, 0, size_t(rows) * size_t(width));
-    return false;
-  }
-  const size_t W = size_t(width);
-  size_t in = table;
-  bool ok = true;
-  for (int r = 0; r < rows; r++) {
-    uint8_t* o = out + size_t(r) * W;
-    size_t x = 0;  // bytes of this row written so far (never more than W)
-    const size_t rowLen = (size_t(packed[size_t(r) * 2]) << 8) | packed[size_t(r) * 2 + 1];
-    if (ok && rowLen > 0 && in + rowLen > packedLen) ok = false;
-    const size_t rowEnd = ok ? in + rowLen : in;
-    while (in < rowEnd) {
-      const int h = int8_t(packed[in++]);
-      if (h >= 0) {
-        const size_t n = size_t(h) + 1;
-        if (in + n > rowEnd) {
-          ok = false;
-          break;
-        }
-        const size_t k = std::min(n, W - x);
-        if (k == 1)
-          o[x] = packed[in];
-        else
-          std::memcpy(o + x, packed + in, k);
-        in += n;
-        x += k;
-      } else if (h != -128) {
-        if (in >= rowEnd) {
-          ok = false;
-          break;
-        }
-        const size_t n = size_t(1 - h);
-        const size_t k = std::min(n, W - x);
-        const uint8_t v = packed[in++];
-        if (k <= 2) {
-          for (size_t i = 0; i < k; i++) o[x + i] = v;
-        } else {
-          std::memset(o + x, v, k);
-        }
-        x += k;
-      }
-    }
-    if (!ok) in = packedLen;
-    if (x < W) std::memset(o + x, 0, W - x);  // what the stream did not reach reads as 0
-  }
-  return ok;
+  // the same row table and packets as PSD planes; an empty plane is no plane here
+  return rows > 0 && width > 0 && psdlib::unpackRle(packed, packedLen, out, rows, width);
 }
 
 // ---- writing primitives ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // message; files that ask for more than a document holds are refused before anything changes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "files/_rastor.h"
 #include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
+#include "platform/_thread.h"
 #include "psd_support.h"
 #include "support/testsupport.h"
 
@@ -292,4 +294,62 @@ TEST_F(PsdImport, PlacingAPsdWritesOnlyItsMergedImage) {
   EXPECT_EQ(std::vector<int>({px[0], px[1], px[2], px[3]}), std::vector<int>({77, 0, 0, 255}));
   const uint8_t* outside = L(0).pixelAt(4, 0);
   EXPECT_TRUE(!outside || outside[3] == 0);
+}
+
+// Records decoded on the worker pool land pixel for pixel as the reader decodes them: tiles cut by
+// the record's edges, transparent pixels stored as 0, fully transparent tiles left out, opaque
+// tiles marked full; packed and raw planes alike.
+TEST_F(PsdImport, PixelsPlacedOnThePoolMatchTheDecodedRecords) {
+  psdlib::Psd p;
+  p.width = 400, p.height = 300;
+  psdlib::Layer soft = solid("soft", 37, -20, 300, 260);
+  for (size_t i = 0; i < soft.imageData.size(); i += 4) {
+    const size_t x = i / 4 % 300, y = i / 4 / 300;
+    soft.imageData[i] = y < 140 ? 0 : uint8_t(x * y % 7 == 0 ? 0 : x + y);  // clear band, then holes
+    soft.imageData[i + 1] = uint8_t(x), soft.imageData[i + 2] = uint8_t(y);
+  }
+  p.layers.push_back(soft);
+  p.layers.push_back(solid("opaque", 128, 0, 256, 256));
+  p.layers.push_back(solid("thin", 3, 5, 130, 2));
+  const int saved = mthr.threadsCount;
+  mthr.threadsCount = 4;
+  mthr.startLiveThreads();
+  for (int compression : {1, 0}) {
+    SCOPED_TRACE(compression);
+    const fs::path f = dir.path() / "pool.psd";
+    ASSERT_EQ(p.savePsd(f.wstring(), compression), 0);
+    psdlib::Psd want;
+    ASSERT_EQ(want.loadPsd(f.wstring()), 0);
+    D().modifiedState = 1;
+    ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+    ASSERT_EQ(D().numOflayers, 3);
+    for (int s = 0; s < 3; s++) {
+      const psdlib::Layer& r = want.layers[size_t(s)];
+      const int w = int(r.width()), h = int(r.height());
+      int wrong = 0;
+      for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+          const uint8_t* e = &r.imageData[(size_t(y) * w + x) * 4];
+          const uint8_t* got = L(s).pixelAt(r.left + x, r.top + y);
+          const uint8_t zero[4] = {0, 0, 0, 0};
+          if (!got) got = zero;
+          const bool same = e[0] ? got[0] == e[1] && got[1] == e[2] && got[2] == e[3] && got[3] == e[0]
+                                 : std::memcmp(got, zero, 4) == 0;
+          wrong += !same;
+        }
+      EXPECT_EQ(wrong, 0) << r.name;
+    }
+    // the clear top band of "soft" made no tiles; every tile of "opaque" is full
+    EXPECT_EQ(L(0).minTileY, 81);
+    EXPECT_EQ(L(0).pixelAt(37, 100), nullptr);
+    for (int ty = L(1).minTileY; ty <= L(1).maxTileY; ty++)
+      for (int tx = L(1).minTileX; tx <= L(1).maxTileX; tx++) {
+        const _tile* t = L(1).tiles.peek(ty * TILES_PER_SIDE + tx);
+        ASSERT_TRUE(t && t->data);
+        EXPECT_EQ(t->full, 1);
+      }
+    EXPECT_EQ(L(1).maxTileX - L(1).minTileX, 1);
+  }
+  mthr.stopLiveThreads();
+  mthr.threadsCount = saved;
 }

@@ -126,12 +126,16 @@ TEST(PsdPackBits, RoundTripsRowsOfEveryShape) {
 }
 
 TEST(PsdPackBits, DecoderStaysInsideItsInputAndOutput) {
-  // row 0: the 128 no-op header, a literal and a repeat; row 1 count 0 keeps its old bytes;
+  // row 0: the 128 no-op header, a literal and a repeat; row 1 count 0 reads as zeros;
   // row 2: a repeat longer than the row and a count running past the input
   const std::vector<unsigned char> src = {0, 6, 0, 0, 0, 40, 0x80, 1, 'a', 'b', 0xFE, 'c', 0xF0, 'z'};
   std::vector<unsigned char> out(3 * 5, '.');
   EXPECT_FALSE(psdlib::unpackRle(src.data(), src.size(), out.data(), 3, 5));
-  EXPECT_EQ(std::string(out.begin(), out.end()), "abccc.....zzzzz");
+  EXPECT_EQ(std::string(out.begin(), out.end()), std::string("abccc\0\0\0\0\0zzzzz", 15));
+  // a literal cut by its row's count keeps what is there and zeroes the rest of the row
+  const std::vector<unsigned char> cut = {0, 3, 4, 'x', 'y'};
+  EXPECT_FALSE(psdlib::unpackRle(cut.data(), cut.size(), out.data(), 1, 5));
+  EXPECT_EQ(std::string(out.begin(), out.begin() + 5), std::string("xy\0\0\0", 5));
   EXPECT_FALSE(psdlib::unpackRle(src.data(), 3, out.data(), 3, 5)) << "shorter than the row table";
 }
 

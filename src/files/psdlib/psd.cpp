@@ -251,35 +251,50 @@ bool packRle(const std::vector<unsigned char>& plane, std::vector<unsigned char>
   return true;
 }
 
+namespace {
+
+// One packed row of count bytes at p into width bytes at o; bytes no packet reaches become 0.
+// False when a packet runs past the row's count (what is there is still decoded).
+bool unpackRow(const unsigned char* p, size_t count, unsigned char* o, size_t width) {
+  const unsigned char* end = p + count;
+  size_t left = width;
+  bool whole = true;
+  while (p < end && left > 0) {
+    const unsigned h = *p++;
+    if (h < 128) {
+      const size_t avail = size_t(end - p), n = size_t(h) + 1;
+      if (n > avail) whole = false;
+      const size_t k = std::min({n, avail, left});
+      std::memcpy(o, p, k);
+      o += k, left -= k;
+      p += std::min(n, avail);
+    } else if (h > 128) {
+      if (p >= end) {
+        whole = false;
+        break;
+      }
+      const size_t k = std::min<size_t>(257 - h, left);
+      std::memset(o, *p++, k);
+      o += k, left -= k;
+    }
+  }
+  if (left) std::memset(o, 0, left);
+  return whole;
+}
+
+}  // namespace
+
 bool unpackRows(const unsigned char* table, const unsigned char* data, size_t dataLen, unsigned char* dst,
                size_t rows, int width) {
   size_t at = 0;
   bool complete = true;
   for (size_t r = 0; r < rows; r++) {
     size_t count = be16(table + r * 2);
-    unsigned char* o = dst + r * size_t(width);
-    size_t left = size_t(width);
     if (count > dataLen - at) {
       count = dataLen - at;  // the row runs past the data: decode what is there
       complete = false;
     }
-    const unsigned char* p = data + at;
-    const unsigned char* end = p + count;
-    while (p < end && left > 0) {
-      const unsigned h = *p++;
-      if (h < 128) {
-        const size_t avail = size_t(end - p);
-        const size_t n = std::min<size_t>({size_t(h) + 1, avail, left});
-        std::memcpy(o, p, n);
-        o += n, left -= n;
-        p += std::min<size_t>(size_t(h) + 1, avail);
-      } else if (h > 128) {
-        if (p >= end) break;
-        const size_t n = std::min<size_t>(257 - h, left);
-        std::memset(o, *p++, n);
-        o += n, left -= n;
-      }
-    }
+    complete = unpackRow(data + at, count, dst + r * size_t(width), size_t(width)) && complete;
     at += count;
   }
   return complete;
@@ -288,8 +303,58 @@ bool unpackRows(const unsigned char* table, const unsigned char* data, size_t da
 bool unpackRle(const unsigned char* src, size_t srcLen, unsigned char* dst, int rows, int width) {
   if (rows <= 0 || width <= 0) return true;
   const size_t table = size_t(rows) * 2;
-  if (srcLen < table) return false;
+  if (srcLen < table) {
+    std::memset(dst, 0, table / 2 * size_t(width));
+    return false;
+  }
   return unpackRows(src, src + table, srcLen - table, dst, size_t(rows), width);
+}
+
+// ---- PlaneRows --------------------------------------------------------------------------------
+
+int PlaneRows::open(const unsigned char* p, size_t len, int64_t width, int64_t height) {
+  data_ = nullptr, len_ = 0, comp_ = 0, starts_.clear();
+  width_ = std::max<int64_t>(0, width), height_ = std::max<int64_t>(0, height);
+  if (width_ == 0 || height_ == 0 || len < 2) return PSD_OK;  // every row reads as 0
+  comp_ = be16(p);
+  if (comp_ != 0 && comp_ != 1) return PSD_COMPRESSION;
+  data_ = p + 2, len_ = len - 2;
+  if (comp_ == 1) {
+    const size_t table = size_t(height_) * 2;
+    if (len_ < table) {
+      data_ = nullptr, len_ = 0;  // no room for the row table: nothing decodes
+      return PSD_OK;
+    }
+    // where each row starts, clamped to the data as unpackRows clamps its counts
+    starts_.resize(size_t(height_) + 1);
+    const size_t dataLen = len_ - table;
+    size_t at = 0;
+    for (size_t r = 0; r < size_t(height_); r++) {
+      starts_[r] = at;
+      at += std::min<size_t>(be16(data_ + r * 2), dataLen - at);
+    }
+    starts_[size_t(height_)] = at;
+    data_ += table, len_ = dataLen;
+  }
+  return PSD_OK;
+}
+
+void PlaneRows::rows(int64_t y0, int64_t y1, unsigned char* dst, size_t stride) const {
+  y0 = std::max<int64_t>(0, y0), y1 = std::min(y1, height_);
+  const size_t w = size_t(width_);
+  for (int64_t y = y0; y < y1; y++, dst += stride) {
+    if (!data_) {
+      std::memset(dst, 0, w);
+    } else if (comp_ == 1) {
+      const size_t a = starts_[size_t(y)], b = starts_[size_t(y) + 1];
+      unpackRow(data_ + a, b - a, dst, w);
+    } else {
+      const size_t at = size_t(y) * w;
+      const size_t k = at < len_ ? std::min(w, len_ - at) : 0;
+      if (k) std::memcpy(dst, data_ + at, k);
+      if (k < w) std::memset(dst + k, 0, w - k);
+    }
+  }
 }
 
 // ---- Psd: blocks ------------------------------------------------------------------------------
@@ -327,33 +392,39 @@ void Psd::setColorModeData(const unsigned char* data, int32_t size) {
 
 // ---- Psd: reading -----------------------------------------------------------------------------
 
-static bool readWholeFile(const std::wstring& path, std::vector<unsigned char>& out, int& code) {
+// The whole file, uninitialised storage first: the read fills every byte.
+static std::unique_ptr<unsigned char[]> readWholeFile(const std::wstring& path, size_t& size, int& code) {
   FILE* f = _wfopen(path, L"rb");
   if (!f) {
     code = PSD_CANNOT_OPEN;
-    return false;
+    return nullptr;
   }
+  std::unique_ptr<unsigned char[]> out;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  long end = ok ? std::ftell(f) : -1;
+  ok = ok && end >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  code = PSD_SHORT;
   if (ok) {
-    try {
-      out.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
+    size = size_t(end);
+    out.reset(new (std::nothrow) unsigned char[std::max<size_t>(1, size)]);
+    if (!out) code = PSD_NO_MEMORY;
+    ok = out != nullptr;
   }
-  ok = ok && std::fread(out.data(), 1, out.size(), f) == out.size();
+  ok = ok && std::fread(out.get(), 1, size, f) == size;
   std::fclose(f);
-  if (!ok) code = PSD_SHORT;
-  return ok;
+  if (!ok) return nullptr;
+  code = PSD_OK;
+  return out;
 }
 
 int Psd::loadPsd(const std::wstring& path) {
-  std::vector<unsigned char> file;
+  size_t size = 0;
   int code = PSD_OK;
-  if (!readWholeFile(path, file, code)) return code;
-  return loadPsdFromMemory(file.data(), file.size());
+  std::unique_ptr<unsigned char[]> file = readWholeFile(path, size, code);
+  if (!file) return code;
+  const int r = loadPsdFromMemory(file.get(), size);
+  if (deferPixels) file_ = std::move(file);  // the layers' planes point into it
+  return r;
 }
 
 int Psd::loadPsdFromMemory(const unsigned char* data, size_t size) {
@@ -546,6 +617,7 @@ int Psd::parseLayerImages(size_t at, size_t limit) {
   for (Layer& l : layers) {
     if (int64_t(p) + l.channelDataLength > int64_t(limit)) return PSD_SHORT;
     size_t c0 = p;
+    bool present[4] = {false, false, false, false};  // A, R, G, B
     for (ChannelInfo& ch : l.channels) {
       const size_t len = size_t(ch.length);
       if (ch.id >= -2 && ch.id <= 2) {
@@ -554,12 +626,21 @@ int Psd::parseLayerImages(size_t at, size_t limit) {
           l.hasMask = true;
           r = decodePlane(buf_ + c0, len, l.maskData, std::max<int64_t>(0, l.maskWidth()),
                           std::max<int64_t>(0, l.maskHeight()));
+        } else if (deferPixels) {
+          r = l.planes[ch.id + 1].open(buf_ + c0, len, l.width(), l.height());
+          present[ch.id + 1] = true;
         } else {
           r = decodePlane(buf_ + c0, len, ch.data, std::max<int64_t>(0, l.width()), std::max<int64_t>(0, l.height()));
         }
         if (r != PSD_OK) return r;
       }
       c0 += len;
+    }
+    if (deferPixels) {
+      l.hasPlanes = present[1] && present[2] && present[3] && pixels(l) > 0;
+      l.hasAlphaPlane = present[0];
+      p += size_t(l.channelDataLength);
+      continue;
     }
     // interleaved layer by layer, so that at most one layer's planes are held twice
     l.createImageData();
@@ -619,10 +700,10 @@ void Psd::loadOnlyBackground() {
 }
 
 bool Psd::loadPsdOnlyImagedata(const std::wstring& path) {
-  std::vector<unsigned char> file;
+  size_t size = 0;
   int code = PSD_OK;
-  if (!readWholeFile(path, file, code)) return false;
-  return loadOnlyImagedataFromMemory(file.data(), file.size());
+  std::unique_ptr<unsigned char[]> file = readWholeFile(path, size, code);
+  return file && loadOnlyImagedataFromMemory(file.get(), size);
 }
 
 bool Psd::loadOnlyImagedataFromMemory(const unsigned char* data, size_t size) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,32 @@ struct ChannelInfo {
   std::vector<unsigned char> data;
 };
 
+// Rows of one channel plane decoded on demand from bytes in memory (the compression field first),
+// so that a reader can put them straight where they go. Reading is const and may run on several
+// threads at once. Never reads past the bytes it was given nor writes past the rows asked for.
+class PlaneRows {
+ public:
+  // PSD_COMPRESSION for an unknown compression; a plane too short for its data reads as 0.
+  int open(const unsigned char* p, size_t len, int64_t width, int64_t height);
+  // Rows [y0, y1) (clamped to the plane) into dst, stride bytes apart, width bytes each; bytes
+  // the data does not reach are 0.
+  void rows(int64_t y0, int64_t y1, unsigned char* dst, size_t stride) const;
+
+ private:
+  const unsigned char* data_ = nullptr;  // null: every row is 0
+  size_t len_ = 0;
+  int comp_ = 0;
+  int64_t width_ = 0, height_ = 0;
+  std::vector<size_t> starts_;  // packed planes: where each row starts, and the end
+};
+
 class Layer {
  public:
   std::vector<unsigned char> imageData;  // A, R, G, B per pixel over the layer rectangle
+  // Instead of imageData when the Psd was read with deferPixels: the A, R, G, B planes, valid
+  // while that Psd lives. hasPlanes needs R, G and B; a missing alpha plane is opaque.
+  PlaneRows planes[4];
+  bool hasPlanes = false, hasAlphaPlane = false;
   std::vector<unsigned char> packedAlpha, packedRed, packedGreen, packedBlue;
   std::vector<unsigned char> packedMask;
   bool hasMask = false;
@@ -110,6 +134,9 @@ class Psd {
   uint16_t depth = 8;
   bool mergedAlpha = false;
   int16_t imageCompression = -1;
+  // Read layer pixels as planes decoded on demand (Layer::planes) instead of imageData; the Psd
+  // then keeps the file's bytes (loadPsd), or the caller keeps them (loadPsdFromMemory).
+  bool deferPixels = false;
 
   Psd() = default;
   ~Psd();
@@ -144,6 +171,7 @@ class Psd {
   const unsigned char* buf_ = nullptr;
   size_t size_ = 0;
   int64_t cmLen_ = 0, resLen_ = 0, lmLen_ = 0;
+  std::unique_ptr<unsigned char[]> file_;  // the file read by loadPsd, while layers point into it
 
   void release();
   int parseAll(const unsigned char* data, size_t size);
@@ -154,8 +182,8 @@ class Psd {
 // False when a packed row would exceed 65535 bytes (out is then unusable; write the plane raw).
 bool packRle(const std::vector<unsigned char>& plane, std::vector<unsigned char>& out, int rows, int width);
 // Decodes a packed plane of srcLen bytes at src into rows x width bytes at dst. Never reads past
-// srcLen nor writes past rows x width; bytes no packet reaches keep their value. False when the
-// input ended early.
+// srcLen nor writes past rows x width; bytes no packet reaches become 0. False when the input
+// ended early or a packet ran past its row's count.
 bool unpackRle(const unsigned char* src, size_t srcLen, unsigned char* dst, int rows, int width);
 
 }  // namespace psdlib
