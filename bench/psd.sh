@@ -1,32 +1,58 @@
 #!/usr/bin/env bash
 # PSD open and save, this program beside ImageMagick, on one 4000 x 3000 file with 20 layers.
-# Builds the Release benchmark, makes the file once, then times both sides on the same file.
-#   bench/psd.sh            # prints both tables and the ratios
+# Builds the Release benchmark, makes the file once, then times both sides back to back, round
+# after round (the machine is shared: the best and the median of the rounds are printed).
+#   bench/psd.sh [rounds] [open|save|both]     # default: 3 rounds, both steps
+#   PSD_BENCH_BIN=/path/bench_psd bench/psd.sh # times a bench binary built elsewhere, no build
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-3}
+steps=${2:-both}
 build="$root/build/release"
 export PSD_BENCH_FILE="${PSD_BENCH_FILE:-/tmp/tessaro-bench-20.psd}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARO_BENCH=ON -DTESSARO_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_psd -j3 >/dev/null
-ours=$("$build/bench_psd" --benchmark_format=csv 2>/dev/null | grep '^"BM_Psd')
-open_ms=$(echo "$ours" | grep BM_PsdOpen | cut -d, -f3)
-save_ms=$(echo "$ours" | grep BM_PsdSave | cut -d, -f3)
+bin=${PSD_BENCH_BIN:-}
+if [ -z "$bin" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARO_BENCH=ON -DTESSARO_TESTS=OFF >/dev/null
+  cmake --build "$build" --target bench_psd -j3 >/dev/null
+  bin="$build/bench_psd"
+fi
 
 cv=/usr/bin/convert; [ -x "$cv" ] || cv=convert
-best() {  # best of two wall-clock runs of a command, in milliseconds
-  local b=999999999
-  for _ in 1 2; do
-    local t0=$(date +%s%N); "$@" >/dev/null 2>&1; local t1=$(date +%s%N)
-    local ms=$(( (t1 - t0) / 1000000 )); (( ms < b )) && b=$ms
-  done
-  echo $b
+wall() {  # wall clock of a command, in milliseconds
+  local t0=$(date +%s%N); "$@" >/dev/null 2>&1; local t1=$(date +%s%N)
+  echo $(( (t1 - t0) / 1000000 ))
+}
+ours() {  # mean per iteration of one of our benchmarks, in milliseconds
+  "$bin" --benchmark_filter="$1" --benchmark_format=csv 2>/dev/null | grep "^\"$1" | cut -d, -f3 | cut -d. -f1
+}
+stats() {  # best and median of the numbers given
+  printf "%s\n" "$@" | sort -n | awk '{a[NR]=$1} END {m = NR % 2 ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2); print a[1], m}'
 }
 out=$(mktemp --suffix=.psd)
 trap 'rm -f "$out" "$PSD_BENCH_FILE.out.psd"' EXIT
-im_read=$(best "$cv" "$PSD_BENCH_FILE" null:)
-im_both=$(best "$cv" "$PSD_BENCH_FILE" "$out")
-im_write=$(( im_both - im_read ))
+open_o=() open_i=() save_o=() save_i=()
+for ((r = 1; r <= rounds; r++)); do
+  echo "round $r: $(uptime | sed 's/.*load/load/')" >&2
+  if [ "$steps" != save ]; then
+    open_o+=("$(ours BM_PsdOpen)")
+    open_i+=("$(wall "$cv" "$PSD_BENCH_FILE" null:)")
+  fi
+  if [ "$steps" != open ]; then
+    save_o+=("$(ours BM_PsdSave)")
+    read_ms=$(wall "$cv" "$PSD_BENCH_FILE" null:)
+    both_ms=$(wall "$cv" "$PSD_BENCH_FILE" "$out")
+    save_i+=("$(( both_ms - read_ms ))")
+  fi
+done
 echo "file: $PSD_BENCH_FILE ($(stat -c %s "$PSD_BENCH_FILE") bytes), ImageMagick: $("$cv" -version | head -1)"
-printf "%-6s %12s %14s %8s\n" step "tessaro ms" "ImageMagick ms" "IM/ours"
-printf "%-6s %12.0f %14d %8.2f\n" open "$open_ms" "$im_read" "$(echo "$im_read / $open_ms" | bc -l)"
-printf "%-6s %12.0f %14d %8.2f\n" save "$save_ms" "$im_write" "$(echo "$im_write / $save_ms" | bc -l)"
+echo "rounds: $rounds; bench: $bin"
+printf "%-6s %-6s %12s %14s %8s\n" step stat "tessaro ms" "ImageMagick ms" "IM/ours"
+row() {
+  read -r ob om <<<"$(stats "${@:2:$rounds}")"
+  read -r ib im <<<"$(stats "${@:$((rounds + 2))}")"
+  printf "%-6s %-6s %12d %14d %8.2f\n" "$1" best "$ob" "$ib" "$(echo "$ib / $ob" | bc -l)"
+  printf "%-6s %-6s %12d %14d %8.2f\n" "$1" median "$om" "$im" "$(echo "$im / $om" | bc -l)"
+}
+[ "$steps" != save ] && row open "${open_o[@]}" "${open_i[@]}"
+[ "$steps" != open ] && row save "${save_o[@]}" "${save_i[@]}"
+exit 0

@@ -1,9 +1,15 @@
 #include "files/psdlib/psd.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/_globalFUNC.h"
 
@@ -392,6 +398,37 @@ void Psd::setColorModeData(const unsigned char* data, int32_t size) {
 
 // ---- Psd: reading -----------------------------------------------------------------------------
 
+// size bytes from the start of fd into dst. A large file is read in slices on a few threads: the
+// copy out of the page cache is what a read of a cached file costs, and it divides well.
+static bool readSlices(int fd, unsigned char* dst, size_t size) {
+  auto slice = [fd, dst](size_t from, size_t to) {
+    while (from < to) {
+      const ssize_t got = ::pread(fd, dst + from, std::min<size_t>(to - from, size_t(1) << 30), off_t(from));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;  // an error, or the file got shorter than its size
+      from += size_t(got);
+    }
+    return true;
+  };
+  const size_t piece = size_t(8) << 20;
+  const int n = int(std::min<size_t>({size / piece, 4, std::max(1u, std::thread::hardware_concurrency())}));
+  if (n <= 1) return slice(0, size);
+  std::vector<std::thread> threads;
+  std::atomic<bool> ok{true};
+  const size_t each = size / size_t(n);
+  try {
+    for (int k = 1; k < n; k++)
+      threads.emplace_back([&, k] {
+        if (!slice(each * size_t(k), k + 1 == n ? size : each * size_t(k + 1))) ok = false;
+      });
+  } catch (const std::system_error&) {
+    ok = ok && slice(each * (threads.size() + 1), size);  // no more threads: the rest here
+  }
+  if (!slice(0, each)) ok = false;
+  for (std::thread& t : threads) t.join();
+  return ok;
+}
+
 // The whole file, uninitialised storage first: the read fills every byte.
 static std::unique_ptr<unsigned char[]> readWholeFile(const std::wstring& path, size_t& size, int& code) {
   FILE* f = _wfopen(path, L"rb");
@@ -410,7 +447,7 @@ static std::unique_ptr<unsigned char[]> readWholeFile(const std::wstring& path, 
     if (!out) code = PSD_NO_MEMORY;
     ok = out != nullptr;
   }
-  ok = ok && std::fread(out.get(), 1, size, f) == size;
+  ok = ok && readSlices(fileno(f), out.get(), size);
   std::fclose(f);
   if (!ok) return nullptr;
   code = PSD_OK;
