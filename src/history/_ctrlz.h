@@ -245,3 +245,9 @@ class _ctrlz {
   // Writes a copy back into tile t of a layer (frees the tile for a null copy).
   static void putTile(_layer& l, int t, const _tile& c);
 };
+
+// ---- Undo and Redo commands (menu and shortcuts) ----
+// One step back or forward in the current document's history. Nothing happens while the
+// previous step has not been shown yet.
+void ctrlz();
+void ctrly();

@@ -13,6 +13,7 @@
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
 #include "ui/_glow.h"
+#include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 
 extern _rgbaf defc_WHITE, defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY, defc_DARKGRAY, defc_LIGHTGRAY,
@@ -377,11 +378,13 @@ void _INTERFACE::setInitColors() {
 // ---- Parts built later ----
 
 void _INTERFACE::loadWorkSpace() {
-  // pending: loads the current workspace
+  // pending: loads the current workspace ("Data/cur.dat" first, which names the keyboard preset)
+  if (keyb) keyb->loadKeybPreset();
 }
 
 void _INTERFACE::saveWorkSpace() {
   // pending: saves all interface settings of the current workspace
+  if (keyb) keyb->saveKeybPreset();
 }
 
 void _INTERFACE::marg_refreshAllMargs() {

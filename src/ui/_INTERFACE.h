@@ -87,6 +87,13 @@ class _INTERFACE {
   uint8_t qmaskColor[3] = {255, 0, 0};  // quick-mask overlay colour
   float qmaskOpacity = 0.5f;            // ... and its opacity
 
+  // ---- Keyboard shortcuts ----
+  int32_t keybPreset = 0;        // keyboard preset in use, 0..2
+  uint8_t brushPickPopup = 0;    // the brush settings window opened a pop-up over itself
+  int32_t brushResizeKey = 0;    // 0 none, 1 the enlarge key, 2 the shrink key was used
+  float savedViewAngle = 0;      // view angle when the rotate-view tool ended, degrees
+  int32_t lastPaintBrush = 0;    // last brush that was neither an eraser nor a partner
+
   _INTERFACE();
   ~_INTERFACE();
   _INTERFACE(const _INTERFACE&) = delete;

@@ -1,5 +1,54 @@
 #include "windows/_holdkeys.h"
 
+#include "brush/_brush.h"
+#include "platform/_fps.h"
+#include "platform/_wacom.h"
+#include "platform/maincode.h"
+#include "ui/_INTERFACE.h"
+#include "windows/_keyboard.h"
+#include "windows/_wnd.h"
+
+void _holdkeys::set(int entry) {
+  if (active && !isBrush && index == entry) return;
+  index = entry;
+  held = 0;
+  active = true;
+  savedMaintool = maintool;
+  savedToolcursor = toolcursor;
+  savedBrush = currentBrush;
+  isBrush = false;
+}
+
+void _holdkeys::setBru(int b) {
+  set(b);
+  isBrush = true;
+}
+
 void _holdkeys::calculate() {
-  // pending: returns to the saved tool after a held shortcut key is released
+  if (!active) return;
+  // A long frame (a stall, a dialog) does not count as holding.
+  if (FPSherz < 0.1) held += float(FPSherz);
+  if (isBrush) {
+    if (index < 0 || index >= numberOfBrushes) {
+      active = false;
+      return;
+    }
+    if (keyb && keyb->defkeybPressed(index)) return;
+  } else {
+    if (index < 0 || index >= SHORTCUT_SLOTS) {
+      active = false;
+      return;
+    }
+    if (keyb && keyb->defkeyPressed(index)) return;
+  }
+  const bool penDown = wacom && wacom->buttonDown.load();
+  // pending: a lasso path being drawn just ends the hold
+  if (!penDown && held > kHoldSeconds) {
+    maintool = tool = savedMaintool;
+    toolcursor = savedToolcursor;
+    if (irf && toolcursor >= 0 && toolcursor < 50) setMyCursor(irf->cursors[toolcursor]);
+    // pending: back to the saved brush (_INTERFACE::brushChange) when the brush tool returns
+    if (wnd) wnd[18].redraw = 1;
+  }
+  active = false;
 }

@@ -1,0 +1,31 @@
+// The Undo and Redo commands of the menu and the shortcuts.
+#include "document/_DOCUMENT.h"
+#include "history/_ctrlz.h"
+#include "platform/_try.h"
+
+namespace {
+
+void step(bool back) {
+  if (!doc || cd < 0 || cd >= DOC_SLOTS) return;
+  _DOCUMENT& d = doc[cd];
+  if (!d.layers) return;
+  // The previous step has not reached the screen yet: a second one would skip its redraw.
+  if (d.needRedraw.load() != 0) return;
+  // pending: on the colour-mixing pad (window 22 active) the step applies to document 0
+  // pending: the action recorder steps back or forward with the document (_script::undo/redo)
+  if (d.splitPending) return;
+  _ctrlz& h = d.undoHistory;
+  mtry.addToStr(back ? "ctrlz" : "ctrly");
+  if (back)
+    h.undo(h.num - 1, true);
+  else
+    h.undo(h.num, false);
+  mtry.popBack();
+  // pending: tells the document's time-lapse recorder that a frame is due
+}
+
+}  // namespace
+
+void ctrlz() { step(true); }
+
+void ctrly() { step(false); }

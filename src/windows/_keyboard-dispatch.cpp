@@ -1,0 +1,237 @@
+// The shortcut dispatcher: every key press and release ends here once the key table is updated.
+#include <cstdio>
+
+#include "brush/_brush.h"
+#include "brush/_clone.h"
+#include "document/_DOCUMENT.h"
+#include "history/_colorrange.h"
+#include "history/_refineedge.h"
+#include "platform/_messages.h"
+#include "platform/_mouseFlags.h"
+#include "platform/_wacom.h"
+#include "platform/maincode.h"
+#include "render/_canvas.h"
+#include "tools/_ctrlb.h"
+#include "tools/_ctrlu.h"
+#include "tools/_fblur.h"
+#include "tools/_fraw.h"
+#include "tools/_liquify.h"
+#include "ui/_INTERFACE.h"
+#include "windows/_keyboard.h"
+#include "windows/_wnd.h"
+
+namespace {
+
+bool penDown() { return wacom && wacom->buttonDown.load(); }
+
+void dirty(int w) {
+  if (wnd && w >= 0 && w < 80) wnd[w].redraw = 1;
+}
+
+void setCursorSlot(int slot) {
+  if (irf && slot >= 0 && slot < 50) setMyCursor(irf->cursors[slot]);
+}
+
+// Entries that hold a state while their keys are down. On a release only these are looked at
+// again, so that letting go of one key of a combination never runs a shorter one-shot command
+// (releasing Shift from Shift+Ctrl+i must not invert the layer).
+bool holdsState(int i) {
+  switch (i) {
+    case 1: case 2: case 3: case 4: case 14: case 15: case 34: case 35: case 38:
+    case 44: case 45: case 64: case 74: case 76: case 79:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The colour-balance, hue/saturation, blur, colour-range or refine-edge dialog is open; the last
+// one of these in that order, or -1.
+int openDialogWindow() {
+  int w = -1;
+  if (ctrlb.active) w = 24;
+  if (ctrlu.active) w = 26;
+  if (fblur.active) w = 54;
+  if (refedge.active) w = 63;
+  if (crange.active) w = 56;
+  return w;
+}
+
+}  // namespace
+
+void _keyboard::sendCommand(bool down) {
+  calcOldDefkey();
+  myclone.clearPut();
+  if (liq.active) {
+    // pending: the liquify tool takes the keys (_liquify::keybSendCommand)
+    return;
+  }
+  if (fraw && fraw->active) {
+    // pending: the colour-correction tool takes the keys (_fraw::keybSendCommand)
+    return;
+  }
+  bool fired = false;
+  // pending: the layer highlight follows the keys (_shinelayers::onKeyboard)
+  // pending: Shift starts and ends the straight line of the brush (shiftd)
+  // pending: Shift turns the ruler's direction while entry 92 is unassigned
+
+  if (keyDown(KEY_ESC) && irf && irf->brushPickPopup && wnd) {
+    swapArrange(wnd[0].order);
+    irf->activeWnd = 0;
+    irf->modalFl = false;
+    irf->brushPickPopup = 0;
+    dirty(0);
+  }
+  // pending: Escape resets the brush library's marks (_brushtool::resetAllBr_onEsc)
+  // pending: Tab moves the text input to the next field of the size windows (tabForFileNew)
+  if (defkeyPressed(127) && !penDown() && down && irf) {
+    irf->panelsFl = !irf->panelsFl;
+    irf->pressedFl = false;
+  }
+
+  // pending: the view's own busy flag and a text layer being edited hold the keys as well
+  if (tool == 18) return;
+
+  // pending: key definitions of the hot-key editor (tools 44, 45, 83) and of slider hot keys
+  // (tools 68 to 72) take the keys here
+  if (tool == 19) {
+    if (defkeyPressed(15)) return;
+    tool = maintool;
+    if (irf) irf->pressedFl = false;
+    if (doc) doc[cd].fastPreview(false);
+  }
+
+  if (irf && ((onlyThisKeyPressed(KEY_SPACE) && irf->activeWnd != -1) || tool == 98))
+    irf->sendMessage(MSG_KEY_DOWN);
+  // pending: selection modifiers, curve-editor digits and arrow keys (Part of the selection tools)
+
+  if (tool == 14 && penDown()) {
+    // pending: Shift locks the layer move to the axis it has moved along most
+    return;
+  }
+  if (tool == 89 && penDown()) return;
+  // pending: a crop rectangle or a rectangle selection being dragged holds the keys
+
+  _DOCUMENT* d = doc ? &doc[cd] : nullptr;
+  const bool cutActive = d && d->cut.active;
+  if (cutActive) {
+    // pending: arrow keys move the transform, its own undo and redo, the warp and fit keys
+  }
+  // pending: f, d and s held together toggle the frame-rate overlay
+  // pending: the lasso path and the selection tools take their keys (lassoKeyboardEvent, keybForSelect)
+
+  bool escHandled = false;
+  if (keyDown(KEY_ESC)) {
+    if (irf) {
+      irf->sendMessage(MSG_PRESSED_OUTSIDE);
+      const int a = irf->activeWnd;
+      if (a >= 0 && a < 80 && wnd && !wnd[a].visible) wnd[a].close();
+    }
+    // pending: Escape leaves the transform, drops the crop rectangle and shows the tooltip help
+    releaseAll();
+    escHandled = true;
+  }
+  if (!escHandled && (keyDown(KEY_ENTER) || defkeyPressed(13))) {
+    // pending: Enter applies the transform (cutAddcutdFinal) and crops to the crop rectangle
+    if (keyDown(KEY_ENTER) && irf && irf->activeWnd != -1 && irf->modalFl && !irf->pressedFl && tool != 18)
+      irf->sendMessage(MSG_CONFIRM);
+  }
+
+  // Only the view keys work while a dialog or the transform tool is open.
+  const int dialog = openDialogWindow();
+  if (d && (dialog >= 0 || maintool == 33)) {
+    const bool inDialog = dialog >= 0;
+    _canvas& c = d->canvas;
+    for (int e = 3; e <= 4; e++) {
+      if (defkeyPressed(e)) {
+        c.zoomRequest = e - 2;
+      } else if (c.zoomRequest == e - 2) {
+        disableTool();
+        if (inDialog) c.resetZoom();
+      }
+    }
+    auto backToDialog = [&] {
+      disableTool();
+      if (!inDialog || !irf) return;
+      irf->activeWnd = int16_t(dialog);
+      tool = 4;
+      setCursorSlot(0);
+    };
+    if (defkeyPressed(2)) {
+      if (irf) irf->activeWnd = -1;
+      c.canvasMove();
+    } else if (tool == 2) {
+      backToDialog();
+    }
+    if (defkeyPressed(35)) {
+      if (irf) irf->activeWnd = -1;
+      c.canvasFastZoom();
+    } else if (tool == 58) {
+      backToDialog();
+    }
+    if (defkeyPressed(8)) c.reverseCanvas();
+    if (defkeyPressed(0)) d->centerCanvas();
+    return;
+  }
+  // pending: the fast ruler key (_ruler::shiftFastRulerKeyb) and the crop tool's view keys
+  // pending: hold-key pop-ups, colour-library, brush and slider shortcuts take their keys
+
+  if (d && !defkeyPressed(3) && !defkeyPressed(4) && d->canvas.zoomRequest != 0) d->canvas.resetZoom();
+  if (tool == 61 && !defkeyPressed(64)) disableTool();
+  if (keyDown(KEY_CMD) && cutActive) fired = true;
+
+  for (int i = 0; i < SHORTCUT_COUNT; i++) {
+    if (!(down || keyDown(KEY_CMD) || keyDown(KEY_SHIFT) || keyDown(KEY_ALT) || keyDown(KEY_SPACE) ||
+          keyDown(KEY_SUPER)))
+      break;
+    if (entries[i].keys.unassigned() || !defkeyPressed(i)) continue;
+    if (irf && irf->modalFl && i != 3 && i != 4) continue;
+    if (irf && irf->pressedFl && penDown()) continue;
+    if (altCtrlSkipDefkeys(i)) continue;
+    if (!down && !holdsState(i)) continue;
+    fired = true;
+    if (inputTraceOn()) {
+      char line[48];
+      std::snprintf(line, sizeof line, "shortcut %d %s", i, down ? "down" : "up");
+      inputTraceNote(line);
+    }
+    if (commandLog)
+      commandLog(i, down);
+    else
+      runCommand(i, down);
+  }
+
+  bool anyDown = false;
+  for (uint8_t p : pressed) anyDown |= p != 0;
+  if (anyDown && fired) return;
+  if (!down && !(irf && irf->pressedFl)) disableTool();
+}
+
+void _keyboard::disableTool() {
+  _DOCUMENT* d = doc ? &doc[cd] : nullptr;
+  if (!(irf && irf->modalFl)) {
+    if (d && (d->canvas.zoomRequest != 0 || tool == 58)) d->canvas.resetZoom();
+    if (tool == 61) {
+      // pending: ends the brush's drag resize (_brush::sizeChange(1, true) when it was resized)
+      dirty(0), dirty(57);
+    }
+    if (tool == 3) {
+      if (irf && d) irf->savedViewAngle = d->canvas.rotation;
+      dirty(8);
+    }
+    bool outside = true;
+    if (irf && irf->activeWnd >= 0 && irf->activeWnd < 80 && wnd) {
+      const _wnd& w = wnd[irf->activeWnd];
+      outside = !irf->mouseInRect(0, 0, w.width, w.height, irf->activeWnd);
+    }
+    if (outside) {
+      tool = maintool;
+      setCursorSlot(toolcursor);
+    }
+  }
+  if (irf && irf->brushResizeKey) {
+    irf->brushResizeKey = 0;
+    if (!brushf.empty() && brushf.validIndex(currentBrush)) brushf[size_t(currentBrush)].sizeChange(1, true);
+    dirty(0), dirty(57);
+  }
+}

@@ -1,0 +1,191 @@
+// The command of every shortcut table entry.
+#include <cmath>
+
+#include "brush/_brush.h"
+#include "document/_DOCUMENT.h"
+#include "files/_savefile.h"
+#include "history/_ctrlz.h"
+#include "platform/maincode.h"
+#include "render/_canvas.h"
+#include "ui/_INTERFACE.h"
+#include "windows/_holdkeys.h"
+#include "windows/_keyboard.h"
+#include "windows/_wnd.h"
+
+namespace {
+
+void dirty(int w) {
+  if (wnd && w >= 0 && w < 80) wnd[w].redraw = 1;
+}
+
+void setCursorSlot(int slot) {
+  if (irf && slot >= 0 && slot < 50) setMyCursor(irf->cursors[slot]);
+}
+
+_brush* chosenBrush() {
+  return brushf.validIndex(currentBrush) ? &brushf[size_t(currentBrush)] : nullptr;
+}
+
+// A tool chosen by a spring-loaded key: stays when tapped, lasts while held (see _holdkeys).
+void chooseTool(int entry, int t, int cursor) {
+  holdkeys.set(entry);
+  maintool = tool = t;
+  toolcursor = cursor;
+  dirty(18), dirty(15);
+  setCursorSlot(cursor);
+}
+
+}  // namespace
+
+void _keyboard::runCommand(int i, bool down) {
+  _DOCUMENT* d = doc ? &doc[cd] : nullptr;
+  if (!d || !d->layers) return;
+  _canvas& view = d->canvas;
+  const int active = irf ? irf->activeWnd : -1;
+  switch (i) {
+    case 0:
+      d->centerCanvas();
+      break;
+    case 1:
+      view.canvasRotate();
+      break;
+    case 2:
+      if (tool == 3 && irf) irf->savedViewAngle = view.rotation;
+      if (tool == 3 || tool == 58) dirty(8);
+      view.canvasMove();
+      break;
+    case 3:
+    case 4:
+      if (active != 37) view.zoomRequest = i - 2;
+      break;
+    case 5:
+    case 6:
+      if (_brush* b = chosenBrush()) {
+        if (irf) irf->brushResizeKey = i == 5 ? 1 : 2;
+        b->sizeChange(i == 5 ? view.resizeStep : 2 - view.resizeStep, false);
+        dirty(0);
+      }
+      break;
+    case 8:
+      if (down) view.reverseCanvas();
+      break;
+    case 10:
+      ctrlz();
+      break;
+    case 12:
+      ctrly();
+      break;
+    case 13:
+      holdkeys.set(13);
+      dirty(18);
+      // pending: the eraser brush hands back to the last paint brush, the list scrolls to it
+      maintool = 1;
+      toolcursor = 3;
+      dirty(15), dirty(11);
+      tool = maintool;
+      break;
+    case 14:
+      if ((maintool == 1 || maintool == 42 || maintool == 43) && tool != 61 && active == -1) {
+        tool = 15;
+        // pending: cursor 15 when the brush picks an area colour
+        setCursorSlot(7);
+        if (irf) irf->toolArg = -2;
+      }
+      // pending: the move tool's duplicate-and-move (tool 79) while Alt is held
+      break;
+    case 15:
+      if (irf) irf->pressedFl = true;
+      tool = 19;
+      setCursorSlot(0);
+      d->fastPreview(false);
+      break;
+    case 17:
+      holdkeys.set(17);
+      // pending: switches to the eraser brush (changeBrushToEraser)
+      break;
+    case 18:
+      d->selectDisable();
+      // pending: the deselect is recorded for the action recorder
+      break;
+    case 35:
+      view.canvasFastZoom();
+      break;
+    case 37:
+      SaveAsFile();
+      break;
+    case 38:
+      if (irf) irf->disableTool();
+      break;
+    case 39:
+    case 40:
+    case 41:
+      switchPreset(i - 39);
+      break;
+    case 51:
+      newLayer();
+      break;
+    case 52:
+      // pending: with an active selection the selected pixels are deleted instead
+      if (!d->selectOn) deleteLayer();
+      break;
+    case 58:
+      chooseTool(58, 58, 22);
+      break;
+    case 59:
+      chooseTool(59, 2, 1);
+      break;
+    case 61:
+      chooseTool(61, 15, 7);
+      break;
+    case 62:
+      view.centerCanvas100();
+      break;
+    case 65:
+      view.rotateCanvasAlf(0, float(view.rotation * M_PI / 180.0));
+      dirty(8);
+      if (irf) irf->savedViewAngle = 0;
+      break;
+    case 71:
+      clippingLayerOnOff();
+      break;
+    case 80:
+      // pending: refused while the action recorder plays (_script::deny)
+      d->closeDoc(cd, true);
+      break;
+    case 86:
+      moveLayerAbove();
+      break;
+    case 87:
+      moveLayerBelow();
+      break;
+    case 117:
+      newMaskLayer();
+      break;
+    case 124:
+      if (down && !sameAsLast) switchToNextDocument();
+      break;
+    case 128:
+      if (down && !sameAsLast) switchToPreviousDocument();
+      break;
+    case 135:
+      d->centerCanvasWindow();
+      break;
+    case 155:
+      view.centerCanvas100_nocenter();
+      break;
+    // Entries whose commands are tested elsewhere: the stroke (60, 67), the panels key in the
+    // dispatcher (127) and the hold-key pop-ups (111, 156, 157, 164..172); 42 and 84 do nothing.
+    case 42: case 60: case 67: case 84: case 111: case 127: case 156: case 157:
+    case 164: case 165: case 166: case 167: case 168: case 169: case 170: case 171: case 172:
+      break;
+    // pending: 7 hide selection, 9 selection from layer, 11 move tool, 16 merge, 19 wand, 20 transform
+    // pending: 21..25 clipboard and selection, 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
+    // pending: 36 quick save, 43 fill, 44 layer highlight, 45 picker, 46 new document window, 47 open
+    // pending: 48/49 adjustments, 50 duplicate, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
+    // pending: 63 swap colours, 64 drag resize, 66 last brush, 68..70 and 72..79 tools and layer toggles
+    // pending: 81..83 and 85 tools and clear layer, 88/89 groups, 90..110 aids and panel switches
+    // pending: 112..116, 118..123, 125, 126, 129..134, 136..154, 158..163, 173, 174 their owners' commands
+    default:
+      break;
+  }
+}

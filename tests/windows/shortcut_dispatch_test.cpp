@@ -1,0 +1,174 @@
+// The dispatcher: which table entries key presses and releases run, the states they leave, and
+// undo and redo from the keyboard on a real stroke.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../brush/dabfixture.h"
+#include "platform/_wacom.h"
+#include "platform/maincode.h"
+#include "render/_canvas.h"
+#include "ui/_INTERFACE.h"
+#include "windows/_holdkeys.h"
+#include "windows/_keyboard.h"
+
+namespace {
+
+std::vector<int> logged;
+void logCommand(int entry, bool) { logged.push_back(entry); }
+
+// Virtual key codes (Ctrl plays the Command key).
+constexpr int kCtrl = 55, kShift = 56, kAlt = 58, kEsc = 53, kZ = 6, kY = 16, kI = 34, kD = 2, kEq = 24,
+              kSpace = 49;
+
+struct Event {
+  int code;
+  bool down;
+  std::vector<int> runs;  // entries the event runs, in table order
+};
+
+class KeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keyb = new _keyboard[1];
+    keyb->init();
+    keyb->commandLog = logCommand;
+    irf = new _INTERFACE();
+    tool = maintool = 1;
+  }
+  void TearDown() override {
+    delete irf;
+    irf = nullptr;
+    delete[] keyb;
+    keyb = nullptr;
+    tool = maintool = 1;
+  }
+  void key(int code, bool down) {
+    if (down)
+      keyb->onKeyDown(code);
+    else
+      keyb->onKeyUp(code);
+    keyb->sendCommand(down);
+  }
+  void play(const std::vector<Event>& events, const char* what) {
+    for (size_t n = 0; n < events.size(); n++) {
+      logged.clear();
+      key(events[n].code, events[n].down);
+      EXPECT_EQ(logged, events[n].runs) << what << ", event " << n;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(KeysTest, PressesRunTheirEntriesAndReleasesOnlyHeldStates) {
+  play({{kCtrl, true, {38}}, {kZ, true, {10}}, {kZ, false, {38}}, {kCtrl, false, {}}}, "Ctrl+z");
+  // Letting go of Shift from Shift+Ctrl+i leaves Ctrl+i held: the invert must not run.
+  play({{kShift, true, {67}}, {kCtrl, true, {}}, {kI, true, {23}}, {kShift, false, {}}, {kI, false, {38}},
+        {kCtrl, false, {}}},
+       "Shift+Ctrl+i");
+  play({{kShift, true, {67}}, {kCtrl, true, {}}, {kD, true, {162}}, {kShift, false, {}}, {kD, false, {38}},
+        {kCtrl, false, {}}},
+       "Shift+Ctrl+d");
+}
+
+TEST_F(KeysTest, ModalMoveToolAndEscape) {
+  irf->modalFl = true;
+  play({{kCtrl, true, {}}, {kEq, true, {3}}, {kEq, false, {}}, {kZ, true, {}}, {kZ, false, {}}, {kCtrl, false, {}}},
+       "modal");
+  irf->modalFl = false;
+  maintool = 14;
+  play({{kShift, true, {67}}, {kAlt, true, {}}, {kAlt, false, {}}, {kShift, false, {}}}, "move tool");
+  maintool = 1;
+  play({{kShift, true, {67}}, {kAlt, true, {45}}, {kAlt, false, {}}, {kShift, false, {}}}, "brush");
+  // Escape releases every key: a shortcut held through it has to be pressed again.
+  play({{kCtrl, true, {38}}, {kEsc, true, {}}, {kZ, true, {}}}, "escape");
+  for (int n = 0; n < KEY_COUNT; n++) EXPECT_EQ(keyb->pressed[n], n == 65 ? 1 : 0) << n;
+}
+
+class KeysOnDocumentTest : public DabTest {
+ protected:
+  void SetUp() override {
+    DabTest::SetUp();
+    keyb = new _keyboard[1];
+    keyb->init();
+    wacom = new _wacom();
+    tool = maintool = 1;
+  }
+  void TearDown() override {
+    delete[] keyb;
+    keyb = nullptr;
+    delete wacom;
+    wacom = nullptr;
+    DabTest::TearDown();
+  }
+  void tap(std::initializer_list<int> codes) {
+    for (int c : codes) keyb->onKeyDown(c), keyb->sendCommand(true);
+    for (auto it = std::rbegin(codes); it != std::rend(codes); ++it) keyb->onKeyUp(*it), keyb->sendCommand(false);
+    // the frame that shows the step
+    D().needRedraw.store(0);
+  }
+};
+
+TEST_F(KeysOnDocumentTest, CtrlZUndoesAStrokeAndCtrlYRedoesIt) {
+  const std::vector<uint8_t> before = picture();
+  stroke({{60, 60}, {300, 120}, {180, 320}}, 3);
+  const std::vector<uint8_t> after = picture();
+  ASSERT_NE(after, before);
+  // Not before the stroke has been shown.
+  tap({kCtrl, kZ});
+  EXPECT_EQ(picture(), after);
+  D().needRedraw.store(0);
+  tap({kCtrl, kZ});
+  EXPECT_EQ(picture(), before);
+  tap({kCtrl, kZ});  // nothing more to undo
+  EXPECT_EQ(picture(), before);
+  tap({kCtrl, kY});
+  EXPECT_EQ(picture(), after);
+  tap({kCtrl, kY});
+  EXPECT_EQ(picture(), after);
+}
+
+TEST_F(KeysOnDocumentTest, ViewKeys) {
+  _canvas& v = D().canvas;
+  tap({kCtrl, kEq});
+  EXPECT_EQ(v.zoomRequest, 0) << "zooming lasts only while the keys are held";
+  keyb->onKeyDown(kCtrl), keyb->sendCommand(true);
+  keyb->onKeyDown(kEq), keyb->sendCommand(true);
+  EXPECT_EQ(v.zoomRequest, 1);
+  keyb->onKeyUp(kEq), keyb->sendCommand(false);
+  EXPECT_EQ(v.zoomRequest, 0);
+  keyb->onKeyUp(kCtrl), keyb->sendCommand(false);
+  // h mirrors the view on every press; Shift+Home undoes a rotation.
+  tap({4});
+  EXPECT_EQ(D().viewMirrored, 1);
+  tap({4});
+  EXPECT_EQ(D().viewMirrored, 0);
+  v.rotation = 30;
+  tap({kShift, 115});
+  EXPECT_NEAR(v.rotation, 0, 1e-3);
+  // ] and [ scale the brush by the view's resize step.
+  const float size = B().size.max;
+  tap({30});
+  EXPECT_NEAR(B().size.max, size * v.resizeStep, 1e-3);
+  tap({33});
+  EXPECT_NEAR(B().size.max, size * v.resizeStep * (2 - v.resizeStep), 1e-3);
+}
+
+TEST_F(KeysOnDocumentTest, TemporaryToolsLastWhileHeldAndToolKeysStayWhenTapped) {
+  const struct {
+    int code, whileHeld;
+  } rows[] = {{kSpace, 2}, {kAlt, 15}};
+  for (const auto& r : rows) {
+    keyb->onKeyDown(r.code), keyb->sendCommand(true);
+    EXPECT_EQ(tool, r.whileHeld) << r.code;
+    keyb->onKeyUp(r.code), keyb->sendCommand(false);
+    EXPECT_EQ(tool, 1) << r.code;
+  }
+  tap({kI});  // i: the colour picker tool, chosen for good by a short press
+  EXPECT_EQ(maintool, 15);
+  EXPECT_EQ(tool, 15);
+  holdkeys.calculate();
+  EXPECT_EQ(maintool, 15);
+}
