@@ -1,0 +1,110 @@
+// The whole application under Xvfb: a stroke dragged on the canvas, then ctrl+z and ctrl+y typed
+// with xdotool; the canvas on screen goes back to what it showed before the stroke and forward
+// again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/testsupport.h"
+
+namespace {
+
+std::string readText(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+TEST(GuiKeys, CtrlZUndoesADraggedStrokeAndCtrlYRedoesIt) {
+  tstest::TempDir data;
+  const auto tracePath = data.path() / "input-trace.txt";
+  const auto shot = [&](const char* name) { return (data.path() / name).string(); };
+  setenv("TESSARO_INPUT_TRACE", tracePath.c_str(), 1);
+  // Shots are taken with the pointer parked in the window's corner, away from the stroke.
+  const std::string scenario = std::string(R"(
+set -e
+wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
+for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
+grep -q "Tessaro Studio: started" "$APP_LOG"
+eval $(xdotool getwindowgeometry --shell "$wid")
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
+park() { xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); sleep 0.3; }
+# Shoots the window until three shots in a row agree: a stroke's tail can still be drawing, and
+# a loaded machine can stall the app between two shots.
+shoot() {
+  import -window "$wid" -depth 8 "RGB:$1"
+  same=0
+  for i in $(seq 1 60); do
+    sleep 0.4
+    import -window "$wid" -depth 8 "RGB:$1.next"
+    if cmp -s "$1" "$1.next"; then same=$((same + 1)); else same=0; fi
+    mv "$1.next" "$1"
+    [ $same -ge 2 ] && return 0
+  done
+}
+xdotool windowfocus "$wid" || true
+sleep 1
+park
+shoot ")") + shot("before.rgb") + R"("
+xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20)); sleep 0.3
+xdotool mousedown 1; sleep 0.2
+for s in 1 2 3 4 5 6; do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); sleep 0.1; done
+xdotool mouseup 1; sleep 0.3
+park
+shoot ")" + shot("stroke.rgb") + R"("
+xdotool key ctrl+z
+park
+shoot ")" + shot("undone.rgb") + R"("
+xdotool key ctrl+y
+park
+shoot ")" + shot("redone.rgb") + R"("
+echo "DRIVEN"
+)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  unsetenv("TESSARO_INPUT_TRACE");
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  const std::string trace = readText(tracePath);
+  EXPECT_NE(trace.find("# shortcut 10 down"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("# shortcut 12 down"), std::string::npos) << trace;
+
+  int W = 0, H = 0;
+  const auto g = run.output.find("GEOMETRY=");
+  ASSERT_NE(g, std::string::npos);
+  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+  const auto before = tstest::readFileBytes(shot("before.rgb"));
+  const auto stroke = tstest::readFileBytes(shot("stroke.rgb"));
+  const auto undone = tstest::readFileBytes(shot("undone.rgb"));
+  const auto redone = tstest::readFileBytes(shot("redone.rgb"));
+  const size_t size = size_t(W) * H * 3;
+  ASSERT_EQ(before.size(), size);
+  ASSERT_EQ(stroke.size(), size);
+  ASSERT_EQ(undone.size(), size);
+  ASSERT_EQ(redone.size(), size);
+  // The canvas around the stroke.
+  const int cx = W / 2, cy = H / 2;
+  auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance) {
+    int n = 0;
+    for (int y = cy - 60; y < cy + 80; y++)
+      for (int x = cx - 100; x < cx + 100; x++) {
+        const size_t i = (size_t(y) * W + x) * 3;
+        bool off = false;
+        for (int c = 0; c < 3; c++) off |= std::abs(int(a[i + c]) - int(b[i + c])) > tolerance;
+        n += off;
+      }
+    return n;
+  };
+  EXPECT_GT(differing(before, stroke, 0), 100) << "the stroke shows";
+  EXPECT_EQ(differing(before, undone, 0), 0) << "ctrl+z brings the canvas back";
+  // The edge pixels of a freshly merged stroke may be shown one level apart from the same tiles
+  // uploaded again.
+  EXPECT_EQ(differing(stroke, redone, 1), 0) << "ctrl+y paints the stroke again";
+}
