@@ -207,36 +207,8 @@ const int kCreationOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  25, 29, 30, 31, 32
                               49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
                               65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79};
 
-bool inSet(int v, std::initializer_list<int> s) { return std::find(s.begin(), s.end(), v) != s.end(); }
-
 }  // namespace
 
-// Texture size and kind of a window: 0 own texture made at once, 1 the shared 4096 x 4096,
-// 2 the shared 1024 x 2048, 3 own texture made when first shown. M is the clamped GL limit.
-void windowTextureLimits(int id, int M, float& maxW, float& maxH, int& kind) {
-  maxW = 1024, maxH = 1024, kind = 0;
-  switch (id) {
-    case 0: maxH = 4096; return;
-    case 6: maxW = float(M), maxH = 128; return;
-    case 9: case 11: maxH = 3072; return;
-    case 15: case 62: maxH = 2048; return;
-    case 18: maxW = float(M), maxH = 256; return;
-    case 37: maxW = 2048, maxH = 2048; return;
-    case 53: maxW = 512; return;
-    case 67: maxW = 3072, maxH = 2048; return;
-    case 1: case 4: case 8: case 16: case 22: case 23: case 27: case 28: case 36: case 70: return;
-    case 57: kind = 3; return;
-    case 58: case 59: maxW = 2048, maxH = 2048, kind = 3; return;
-    default: break;
-  }
-  if (inSet(id, {3, 10, 41, 44, 50, 51, 60, 65, 69, 72, 76})) {
-    maxW = 1024, maxH = 2048, kind = 2;
-    return;
-  }
-  maxW = 4096, maxH = 4096, kind = 1;
-}
-
-int clampTextureLimit(int glMax) { return std::clamp(glMax, 4096, 8192); }
 
 void _INTERFACE::init() {
   palettePickFl = false;
@@ -270,7 +242,7 @@ void _INTERFACE::init() {
   }
   // pending: the 50 curve presets with their preview textures
 
-  GLint glMax = 4096;
+  GLint glMax = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMax);
   const int M = clampTextureLimit(glMax);
 

@@ -229,7 +229,7 @@ void _cheack::draw() {
     const float tx = rightAligned ? x + 2 : x + h + offset;
     drawTextFit(tx, y + h / 2 + 4.5f, 1, tc, caption, w - (tx - x));
   }
-  // pending: menu items show the keys of their shortcut entry once the shortcut table exists
+  // A menu draws its items' shortcut labels itself, beside the item.
 }
 
 // ---- Toggle button ----

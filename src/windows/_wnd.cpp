@@ -1,34 +1,102 @@
-// The window record's operations the interface object needs: the generic handler that polls the
-// controls, closing, drawing at the window's place, recolouring and the drawing order.
+// The window registry: the record's defaults, the build by kind, the message and drawing
+// dispatch by window id, the title bar, pop-ups, the drawing order and visibility.
 #include "windows/_wnd.h"
-
-#include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include <glm/gtc/matrix_transform.hpp>
-
+#include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/_messages.h"
+#include "platform/_try.h"
 #include "render/_draw.h"
-#include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
 
-_wnd::_wnd() {
-  colors[0] = colors[1] = themeColour(GRAY);
+namespace {
+
+struct _trail {
+  explicit _trail(const char* name) { mtry.addToStr(name); }
+  ~_trail() { mtry.popBack(); }
+  _trail(const _trail&) = delete;
+  _trail& operator=(const _trail&) = delete;
+};
+
+bool isHoldKeyWnd(int j) { return fastwnd.id >= 0 && fastwnd.id == j; }
+
+bool freeTransformActive() {
+  // pending: the current document's free transform flag (cutActive) once the transform exists
+  return false;
+}
+
+}  // namespace
+
+_wnd::_wnd() : frameColor(themeColour(DARKBLACK)) {
+  colors[0] = themeColour(GRAY);
   colors[1] = themeColour(LIGHTGRAY);
   colors[2] = themeColour(DARKBLACK);
   for (int i = 0; i < 3; i++) initColors[i] = colors[i];
 }
 
+// ---- Dispatch ----
+
 void _wnd::getMessage(unsigned msg) {
+  _trail trail("getMessage");
   if (uiMessageTrace) uiMessageTrace("wnd", id, id, msg, false);
-  if (isGenericPopup(id)) return getMessage_GenericPopup(msg);
-  // pending: the window's own handler by id (the getMessage_ family); until then every window
-  // polls its controls and a pop-up closes when pressed outside
+  if (irf) irf->currentWindow = id;
+
+  // The interface-colouring tool recolours a title bar instead of pressing its buttons.
+  if (maintool == 27 && msg == MSG_LBUTTON_DOWN && irf && captionHeight > 0 &&
+      irf->mouseInRect(0, 0, width, captionHeight, id)) {
+    const _rgbaf c{maincolor.r / 255.0f, maincolor.g / 255.0f, maincolor.b / 255.0f, 1.0f};
+    if (irf->mouseInRect(0, 0, 80, captionHeight, id))
+      colors[2] = c;
+    else
+      colors[0] = c;
+    redraw = 1;
+    return;
+  }
+  // pending: while a slider's entry box takes typed input (tool 18, input target -55) the
+  // message goes to that box only, once windows carry their entry box
+
+  if (freeTransformActive()) {
+    if (id == 18) {
+      getMessageGeneric(msg);  // pending: getMessage_Up once the tool options bar exists
+      return;
+    }
+    if (!irf || !irf->modalFl) return;
+  }
+
+  switch (id) {
+    case 6: getMessage_TopMenu(msg); break;
+    case 7: getMessage_Menu_File(msg); break;
+    case 25: getMessage_Menu_Image(msg); break;
+    case 29: getMessage_Menu_Edit(msg); break;
+    case 30: getMessage_Menu_Layer(msg); break;
+    case 31: getMessage_Menu_Selection(msg); break;
+    case 32: getMessage_Menu_View(msg); break;
+    case 33: getMessage_Menu_Other(msg); break;
+    case 55: getMessage_Menu_Filters(msg); break;
+    case 44: getMessage_Combobox(msg); break;
+    case 46: getMessage_Polzunprop(msg); break;
+    case 71: getMessage_Fontslist(msg); break;
+    case 72: getMessage_Yesnocancel(msg); break;
+    case 40:
+      if (msg == MSG_PRESSED_OUTSIDE || msg == MSG_LBUTTON_UP) {
+        visible = 0;
+        if (irf) irf->modalFl = false;
+      }
+      break;
+    case 45: break;
+    default:
+      // pending: the panels, dialogs and tool windows of the other subsystems get their own
+      // handlers; until then they take the generic path
+      getMessageGeneric(msg);
+      break;
+  }
+}
+
+void _wnd::getMessageGeneric(unsigned msg) {
   if (msg == MSG_PRESSED_OUTSIDE) {
     if (popup) {
       visible = 0;
@@ -42,76 +110,146 @@ void _wnd::getMessage(unsigned msg) {
       uiMessageTrace("button", id, buttons[0].controlIndex, msg, true);
     return;
   }
-  for (_button& b : buttons) b.getMessage(msg);
+  if (captionHeight > 0 && buttons.size() >= 3 && buttons[0].controlIndex == -1) {
+    getMessageStandart(msg);
+    for (size_t i = 3; i < buttons.size(); i++) buttons[i].getMessage(msg);
+  } else {
+    for (_button& b : buttons) b.getMessage(msg);
+  }
   for (_cheack& c : cheacks) c.getMessage(msg);
   for (_cheackbtn& c : cheackbtns) c.getMessage(msg);
 }
 
+void _wnd::drawObjects() {
+  _trail trail("drawObjects");
+  switch (id) {
+    case 6: drawObjects_TopMenu(); break;
+    case 7: drawObjects_Menu_File(); break;
+    case 25: drawObjects_Menu_Image(); break;
+    case 29: drawObjects_Menu_Edit(); break;
+    case 30: drawObjects_Menu_Layer(); break;
+    case 31: drawObjects_Menu_Selection(); break;
+    case 32: drawObjects_Menu_View(); break;
+    case 33: drawObjects_Menu_Other(); break;
+    case 55: drawObjects_Menu_Filters(); break;
+    case 44: drawObjects_Combobox(); break;
+    case 46: drawObjects_Polzunprop(); break;
+    case 71: drawObjects_Fontslist(); break;
+    case 72: drawObjects_Yesnocancel(); break;
+    default:
+      if (id < 0 || id > 79 || measuring) break;
+      // pending: the other kinds draw their own content; until then their caption and controls
+      if (captionHeight > 0) drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
+      if (captionHeight > 0 && !caption.empty()) {
+        if (buttons.size() >= 3 && buttons[0].controlIndex == -1)
+          drawCaption();
+        else if (irf)
+          drawTextFit(8, captionHeight / 2 + irf->uiFontSize / 3, 1, themeColour(BLACK), caption,
+                      width - 16);
+      }
+      if (!rolled) {
+        for (_button& b : buttons) b.draw();
+        for (_cheack& c : cheacks) c.draw();
+        for (_cheackbtn& c : cheackbtns) c.draw();
+      }
+      break;
+  }
+  // pending: the window's slider entry box is drawn here once windows carry one
+}
+
+void _wnd::getWidthHeight() {
+  measuring = 1;
+  drawObjects();
+  measuring = 0;
+}
+
+void _wnd::getWidthHeight_draw() {
+  const bool saved = notRealDrawFl;
+  notRealDrawFl = true;
+  drawObjects();
+  notRealDrawFl = saved;
+}
+
+// ---- Title bar ----
+
+void _wnd::createStandart(int n) {
+  buttons.assign(size_t(std::max(n, 3)), _button());
+  const int icons[3] = {0, 15, 14};
+  for (int i = 0; i < 3; i++) {
+    _button& b = buttons[size_t(i)];
+    b.w = b.h = 12;
+    b.owner = id;
+    b.icon = icons[i];
+    b.controlIndex = -1;
+    b.iconColor = themeColour(BLACK);
+  }
+  buttons[1].toggle = true;
+  buttons[1].iconPressed = 16;
+  for (size_t i = 3; i < buttons.size(); i++) buttons[i].owner = id;
+}
+
+void _wnd::drawCaption() {
+  if (buttons.size() < 3 || !irf) return;
+  float bx = width;
+  for (int i = 0; i < 3; i++) {
+    _button& b = buttons[size_t(i)];
+    bx = (i == 0 ? width - b.w - 9 : bx - b.w - 4);
+    b.x = bx;
+    b.y = captionHeight / 2 - b.h / 2 - 1;
+  }
+  buttons[1].pressed = rolled != 0;
+  for (int i = 0; i < 3; i++) buttons[size_t(i)].draw();
+  // pending: a window in a pack shows the pack's tab captions
+  drawText(11, 15, 1, themeColour(BLACK), caption);
+}
+
+void _wnd::getMessageStandart(unsigned msg) {
+  if (popup || isHoldKeyWnd(id) || buttons.size() < 3 || !irf) return;
+  if (!irf->lockFl && buttons[1].getMessage(msg)) {
+    rolled = rolled ? 0 : 1;
+    redraw = 1;
+    if (!rolled) setAnim(4);
+    if (dockMargin >= 0) irf->marg[dockMargin].placeWndsSmart(rolled ? -1 : id);
+  }
+  if (buttons[2].getMessage(msg)) {
+    if (irf->customFillWnd > 0) return;
+    // pending: the options pop-up of this window (window 17) once it exists
+  }
+  if (!irf->lockFl && buttons[0].getMessage(msg)) {
+    if (dockMargin >= 0) {
+      _marg& m = irf->marg[dockMargin];
+      int k = 0;
+      for (int i = 0; i < m.count; i++)
+        if (m.slots[i] != id) m.slots[k++] = m.slots[i];
+      m.count = k;
+      marg_sort();
+      if (m.count > 0) m.placeWndsSmart(-1);
+      dockMargin = -1;
+      irf->pressedFl = false;
+      tool = maintool;
+    }
+    if (irf->customFillWnd == id) irf->customFillWnd = -1;
+    visible = 0;
+    if (wnd) wnd[16].redraw = 1;
+  }
+}
+
 void _wnd::close() { visible = 0; }
 
-void _wnd::createTextureForWnd() {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  // The storage of a window texture is allocated when the window first renders into it.
-  glBindTexture(GL_TEXTURE_2D, 0);
-  texture = t;
-}
-
-void _wnd::draw() {
-  if (notRealDrawFl || !irf) return;
-  // pending: renders into the window texture only when dirty and composites it with the open
-  // and close animations; until the window framework exists the panel, its caption strip and
-  // its controls are drawn straight to the screen every frame.
-  const int saved = irf->currentWindow;
-  irf->currentWindow = id;
-  if (isGenericPopup(id)) {
-    measuring = true;
-    drawObjects_GenericPopup();  // size and place first
-    measuring = false;
-  }
-  const float s = Scale(id);
-  const float X = std::trunc(x), Y = std::trunc(y);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glTranslatef(X, Y, 0);
-  const glm::mat4 proj = shirf.projection;
-  shirf.projection = glm::translate(proj, glm::vec3(X, Y, 0));
-
-  const float h = rolled ? captionHeight : height;
-  drawRectSimple(0, 0, width, h, colors[0], 0, 0);
-  if (captionHeight > 0) drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
-  if (!caption.empty() && !isGenericPopup(id))
-    drawTextFit(8, captionHeight / 2 + irf->uiFontSize / 3, 1, themeColour(BLACK), caption,
-                width - 16);
-  if (isGenericPopup(id)) {
-    drawObjects_GenericPopup();
-  } else if (!rolled) {
-    for (_button& b : buttons) b.draw();
-    for (_cheack& c : cheacks) c.draw();
-    for (_cheackbtn& c : cheackbtns) c.draw();
-  }
-  (void)s;
-  shirf.projection = proj;
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  irf->currentWindow = saved;
-  redraw = 0;
-}
+// ---- Colours ----
 
 namespace {
-bool sameColour(const _rgbaf& a, const _rgbaf& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
+bool sameColour(const _rgbaf& a, const _rgbaf& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 void swapIf(_rgbaf& c, const _rgbaf& from, const _rgbaf& to) {
   if (sameColour(c, from)) c = to;
 }
 }  // namespace
 
 void _wnd::setColor(_rgbaf from, _rgbaf to) {
+  _trail trail("setColor");
   for (_rgbaf& c : colors) swapIf(c, from, to);
+  for (_rgbaf& c : initColors) swapIf(c, from, to);
+  swapIf(frameColor, from, to);
   for (_button& b : buttons) {
     swapIf(b.iconColor, from, to);
     swapIf(b.toggledColor, from, to);
@@ -131,9 +269,14 @@ void _wnd::setColor(_rgbaf from, _rgbaf to) {
   redraw = 1;
 }
 
-void _wnd::setAnim(int) {
-  // pending: open and close animations
+void _wnd::resetColors() {
+  colors[0] = initColors[0];
+  colors[2] = initColors[2];
+  for (_button& b : buttons) b.frameColor = b.initFrameColor;
+  redraw = 1;
 }
+
+// ---- Free functions ----
 
 void swapArrange(int order) {
   if (!wnd || !irf) return;
@@ -149,14 +292,17 @@ void swapArrange(int order) {
 
 void wndResizeStretch(int window) {
   if (!wnd || !irf || window < 0 || window >= irf->wndCount) return;
-  // pending: the window framework's stretch rules; until then the edge follows the pointer
+  if (isHoldKeyWnd(window) && wnd[window].dockMargin >= 0) return;
   _wnd& w = wnd[window];
   const float s = Scale(window);
   const float dx = (mousex - mouseoldx) / s, dy = (mousey - mouseoldy) / s;
   if (irf->toolArg == 0 || irf->toolArg == 1) {
     if (tool == 31) {
-      w.x += dx * s;
+      // The left edge: the window grows to the left unless the width is clamped.
+      const float before = w.width;
       w.width -= dx;
+      irf->wndSizeMinMax(w, true);
+      w.x += (before - w.width) * s;
     } else {
       w.width += dx;
     }
@@ -173,6 +319,8 @@ bool isWndVisible(int window) {
   return w.visible && (irf->panelsFl || w.popup || w.keepShown);
 }
 
+bool isCustomWnd(int window) { return window == 23 || window == 27 || window == 28; }
+
 void showMenuWnd(int window, int x, int y) {
   if (!wnd || !irf || window < 0 || window >= irf->wndCount) return;
   _wnd& w = wnd[window];
@@ -184,32 +332,92 @@ void showMenuWnd(int window, int x, int y) {
   irf->activeWnd = int16_t(window);
   irf->modalFl = true;
   tool = 4;
-  setMyCursor(irf->cursors[0]);
+  setMyCursor(unsigned(irf->cursors[0]));
 }
 
 void setWndsFont() {
   if (!wnd) return;
+  // One face serves every window: the interface language's own face where installed.
   static FTFont* font = nullptr;
   static bool tried = false;
   if (!tried) {
     tried = true;
     const std::string file = findInterfaceFontFile();
     if (!file.empty()) font = createInterfaceFont(file);
+    if (!font) MessageBoxW(0, L"Can not load font", L"Application", 0);
   }
-  for (int i = 0; i < 80; i++) wnd[i].font = font;
+  const float size = irf ? irf->uiFontSize : 12;
+  for (int i = 0; i < 80; i++) wnd[i].font = font, wnd[i].fontSize = size;
+}
+
+void windowTextureLimits(int id, int M, float& maxW, float& maxH, int& kind) {
+  maxW = 1024, maxH = 1024, kind = 0;
+  switch (id) {
+    case 0: maxH = 4096; return;
+    case 6: maxW = float(M), maxH = 128; return;
+    case 9: case 11: maxH = 3072; return;
+    case 15: case 62: maxH = 2048; return;
+    case 18: maxW = float(M), maxH = 256; return;
+    case 37: maxW = 2048, maxH = 2048; return;
+    case 53: maxW = 512; return;
+    case 67: maxW = 3072, maxH = 2048; return;
+    case 1: case 4: case 8: case 16: case 22: case 23: case 27: case 28: case 36: case 70: return;
+    case 57: kind = 3; return;
+    case 58: case 59: maxW = 2048, maxH = 2048, kind = 3; return;
+    case 3: case 10: case 41: case 44: case 50: case 51: case 60: case 65: case 69: case 72: case 76:
+      maxW = 1024, maxH = 2048, kind = 2;
+      return;
+    default:
+      maxW = 4096, maxH = 4096, kind = 1;
+      return;
+  }
+}
+
+int clampTextureLimit(int glMax) {
+  // A query that gives nothing counts as the largest size.
+  if (glMax <= 0) return 8192;
+  return std::clamp(glMax, 4096, 8192);
+}
+
+int margWindowHeightFor(int H, int D, bool windowed) {
+  if (windowed && 0.7 * D > H) return int(0.7 * D);
+  if (H < 800 && D > 1000) return 800;
+  if (H < 500 && D < 1000) return 500;
+  return H;
+}
+
+int margWindowHeight() {
+  return margWindowHeightFor(WindowHeight, DisplayHeight, irf ? irf->mainWndMaximized == 0 : false);
 }
 
 void createWndObj(int window) {
-  if (!wnd) return;
-  // pending: the createObj_ builder of each window kind; until then a few windows get a plain
-  // place and size so the interface frame shows where they live
+  if (!wnd || window < 0 || window > 79) return;
   _wnd& w = wnd[window];
-  if (_wnd::isGenericPopup(window)) return w.createObj_GenericPopup();
+  w.id = window;
   switch (window) {
-    case 6:  // menu bar
-      w.x = 0, w.y = 0, w.width = 4000, w.height = 26, w.captionHeight = 0;
-      w.keepShown = 1, w.resizable = 0, w.visible = 1;
+    case 6: w.createObj_TopMenu(); return;
+    case 7: w.createObj_Menu_File(); return;
+    case 25: w.createObj_Menu_Image(); return;
+    case 29: w.createObj_Menu_Edit(); return;
+    case 30: w.createObj_Menu_Layer(); return;
+    case 31: w.createObj_Menu_Selection(); return;
+    case 32: w.createObj_Menu_View(); return;
+    case 33: w.createObj_Menu_Other(); return;
+    case 55: w.createObj_Menu_Filters(); return;
+    case 44: w.createObj_Combobox(); return;
+    case 46: w.createObj_Polzunprop(); return;
+    case 71: w.createObj_Fontslist(); return;
+    case 72: w.createObj_Yesnocancel(); return;
+    case 43:  // a free slot: pop-up defaults, never opened
+      w.popup = 1;
+      w.captionHeight = 0;
+      return;
+    default:
       break;
+  }
+  // pending: the createObj_ builders of the other kinds; until then a few windows get a plain
+  // place and size so the interface frame shows where they live
+  switch (window) {
     case 18:  // tool options bar
       w.x = 0, w.y = 26, w.width = 4000, w.height = 40, w.captionHeight = 0;
       w.resizable = 0, w.visible = 1;
@@ -217,6 +425,7 @@ void createWndObj(int window) {
     case 15: {  // tool box
       w.x = 8, w.y = 80, w.width = 48, w.height = 330, w.minWidth = 40;
       w.captionHeight = 14, w.visible = 1;
+      w.caption.clear();
       const int icons[] = {48, 41, 65, 64, 47, 49, 63, 50, 62, 46, 94, 143};
       float y = 20;
       for (int ic : icons) {
@@ -229,6 +438,7 @@ void createWndObj(int window) {
     }
     case 9:  // layers
       w.x = float(std::max(0, int(WindowWidth) - 268)), w.y = 80, w.width = 260, w.height = 360;
+      w.caption.clear();
       w.visible = 1;
       break;
     default:

@@ -1,4 +1,6 @@
-// Window records and the interaction state.
+// The 80 windows of the interface: one record per window id, built once at start-up and only
+// shown and hidden afterwards. What a window shows and how it reacts is chosen by its id through
+// the families createObj_X / getMessage_X / drawObjects_X.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,64 +12,122 @@
 
 class FTFont;
 
-// pending: the window record; only the fields the drawing primitives, the message dispatch and
-// the interface frame read are here yet.
 class _wnd {
  public:
-  uint8_t redraw = 0;       // dirty: the content is drawn again at the next frame
+  uint8_t redraw = 1;       // dirty: rendered into the texture again at the next frame
   uint8_t redrawAgain = 0;  // deferred dirty: becomes `redraw` at the next drawing
   uint8_t visible = 0;
-  float animClock = 0;
+  float animClock = 0;      // animation steps elapsed since the last animation step
   float ownScale = 1.0f;
   FTFont* font = nullptr;
+  float fontSize = 12;
   int32_t dockMargin = -1;  // docking margin, -1 floating
-  uint8_t needsRedraw = 0;
+  uint8_t needsRedraw = 0;  // the interface shaders' gradients changed: redraw at the next frame
   uint8_t pickerOpen = 0;
   int32_t pickPurpose = 0;
 
-  // ---- Geometry, flags and controls the interface object works with ----
+  // ---- Geometry, flags and controls ----
   int32_t id = -1;
-  float x = 0, y = 0;                 // screen pixels
-  float width = 200, height = 200;    // window units, drawn at Scale(id) times
+  float x = 200, y = 200;             // screen pixels
+  float width = 180, height = 350;    // window units, drawn at Scale(id) times
   float minWidth = 100, minHeight = 100;
-  float maxWidth = 1024, maxHeight = 1024;  // screen pixels: the texture size
+  float maxWidth = 1024, maxHeight = 1024;  // texture size in pixels
   float captionHeight = 23;
-  std::wstring caption;
-  uint8_t popup = 0;        // never docks; shown while panels are hidden
+  std::wstring caption = L"Pannel";
+  uint8_t popup = 0;        // never docks; shown while panels are hidden; casts a shadow
   uint8_t keepShown = 0;    // shown while panels are hidden
   uint8_t rolled = 0;       // rolled up to its caption
-  uint8_t resizable = 1;
+  uint8_t noCaption = 0;    // no caption look when rolled up
+  uint8_t resizable = 1;    // edges and lower corners can be dragged
   uint8_t zoomable = 0;
   uint8_t captionDrag = 0;  // the whole top strip drags the window
   uint8_t growActive = 0;   // shown at own scale 1 while active
-  uint8_t animating = 0;
+  uint8_t fadeInactive = 1; // fades to full opacity while active
+  uint8_t holdDirty = 1;    // keep `redraw` through the next composite once
+  uint8_t measuring = 0;    // the drawing function only computes the size
   int32_t order = 0;        // drawing order, 0 at the bottom
   int32_t pack = -1;        // window pack, -1 none
   float dragX = 0, dragY = 0;
+  float undockX = 0, undockY = 0;
   uint8_t sharedTex4096 = 0, sharedTex1024 = 0;  // uses one of the two shared textures
   uint32_t texture = 0;     // own texture, 0 none
-  _rgbaf colors[3];         // first, second and third window colours
+  _rgbaf colors[3];         // background, caption and third window colours
   _rgbaf initColors[3];     // their starting copies (first and third are kept)
+  _rgbaf frameColor;
+  float frameWidth = 1.0f;
+  float alpha = 1.0f;       // opacity of the whole window
+  float bgGradient = 0;     // strength of the background gradient
+  float shadowWidth = 5.5f, shadowAlpha = 0.2f;
+  float stretchX = 1, stretchY = 1;
+  float layoutY = 0;
+  int32_t wndParam = 0;
   std::vector<_button> buttons;
   std::vector<_cheack> cheacks;
   std::vector<_cheackbtn> cheackbtns;
 
+  // ---- Animation ----
+  uint8_t animating = 0;
+  float animStartX = 0, animStartY = 0;
+  float animStartScale = 0;
+  float animProgress = 0;
+  float animPower = 0.1f;
+  float animSpeed = 0.04f;
+  float animStartAlpha = 0;
+  int32_t animKind = 0;
+
   _wnd();
-  // Hands a message to the window's handler; the generic handler polls the controls.
+  // Hands a message to the window's handler by its id.
   void getMessage(unsigned msg);
+  // Draws the window's content by its id; an id without a kind draws nothing.
+  void drawObjects();
+  // Title-bar buttons (roll, options, close) of an ordinary window.
+  void getMessageStandart(unsigned msg);
+  void createStandart(int n);
+  void drawCaption();
   void close();
-  // Draws the window at its place on the screen.
+  // Renders into the texture when dirty, then composites the texture at the window's place.
   void draw();
   void createTextureForWnd();
+  void recalcWndTexSize();
+  void drawWndShadow();
   // Every colour of the window and its controls equal to `from` becomes `to`.
   void setColor(_rgbaf from, _rgbaf to);
+  void resetColors();
   void setAnim(int kind);
+  // Advances the animation by the elapsed steps and sets the composite's place, scale and colour.
+  void makeAnim();
+  void getWidthHeight();
+  void getWidthHeight_draw();
 
-  // ---- Generic pop-ups: drop-down list (44), slider properties (46), font list (71) and
-  // question box (72); defined in _wnd-combo.cpp, _wnd-sliderprops.cpp, _wnd-fontlist.cpp and
-  // _wnd-question.cpp ----
-  int32_t wndParam = 0;    // window 46: type id of the slider it edits
-  bool measuring = false;  // the drawing function only computes the size
+  // ---- Window kinds of this subsystem ----
+  void createObj_TopMenu();
+  void getMessage_TopMenu(unsigned msg);
+  void drawObjects_TopMenu();
+  void createObj_Menu_File();
+  void getMessage_Menu_File(unsigned msg);
+  void drawObjects_Menu_File();
+  void createObj_Menu_Edit();
+  void getMessage_Menu_Edit(unsigned msg);
+  void drawObjects_Menu_Edit();
+  void createObj_Menu_Image();
+  void getMessage_Menu_Image(unsigned msg);
+  void drawObjects_Menu_Image();
+  void createObj_Menu_Layer();
+  void getMessage_Menu_Layer(unsigned msg);
+  void drawObjects_Menu_Layer();
+  void createObj_Menu_Selection();
+  void getMessage_Menu_Selection(unsigned msg);
+  void drawObjects_Menu_Selection();
+  void createObj_Menu_View();
+  void getMessage_Menu_View(unsigned msg);
+  void drawObjects_Menu_View();
+  void createObj_Menu_Other();
+  void getMessage_Menu_Other(unsigned msg);
+  void drawObjects_Menu_Other();
+  void createObj_Menu_Filters();
+  void getMessage_Menu_Filters(unsigned msg);
+  void drawObjects_Menu_Filters();
+  // Drop-down list, slider properties, font list and question box.
   void createObj_Combobox();
   void getMessage_Combobox(unsigned msg);
   void drawObjects_Combobox();
@@ -80,11 +140,13 @@ class _wnd {
   void createObj_Yesnocancel();
   void getMessage_Yesnocancel(unsigned msg);
   void drawObjects_Yesnocancel();
-  // True for the windows above; their own functions build, answer and draw them.
-  static bool isGenericPopup(int id) { return id == 44 || id == 46 || id == 71 || id == 72; }
-  void createObj_GenericPopup();
-  void getMessage_GenericPopup(unsigned msg);
-  void drawObjects_GenericPopup();
+
+ private:
+  // The path of windows without a handler of their own: the title bar, then every control.
+  void getMessageGeneric(unsigned msg);
+  // Shared menu mechanics: width, place and height, then the items stacked from the top with
+  // a divider before each index in `rules`.
+  void layoutMenu(int baseHeight, const std::vector<int>& rules);
 };
 
 extern _wnd* wnd;        // the 80 windows, index = window id
@@ -101,9 +163,45 @@ void swapArrange(int order);
 void wndResizeStretch(int window);
 // The window is popped up by the hold key, or visible with panels shown, a pop-up or kept shown.
 bool isWndVisible(int window);
+// Windows 23, 27 and 28: the user-assembled panels.
+bool isCustomWnd(int window);
 // Opens a pop-up at (x, y): visible, dirty, on top, active and modal; tool 4.
 void showMenuWnd(int window, int x, int y);
 // Loads the interface font of every window.
 void setWndsFont();
 // Builds window `window` by its kind (the createObj_ family).
 void createWndObj(int window);
+// Texture of window `id`: maxW x maxH pixels and its kind (0 own texture made at the build,
+// 1 the shared 4096 x 4096, 2 the shared 1024 x 2048, 3 own texture made when its tool starts);
+// M is the GL limit clamped by clampTextureLimit.
+void windowTextureLimits(int id, int M, float& maxW, float& maxH, int& kind);
+int clampTextureLimit(int glMax);
+// The height the docking margins may fill.
+int margWindowHeight();
+// The same rule on explicit sizes: the application window's height, the display's height and
+// whether the application runs in a window rather than full screen.
+int margWindowHeightFor(int windowHeight, int displayHeight, bool windowed);
+
+// ---- Animation maths, shared by the composite and the tests ----
+struct _animframe {
+  float x = 0, y = 0;      // translation
+  float sx = 1, sy = 1;    // scale, before the global interface scale
+  float a = 1;             // opacity
+  bool running = false;    // the animation goes on after this step
+};
+// One step of the animation of `w` (which it advances); `active` tells whether the window is the
+// active window.
+_animframe animStep(_wnd& w, bool active);
+
+// ---- Menus ----
+// Width of a drop-down menu window by its items and their shortcut labels.
+int getMenuWndWidth(int window);
+// The label of shortcut-table entry `entry` ("Ctrl+Z"), empty when it has no keys.
+std::wstring shortcutLabel(int entry);
+// Key numbers of shortcut-table entry `entry` (200 = unset), false when the table has no entry.
+bool shortcutKeys(int entry, int keys[4]);
+// Caption of a document tab: the name shortened to fit `limit` units (see the menu bar).
+std::wstring shortenDocName(const std::wstring& name, float limit,
+                            float (*measure)(const std::wstring&));
+// Pitch of the document tabs for n open documents on a bar of `width` units starting at m.
+int docTabPitch(float width, float m, int n);

@@ -137,6 +137,7 @@ TEST(Timers, MenuBarRedrawsOnceASecondAndTool46SendsMovesEveryHalfSecond) {
   UiWorld u;
   u.place(11, 100, 100, 200, 200);
   irf->activeWnd = 11;
+  wnd[6].redraw = 0;  // windows start dirty
   FPSherz = 0.3;
   tool = 46;
   irf->calcCursorAnimTimer();  // 0.3 s
