@@ -251,9 +251,14 @@ void _wnd::getMessage_Menu_File(unsigned msg) {
         closeMenu(*this);
         // pending: the chooser of images to place into the current document
         break;
-      case FILE_RECENT:
-        // pending: the recent-files list (window 69) opens beside the item
+      case FILE_RECENT: {
+        // The list opens at the menu's right edge, level with the bottom of the item; the menu
+        // stays open beneath it.
+        const _cheack& c = cheacks[size_t(i)];
+        const float s = Scale(7);
+        showMenuWnd(69, int(x + s * width), int(y + s * (c.y + c.h)));
         break;
+      }
       case FILE_SAVE:
         closeMenu(*this);
         // pending: the quick save in the background; the foreground save stands in

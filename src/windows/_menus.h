@@ -43,3 +43,6 @@ bool imageItemChecked(int item, const _menustate& s);
 
 // Menu window of each bar title, and the bar button of each menu window (-1 when none).
 int menuTitleButton(int window);
+
+// Place of a preview of iconW x iconH inside the 64 x 64 box of a recent-files entry.
+void recentIconBox(float iconW, float iconH, float& x, float& y, float& w, float& h);

@@ -77,6 +77,7 @@ void _wnd::getMessage(unsigned msg) {
     case 32: getMessage_Menu_View(msg); break;
     case 33: getMessage_Menu_Other(msg); break;
     case 55: getMessage_Menu_Filters(msg); break;
+    case 69: getMessage_Recentfiles(msg); break;
     case 44: getMessage_Combobox(msg); break;
     case 46: getMessage_Polzunprop(msg); break;
     case 71: getMessage_Fontslist(msg); break;
@@ -132,6 +133,7 @@ void _wnd::drawObjects() {
     case 32: drawObjects_Menu_View(); break;
     case 33: drawObjects_Menu_Other(); break;
     case 55: drawObjects_Menu_Filters(); break;
+    case 69: drawObjects_Recentfiles(); break;
     case 44: drawObjects_Combobox(); break;
     case 46: drawObjects_Polzunprop(); break;
     case 71: drawObjects_Fontslist(); break;
@@ -404,6 +406,7 @@ void createWndObj(int window) {
     case 32: w.createObj_Menu_View(); return;
     case 33: w.createObj_Menu_Other(); return;
     case 55: w.createObj_Menu_Filters(); return;
+    case 69: w.createObj_Recentfiles(); return;
     case 44: w.createObj_Combobox(); return;
     case 46: w.createObj_Polzunprop(); return;
     case 71: w.createObj_Fontslist(); return;

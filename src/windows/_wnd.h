@@ -127,6 +127,9 @@ class _wnd {
   void createObj_Menu_Filters();
   void getMessage_Menu_Filters(unsigned msg);
   void drawObjects_Menu_Filters();
+  void createObj_Recentfiles();
+  void getMessage_Recentfiles(unsigned msg);
+  void drawObjects_Recentfiles();
   // Drop-down list, slider properties, font list and question box.
   void createObj_Combobox();
   void getMessage_Combobox(unsigned msg);

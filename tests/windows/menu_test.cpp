@@ -4,6 +4,8 @@
 
 #include "render/_draw.h"
 #include "ui/uiworld.h"
+#include "files/_recentfilesN.h"
+#include "support/testsupport.h"
 #include "windows/_menus.h"
 
 using tstest::UiWorld;
@@ -186,4 +188,52 @@ TEST(Menus, APressOutsideClosesTheOpenMenus) {
   u.move(900, 600);
   u.click(900, 600);
   EXPECT_FALSE(wnd[30].visible);
+}
+
+TEST(RecentFiles, ListHeightPreviewBoxAndRemovingAnEntry) {
+  tstest::TempProfile profile;
+  UiWorld u;
+  createWndObj(69);
+  _wnd& w = wnd[69];
+  const std::vector<_recfile> saved = recentN.files;
+  recentN.files.clear();
+  w.getWidthHeight();
+  EXPECT_FLOAT_EQ(w.height, 100) << "only the clear button";
+  EXPECT_FLOAT_EQ(w.width, 270);
+  recentN.files.resize(10);
+  w.getWidthHeight();
+  EXPECT_FLOAT_EQ(w.height, 720);
+
+  float x, y, bw, bh;
+  recentIconBox(128, 64, x, y, bw, bh);  // wide: full width, centred vertically
+  EXPECT_FLOAT_EQ(bw, 64);
+  EXPECT_FLOAT_EQ(bh, 32);
+  EXPECT_FLOAT_EQ(y, 16);
+  recentIconBox(32, 64, x, y, bw, bh);  // tall: full height, centred horizontally
+  EXPECT_FLOAT_EQ(bh, 64);
+  EXPECT_FLOAT_EQ(bw, 32);
+  EXPECT_FLOAT_EQ(x, 16);
+  recentIconBox(0, 0, x, y, bw, bh);  // no preview size: square
+  EXPECT_FLOAT_EQ(bw, 64);
+
+  // Removing the hovered entry removes only it and keeps the list open.
+  recentN.files.resize(3);
+  recentN.files[0].path = L"/tmp/a.tsd", recentN.files[1].path = L"/tmp/b.tsd";
+  recentN.files[2].path = L"/tmp/c.tsd";
+  showMenuWnd(69, 100, 100);
+  w.getWidthHeight_draw();
+  const float ex = 100 + 212 + 10, ey = 100 + 43 + 67 + 22 + 10;  // remove button of entry 1
+  u.move(ex, ey);
+  w.getWidthHeight_draw();  // the hovered entry shows its buttons
+  u.press(ex, ey);
+  u.release(ex, ey);
+  ASSERT_EQ(recentN.files.size(), 2u);
+  EXPECT_EQ(recentN.files[0].path, L"/tmp/a.tsd");
+  EXPECT_EQ(recentN.files[1].path, L"/tmp/c.tsd");
+  EXPECT_TRUE(w.visible);
+  // A press outside closes it and ends the modal state.
+  u.press(1500, 900);
+  EXPECT_FALSE(w.visible);
+  EXPECT_FALSE(irf->modalFl);
+  recentN.files = saved;
 }
