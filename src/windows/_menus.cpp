@@ -384,12 +384,81 @@ void _wnd::getMessage_Menu_Layer(unsigned msg) {
 void _wnd::createObj_Menu_Selection() { buildMenu(*this, 31, nullptr, 0); }
 void _wnd::getMessage_Menu_Selection(unsigned) {}
 void _wnd::drawObjects_Menu_Selection() { layoutMenu(baseHeight(31), {}); }
-void _wnd::createObj_Menu_View() { buildMenu(*this, 32, nullptr, 0); }
-void _wnd::getMessage_Menu_View(unsigned) {}
-void _wnd::drawObjects_Menu_View() { layoutMenu(baseHeight(32), {}); }
 void _wnd::createObj_Menu_Other() { buildMenu(*this, 33, nullptr, 0); }
 void _wnd::getMessage_Menu_Other(unsigned) {}
 void _wnd::drawObjects_Menu_Other() { layoutMenu(baseHeight(33), {}); }
 void _wnd::createObj_Menu_Filters() { buildMenu(*this, 55, nullptr, 0); }
 void _wnd::getMessage_Menu_Filters(unsigned) {}
 void _wnd::drawObjects_Menu_Filters() { layoutMenu(baseHeight(55), {}); }
+
+// ---- View ----
+
+namespace {
+
+const _itemdef kViewItems[VIEW_COUNT] = {
+    {166, 0, 90},   {167, 8, 29},   {168, 93, 142}, {169, 94, 90},  {170, 95, 57},  {171, 96, 55},
+    {172, 97, 90},  {173, 98, 47},  {174, 99, 53},  {175, 100, 2},  {176, 101, 80}, {177, 102, 48},
+    {178, 103, 87}, {179, 105, 88}, {439, 106, 113}, {556, 104, 181}, {180, 107, 83}, {181, 108, 84},
+    {182, 109, 85}, {183, -1, 107}, {189, -1, 107}, {192, 127, 59}};
+const std::vector<int> kViewRules = {VIEW_PANEL_SWITCHES, VIEW_WORKSPACES, VIEW_KEY_PRESETS,
+                                     VIEW_HIDE_PANELS};
+
+}  // namespace
+
+int viewItemWindow(int item) {
+  static const int kWindows[] = {16, 15, 18, 0, 9, 4, 8, 1, 22, 11, 36, 37, 53, 62, 23, 27, 28};
+  if (item < VIEW_PANEL_SWITCHES || item > VIEW_PANEL_3) return -1;
+  return kWindows[item - VIEW_PANEL_SWITCHES];
+}
+
+void _wnd::createObj_Menu_View() {
+  buildMenu(*this, 32, kViewItems, VIEW_COUNT);
+  // pending: the current workspace and key preset numbers follow these captions once they exist
+  cheacks[VIEW_WORKSPACES].caption += L" 1";
+  cheacks[VIEW_KEY_PRESETS].caption += L" 1";
+}
+
+void _wnd::drawObjects_Menu_View() {
+  if (!measuring && wnd && cheacks.size() >= VIEW_COUNT) {
+    for (int i = 0; i < VIEW_COUNT; i++) {
+      const int w = viewItemWindow(i);
+      cheacks[size_t(i)].pressed = w >= 0 && wnd[w].visible;
+    }
+    const _DOCUMENT* d = currentDoc();
+    cheacks[VIEW_FLIP].pressed = d && d->viewMirrored;
+    cheacks[VIEW_HIDE_PANELS].pressed = irf && !irf->panelsFl;
+  }
+  layoutMenu(baseHeight(32), kViewRules);
+}
+
+void _wnd::getMessage_Menu_View(unsigned msg) {
+  for (int i = 0; i < VIEW_COUNT && size_t(i) < cheacks.size(); i++) {
+    if (!cheacks[size_t(i)].getMessage(msg)) continue;
+    if (i == VIEW_WORKSPACES || i == VIEW_KEY_PRESETS) {
+      // pending: the workspace and key-preset lists open beside the item; the menu stays open
+      return;
+    }
+    closeMenu(*this);
+    if (i == VIEW_RESET) {
+      if (_DOCUMENT* d = currentDoc()) d->centerCanvas();
+    } else if (i == VIEW_FLIP) {
+      // pending: the view's mirror flip once the canvas view has it
+    } else if (i == VIEW_HIDE_PANELS) {
+      if (irf) irf->panelsFl = !irf->panelsFl;
+    } else if (const int n = viewItemWindow(i); n >= 0 && wnd) {
+      // pending: the interface's panel switch (packs and docking places); until then the panel
+      // opens on top or closes where it stands
+      _wnd& p = wnd[n];
+      if (p.visible) {
+        p.visible = 0;
+      } else {
+        p.visible = 1;
+        p.setAnim(0);
+        p.redraw = 1;
+        swapArrange(p.order);
+      }
+      wnd[16].redraw = 1;
+    }
+    return;
+  }
+}

@@ -24,6 +24,16 @@ enum _fileitem : int {
   FILE_TABLET, FILE_COUNT
 };
 
+// Items of the View menu.
+enum _viewitem : int {
+  VIEW_RESET = 0, VIEW_FLIP, VIEW_PANEL_SWITCHES, VIEW_TOOLS, VIEW_OPTIONS_BAR, VIEW_BRUSH,
+  VIEW_LAYERS, VIEW_PICKER, VIEW_NAVIGATOR, VIEW_CURVE, VIEW_PALETTE, VIEW_LIBRARY, VIEW_SWATCHES,
+  VIEW_REFERENCE, VIEW_SCRIPT, VIEW_COLOR_LIBRARY, VIEW_PANEL_1, VIEW_PANEL_2, VIEW_PANEL_3,
+  VIEW_WORKSPACES, VIEW_KEY_PRESETS, VIEW_HIDE_PANELS, VIEW_COUNT
+};
+// The panel a View item switches on and off, -1 for the other items.
+int viewItemWindow(int item);
+
 // What the Edit and Image menus look at.
 struct _menustate {
   int undoNum = 0;          // records in force in the current document's history

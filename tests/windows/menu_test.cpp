@@ -237,3 +237,31 @@ TEST(RecentFiles, ListHeightPreviewBoxAndRemovingAnEntry) {
   EXPECT_FALSE(irf->modalFl);
   recentN.files = saved;
 }
+
+TEST(Menus, ViewItemsShowAndSwitchPanelsAndThePanelsFlag) {
+  MenuWorld u(32);
+  _wnd& m = wnd[32];
+  EXPECT_EQ(viewItemWindow(VIEW_LAYERS), 9);
+  EXPECT_EQ(viewItemWindow(VIEW_PANEL_3), 28);
+  EXPECT_EQ(viewItemWindow(VIEW_HIDE_PANELS), -1);
+  auto choose = [&](int item) {
+    m.visible = 1;
+    swapArrange(m.order);
+    m.getWidthHeight_draw();
+    float x, y;
+    u.itemCentre(32, item, x, y);
+    u.move(x, y);
+    u.click(x, y);
+  };
+  choose(VIEW_LAYERS);
+  EXPECT_TRUE(wnd[9].visible);
+  EXPECT_FALSE(m.visible);
+  m.getWidthHeight_draw();
+  EXPECT_TRUE(m.cheacks[VIEW_LAYERS].pressed) << "checked while the panel shows";
+  choose(VIEW_LAYERS);
+  EXPECT_FALSE(wnd[9].visible);
+  choose(VIEW_HIDE_PANELS);
+  EXPECT_FALSE(irf->panelsFl);
+  choose(VIEW_WORKSPACES);
+  EXPECT_TRUE(m.visible) << "a sub-list item keeps the menu open";
+}
