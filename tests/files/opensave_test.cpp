@@ -13,6 +13,7 @@
 #include "files/_rastor.h"
 #include "files/_recentfilesN.h"
 #include "files/_savefile.h"
+#include "files/_startfileopen.h"
 #include "files/_tsd.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
@@ -149,6 +150,32 @@ TEST_F(OpenSave, LoadedFilesReplaceTheStartUpDocumentThenTakeTheFirstFreeSlot) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Too many documents. Please close some / Warning");
   EXPECT_EQ(doc[2].canvas.docHeight, 9);
+}
+
+// A file from the command line or a drop: with every slot taken it is refused rather than loaded
+// over the current document; the untouched start-up document is still replaced.
+TEST_F(OpenSave, AHandedOverFileNeverOverwritesADocumentWhenNoSlotIsFree) {
+  makeDoc(8, 8, 1);
+  D().modifiedState = 2;
+  for (int s = 2; s <= 9; s++) {
+    doc[s].docIndex = s;
+    ASSERT_TRUE(doc[s].init(8, 8, 1));
+  }
+  const fs::path p = png("dropped.png", 3, 5);
+  startfileopen.path = p.wstring();
+  startfileopen.openFile();
+  EXPECT_EQ(doc[1].canvas.docWidth, 8);
+  EXPECT_EQ(doc[1].modifiedState, 2);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Too many documents. Please close some / Warning");
+
+  doc[1].modifiedState = 1;
+  startfileopen.openFile();
+  EXPECT_EQ(cd, 1);
+  EXPECT_EQ(doc[1].canvas.docWidth, 3);
+  EXPECT_EQ(doc[1].name, L"dropped.png");
+  EXPECT_EQ(doc[1].path, p.wstring());
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(OpenSave, ReopeningAnOpenPathAsksAndReloadsIntoItsSlot) {
