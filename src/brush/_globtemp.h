@@ -8,6 +8,9 @@ class _globtemp {
   int32_t axisLock = 2;
   uint8_t placing = 0;
   std::wstring savePath;
+  // The next load replaces the current document instead of opening a new one (read and cleared
+  // by every loader).
+  uint8_t loadIntoCurrentDoc = 0;
 };
 
 extern _globtemp gtemp;

@@ -125,6 +125,13 @@ int firstOpenDocument() {
   return -1;
 }
 
+int firstFreeDocument() {
+  if (!doc) return -1;
+  for (int s = 1; s <= 9; s++)
+    if (!doc[s].layers) return s;
+  return -1;
+}
+
 bool tooManyDocuments() {
   if (!doc) return true;
   for (int s = 1; s <= 9; s++)
@@ -136,9 +143,7 @@ bool tooManyDocuments() {
 bool newDoc(int width, int height, const std::wstring& name) {
   Crumb crumb("newDoc");
   if (!doc || recorderRefuses()) return false;
-  int s = -1;
-  for (int i = 1; i <= 9 && s < 0; i++)
-    if (!doc[i].layers) s = i;
+  const int s = firstFreeDocument();
   if (s < 0) return false;
   return openDocInSlot(s, width, height, name);
 }

@@ -25,16 +25,6 @@ T* tryAlloc(uint64_t bytes) {
   return new (std::nothrow) T[size_t(bytes / sizeof(T))];
 }
 
-// Whether the machine could hold `bytes` more at all (memory and swap together). Linux hands out
-// address space freely and kills the process when it is touched, so a canvas that can never fit
-// is refused before anything is allocated.
-bool machineCanHold(uint64_t bytes) {
-  struct sysinfo si {};
-  if (sysinfo(&si) != 0) return true;
-  uint64_t total = (uint64_t(si.totalram) + uint64_t(si.totalswap)) * si.mem_unit;
-  return bytes < total;
-}
-
 // The function's name on the error trap's breadcrumb while it runs.
 class Crumb {
  public:
@@ -312,4 +302,13 @@ bool _DOCUMENT::quickMaskOn() const {
 
 void reportNotEnoughMemory() {
   MessageBoxW(0, L"Not enough memory", L"Tessaro Studio", 0);
+}
+
+// Linux hands out address space freely and kills the process when it is touched, so a size that
+// can never fit is refused before anything is allocated.
+bool machineCanHold(uint64_t bytes) {
+  struct sysinfo si {};
+  if (sysinfo(&si) != 0) return true;
+  uint64_t total = (uint64_t(si.totalram) + uint64_t(si.totalswap)) * si.mem_unit;
+  return bytes < total;
 }

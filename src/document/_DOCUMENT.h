@@ -334,6 +334,10 @@ void switchToPreviousDocument();
 bool tooManyDocuments();
 // Slot of the first open user document, -1 when none.
 int firstOpenDocument();
+// First free slot 1..9, -1 when all are taken.
+int firstFreeDocument();
+// Whether the machine could hold `bytes` more at all (memory and swap together).
+bool machineCanHold(uint64_t bytes);
 
 // ---- Document settings ----
 // Units: 0 pixels, 1 inches, 2 millimetres, 3 percent of ref. Pixels into the unit (the first

@@ -29,9 +29,6 @@ class Crumb {
 
 // ---- Seams to parts that are not built yet ----
 
-// pending: becomes gtemp.loadIntoCurrentDoc when the scratch holder gets the flag.
-bool g_loadIntoCurrentDoc = false;
-
 // pending: newCanvas / newDoc of the document life cycle; until they land this makes the record
 // (init, name, current slot) without the undo history, view and window refresh. False when no
 // document could be made; the current document is then untouched.
@@ -317,8 +314,8 @@ bool loadPsdFormat(const wchar_t* path) {
   mthr.savepsd.waitForFileSaving_withHDD();
   if (gtemp.placing) return loadPsdFormatOnlyImageResource(path);
   // the flag asks for this load only, whatever becomes of it
-  const bool intoCurrent = g_loadIntoCurrentDoc;
-  g_loadIntoCurrentDoc = false;
+  const bool intoCurrent = gtemp.loadIntoCurrentDoc != 0;
+  gtemp.loadIntoCurrentDoc = 0;
   progress(0, 1);
 
   psdlib::Psd psd;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/_globtemp.h"
 #include "document/_DOCUMENT.h"
 #include "files/_rastor.h"
 #include "platform/_globalFUNC.h"
@@ -14,9 +15,6 @@
 namespace {
 
 // ---- Seams to parts that are not built yet ----
-
-// pending: becomes gtemp.loadIntoCurrentDoc when the scratch holder lands.
-bool g_loadIntoCurrentDoc = false;
 
 // pending: becomes the integer part of fastexport.jpgQuality (100 except during a quick export).
 int jpgQualityNow() { return 100; }
@@ -69,8 +67,8 @@ void showError(const wchar_t* text, const wchar_t* caption) { MessageBoxW(0, tex
 bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind) {
   mthr.savepsd.waitForFileSaving_withHDD();
   // The flag asks for the next load only; a failed load must not leave it for the next file.
-  const bool intoCurrent = g_loadIntoCurrentDoc;
-  g_loadIntoCurrentDoc = false;
+  const bool intoCurrent = gtemp.loadIntoCurrentDoc != 0;
+  gtemp.loadIntoCurrentDoc = 0;
 
   int w = 0, h = 0, n = 0;
   unsigned char* pixels = rastorDecodeKind(path, kind, w, h, n);

@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <random>
 
-#include <sys/sysinfo.h>
-
 #include "document/_DOCUMENT.h"
 #include "files/_rastor.h"
 #include "files/_tsd-internal.h"
@@ -19,16 +17,8 @@
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 
-bool tsdLoadIntoCurrentDoc = false;
 bool tsdPlaceImageMode = false;
 bool tsdIsAutosaving = false;
-
-int tsdFirstFreeDocSlot() {
-  if (!doc) return -1;
-  for (int i = 1; i <= 9; i++)
-    if (!doc[i].layers) return i;
-  return -1;
-}
 
 // ---- codecs ----------------------------------------------------------------------------------
 
@@ -43,20 +33,14 @@ bool tsdEncodePng(int w, int h, int channels, const uint8_t* pixels, std::vector
   return stbi_write_png_to_func(appendBytes, &out, w, h, channels, pixels, w * channels) != 0 && !out.empty();
 }
 
-// A decoded picture must fit the machine: a small file may claim a huge image.
-static bool fitsMemory(uint64_t bytes) {
-  struct sysinfo si {};
-  if (sysinfo(&si) != 0) return true;
-  return bytes < (uint64_t(si.totalram) + uint64_t(si.totalswap)) * si.mem_unit;
-}
-
 static bool decodeStb(const uint8_t* data, size_t n, int channels, int& w, int& h, std::vector<uint8_t>& out) {
   out.clear();
   if (n == 0 || n > size_t(INT32_MAX)) return false;
   int iw = 0, ih = 0, ic = 0;
   if (!stbi_info_from_memory(data, int(n), &iw, &ih, &ic)) return false;
   if (iw <= 0 || ih <= 0 || iw > GRID_PIXELS || ih > GRID_PIXELS) return false;
-  if (!fitsMemory(uint64_t(iw) * uint64_t(ih) * uint64_t(channels + 4) * 2)) return false;
+  // A decoded picture must fit the machine: a small file may claim a huge image.
+  if (!machineCanHold(uint64_t(iw) * uint64_t(ih) * uint64_t(channels + 4) * 2)) return false;
   stbi_uc* px = stbi_load_from_memory(data, int(n), &iw, &ih, &ic, channels);
   if (!px) return false;
   w = iw, h = ih;
@@ -113,28 +97,28 @@ bool _tsd::write_Rstates(_DOCUMENT& d) {
 
 void _tsd::read_Rstates(_tsdStage& st) {
   st.rulerStates.clearAllStates();
-  st.rulersOn = getU8();
-  st.mirrorOn = getU8();
-  st.guideMode = getI32();
-  int32_t current = getI32();
-  const int32_t n = getI32();
+  st.rulersOn = get<uint8_t>();
+  st.mirrorOn = get<uint8_t>();
+  st.guideMode = get<int32_t>();
+  int32_t current = get<int32_t>();
+  const int32_t n = get<int32_t>();
   if (n < 0 || n > kMaxSetups) return;
   for (int32_t i = 0; i < n; i++) {
     _rulerstatebuf s;
-    s.kind = getI32();
+    s.kind = get<int32_t>();
     for (int g = 0; g < 3; g++) {
-      int32_t c = getI32();
+      int32_t c = get<int32_t>();
       if (c < 0 || c > kMaxGroupValues || offset + int64_t(c) * 4 > limit_) return;
       s.ints[g].resize(size_t(c));
       get(s.ints[g].data(), size_t(c) * 4);
-      c = getI32();
+      c = get<int32_t>();
       if (c < 0 || c > kMaxGroupValues || offset + int64_t(c) * 4 > limit_) return;
       s.floats[g].resize(size_t(c));
       get(s.floats[g].data(), size_t(c) * 4);
-      c = getI32();
+      c = get<int32_t>();
       if (c < 0 || c > kMaxGroupValues || offset + int64_t(c) * 16 > limit_) return;
       s.points[g].resize(size_t(c));
-      for (auto& p : s.points[g]) p.x = getF64(), p.y = getF64();
+      for (auto& p : s.points[g]) p.x = get<double>(), p.y = get<double>();
     }
     // Older files keep 10 ruler floats; the four newer ones default around the canvas centre.
     if (s.floats[0].size() == 10) {
@@ -175,18 +159,18 @@ bool _tsd::write_CanvasTexture(_DOCUMENT& d) {
 void _tsd::read_CanvasTexture(_tsdStage& st) {
   _doctex& t = st.tex;
   auto finite = [](float v, float def) { return std::isfinite(v) ? v : def; };
-  t.scale = std::clamp(finite(getF32(), 512), 1.0f, 4096.0f);
-  t.brightness = (finite(getF32(), 0) + 1) * 100;
-  t.contrast = (finite(getF32(), 0) + 1) * 100;
-  t.opacity = finite(getF32(), 1);
-  t.opacity2 = finite(getF32(), 1);
-  t.flag = getU8();
+  t.scale = std::clamp(finite(get<float>(), 512), 1.0f, 4096.0f);
+  t.brightness = (finite(get<float>(), 0) + 1) * 100;
+  t.contrast = (finite(get<float>(), 0) + 1) * 100;
+  t.opacity = finite(get<float>(), 1);
+  t.opacity2 = finite(get<float>(), 1);
+  t.flag = get<uint8_t>();
   get(t.flags, 3);
-  t.place1 = finite(getF32(), 0);
-  t.place2 = finite(getF32(), 0);
-  const int32_t bm = getI32();
+  t.place1 = finite(get<float>(), 0);
+  t.place2 = finite(get<float>(), 0);
+  const int32_t bm = get<int32_t>();
   t.blendMode = bm >= 0 && bm <= 26 ? bm : 12;
-  t.last = getI32();
+  t.last = get<int32_t>();
 }
 
 // ---- paper-texture image (resources 1017, 1018, 1019) ------------------------------------------
@@ -207,7 +191,7 @@ bool _tsd::write_CanvasTextureImage(_DOCUMENT& d) {
 }
 
 void _tsd::read_CanvasTextureImage(_tsdStage& st, int id, int64_t end) {
-  const uint8_t enabled = getU8();
+  const uint8_t enabled = get<uint8_t>();
   std::wstring folder, name;
   if (!getStr(folder, 1024) || !getStr(name, 1024)) return;
   st.tex.texturePath = folder + L"/" + name + L".png";
@@ -218,29 +202,23 @@ void _tsd::read_CanvasTextureImage(_tsdStage& st, int id, int64_t end) {
     st.tex.texturePath.clear();
     return;
   }
-  const int32_t storedLength = getI32();
+  const int32_t storedLength = get<int32_t>();
   std::vector<uint8_t> pixels;
   int w = 0, h = 0, ch = 0;
   if (id == 1017) {
-    w = getI32(), h = getI32(), ch = getI32();
-    const int32_t plen = getI32();
+    w = get<int32_t>(), h = get<int32_t>(), ch = get<int32_t>();
+    const int32_t plen = get<int32_t>();
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || (ch != 1 && ch != 3) || plen < 0 || offset + plen > end) return;
     std::vector<uint8_t> packed(static_cast<size_t>(plen));
     if (!get(packed.data(), packed.size())) return;
     std::vector<uint8_t> planes(size_t(w) * h * ch);
     if (!unpackRle(packed.data(), packed.size(), planes.data(), ch * h, w)) return;
     pixels.resize(size_t(w) * h * ch);
-    const size_t plane = size_t(w) * h;
-    for (size_t i = 0; i < plane; i++)
-      for (int c = 0; c < ch; c++) pixels[i * ch + c] = planes[c * plane + i];
+    tsdInterleavePlanes(planes.data(), size_t(w) * h, ch, pixels.data(), ch);
   } else {
-    if (id == 1019) {
-      w = getI32(), h = getI32(), ch = getI32();
-      getI32();  // quality
-    } else {
-      w = getI32(), h = getI32(), ch = getI32();
-    }
-    const int32_t len = getI32();
+    w = get<int32_t>(), h = get<int32_t>(), ch = get<int32_t>();
+    if (id == 1019) get<int32_t>();  // quality
+    const int32_t len = get<int32_t>();
     if ((ch != 1 && ch != 3 && ch != 4) || len < 0 || offset + len > end) return;
     std::vector<uint8_t> enc(static_cast<size_t>(len));
     if (!get(enc.data(), enc.size())) return;
@@ -303,13 +281,13 @@ bool _tsd::write_docStats(_DOCUMENT& d) {
 
 void _tsd::read_docStats(_tsdStage& st) {
   _docstat& s = st.stat;
-  s.opened = getI32() + 1;
-  s.strokes = getI32();
-  s.days = getI32();
-  const double open = getF64(), active = getF64();
+  s.opened = get<int32_t>() + 1;
+  s.strokes = get<int32_t>();
+  s.days = get<int32_t>();
+  const double open = get<double>(), active = get<double>();
   s.openTime = std::isfinite(open) && open > 0 ? open : 0;
   s.activeTime = std::isfinite(active) && active > 0 ? active : 0;
-  const int32_t month = getI32(), day = getI32();
+  const int32_t month = get<int32_t>(), day = get<int32_t>();
   int32_t m = 0, dd = 0;
   docstatToday(m, dd);
   if (month != m || day != dd) s.days++;
@@ -337,18 +315,18 @@ bool _tsd::write_kalei(_DOCUMENT& d) {
 void _tsd::read_kalei(_tsdStage& st) {
   _kalei& k = st.kalei;
   auto fin = [](double v, double def) { return std::isfinite(v) ? v : def; };
-  k.centerX = fin(getF64(), 500), k.centerY = fin(getF64(), 500);
-  k.handleX = fin(getF64(), 500), k.handleY = fin(getF64(), 200);
-  k.chain = getU8();
-  k.allLayers = getI32() ? 1 : 0;
-  const float v = getF32();
+  k.centerX = fin(get<double>(), 500), k.centerY = fin(get<double>(), 500);
+  k.handleX = fin(get<double>(), 500), k.handleY = fin(get<double>(), 200);
+  k.chain = get<uint8_t>();
+  k.allLayers = get<int32_t>() ? 1 : 0;
+  const float v = get<float>();
   k.value = std::isfinite(v) ? std::clamp(v, 2.0f, 30.0f) : 3.0f;
-  k.duplicate = getU8();
-  k.lock = getU8();
-  k.mode = getI32() == 1 ? 1 : 0;
-  k.duplicateSub = getU8();
-  k.button9 = getU8();
-  k.switch344 = getU8();
+  k.duplicate = get<uint8_t>();
+  k.lock = get<uint8_t>();
+  k.mode = get<int32_t>() == 1 ? 1 : 0;
+  k.duplicateSub = get<uint8_t>();
+  k.button9 = get<uint8_t>();
+  k.switch344 = get<uint8_t>();
   k.enabled = 0;
 }
 
@@ -361,8 +339,7 @@ constexpr int32_t kMaxLines = 10000, kMaxRuns = 100000;
 
 bool _tsd::write_layerText(_layer& l) {
   const _mtext& t = l.mtext;
-  putI32(TXT_TEXT);
-  int64_t at = placeholder();
+  int64_t at = beginBlock(TXT_TEXT);
   putI32(t.boxX), putI32(t.boxY);
   putF64(t.angle);
   putU8(t.flag);
@@ -370,8 +347,7 @@ bool _tsd::write_layerText(_layer& l) {
   patch(at);
   putI32(int32_t(t.lines.size()));
   for (const _mstrings& line : t.lines) {
-    putI32(TXT_LINE);
-    at = placeholder();
+    at = beginBlock(TXT_LINE);
     putI32(line.value1), putI32(line.value2);
     for (int32_t m : line.metrics) putI32(m);
     putStr(line.name1);
@@ -379,8 +355,7 @@ bool _tsd::write_layerText(_layer& l) {
     patch(at);
     putI32(int32_t(line.runs.size()));
     for (const _msubstr& r : line.runs) {
-      putI32(TXT_RUN);
-      at = placeholder();
+      at = beginBlock(TXT_RUN);
       putI32(r.fontSize), putI32(r.r), putI32(r.g), putI32(r.b);
       putI32(r.text.empty() ? 0 : int32_t(r.text[0]));
       putStr(r.family);
@@ -394,8 +369,8 @@ bool _tsd::write_layerText(_layer& l) {
 bool _tsd::read_layerText(_layer& l, int64_t end) {
   _mtext& t = l.mtext;
   auto record = [&](int32_t want, auto&& body) {
-    const int32_t tag = getI32();
-    const int32_t len = getI32();
+    const int32_t tag = get<int32_t>();
+    const int32_t len = get<int32_t>();
     const int64_t rend = offset + int64_t(len);
     if (len < 0 || rend > end) return false;
     if (tag == want) {
@@ -407,31 +382,31 @@ bool _tsd::read_layerText(_layer& l, int64_t end) {
     return seekTo(rend);
   };
   if (!record(TXT_TEXT, [&] {
-        t.boxX = getI32(), t.boxY = getI32();
-        t.angle = getF64();
-        t.flag = getU8();
-        for (double& c : t.corners) c = getF64();
+        t.boxX = get<int32_t>(), t.boxY = get<int32_t>();
+        t.angle = get<double>();
+        t.flag = get<uint8_t>();
+        for (double& c : t.corners) c = get<double>();
       }))
     return false;
-  const int32_t lines = getI32();
+  const int32_t lines = get<int32_t>();
   if (lines < 0 || lines > kMaxLines || offset + int64_t(lines) * 8 > end) return false;
   t.lines.assign(size_t(lines), _mstrings{});
   for (_mstrings& line : t.lines) {
     if (!record(TXT_LINE, [&] {
-          line.value1 = getI32(), line.value2 = getI32();
-          for (int32_t& m : line.metrics) m = getI32();
+          line.value1 = get<int32_t>(), line.value2 = get<int32_t>();
+          for (int32_t& m : line.metrics) m = get<int32_t>();
           getStr(line.name1, 1024);
           getStr(line.name2, 1024);
         }))
       return false;
-    const int32_t runs = getI32();
+    const int32_t runs = get<int32_t>();
     if (runs < 0 || runs > kMaxRuns || offset + int64_t(runs) * 8 > end) return false;
     line.runs.assign(size_t(runs), _msubstr{});
     for (_msubstr& r : line.runs) {
       if (!record(TXT_RUN, [&] {
-            r.fontSize = getI32();
-            r.r = getI32(), r.g = getI32(), r.b = getI32();
-            const int32_t ch = getI32();
+            r.fontSize = get<int32_t>();
+            r.r = get<int32_t>(), r.g = get<int32_t>(), r.b = get<int32_t>();
+            const int32_t ch = get<int32_t>();
             r.text = ch > 0 && ch <= 0x10FFFF ? std::wstring(1, wchar_t(ch)) : std::wstring();
             getStr(r.family, 1024);
             getStr(r.style, 1024);

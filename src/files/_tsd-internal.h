@@ -32,11 +32,12 @@ bool tsdEncodePng(int w, int h, int channels, const uint8_t* pixels, std::vector
 bool tsdDecodePng(const uint8_t* data, size_t n, int channels, int& w, int& h, std::vector<uint8_t>& out);
 bool tsdDecodeJpeg(const uint8_t* data, size_t n, int channels, int& w, int& h, std::vector<uint8_t>& out);
 
-// First free document slot (1..9), -1 when all are taken.
-int tsdFirstFreeDocSlot();
+// Pixels of `stride` bytes to `channels` planes of n bytes each, and back; the row order of
+// PackBits data.
+void tsdSplitPlanes(const uint8_t* pixels, size_t n, int stride, int channels, uint8_t* planes);
+void tsdInterleavePlanes(const uint8_t* planes, size_t n, int channels, uint8_t* pixels, int stride);
 
 // pending: these become flags of the program-wide scratch holder when it lands.
-extern bool tsdLoadIntoCurrentDoc;
 extern bool tsdPlaceImageMode;
 extern bool tsdIsAutosaving;
 

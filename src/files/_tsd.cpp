@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "brush/_globtemp.h"
 #include "document/_DOCUMENT.h"
 #include "files/_recentfilesN.h"
 #include "files/_tsd-internal.h"
@@ -68,6 +69,22 @@ bool _tsd::unpackRle(const uint8_t* packed, size_t packedLen, uint8_t* out, int 
   return rows > 0 && width > 0 && psdlib::unpackRle(packed, packedLen, out, rows, width);
 }
 
+// ---- planes ----------------------------------------------------------------------------------
+
+void tsdSplitPlanes(const uint8_t* pixels, size_t n, int stride, int channels, uint8_t* planes) {
+  for (int c = 0; c < channels; c++) {
+    uint8_t* out = planes + size_t(c) * n;
+    for (size_t i = 0; i < n; i++) out[i] = pixels[i * stride + c];
+  }
+}
+
+void tsdInterleavePlanes(const uint8_t* planes, size_t n, int channels, uint8_t* pixels, int stride) {
+  for (int c = 0; c < channels; c++) {
+    const uint8_t* in = planes + size_t(c) * n;
+    for (size_t i = 0; i < n; i++) pixels[i * stride + c] = in[i];
+  }
+}
+
 // ---- writing primitives ----------------------------------------------------------------------
 
 bool _tsd::put(const void* data, size_t n) {
@@ -101,6 +118,11 @@ int64_t _tsd::placeholder() {
   return at;
 }
 
+int64_t _tsd::beginBlock(int32_t id) {
+  putI32(id);
+  return placeholder();
+}
+
 bool _tsd::patch(int64_t at) {
   if (writeFailed_) return false;
   const int64_t len = offset - at - 4;
@@ -124,8 +146,9 @@ bool _tsd::saveFile(const std::wstring& p, int di) {
   if (!doc || di < 0 || di >= DOC_SLOTS || !doc[di].layers) return false;
   _DOCUMENT& d = doc[di];
   _atomicfile af(p);
+  // A background writer cannot show a message; its caller reports on the main thread.
   if (!af.ok()) {
-    tellError(L"Can not write file " + p, L"Error");
+    if (!inBackground) tellError(L"Can not write file " + p, L"Error");
     return false;
   }
   out_ = &af;
@@ -137,7 +160,7 @@ bool _tsd::saveFile(const std::wstring& p, int di) {
   ok = af.commit() && ok;
   file = nullptr;
   out_ = nullptr;
-  if (!ok) {
+  if (!ok && !inBackground) {
     std::wstring why;
     for (char c : af.error()) why += wchar_t(static_cast<unsigned char>(c));
     tellError(L"Can not write file " + p + (why.empty() ? L"" : L"\n" + why), L"Error");
@@ -152,8 +175,7 @@ bool _tsd::writeHeaderSection(_DOCUMENT& d) {
 }
 
 bool _tsd::writeImageSection(_DOCUMENT& d) {
-  putI32(SEC_IMAGE);
-  const int64_t len = placeholder();
+  const int64_t len = beginBlock(SEC_IMAGE);
   _savepsdthread& saver = mthr.savepsd;
   if (tsdCompress.mode == 0) {
     const int w = width_, h = height_;
@@ -167,12 +189,7 @@ bool _tsd::writeImageSection(_DOCUMENT& d) {
       return false;
     }
     if (d.renderData) {
-      const uint8_t* s = d.renderData;
-      for (size_t i = 0; i < plane; i++) {
-        planes[i] = s[i * 4];
-        planes[plane + i] = s[i * 4 + 1];
-        planes[2 * plane + i] = s[i * 4 + 2];
-      }
+      tsdSplitPlanes(d.renderData, plane, 4, 3, planes.data());
     } else {
       std::fill(planes.begin(), planes.end(), 255);  // no composite in memory: a white picture
     }
@@ -192,8 +209,7 @@ bool _tsd::writeImageSection(_DOCUMENT& d) {
 }
 
 bool _tsd::writeResourceSection(_DOCUMENT& d) {
-  putI32(SEC_RESOURCES);
-  const int64_t sec = placeholder();
+  const int64_t sec = beginBlock(SEC_RESOURCES);
   putI32(RES_LAYERS), putI32(12), putI32(d.numOflayers), putI32(TILES_PER_SIDE), putI32(TILE_SIZE);
   auto posOf = [&](int slot) {
     return slot >= 0 && slot < LAYER_SLOTS && d.layers[slot].arrange >= 0 ? d.layers[slot].arrange : 0;
@@ -203,8 +219,7 @@ bool _tsd::writeResourceSection(_DOCUMENT& d) {
   put(d.bgColor, 3);
   putI32(RES_DPI), putI32(4), putI32(d.dpi);
   auto framed = [&](int32_t id, auto&& body) {
-    putI32(id);
-    const int64_t at = placeholder();
+    const int64_t at = beginBlock(id);
     body();
     return patch(at);
   };
@@ -217,8 +232,7 @@ bool _tsd::writeResourceSection(_DOCUMENT& d) {
 }
 
 bool _tsd::writeLayersSection(_DOCUMENT& d) {
-  putI32(SEC_LAYERS);
-  const int64_t sec = placeholder();
+  const int64_t sec = beginBlock(SEC_LAYERS);
   _savepsdthread& saver = mthr.savepsd;
   for (int b = 0; b < d.numOflayers && !writeFailed_; b++) {
     const int slot = d.findId(b);
@@ -241,8 +255,7 @@ bool _tsd::write_layer(_DOCUMENT& d, int slot) {
   const int64_t rec = placeholder();
   const int64_t props = placeholder();
 
-  putI32(LP_NAME);
-  int64_t at = placeholder();
+  int64_t at = beginBlock(LP_NAME);
   putStr(l.name);
   putI32(int32_t(l.xoffset - GRID_ORIGIN));
   putI32(int32_t(l.yoffset - GRID_ORIGIN));
@@ -265,20 +278,17 @@ bool _tsd::write_layer(_DOCUMENT& d, int slot) {
 
   putI32(LP_MASKDEF), putI32(4), putI32(l.maskDefault ? 0 : 255);
 
-  putI32(LP_TEXT);
-  at = placeholder();
+  at = beginBlock(LP_TEXT);
   if (l.textLayer) write_layerText(l);
   patch(at);
   patch(props);
 
   if (tsdCompress.mode == 1) {
-    putI32(PIX_PNG);
-    at = placeholder();
+    at = beginBlock(PIX_PNG);
     write_layerData_Png(l);
     patch(at);
   } else {
-    putI32(PIX_TILES);
-    at = placeholder();
+    at = beginBlock(PIX_TILES);
     std::vector<int> idx;
     for (int ty = 0; ty < TILES_PER_SIDE; ty++) {
       if (!l.tiles.rowExists(ty)) continue;
@@ -297,14 +307,7 @@ bool _tsd::write_layer(_DOCUMENT& d, int slot) {
 
 int64_t _tsd::write_tileData(_layer& l, int index) {
   thread_local std::vector<uint8_t> planes(TILE_SIZE * TILE_SIZE * 4), packed;
-  const uint8_t* t = l.tiles.dataAt(index);
-  constexpr size_t P = TILE_SIZE * TILE_SIZE;
-  for (size_t i = 0; i < P; i++) {
-    planes[i] = t[i * 4];
-    planes[P + i] = t[i * 4 + 1];
-    planes[2 * P + i] = t[i * 4 + 2];
-    planes[3 * P + i] = t[i * 4 + 3];
-  }
+  tsdSplitPlanes(l.tiles.dataAt(index), size_t(TILE_SIZE) * TILE_SIZE, 4, 4, planes.data());
   packRle(planes.data(), packed, 4 * TILE_SIZE, TILE_SIZE);
   putI32(int32_t(packed.size()));
   put(packed.data(), packed.size());
@@ -354,30 +357,9 @@ bool _tsd::get(void* data, size_t n) {
   return true;
 }
 
-int32_t _tsd::getI32() {
-  int32_t v = 0;
-  get(&v, 4);
-  return v;
-}
-float _tsd::getF32() {
-  float v = 0;
-  get(&v, 4);
-  return v;
-}
-double _tsd::getF64() {
-  double v = 0;
-  get(&v, 8);
-  return v;
-}
-uint8_t _tsd::getU8() {
-  uint8_t v = 0;
-  get(&v, 1);
-  return v;
-}
-
 bool _tsd::getStr(std::wstring& s, int32_t maxUnits) {
   s.clear();
-  const int32_t n = getI32();
+  const int32_t n = get<int32_t>();
   if (n < 0 || n > maxUnits || offset + int64_t(n) * 2 > limit_) return false;
   std::vector<uint16_t> u(static_cast<size_t>(n));
   if (!get(u.data(), u.size() * 2)) return false;
@@ -399,14 +381,30 @@ bool _tsd::seekTo(int64_t pos) {
   return true;
 }
 
+bool _tsd::openSection(int32_t tag, int64_t& end) {
+  limit_ = fileSize_;
+  if (get<int32_t>() != tag) return false;
+  const int32_t len = get<int32_t>();
+  end = offset + int64_t(len);
+  return len >= 0 && end <= fileSize_;
+}
+
+bool _tsd::nextBlock(int64_t end, int32_t& id, int64_t& blockEnd) {
+  const int64_t start = offset;
+  id = get<int32_t>();
+  const int32_t len = get<int32_t>();
+  blockEnd = start + 8 + int64_t(len);
+  return len >= 0 && blockEnd <= end;
+}
+
 // ---- reader ----------------------------------------------------------------------------------
 
 bool _tsd::readHeaderSection() {
   limit_ = fileSize_;
-  if (getI32() != TSD_MAGIC) return false;
-  version = getI32();
-  width_ = getI32();
-  height_ = getI32();
+  if (get<int32_t>() != TSD_MAGIC) return false;
+  version = get<int32_t>();
+  width_ = get<int32_t>();
+  height_ = get<int32_t>();
   if (width_ < 1 || height_ < 1 || width_ > TSD_MAX_SIDE || height_ > TSD_MAX_SIDE) return false;
   imageWidth = width_;
   imageHeight = height_;
@@ -414,16 +412,13 @@ bool _tsd::readHeaderSection() {
 }
 
 bool _tsd::readImageSection() {
-  limit_ = fileSize_;
-  if (getI32() != SEC_IMAGE) return false;
-  const int32_t len = getI32();
-  const int64_t end = offset + int64_t(len);
-  if (len < 0 || end > fileSize_) return false;
+  int64_t end = 0;
+  if (!openSection(SEC_IMAGE, end)) return false;
   if (imageOnly) {
     limit_ = end;
-    const int32_t a = getI32(), b = getI32(), c = getI32();
+    const int32_t a = get<int32_t>(), b = get<int32_t>(), c = get<int32_t>();
     if (a == 0 && b == 3 && c == 1) {
-      const int32_t plen = getI32();
+      const int32_t plen = get<int32_t>();
       if (plen < 0 || offset + plen > end) return false;
       const size_t plane = size_t(width_) * size_t(height_);
       std::vector<uint8_t> packed(static_cast<size_t>(plen)), planes;
@@ -435,12 +430,8 @@ bool _tsd::readImageSection() {
       }
       if (!get(packed.data(), packed.size())) return false;
       if (!unpackRle(packed.data(), packed.size(), planes.data(), 3 * height_, width_)) return false;
-      for (size_t i = 0; i < plane; i++) {
-        imageRgba[i * 4] = planes[i];
-        imageRgba[i * 4 + 1] = planes[plane + i];
-        imageRgba[i * 4 + 2] = planes[2 * plane + i];
-        imageRgba[i * 4 + 3] = 255;
-      }
+      tsdInterleavePlanes(planes.data(), plane, 3, imageRgba.data(), 4);
+      for (size_t i = 0; i < plane; i++) imageRgba[i * 4 + 3] = 255;
     }
   }
   limit_ = fileSize_;
@@ -448,25 +439,20 @@ bool _tsd::readImageSection() {
 }
 
 bool _tsd::readResourceSection(_tsdStage& st) {
-  limit_ = fileSize_;
-  if (getI32() != SEC_RESOURCES) return false;
-  const int32_t len = getI32();
-  const int64_t end = offset + int64_t(len);
-  if (len < 0 || end > fileSize_) return false;
+  int64_t end = 0;
+  if (!openSection(SEC_RESOURCES, end)) return false;
   bool haveLayers = false;
   while (offset + 8 <= end) {
     limit_ = end;
-    const int64_t start = offset;
-    const int32_t id = getI32();
-    const int32_t rlen = getI32();
-    const int64_t rend = start + 8 + int64_t(rlen);
-    if (rlen < 0 || rend > end) break;  // a block running past its section ends the list
+    int32_t id = 0;
+    int64_t rend = 0;
+    if (!nextBlock(end, id, rend)) break;  // a block running past its section ends the list
     limit_ = rend;
     switch (id) {
       case RES_LAYERS: {
-        st.count = getI32();
-        fileTilesPerSide = getI32();
-        fileTileSize = getI32();
+        st.count = get<int32_t>();
+        fileTilesPerSide = get<int32_t>();
+        fileTileSize = get<int32_t>();
         // Only the grid this program writes is understood; a different tile side would not fit
         // the tiles it is unpacked into. Slot 299 belongs to the quick mask.
         if (st.count < 1 || st.count > LAYER_SLOTS - 1 || fileTilesPerSide != TILES_PER_SIDE || fileTileSize != TILE_SIZE)
@@ -475,18 +461,18 @@ bool _tsd::readResourceSection(_tsdStage& st) {
         break;
       }
       case RES_CURRENT:
-        st.clPos = getI32();
-        st.refPos = getI32();
+        st.clPos = get<int32_t>();
+        st.refPos = get<int32_t>();
         break;
       case RES_COLOR: {
-        st.colorMode = getI32();
-        st.bgPreset = getI32();
+        st.colorMode = get<int32_t>();
+        st.bgPreset = get<int32_t>();
         get(st.bg, 3);
         if (st.colorMode < 0 || st.colorMode > 2) st.colorMode = 0;
         break;
       }
       case RES_DPI:
-        st.dpi = getI32();
+        st.dpi = get<int32_t>();
         if (st.dpi <= 0) st.dpi = 72;
         break;
       case RES_RULERS: read_Rstates(st); break;
@@ -506,14 +492,11 @@ bool _tsd::readResourceSection(_tsdStage& st) {
 }
 
 bool _tsd::readLayersSection(_tsdStage& st) {
-  limit_ = fileSize_;
-  if (getI32() != SEC_LAYERS) return false;
-  const int32_t len = getI32();
-  const int64_t end = offset + int64_t(len);
-  if (len < 0 || end > fileSize_) return false;
+  int64_t end = 0;
+  if (!openSection(SEC_LAYERS, end)) return false;
   for (int i = 0; i < st.count; i++) {
     limit_ = end;
-    const int32_t rlen = getI32();
+    const int32_t rlen = get<int32_t>();
     const int64_t rend = offset + int64_t(rlen);
     if (rlen < 0 || rend > end) return false;
     if (!readLayer(st, i, rend)) return false;
@@ -527,37 +510,36 @@ bool _tsd::readLayersSection(_tsdStage& st) {
 bool _tsd::readLayer(_tsdStage& st, int slot, int64_t rend) {
   _layer& l = st.layers[slot];
   limit_ = rend;
-  const int32_t plen = getI32();
+  const int32_t plen = get<int32_t>();
   const int64_t pend = offset + int64_t(plen);
   if (plen < 0 || pend > rend) return false;
   while (offset + 8 <= pend) {
     limit_ = pend;
-    const int64_t start = offset;
-    const int32_t id = getI32();
-    const int32_t blen = getI32();
-    const int64_t bend = start + 8 + int64_t(blen);
-    if (blen < 0 || bend > pend) return false;
+    int32_t id = 0;
+    int64_t bend = 0;
+    if (!nextBlock(pend, id, bend)) return false;
+    const int64_t blen = bend - offset;
     limit_ = bend;
     switch (id) {
       case LP_NAME: {
         std::wstring name;
         if (getStr(name, 65536)) l.name = name;
-        l.xoffset = int64_t(getI32()) + GRID_ORIGIN;
-        l.yoffset = int64_t(getI32()) + GRID_ORIGIN;
-        const float o = getF32();
+        l.xoffset = int64_t(get<int32_t>()) + GRID_ORIGIN;
+        l.yoffset = int64_t(get<int32_t>()) + GRID_ORIGIN;
+        const float o = get<float>();
         l.opacity = std::isfinite(o) ? std::clamp(o, 0.0f, 1.0f) : 1.0f;
         break;
       }
       case LP_FLAGS:
-        l.mask = getU8() ? 1 : 0;
-        l.clipping = getU8() ? 1 : 0;
+        l.mask = get<uint8_t>() ? 1 : 0;
+        l.clipping = get<uint8_t>() ? 1 : 0;
         break;
       case LP_LOCKS: {
-        l.preserveOpacity = getU8() ? 1 : 0;
-        l.visible = getU8() ? 1 : 0;
-        l.chained = getU8() ? 1 : 0;
-        l.locked = getU8() ? 1 : 0;
-        const int32_t bm = getI32();
+        l.preserveOpacity = get<uint8_t>() ? 1 : 0;
+        l.visible = get<uint8_t>() ? 1 : 0;
+        l.chained = get<uint8_t>() ? 1 : 0;
+        l.locked = get<uint8_t>() ? 1 : 0;
+        const int32_t bm = get<int32_t>();
         l.blendMode = bm >= 0 && bm <= 26 ? bm : 0;
         uint8_t t[3] = {0, 0, 0};
         get(t, 3);
@@ -565,14 +547,14 @@ bool _tsd::readLayer(_tsdStage& st, int slot, int64_t rend) {
         break;
       }
       case LP_FOLDER: {
-        l.folder = getU8() ? 1 : 0;
-        l.folderOpen = getU8() ? 1 : 0;
-        const int32_t p = getI32();
+        l.folder = get<uint8_t>() ? 1 : 0;
+        l.folderOpen = get<uint8_t>() ? 1 : 0;
+        const int32_t p = get<int32_t>();
         l.parent = p >= 0 && p < st.count && p != slot ? p : -1;
         break;
       }
       case LP_MASKDEF:
-        if (getU8() == 0) l.maskDefault = 1;
+        if (get<uint8_t>() == 0) l.maskDefault = 1;
         break;
       case LP_TEXT:
         if (blen > 0) {
@@ -590,16 +572,16 @@ bool _tsd::readLayer(_tsdStage& st, int slot, int64_t rend) {
   limit_ = rend;
   if (!seekTo(pend)) return false;
   if (offset + 8 > rend) return true;  // a record without pixels
-  const int32_t pid = getI32();
-  const int32_t pxlen = getI32();
+  const int32_t pid = get<int32_t>();
+  const int32_t pxlen = get<int32_t>();
   const int64_t pxend = offset + int64_t(pxlen);
   if (pxlen < 0 || pxend > rend) return false;
   limit_ = pxend;
   if (pid == PIX_TILES) {
-    const int32_t n = getI32();
+    const int32_t n = get<int32_t>();
     if (n < 0 || n > TILE_COUNT) return false;
     for (int32_t k = 0; k < n; k++) {
-      const int32_t index = getI32();
+      const int32_t index = get<int32_t>();
       if (index < 0 || index >= TILE_COUNT) return false;
       if (!read_tileData(l, index, pxend)) return false;
     }
@@ -613,7 +595,7 @@ bool _tsd::readLayer(_tsdStage& st, int slot, int64_t rend) {
 
 bool _tsd::read_tileData(_layer& l, int index, int64_t end) {
   thread_local std::vector<uint8_t> planes(TILE_SIZE * TILE_SIZE * 4), packed;
-  const int32_t plen = getI32();
+  const int32_t plen = get<int32_t>();
   if (plen < 0 || offset + plen > end) return false;
   packed.resize(size_t(plen));
   if (!get(packed.data(), packed.size())) return false;
@@ -622,14 +604,7 @@ bool _tsd::read_tileData(_layer& l, int index, int64_t end) {
   _tile& t = l.tiles[index];
   t.data = new uint8_t[TILE_BYTES];
   t.full = 0;
-  constexpr size_t P = TILE_SIZE * TILE_SIZE;
-  uint8_t* d = t.data;
-  for (size_t i = 0; i < P; i++) {
-    d[i * 4] = planes[i];
-    d[i * 4 + 1] = planes[P + i];
-    d[i * 4 + 2] = planes[2 * P + i];
-    d[i * 4 + 3] = planes[3 * P + i];
-  }
+  tsdInterleavePlanes(planes.data(), size_t(TILE_SIZE) * TILE_SIZE, 4, t.data, 4);
   return true;
 }
 
@@ -663,8 +638,8 @@ static bool boxToTiles(_layer& l, int tx0, int ty0, int w, int h, const uint8_t*
 }
 
 bool _tsd::read_layerData_Png(_layer& l, int64_t end) {
-  const int32_t tx0 = getI32(), ty0 = getI32();
-  const int32_t w = getI32(), h = getI32(), ch = getI32(), plen = getI32();
+  const int32_t tx0 = get<int32_t>(), ty0 = get<int32_t>();
+  const int32_t w = get<int32_t>(), h = get<int32_t>(), ch = get<int32_t>(), plen = get<int32_t>();
   if (w <= 0 || h <= 0 || w > GRID_PIXELS || h > GRID_PIXELS || plen < 0 || offset + plen > end || ch < 1 || ch > 4) return false;
   std::vector<uint8_t> png(static_cast<size_t>(plen)), rgba;
   if (!get(png.data(), png.size())) return false;
@@ -674,17 +649,17 @@ bool _tsd::read_layerData_Png(_layer& l, int64_t end) {
 }
 
 bool _tsd::read_layerData_Jpg(_layer& l, int64_t end) {
-  const int32_t tx0 = getI32(), ty0 = getI32(), w = getI32(), h = getI32();
-  getI32();  // channels (4)
-  getI32();  // quality
-  const int32_t keepLab = getI32();
+  const int32_t tx0 = get<int32_t>(), ty0 = get<int32_t>(), w = get<int32_t>(), h = get<int32_t>();
+  get<int32_t>();  // channels (4)
+  get<int32_t>();  // quality
+  const int32_t keepLab = get<int32_t>();
   (void)keepLab;  // pending: Lab documents convert back from RGB when keepLab is 0
   if (w <= 0 || h <= 0 || w > GRID_PIXELS || h > GRID_PIXELS) return false;
-  const int32_t clen = getI32();
+  const int32_t clen = get<int32_t>();
   if (clen < 0 || offset + clen > end) return false;
   std::vector<uint8_t> cj(static_cast<size_t>(clen));
   if (!get(cj.data(), cj.size())) return false;
-  const int32_t alen = getI32();
+  const int32_t alen = get<int32_t>();
   if (alen < 0 || offset + alen > end) return false;
   std::vector<uint8_t> aj(static_cast<size_t>(alen));
   if (!get(aj.data(), aj.size())) return false;
@@ -778,6 +753,9 @@ int _tsd::loadFileSimple(const std::wstring& p, int di) {
 int _tsd::loadFile(const std::wstring& p, int di) {
   path = p;
   docIndex = di;
+  // The request is for this load only, whether or not it succeeds.
+  const bool intoCurrent = !imageOnly && gtemp.loadIntoCurrentDoc != 0;
+  if (!imageOnly) gtemp.loadIntoCurrentDoc = 0;
   file = _wfopen(p, L"rb");
   if (!file) {
     tellError(L"Can not read file", L"Error");
@@ -792,26 +770,25 @@ int _tsd::loadFile(const std::wstring& p, int di) {
   if (!ok) return 0;
   if (imageOnly) return 1;
 
-  // Where the document goes: the same file reloads in place (after asking when it was changed);
-  // the untouched start-up document, or a load into the current document, is replaced; anything
-  // else opens in the first free slot. With no free slot nothing is touched.
+  // Where the document goes: a load asked into the current document, or over the untouched
+  // start-up document, replaces it; the same file reloads in place (after asking when it was
+  // changed); anything else opens in the first free slot. With no free slot nothing is touched.
   int target = -1;
   const bool slotUsed = doc && di >= 0 && di < DOC_SLOTS && doc[di].layers;
-  if (slotUsed && !doc[di].path.empty() && doc[di].path == p) {
+  if (slotUsed && (doc[di].modifiedState == 1 || intoCurrent)) {
+    target = di;
+  } else if (slotUsed && !doc[di].path.empty() && doc[di].path == p) {
     if (doc[di].modifiedState == 2 &&
         MessageBoxW(0, L"The document has unsaved changes. Reload it from the file?", L"Open", 4) != 1)
       return 0;
     target = di;
-  } else if (slotUsed && (doc[di].modifiedState == 1 || tsdLoadIntoCurrentDoc)) {
-    target = di;
   } else {
-    target = tsdFirstFreeDocSlot();
+    target = firstFreeDocument();
     if (target < 0) {
-      tellError(L"No more documents can be opened. Close a document first.", L"Error");
+      tellError(L"Too many documents. Please close some", L"Warning");
       return 0;
     }
   }
-  tsdLoadIntoCurrentDoc = false;
   if (!applyStage(st, target)) return 0;
   _DOCUMENT& d = doc[target];
   std::filesystem::path fp(p);
@@ -890,7 +867,7 @@ bool saveTsdFormat(const wchar_t* p) {
   return t.saveFile(p, cd);
 }
 
-void saveTsdFormat_THREAD(const wchar_t* p) {
+bool saveTsdFormat_THREAD(const wchar_t* p) {
   _savepsdthread& saver = mthr.savepsd;
   const int index = saver.docSaving.load();
   _tsd t;
@@ -901,6 +878,7 @@ void saveTsdFormat_THREAD(const wchar_t* p) {
   saver.renderDataInUse.store(0);
   saver.docSaving.store(-1);
   saver.layerSaving.store(-1);
+  return ok;
 }
 
 int loadTsdFormat(const wchar_t* p) {

@@ -80,6 +80,7 @@ class _tsd {
   bool putU8(uint8_t v) { return put(&v, 1); }
   bool putStr(const std::wstring& s);
   int64_t placeholder();             // writes a 0 length, returns where it sits
+  int64_t beginBlock(int32_t id);    // a block's id and length placeholder
   bool patch(int64_t at);            // writes the bytes after `at`'s field as its value
   bool writeHeaderSection(_DOCUMENT& d);
   bool writeImageSection(_DOCUMENT& d);
@@ -99,12 +100,18 @@ class _tsd {
 
   // reading: every read is bounded by `limit`; a read past it fails and leaves the value 0
   bool get(void* data, size_t n);
-  int32_t getI32();
-  float getF32();
-  double getF64();
-  uint8_t getU8();
+  template <typename T>
+  T get() {
+    T v{};
+    get(&v, sizeof v);
+    return v;
+  }
   bool getStr(std::wstring& s, int32_t maxUnits);
   bool seekTo(int64_t pos);
+  // A section: tag and length at the current position, inside the file; `end` is where it ends.
+  bool openSection(int32_t tag, int64_t& end);
+  // A block's id and length at the current position; false when it would run past `end`.
+  bool nextBlock(int64_t end, int32_t& id, int64_t& blockEnd);
   bool readHeaderSection();
   bool readImageSection();
   bool readResourceSection(_tsdStage& st);
@@ -134,8 +141,9 @@ class _tsd {
 // Foreground save of the current document (progress bar, composite made first when missing).
 // True when the file was written; the caller marks the document saved.
 bool saveTsdFormat(const wchar_t* path);
-// Body of the background save of the document the background saver publishes.
-void saveTsdFormat_THREAD(const wchar_t* path);
+// Body of the background save of the document the background saver publishes: true when the
+// file was written (the document is then marked saved). It shows nothing; the caller reports.
+bool saveTsdFormat_THREAD(const wchar_t* path);
 // Opens a file of the own format into a document: 1 success, 0 failure.
 int loadTsdFormat(const wchar_t* path);
 // Reads only the composite of a file into the current layer of the current document.

@@ -258,6 +258,13 @@ void macQueueOpenFile(const std::wstring& path) {
 
 size_t macQueuedFileCount() { return fileQueue.size(); }
 
+bool macTakeQueuedFile(std::wstring& out) {
+  if (fileQueue.empty()) return false;
+  out = fileQueue.front();
+  fileQueue.pop_front();
+  return true;
+}
+
 void macOpenQueuedFiles() {
   // Documents exist from start-up stage 3; the request path is opened only once start-up is over.
   if (fileQueue.empty() || !doc || !mainInitFl || startfileopen.pending) return;

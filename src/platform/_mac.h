@@ -86,6 +86,8 @@ void macTakeGestures();
 void macQueueOpenFile(const std::wstring& path);
 size_t macQueuedFileCount();
 void macOpenQueuedFiles();
+// Takes the oldest waiting file into out; false when none waits.
+bool macTakeQueuedFile(std::wstring& out);
 
 // Per-tick cursor visibility over the view (the program draws its own cursor).
 void macUpdateSystemCursor();

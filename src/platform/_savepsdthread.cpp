@@ -2,10 +2,10 @@
 
 #include "document/_DOCUMENT.h"
 #include "files/_psd.h"
+#include "files/_tsd.h"
 #include "platform/_thread.h"
 
-// pending: the progress bar shown while waiting, and the own-format writer's thread body (a
-// background save in the own format reports a failure until it exists).
+// pending: the progress bar shown while waiting.
 
 _savepsdthread::~_savepsdthread() {
   if (worker_.joinable()) worker_.join();
@@ -32,7 +32,7 @@ void _savepsdthread::savePsd_inBackground(const std::wstring& p) {
   worker_ = std::thread([this, fmt] {
     saveProgress.exchange(0);
     bool ok = false;
-    if (fmt == 0) ok = savePsdFormat_THREAD(path.c_str());
+    ok = fmt == 0 ? savePsdFormat_THREAD(path.c_str()) : saveTsdFormat_THREAD(path.c_str());
     if (!ok) failed.exchange(1);
     renderDataInUse.exchange(0);
     docSaving.exchange(-1);

@@ -11,6 +11,7 @@
 #include "document/_DOCUMENT.h"
 #include "document/_seamless.h"
 #include "files/_options.h"
+#include "files/_savefile.h"
 #include "platform/_fps.h"
 #include "platform/_mac.h"
 #include "platform/_try.h"
@@ -251,6 +252,7 @@ void renderAfter() {
     drawTextUnscale(mousex - 6, mousey - 10, 1, setColor(0, 0, 0, 1),
                     std::to_wstring(int(brush->size.max)));
   }
+  drawPsdSavingProgressBar();
   mydebugprint.drawStrokes();
   mtry.popBack();
 }

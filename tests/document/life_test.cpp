@@ -28,6 +28,7 @@ class Life : public DocTest {
   std::vector<std::wstring> saveAnswers;  // one per save panel; empty = cancelled
   DialogProvider old;
   tstest::TempDir dir;
+  tstest::TempProfile profile;  // saves put the document on the recent files
 
   void SetUp() override {
     old = setDialogProvider([this](const DialogRequest& r) {
@@ -163,9 +164,10 @@ TEST_F(Life, AModifiedDocumentClosesOnlyAfterASuccessfulSave) {
   EXPECT_TRUE(doc[1].layers != nullptr);
   EXPECT_EQ(doc[1].modifiedState, 2);
 
-  // Save to a good place: written, then closed.
+  // Save to a good place: written, then closed. (A picture format is an export and would leave
+  // the document modified.)
   D().closeDoc(1, true);
-  fs::path good = dir.path() / "Sketch.png";
+  fs::path good = dir.path() / "Sketch.tsd";
   saveAnswers = {good.wstring()};
   mydialogbox.takeResult(0);
   EXPECT_TRUE(fs::exists(good));

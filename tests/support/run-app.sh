@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the application in a private X server and a scenario script read from stdin against it.
-# The scenario sees $APP (the executable), $APP_PID and $DISPLAY; its last line's status is kept.
+# Arguments after the executable are passed to it. The scenario sees $APP (the executable), $APP_PID and $DISPLAY; its last line's status is kept.
 # The scenario also sees $APP_LOG, the file the app's output goes to while it runs.
 # After the scenario the app gets up to 20 s to exit; "APP_EXIT=<status>" is printed at the end.
 set -u
 app="$1"
+shift  # any further arguments go to the application
 scenario=$(cat)
 here=$(cd "$(dirname "$0")" && pwd)
 # Leaks inside the X, GL and toolkit libraries are not the program's (see scripts/lsan.supp).
@@ -13,7 +14,7 @@ export APP="$app" SCENARIO="$scenario"
 exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   APP_LOG=$(mktemp "${TMPDIR:-/tmp}/tessaro-app-XXXXXX.log")
   export APP_LOG
-  "$APP" > "$APP_LOG" 2>&1 &
+  "$APP" "$@" > "$APP_LOG" 2>&1 &
   APP_PID=$!
   export APP_PID
   bash -c "$SCENARIO"
@@ -24,4 +25,4 @@ exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   cat "$APP_LOG"; rm -f "$APP_LOG"
   echo "SCENARIO_EXIT=$sst"
   echo "APP_EXIT=$ast"
-'
+' bash "$@"

@@ -97,12 +97,15 @@ OffscreenGL::~OffscreenGL() {
   if (context_ || window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-AppRun runAppScenario(const std::string& scenario, const fs::path& dataHome, int timeoutSeconds) {
+AppRun runAppScenario(const std::string& scenario, const fs::path& dataHome, int timeoutSeconds,
+                      const std::vector<std::string>& appArgs) {
   AppRun r;
   const fs::path script = fs::path(TESSARO_SOURCE_DIR) / "tests/support/run-app.sh";
+  std::string args;
+  for (const std::string& a : appArgs) args += " '" + a + "'";  // tests pass plain paths only
   std::string cmd = "XDG_DATA_HOME='" + dataHome.string() + "' timeout " +
                     std::to_string(timeoutSeconds) + " bash '" + script.string() + "' '" +
-                    TESSARO_APP + "' 2>&1 <<'TESSARO_SCENARIO'\n" + scenario +
+                    TESSARO_APP + "'" + args + " 2>&1 <<'TESSARO_SCENARIO'\n" + scenario +
                     "\nTESSARO_SCENARIO\n";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

@@ -65,7 +65,7 @@ struct AppRun {
 // Runs the application under xvfb-run with a fresh profile and the given shell scenario, which
 // runs inside the X session with $APP_PID set; see tests/support/run-app.sh.
 AppRun runAppScenario(const std::string& scenario, const std::filesystem::path& dataHome,
-                      int timeoutSeconds = 60);
+                      int timeoutSeconds = 60, const std::vector<std::string>& appArgs = {});
 
 // Whole file as bytes; empty when missing.
 std::vector<unsigned char> readFileBytes(const std::filesystem::path& p);
