@@ -7,6 +7,7 @@
 #include <pixman.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -74,6 +75,17 @@ struct Scene {
   ~Scene() { doc[1].deleteDoc(); }
 };
 
+// Building a 20-layer scene takes far longer than compositing it: one is kept while benchmarks of
+// the same size follow each other.
+Scene& scene(int w, int h) {
+  static std::unique_ptr<Scene> s;
+  if (!s || s->w != w || s->h != h) {
+    s.reset();
+    s = std::make_unique<Scene>(w, h);
+  }
+  return *s;
+}
+
 void setThreads(bool all) {
   if (all) {
     mthr.threadsCount = int(std::thread::hardware_concurrency());
@@ -90,7 +102,7 @@ void report(benchmark::State& st, double pixels) {
 
 // Every layer composited live over the whole canvas.
 void BM_full(benchmark::State& st, int w, int h, bool all) {
-  Scene s(w, h);
+  scene(w, h);
   setThreads(all);
   _DOCUMENT& d = doc[1];
   d.CL = 0;
@@ -107,7 +119,7 @@ void BM_full(benchmark::State& st, int w, int h, bool all) {
 // A stroke step on the middle layer: its live stroke, and the ten layers above it, in a 256 x 256
 // rectangle near the centre.
 void BM_dirty(benchmark::State& st, int w, int h, bool all) {
-  Scene s(w, h);
+  scene(w, h);
   setThreads(all);
   _DOCUMENT& d = doc[1];
   d.CL = 10;
@@ -131,7 +143,7 @@ void BM_dirty(benchmark::State& st, int w, int h, bool all) {
 
 // pixman: the 20 layers over an opaque white canvas with the matching operators, one thread.
 void BM_pixman(benchmark::State& st, int w, int h) {
-  Scene s(w, h);
+  Scene& s = scene(w, h);
   std::vector<pixman_image_t*> img;
   for (int l = 0; l < kLayers; l++)
     img.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.pix[l].data(), w * 4));
@@ -148,7 +160,7 @@ void BM_pixman(benchmark::State& st, int w, int h) {
 }
 
 void BM_pixman_dirty(benchmark::State& st, int w, int h) {
-  Scene s(w, h);
+  Scene& s = scene(w, h);
   std::vector<pixman_image_t*> img;
   for (int l = 0; l < kLayers; l++)
     img.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.pix[l].data(), w * 4));

@@ -552,34 +552,3 @@ void _DOCUMENT::setChangeLayerRect(int fromSlot, int toSlot) {
   canvas.docPuty1 = int32_t(std::clamp<int64_t>(y1, 0, canvas.height));
   canvas.docPuty2 = int32_t(std::clamp<int64_t>(y2, 0, canvas.height));
 }
-
-// ---------------------------------------------------------------------------------------------
-// Row kernels
-
-void compositeSimpleRow(const uint8_t* s, uint8_t* d, int n, float h) {
-  for (int i = 0; i < n; i++, s += 4, d += 4) {
-    if (!s[3]) continue;
-    float a = s[3] * h;
-    if (a < 0.999f) {
-      float b = 1 - a;
-      d[0] = uint8_t(int(s[0] * a + d[0] * b + 0.5f));
-      d[1] = uint8_t(int(s[1] * a + d[1] * b + 0.5f));
-      d[2] = uint8_t(int(s[2] * a + d[2] * b + 0.5f));
-    } else {
-      d[0] = s[0], d[1] = s[1], d[2] = s[2];
-    }
-  }
-}
-
-void compositeCloseRows(uint8_t* dst, const uint8_t* entry, int W, int x1, int x2, int y1, int y2) {
-  for (int y = y1; y < y2; y++) {
-    uint8_t* d = dst + (size_t(y) * W + x1) * 4;
-    const uint8_t* e = entry + (size_t(y) * W + x1) * 4;
-    for (int x = x1; x < x2; x++, d += 4, e += 4) {
-      double a = e[3] * 0.0039215686, b = 1 - a;
-      d[0] = uint8_t(int(e[0] * a + d[0] * b));
-      d[1] = uint8_t(int(e[1] * a + d[1] * b));
-      d[2] = uint8_t(int(e[2] * a + d[2] * b));
-    }
-  }
-}

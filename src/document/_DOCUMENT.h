@@ -45,6 +45,16 @@ struct _compositejob {
   int32_t entry = -1;                      // job 7: the cache entry to close
 };
 
+// One step of a render-data pass: a layer composited (job), or a group's backdrop taken (1) or a
+// clipping group closed (2) over the job's rectangle. A pass runs its steps band by band.
+struct _compositestep {
+  int32_t kind = 0;
+  int32_t entry = -1;                        // cache entry of kinds 1 and 2
+  int32_t u0 = 0, u1 = -1, v0 = 0, v1 = -1;  // the layer's tiles that meet the rectangle
+  int32_t covered = -1;                      // first flag in ccovered of tiles under opaque layers
+  _compositejob job;
+};
+
 struct _compositeentry {
   uint8_t* buffer = nullptr;  // canvas-sized RGBA, made on first use
   int32_t baseSlot = -1;
@@ -196,10 +206,23 @@ class _DOCUMENT {
   // Rebuilds the selection outline inside r and uploads the mask.
   void prepareSelectRect(_rectd r);
 
-  // Render data
+  // Render data. Inside makeRenderData, addLayer and addLayerAfter only gather steps, which run
+  // together (on the pool when the work is large) before anything else draws; called alone,
+  // addLayer composites at once.
   void makeRenderData();
   void addLayer(int slot);
   void addLayerAfter(int slot);
+  void addLayerSteps(int slot);
+  void markCoveredTiles(_compositestep& st);
+  void runCompositeSteps();
+  void compositeLayerRows(const _compositestep& st, int ya, int yb);
+  void paintedRow(const _compositejob& j, size_t pi, const uint8_t* s, uint8_t* d, int n, const _compositeentry* me,
+                  uint8_t* clipBuf);
+  std::vector<_compositestep> csteps;  // the pass being gathered
+  std::vector<uint8_t> ccovered;       // covered-tile flags of its layer steps
+  std::atomic<int32_t> cnextBand{0};   // next band a pool worker takes
+  int32_t cpassY1 = 0, cpassY2 = 0, cbandRows = 16;
+  uint8_t cgathering = 0;
   // Draws the floating selection over the render data (transform tool).
   void cutAddcutdFast();
 

@@ -265,6 +265,11 @@ void rowScalar(const uint8_t* src, uint8_t* dst, int n, float h) {
   }
 }
 
+template <int M, bool LAB>
+void rowScalarW(const uint8_t* src, uint8_t* dst, int n, const float* w) {
+  for (int i = 0; i < n; i++, src += 4, dst += 4) pixel<M, V_BLEND, LAB>(src, dst, w[i], 1 - w[i], 0);
+}
+
 #if defined(__SSE2__)
 // Four pixels at a time, one pixel's R, G, B, A per vector, with the very same single and double
 // precision operations in the same order as the scalar code, so the bytes do not change. Each mode
@@ -380,8 +385,9 @@ struct Simd<BM_DIFFERENCE> {
   }
 };
 
-template <int M>
-void rowSimd(const uint8_t* src, uint8_t* dst, int n, float h) {
+// With weights w the source alpha is ignored and pixel i is laid with weight w[i].
+template <int M, bool WEIGHTS = false>
+void rowSimd(const uint8_t* src, uint8_t* dst, int n, float h, const float* w = nullptr) {
   const __m128i z = _mm_setzero_si128(), alphaMask = _mm_set1_epi32((int)0xff000000);
   const __m128 hv = _mm_set1_ps(h), one = _mm_set1_ps(1);
   int i = 0;
@@ -395,14 +401,17 @@ void rowSimd(const uint8_t* src, uint8_t* dst, int n, float h) {
                    _mm_cvtepi32_ps(_mm_unpacklo_epi16(dh, z)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(dh, z))};
     __m128i r[4];
     for (int p = 0; p < 4; p++) {
-      __m128 a = _mm_mul_ps(_mm_shuffle_ps(s[p], s[p], 0xff), hv);
+      __m128 a = WEIGHTS ? _mm_set1_ps(w[i + p]) : _mm_mul_ps(_mm_shuffle_ps(s[p], s[p], 0xff), hv);
       r[p] = Simd<M>::op(s[p], d[p], a, _mm_sub_ps(one, a));
     }
     __m128i out = _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
     out = _mm_or_si128(_mm_andnot_si128(alphaMask, out), _mm_and_si128(alphaMask, dp));
     _mm_storeu_si128((__m128i*)dst, out);
   }
-  rowScalar<M, false>(src, dst, n - i, h);
+  if constexpr (WEIGHTS)
+    rowScalarW<M, false>(src, dst, n - i, w + i);
+  else
+    rowScalar<M, false>(src, dst, n - i, h);
 }
 #endif
 
@@ -462,18 +471,79 @@ struct Simd8<BM_DIFFERENCE> {
   }
 };
 
-template <int M>
-TS_AVX2 void rowAvx2(const uint8_t* src, uint8_t* dst, int n, float h) {
+// The double-precision modes: each pixel's four channels widened to one vector of doubles.
+TS_AVX2 inline __m256d lo4(__m256 x) { return _mm256_cvtps_pd(_mm256_castps256_ps128(x)); }
+TS_AVX2 inline __m256d hi4(__m256 x) { return _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)); }
+TS_AVX2 inline __m256i trunc4(__m256d l, __m256d h) {
+  return _mm256_set_m128i(_mm256_cvttpd_epi32(h), _mm256_cvttpd_epi32(l));
+}
+
+TS_AVX2 inline __m256d multiply4(__m256d db, __m256d sd, __m256d a) {
+  return _mm256_add_pd(db, _mm256_mul_pd(_mm256_mul_pd(sd, _mm256_set1_pd(K)), a));
+}
+template <>
+struct Simd8<BM_MULTIPLY> {
+  static constexpr bool has = true;
+  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256 b) {
+    __m256 db = _mm256_mul_ps(d, b), sd = _mm256_mul_ps(s, d);
+    return trunc4(multiply4(lo4(db), lo4(sd), lo4(a)), multiply4(hi4(db), hi4(sd), hi4(a)));
+  }
+};
+
+TS_AVX2 inline __m256d screen4(__m256d s, __m256d d, __m256d a, __m256d db) {
+  const __m256d c255 = _mm256_set1_pd(255), nk = _mm256_set1_pd(-K);
+  __m256d br = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(c255, s), _mm256_sub_pd(c255, d)), nk), c255);
+  return _mm256_add_pd(db, _mm256_mul_pd(a, br));
+}
+template <>
+struct Simd8<BM_SCREEN> {
+  static constexpr bool has = true;
+  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256 b) {
+    __m256 db = _mm256_mul_ps(d, b);
+    return trunc4(screen4(lo4(s), lo4(d), lo4(a), lo4(db)), screen4(hi4(s), hi4(d), hi4(a), hi4(db)));
+  }
+};
+
+template <bool HARD>
+TS_AVX2 inline __m256d light4(__m256d s, __m256d d, __m256d a, __m256d db) {
+  const __m256d c255 = _mm256_set1_pd(255), c510 = _mm256_set1_pd(510), two = _mm256_set1_pd(2),
+                k = _mm256_set1_pd(K), nk = _mm256_set1_pd(-K), c128 = _mm256_set1_pd(128);
+  __m256d low = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(two, s), d), k);
+  __m256d up = HARD ? _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(c255, d),
+                                                               _mm256_sub_pd(c510, _mm256_mul_pd(two, s))), nk), c255)
+                    : _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(c255, s),
+                                                               _mm256_sub_pd(c510, _mm256_mul_pd(two, d))), nk), c255);
+  __m256d v = _mm256_blendv_pd(up, low, _mm256_cmp_pd(HARD ? s : d, c128, _CMP_LT_OQ));
+  return _mm256_add_pd(db, _mm256_mul_pd(v, a));
+}
+template <bool HARD>
+struct Simd8Light {
+  static constexpr bool has = true;
+  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256 b) {
+    __m256 db = _mm256_mul_ps(d, b);
+    return trunc4(light4<HARD>(lo4(s), lo4(d), lo4(a), lo4(db)), light4<HARD>(hi4(s), hi4(d), hi4(a), hi4(db)));
+  }
+};
+template <>
+struct Simd8<BM_OVERLAY> : Simd8Light<false> {};
+template <>
+struct Simd8<BM_HARDLIGHT> : Simd8Light<true> {};
+
+template <int M, bool WEIGHTS = false>
+TS_AVX2 void rowAvx2(const uint8_t* src, uint8_t* dst, int n, float h, const float* w = nullptr) {
   const __m256i alphaMask = _mm256_set1_epi32((int)0xff000000), order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const __m256 hv = _mm256_set1_ps(h), one = _mm256_set1_ps(1);
   int i = 0;
   for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
     __m256i dp = _mm256_loadu_si256((const __m256i*)dst);
     __m256i r[4];
+    __m256 wv = WEIGHTS ? _mm256_loadu_ps(w + i) : hv;
     for (int p = 0; p < 4; p++) {  // pixels 2p and 2p + 1
       __m256 s = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(src + 8 * p))));
       __m256 d = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(dst + 8 * p))));
-      __m256 a = _mm256_mul_ps(_mm256_shuffle_ps(s, s, 0xff), hv);
+      __m256 a = WEIGHTS ? _mm256_permutevar8x32_ps(wv, _mm256_setr_epi32(2 * p, 2 * p, 2 * p, 2 * p, 2 * p + 1,
+                                                                          2 * p + 1, 2 * p + 1, 2 * p + 1))
+                         : _mm256_mul_ps(_mm256_shuffle_ps(s, s, 0xff), hv);
       r[p] = Simd8<M>::op(s, d, a, _mm256_sub_ps(one, a));
     }
     // The packs work per 128-bit half: pixels come out as 0 2 4 6 | 1 3 5 7.
@@ -482,7 +552,7 @@ TS_AVX2 void rowAvx2(const uint8_t* src, uint8_t* dst, int n, float h) {
     out = _mm256_or_si256(_mm256_andnot_si256(alphaMask, out), _mm256_and_si256(alphaMask, dp));
     _mm256_storeu_si256((__m256i*)dst, out);
   }
-  rowSimd<M>(src, dst, n - i, h);
+  rowSimd<M, WEIGHTS>(src, dst, n - i, h, WEIGHTS ? w + i : nullptr);
 }
 
 const bool haveAvx2 = __builtin_cpu_supports("avx2");
@@ -504,14 +574,117 @@ void rowT(const uint8_t* src, uint8_t* dst, int n, float h) {
   rowScalar<M, LAB>(src, dst, n, h);
 }
 
+template <int M, bool LAB>
+void rowTW(const uint8_t* src, uint8_t* dst, int n, const float* w) {
+#if defined(__SSE2__)
+  constexpr bool labSame = !(M == 3 || M == 5 || M == 6 || M == 8 || M == 10 || M == 11);
+  if constexpr ((Simd<M>::has) && (!LAB || labSame)) {
+    bool inRange = true;  // as in rowT: the vector forms need weights in 0..1
+    for (int i = 0; i < n; i++) inRange &= w[i] >= 0 && w[i] <= 1.0000002f;
+    if (inRange) {
+#if defined(__x86_64__) && defined(__GNUC__)
+      if constexpr (Simd8<M>::has)
+        if (haveAvx2) return rowAvx2<M, true>(src, dst, n, 0, w);
+#endif
+      return rowSimd<M, true>(src, dst, n, 0, w);
+    }
+  }
+#endif
+  rowScalarW<M, LAB>(src, dst, n, w);
+}
+
 using RowFn = void (*)(const uint8_t*, uint8_t*, int, float);
+using RowWFn = void (*)(const uint8_t*, uint8_t*, int, const float*);
 
 template <bool LAB, int... Ms>
 constexpr std::array<RowFn, BM_COUNT> rowTable(std::integer_sequence<int, Ms...>) {
   return {&rowT<Ms, LAB>...};
 }
+template <bool LAB, int... Ms>
+constexpr std::array<RowWFn, BM_COUNT> rowWTable(std::integer_sequence<int, Ms...>) {
+  return {&rowTW<Ms, LAB>...};
+}
 
 const std::array<RowFn, BM_COUNT> rowFns[2] = {rowTable<false>(modes), rowTable<true>(modes)};
+const std::array<RowWFn, BM_COUNT> rowWFns[2] = {rowWTable<false>(modes), rowWTable<true>(modes)};
+
+// ---- the live stroke over the layer's pixels ----
+
+// One pixel: the stroke word s over the layer pixel (col in, col out), as the view shows it.
+template <bool NORMAL>
+inline float strokePixel(const uint16_t* s, uint8_t* col, double sel, float W, bool preserve, int brushMode,
+                         int colorMode) {
+  double sa = s[3] / 65535.0;
+  float alpha = col[3] / 255.f;
+  float w = float(sa * sel);
+  if (w == 0) return alpha * W;
+  float uu = w + alpha - w * alpha;
+  if constexpr (NORMAL)
+    pixel<0, V_F16, false>(s, col, w / uu, (1 - w) * alpha / uu, alpha);
+  else
+    pick(V_F16, brushMode, colorMode)(s, col, w / uu, (1 - w) * alpha / uu, alpha);
+  return preserve ? std::min(alpha, uu) * W : uu * W;
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time with a normal brush: the per-pixel weights in lanes, then one pixel's
+// channels per vector through the normal-mode operation, with the scalar code's exact operations
+// (double stroke alpha, float divisions, no reciprocals).
+void strokeRowNormalSimd(const uint16_t* st, const uint8_t* mask, int n, float W, bool preserve, uint8_t* col,
+                         float* g) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128d k16 = _mm_set1_pd(65535.0), k8 = _mm_set1_pd(255.0);
+  const __m128 one = _mm_set1_ps(1), c255 = _mm_set1_ps(255.f), wv = _mm_set1_ps(W), w16 = _mm_set1_ps(W16);
+  int i = 0;
+  for (; i + 4 <= n; i += 4, st += 16, col += 16) {
+    __m128i q0 = _mm_loadu_si128((const __m128i*)st), q1 = _mm_loadu_si128((const __m128i*)(st + 8));
+    __m128i cp = _mm_loadu_si128((const __m128i*)col);
+    // stroke alphas (words 3, 7, 11, 15) and layer alphas as 32-bit lanes
+    __m128i sa32 = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(q0, 48)),
+                                                   _mm_castsi128_ps(_mm_srli_epi64(q1, 48)), 0x88));
+    __m128i la32 = _mm_srli_epi32(cp, 24);
+    __m128d saL = _mm_div_pd(_mm_cvtepi32_pd(sa32), k16), saH = _mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(sa32, 8)), k16);
+    if (mask) {
+      int32_t m4;
+      std::memcpy(&m4, mask + i, 4);
+      __m128i s32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m4), z), z);
+      saL = _mm_mul_pd(saL, _mm_div_pd(_mm_cvtepi32_pd(s32), k8));
+      saH = _mm_mul_pd(saH, _mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(s32, 8)), k8));
+    }
+    __m128 w = _mm_movelh_ps(_mm_cvtpd_ps(saL), _mm_cvtpd_ps(saH));
+    __m128 alpha = _mm_div_ps(_mm_cvtepi32_ps(la32), c255);
+    __m128 uu = _mm_sub_ps(_mm_add_ps(w, alpha), _mm_mul_ps(w, alpha));
+    __m128 a = _mm_div_ps(w, uu), b = _mm_div_ps(_mm_mul_ps(_mm_sub_ps(one, w), alpha), uu);
+    __m128 painted = _mm_cmpneq_ps(w, _mm_setzero_ps());
+    __m128 gp = _mm_mul_ps(preserve ? _mm_min_ps(uu, alpha) : uu, wv);
+    _mm_storeu_ps(g + i, sel(painted, gp, _mm_mul_ps(alpha, wv)));
+    __m128i cl = _mm_unpacklo_epi8(cp, z), ch = _mm_unpackhi_epi8(cp, z);
+    __m128i cw[4] = {_mm_unpacklo_epi16(cl, z), _mm_unpackhi_epi16(cl, z), _mm_unpacklo_epi16(ch, z),
+                     _mm_unpackhi_epi16(ch, z)};
+    __m128i sw[4] = {_mm_unpacklo_epi16(q0, z), _mm_unpackhi_epi16(q0, z), _mm_unpacklo_epi16(q1, z),
+                     _mm_unpackhi_epi16(q1, z)};
+    __m128i r[4];
+    __m128 ap[4] = {_mm_shuffle_ps(a, a, 0x00), _mm_shuffle_ps(a, a, 0x55), _mm_shuffle_ps(a, a, 0xaa),
+                    _mm_shuffle_ps(a, a, 0xff)};
+    __m128 bp[4] = {_mm_shuffle_ps(b, b, 0x00), _mm_shuffle_ps(b, b, 0x55), _mm_shuffle_ps(b, b, 0xaa),
+                    _mm_shuffle_ps(b, b, 0xff)};
+    __m128 mp[4] = {_mm_shuffle_ps(painted, painted, 0x00), _mm_shuffle_ps(painted, painted, 0x55),
+                    _mm_shuffle_ps(painted, painted, 0xaa), _mm_shuffle_ps(painted, painted, 0xff)};
+    for (int p = 0; p < 4; p++) {
+      __m128 s = _mm_mul_ps(_mm_cvtepi32_ps(sw[p]), w16);
+      __m128i v = Simd<BM_NORMAL>::op(s, _mm_cvtepi32_ps(cw[p]), ap[p], bp[p]);
+      r[p] = seli(_mm_castps_si128(mp[p]), v, cw[p]);
+    }
+    // colour from the lanes, the layer's alpha byte kept
+    const __m128i alphaMask = _mm_set1_epi32((int)0xff000000);
+    __m128i out = _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
+    out = _mm_or_si128(_mm_andnot_si128(alphaMask, out), _mm_and_si128(alphaMask, cp));
+    _mm_storeu_si128((__m128i*)col, out);
+  }
+  for (; i < n; i++, st += 4, col += 4)
+    g[i] = strokePixel<true>(st, col, mask ? mask[i] / 255.0 : 1.0, W, preserve, 0, 0);
+}
+#endif
 
 }  // namespace
 
@@ -567,6 +740,28 @@ void blendf(const uint16_t* src, uint8_t* dst, float a, float b, float cover) {
 void blendRow(const uint8_t* src, uint8_t* dst, int n, float h, int mode, int colorMode) {
   if ((unsigned)mode >= BM_COUNT) mode = 0;
   rowFns[colorMode != 0][mode](src, dst, n, h);
+}
+
+void blendRowWeighted(const uint8_t* src, uint8_t* dst, int n, const float* w, int mode, int colorMode) {
+  if ((unsigned)mode >= BM_COUNT) mode = 0;
+  rowWFns[colorMode != 0][mode](src, dst, n, w);
+}
+
+void strokeOverRow(const uint16_t* stroke, const uint8_t* sel, int n, float W, bool preserve, int brushMode,
+                   int colorMode, uint8_t* col, float* g) {
+  if ((unsigned)brushMode >= BM_COUNT) brushMode = 0;
+  if (brushMode == BM_NORMAL) {
+#if defined(__SSE2__)
+    return strokeRowNormalSimd(stroke, sel, n, W, preserve, col, g);
+#else
+    for (int i = 0; i < n; i++)
+      g[i] = strokePixel<true>(stroke + 4 * i, col + 4 * i, sel ? sel[i] / 255.0 : 1.0, W, preserve, 0, 0);
+    return;
+#endif
+  }
+  for (int i = 0; i < n; i++)
+    g[i] = strokePixel<false>(stroke + 4 * i, col + 4 * i, sel ? sel[i] / 255.0 : 1.0, W, preserve, brushMode,
+                              colorMode);
 }
 
 // ---- non-separable colour functions ----

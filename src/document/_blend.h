@@ -43,6 +43,16 @@ void blendf(const uint16_t* src, uint8_t* dst, float a, float b, float cover);
 // The mode is chosen once for the row.
 void blendRow(const uint8_t* src, uint8_t* dst, int n, float h, int mode, int colorMode);
 
+// As blendRow, but pixel i is laid with weight w[i] (blend(s, d, w[i], 1 - w[i])) whatever its
+// alpha, and no pixel is skipped.
+void blendRowWeighted(const uint8_t* src, uint8_t* dst, int n, const float* w, int mode, int colorMode);
+
+// The live stroke over a row of layer pixels, as the view shows it: col holds the layer's n pixels
+// (transparent where it has none) and receives the stroke blended over them with the brush's mode;
+// g receives each pixel's weight in the layer blend, times W. sel is the selection row or null.
+void strokeOverRow(const uint16_t* stroke, const uint8_t* sel, int n, float W, bool preserve, int brushMode,
+                   int colorMode, uint8_t* col, float* g);
+
 // Non-separable colour functions on three floats 0..1.
 float Lum(const float* p);
 float Max(const float* p);

@@ -2,6 +2,7 @@
 // pixel against a naive compositor written here from the per-pixel blend functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "docfixture.h"
 #include "brush/_brush.h"
 #include "document/_blend.h"
+#include "document/_composite.h"
 #include "files/_options.h"
 #include "platform/_thread.h"
 
@@ -363,6 +365,112 @@ TEST_F(Composite, MoreGroupsThanCacheEntriesStayBounded) {
   withBuffer = 0;
   for (auto& e : D().compositeCache) withBuffer += e.buffer != nullptr;
   EXPECT_EQ(withBuffer, 0);
+}
+
+// A dirty rectangle of odd size, not on tile edges, split into bands across the pool: every pixel
+// inside matches the reference, nothing outside is touched.
+TEST_F(Composite, DirtyRectangleOnThePoolMatchesReference) {
+  W = 700, H = 520;
+  Spec c = plain(BM_OVERLAY);
+  c.clip = true;
+  Spec m;
+  m.mask = true, m.opacity = 0.9f;
+  Spec off = plain(BM_MULTIPLY, 0.8f);
+  off.dx = 53, off.dy = 77;
+  build({plain(0), plain(BM_SCREEN), c, plain(0, 0.6f), m, off, plain(BM_DIFFERENCE), plain(0)}, 37);
+  std::vector<uint8_t> ref;
+  reference(ref);
+  int savedCount = mthr.threadsCount;
+  bool mt = opt.multiThreading;
+  mthr.threadsCount = 3;
+  mthr.startLiveThreads();
+  opt.multiThreading = true;
+  for (int cl : {0, 1, 5}) {
+    D().CL = cl;
+    D().remakeUnderlayerInstant();
+    std::memset(D().renderData, 1, size_t(W) * H * 4);
+    D().refreshRect(37, 11, 641, 487);
+    D().makeRenderData();
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        size_t o = (size_t(y) * W + x) * 4;
+        bool in = x >= 37 && x < 641 && y >= 11 && y < 487;
+        ASSERT_EQ(std::memcmp(D().renderData + o, in ? &ref[o] : (const uint8_t*)"\1\1\1\1", in ? 3 : 4), 0)
+            << "current " << cl << " at " << x << "," << y;
+      }
+  }
+  mthr.stopLiveThreads();
+  mthr.threadsCount = savedCount;
+  opt.multiThreading = mt;
+}
+
+// The row kernels of the compositor against the per-pixel functions, over every pair of source and
+// destination bytes, with weights and alphas that include 0, 1 and values between.
+TEST(CompositeRows, KernelsMatchPixelFunctions) {
+  const int n = 65536 + 5;  // a tail that is not a whole vector
+  std::vector<uint8_t> src(n * 4), dst(n * 4), sel(n);
+  std::vector<uint16_t> stroke(n * 4);
+  std::vector<float> w(n);
+  for (int i = 0; i < n; i++) {
+    int sv = i & 255, dv = (i >> 8) & 255;
+    uint8_t* s = &src[i * 4];
+    uint8_t* d = &dst[i * 4];
+    s[0] = sv, s[1] = 255 - sv, s[2] = (sv * 3) & 255, s[3] = i % 5 == 0 ? 0 : (i * 7 + (i >> 8)) & 255;
+    d[0] = dv, d[1] = (dv * 5) & 255, d[2] = 255 - dv, d[3] = i & 255;
+    w[i] = i % 7 == 0 ? 0.f : i % 7 == 1 ? 1.f : float((i * 37) % 1000) / 999;
+    uint16_t* t = &stroke[i * 4];
+    t[0] = uint16_t(sv * 257 + i % 257), t[1] = uint16_t(dv * 251), t[2] = uint16_t(i * 13), t[3] = i % 6 == 0 ? 0 : uint16_t(i * 97);
+    sel[i] = uint8_t(i * 11 + 3);
+  }
+  for (float h : {1 / 255.f, 0.37f / 255}) {
+    std::vector<uint8_t> want = dst, got = dst;
+    for (int i = 0; i < n; i++) {
+      const uint8_t* s = &src[i * 4];
+      uint8_t* d = &want[i * 4];
+      if (!s[3]) continue;
+      float a = s[3] * h;
+      if (a < 0.999f)
+        for (int c = 0; c < 3; c++) d[c] = uint8_t(int(s[c] * a + d[c] * (1 - a) + 0.5f));
+      else
+        std::memcpy(d, s, 3);
+    }
+    compositeSimpleRow(src.data(), got.data(), n, h);
+    ASSERT_EQ(got, want) << "simple row, h " << h;
+  }
+  for (int lab = 0; lab <= 1; lab++)
+    for (int m = 0; m < BM_COUNT; m++) {
+      if (m == BM_DISSOLVE) continue;
+      std::vector<uint8_t> want = dst, got = dst;
+      for (int i = 0; i < n; i++) blend(&src[i * 4], &want[i * 4], w[i], 1 - w[i], m, lab);
+      blendRowWeighted(src.data(), got.data(), n, w.data(), m, lab);
+      ASSERT_EQ(got, want) << "weighted row, mode " << m << " lab " << lab;
+    }
+  // The stroke over the layer pixels: the per-pixel rule of the live view.
+  for (int brushMode : {int(BM_NORMAL), int(BM_MULTIPLY), int(BM_HUE)})
+    for (bool withSel : {false, true})
+      for (bool preserve : {false, true}) {
+        const float Wt = 0.7f;
+        std::vector<uint8_t> want = src, got = src;
+        std::vector<float> wantG(n), gotG(n);
+        for (int i = 0; i < n; i++) {
+          uint8_t* col = &want[i * 4];
+          const uint16_t* t = &stroke[i * 4];
+          double sa = t[3] / 65535.0, sl = withSel ? sel[i] / 255.0 : 1.0;
+          float alpha = col[3] / 255.f, wv = float(sa * sl);
+          if (wv == 0) {
+            wantG[i] = alpha * Wt;
+            continue;
+          }
+          float uu = wv + alpha - wv * alpha;
+          blendf(t, col, wv / uu, (1 - wv) * alpha / uu, alpha, brushMode, 0);
+          wantG[i] = preserve ? std::min(alpha, uu) * Wt : uu * Wt;
+        }
+        strokeOverRow(stroke.data(), withSel ? sel.data() : nullptr, n, Wt, preserve, brushMode, 0, got.data(),
+                      gotG.data());
+        ASSERT_EQ(got, want) << "stroke, brush mode " << brushMode << " selection " << withSel;
+        ASSERT_EQ(std::memcmp(gotG.data(), wantG.data(), n * sizeof(float)), 0)
+            << "stroke weights, brush mode " << brushMode << " selection " << withSel << " preserve " << preserve;
+      }
 }
 
 // ---- the live stroke over the current layer ----
