@@ -52,8 +52,8 @@ void initAndLoadBrush(int category, size_t j, const std::wstring& rel) {
     b.loadBrushCtrl(b.brushFilePath(L".cdat"));
     b.fullPath = deleteExtensionFromPath(dat);
   }
-  // pending: the stroke and fall-off previews (".pdat", ".idat") are read by the background
-  // loader from fullPath.
+  // pending: the stroke and fall-off previews (".pdat", ".idat") are read from fullPath, here
+  // or by the background loader.
   b.category = category;
   b.getWri();
 }
@@ -95,7 +95,6 @@ void loadBrushes() {
   currentBrush = 0;
   brush = &brushf[0];
   relinkFolders(n);
-  // pending: double-brush partners are re-created from their "Dbl" files.
   // Every plain brush gets its factory copy the first time it is loaded.
   for (int j = 0; j < n; j++) {
     _brush& b = brushf[size_t(j)];
@@ -103,13 +102,14 @@ void loadBrushes() {
     const std::wstring factory = b.brushFilePath(L".dat", true);
     if (!factory.empty() && !FileExistsWchar(factory)) b.SaveDefaultBrush();
   }
-  // pending: arrangement numbers made dense, broken folder links dropped and the library
-  // panel's list rebuilt.
+  // pending: double-brush partners re-created from their "Dbl" files, arrangement numbers made
+  // dense, broken folder links dropped and the library panel's list rebuilt.
 }
 
 void saveBrushes() {
   TrapName trap("saveBrushes");
-  // pending: the categories' icon files and the separators between the tabs.
+  // pending: the categories' icon files, the separators between the tabs, the entries' two
+  // previews (".pdat", ".idat") and the double-brush partners.
   for (int i = 0; i < numberOfBrushes && size_t(i) < brushf.size(); i++) {
     _brush& b = brushf[size_t(i)];
     if (b.category == -1 || b.mainIndex != -1 || !b.changed) continue;
@@ -117,6 +117,5 @@ void saveBrushes() {
     if (dat.empty()) continue;
     // a failed write is reported by the writer and leaves the entry marked for the next save
     if (b.saveBrush(dat) && b.saveBrushCtrl(b.brushFilePath(L".cdat"))) b.changed = false;
-    // pending: the two previews (".pdat", ".idat") and the double-brush partners.
   }
 }

@@ -387,19 +387,18 @@ void _INTERFACE::setInitColors() {
 
 void _INTERFACE::loadWorkSpace() {
   loadBrushes();
-  // pending: the text tool's settings.
   loadGraphs();
-  // pending: "Data/cur.dat", the workspace's interface files, the shortcut preset and slider
-  // keys, the mixing pad and the quick-export settings.
+  // pending: the text tool's settings (read before the curves), "Data/cur.dat", the workspace's
+  // interface files, the shortcut preset and slider keys, the mixing pad and quick export.
 }
 
 void _INTERFACE::saveWorkSpace() {
   saveBrushes();
-  // pending: the texture and form orders.
   // A curve file that cannot be written is reported; the other settings are still saved.
   saveGraphs();
-  // pending: the form packs, gradients, the workspace's interface files, keys, the mixing pad,
-  // the colour library, the text tool, statistics and the quick-export settings.
+  // pending: the texture and form orders (written before the curves), the form packs,
+  // gradients, the workspace's interface files, keys, the mixing pad, the colour library, the
+  // text tool, statistics and the quick-export settings.
 }
 
 // ---- Response-curve presets ----
