@@ -332,6 +332,8 @@ class _brush : public _brushsettings {
   void calculateRandTextureValue();
 
   void calcReleaseDelay();
+  // Draws the rope stabiliser and its spring over the canvas while a stroke is painted.
+  void drawSpring();
   void makeBrushPreviewBlack(bool force);
 
   // Brush files. Readers parse the whole file into a copy and change this brush only when the
@@ -397,6 +399,16 @@ class _brushtool {
   // Keeps a copy of the current brush and its partner for undo before a factory reset.
   void onLoadDefaultBrush_forUndo();
 };
+
+// The rope stabiliser's picture in document coordinates: the rope from the pointer P towards the
+// drawing position E (at most L long, sagging below the straight line), and the spring from the
+// rope end R to the rope's far end; z is the view zoom.
+struct _springshape {
+  std::vector<_vec2d> rope;    // points joined by straight pieces
+  std::vector<_vec2d> spring;  // likewise; empty without the spring
+  _vec2d far, middle;          // the rope's far end and its middle point
+};
+_springshape springShape(_vec2d P, _vec2d E, double L, double z, bool withSpring, _vec2d R, double half);
 
 extern _brushlist brushf;
 extern _brush* brush;     // the brush being computed

@@ -7,6 +7,7 @@
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "platform/_wacom.h"
+#include "ui/_graph.h"
 
 namespace {
 
@@ -19,8 +20,21 @@ float curveY(const _graphminibase& c, float x) {
   return std::isfinite(y) ? float(y) : 1.0f - x;
 }
 
-// pending: the interface's global pressure curve (Data/graph.dat); until it is bound, identity.
-float globalPressureY(float p) { return 1.0f - p; }
+// The default curve: the two corners with their handles on them, a straight line.
+bool isIdentityCurve(const _graphminibase& g) {
+  if (g.points.size() != 2) return false;
+  const _graphpoint& a = g.points[0];
+  const _graphpoint& b = g.points[1];
+  return a.x == 0 && a.y == 1 && a.outX == 0 && a.outY == 1 && b.x == 1 && b.y == 0 && b.inX == 1 &&
+         b.inY == 0;
+}
+
+// The interface's global pressure curve; the untouched default (and no curve) is the identity,
+// taken exactly rather than through the curve search.
+float globalPressureY(float p) {
+  const _graphminibase* g = boundGlobalGraph();
+  return g && !isIdentityCurve(*g) ? curveY(*g, p) : 1.0f - p;
+}
 
 float lerpProp(const _property& p, float m) { return m * p.max + (1 - m) * p.min; }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/_globalFUNC.h"
 #include "platform/maincode.h"
 
 void createTessaroDefaults() {
@@ -13,6 +14,16 @@ void createTessaroDefaults() {
   std::error_code ec;
   fs::create_directories(profile / "Data", ec);
   fs::create_directories(profile / "Logs", ec);
+  // the factory curve presets, copied whole or not at all
+  fs::path graphs = profile / "Data" / "graph.dat";
+  if (!fs::exists(graphs, ec)) {
+    fs::path tmp = graphs;
+    tmp += ".tmp";
+    if (fs::copy_file(wstringToString(getExePath(L"/Defaults/graph.dat")), tmp,
+                      fs::copy_options::overwrite_existing, ec))
+      fs::rename(tmp, graphs, ec);
+    if (ec) fs::remove(tmp, ec);
+  }
   fs::path lang = profile / "language.txt";
   if (fs::exists(lang, ec)) return;
   fs::path tmp = profile / "language.txt.tmp";

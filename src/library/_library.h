@@ -8,3 +8,8 @@ void prepareBfpacks();
 void prepareTextures();
 void prepareGradients();
 void prepareBrprev();
+
+// The brush library: every entry of "Brush/Settings/" into brushf at start-up (each plain brush
+// gets its factory copy when it has none), and the changed entries written back.
+void loadBrushes();
+void saveBrushes();

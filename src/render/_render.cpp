@@ -229,6 +229,7 @@ void render() {
   // pending: the document-space overlays of layer highlight, snapping, guides, ruler, text, selection,
   // transform, crop, liquify and the other tools are drawn here by their owners, in frame order
   drawBrushCircle(mousex, mousey);
+  if (cd != 0 && brush) brush->drawSpring();
   if (tool == 3) drawRotateCenter();
   (void)docShown;
   mtry.popBack();

@@ -156,11 +156,10 @@ void _DOCUMENT::Flip(bool horizontal, bool record) {
     return;
   }
   lbundle.cnum();
+  // a text layer is drawn again from its text, which would undo the mirror: it must be
+  // rasterised first
   for (int32_t s : lbundle.arr)
-    if (s >= 0 && s < LAYER_SLOTS && layers[s].textLayer) {
-      // pending: the text tool asks to rasterise the text layers first (_mtexttool::deny).
-      return;
-    }
+    if (s >= 0 && s < LAYER_SLOTS && layers[s].textLayer) return;
   int savedCL = CL;
   std::vector<int32_t> savedArr = lbundle.arr;
   int32_t savedDrag = lbundle.dragId;

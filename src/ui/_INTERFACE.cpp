@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "files/_rastor.h"
+#include "library/_library.h"
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
 #include "ui/_glow.h"
@@ -31,7 +33,14 @@ _INTERFACE::_INTERFACE() {
   flSomeDialog = false;
 }
 
-_INTERFACE::~_INTERFACE() { delete[] texBitmap; }
+_INTERFACE::~_INTERFACE() {
+  delete[] texBitmap;
+  // the curve code must not keep pointers into a destroyed interface
+  if (boundGlobalGraph() == &globalgraph) {
+    bindGlobalGraph(nullptr);
+    bindMiniGraphs(nullptr, 0);
+  }
+}
 
 // ---- Cursor and icon tables ----
 
@@ -240,7 +249,7 @@ void _INTERFACE::init() {
     }
     std::free(px);
   }
-  // pending: the 50 curve presets with their preview textures
+  initGraphs();
 
   GLint glMax = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMax);
@@ -350,13 +359,62 @@ void _INTERFACE::setInitColors() {
 // ---- Parts built later ----
 
 void _INTERFACE::loadWorkSpace() {
-  // pending: loads the current workspace ("Data/cur.dat" first, which names the keyboard preset)
+  loadBrushes();
+  loadGraphs();
   if (keyb) keyb->loadKeybPreset();
+  // pending: the text tool's settings (read before the curves), "Data/cur.dat", the workspace's
+  // interface files, the slider keys, the mixing pad and quick export.
 }
 
 void _INTERFACE::saveWorkSpace() {
-  // pending: saves all interface settings of the current workspace
+  saveBrushes();
+  // A curve file that cannot be written is reported; the other settings are still saved.
+  saveGraphs();
   if (keyb) keyb->saveKeybPreset();
+  // pending: the texture and form orders (written before the curves), the form packs,
+  // gradients, the workspace's interface files, slider keys, the mixing pad, the colour library, the
+  // text tool, statistics and the quick-export settings.
+}
+
+// ---- Response-curve presets ----
+
+void _INTERFACE::initGraphs() {
+  numofminigraphs = numofminigraphsMax;
+  minigraphs.assign(size_t(numofminigraphs), _graphmini());
+  for (_graphmini& g : minigraphs) {
+    g.initTexture();
+    g.makeGraphTexture();
+  }
+  if (curminigraph < 0 || curminigraph >= numofminigraphs) curminigraph = 0;
+  bindMiniGraphs(minigraphs.data(), numofminigraphs);
+  bindGlobalGraph(&globalgraph);
+}
+
+void _INTERFACE::loadGraphs() {
+  if (minigraphs.empty()) initGraphs();
+  const std::wstring path = appPath(L"Data/graph.dat");
+  const std::filesystem::path file(wstringToString(path));
+  std::string error;
+  if (::loadGraphs(file, minigraphs.data(), numofminigraphs, globalgraph, &error)) return;
+  // keep the unreadable file for the user: the next save writes the curves in use over it
+  std::error_code ec;
+  std::filesystem::path aside = file;
+  aside += ".damaged";
+  std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  std::wstring text = stringToWstring(error);
+  if (!ec) text += L"\nThe file was kept as " + stringToWstring(aside.string()) + L".";
+  MessageBoxW(0, text, L"Curve presets", 0);
+}
+
+bool _INTERFACE::saveGraphs() {
+  if (minigraphs.empty()) return true;  // never built: nothing to replace the file with
+  const std::wstring path = appPath(L"Data/graph.dat");
+  std::string error;
+  if (writeGraphsFile(std::filesystem::path(wstringToString(path)), minigraphs.data(), numofminigraphs,
+                      globalgraph, &error))
+    return true;
+  MessageBoxW(0, path, L"Can not save file", 0);
+  return false;
 }
 
 void _INTERFACE::marg_refreshAllMargs() {

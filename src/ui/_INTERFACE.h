@@ -8,6 +8,7 @@
 #include "platform/_globalMATH.h"
 #include "tools/_mixer.h"
 #include "ui/_combobox.h"
+#include "ui/_graph.h"
 #include "ui/_marg.h"
 #include "ui/_smartmove.h"
 #include "ui/_waitpress.h"
@@ -93,6 +94,19 @@ class _INTERFACE {
   int32_t brushResizeKey = 0;    // 0 none, 1 the enlarge key, 2 the shrink key was used
   float savedViewAngle = 0;      // view angle when the rotate-view tool ended, degrees
   int32_t lastPaintBrush = 0;    // last brush that was neither an eraser nor a partner
+  // ---- Response-curve presets ----
+  std::vector<_graphmini> minigraphs;  // numofminigraphs presets, made by init
+  int32_t numofminigraphs = 0;
+  int32_t curminigraph = 0;            // the preset the curve editors show
+  _graphmini globalgraph;              // global pen-pressure curve, stored after the presets
+  // The default presets with their previews; binds them and the global curve for the curve code.
+  void initGraphs();
+  // Reads the profile's "Data/graph.dat". A missing file keeps the curves; so does a damaged one,
+  // which is set aside as "graph.dat.damaged" (the user is told) before a save can replace it.
+  void loadGraphs();
+  // Writes "Data/graph.dat"; false, after telling the user, when it cannot be written.
+  bool saveGraphs();
+  // ---- end of the response-curve block ----
 
   _INTERFACE();
   ~_INTERFACE();

@@ -11,6 +11,7 @@ namespace {
 
 _graphminibase* miniTable = nullptr;
 int miniTableCount = 0;
+const _graphminibase* globalCurve = nullptr;
 
 bool finitePoint(const _graphpoint& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.inX) && std::isfinite(p.inY) &&
@@ -94,6 +95,9 @@ void bindMiniGraphs(_graphminibase* table, int count) {
   miniTable = table;
   miniTableCount = table ? count : 0;
 }
+
+void bindGlobalGraph(const _graphminibase* curve) { globalCurve = curve; }
+const _graphminibase* boundGlobalGraph() { return globalCurve; }
 
 void _graphminibase::copyToMiniGraph(int n) const {
   if (n < 0 || n >= miniTableCount) return;

@@ -72,6 +72,10 @@ bool readGraphminibaseFromFile(_graphminibase& curve, FILE* f);
 // The interface's curve presets (`minigraphs`, `numofminigraphs`) that copyToMiniGraph and
 // copyFromMiniGraph address; the interface object binds its table at start.
 void bindMiniGraphs(_graphminibase* table, int count);
+// The global pen-pressure curve the stroke engine applies to the raw pressure before any control
+// curve; the interface object binds its own, null before and after it.
+void bindGlobalGraph(const _graphminibase* curve);
+const _graphminibase* boundGlobalGraph();
 
 // "Data/graph.dat": int32 version 142, int32 N, N curve records (the presets), then the global
 // pen-pressure curve. Reading commits nothing unless the whole file is sound; presets beyond the
