@@ -110,8 +110,14 @@ void _keyboard::runCommand(int i, bool down) {
     case 35:
       view.canvasFastZoom();
       break;
+    case 36:
+      SaveFileInBackground();
+      break;
     case 37:
       SaveAsFile();
+      break;
+    case 47:
+      LoadFile();
       break;
     case 38:
       if (irf) irf->disableTool();
@@ -180,7 +186,7 @@ void _keyboard::runCommand(int i, bool down) {
       break;
     // pending: 7 hide selection, 9 selection from layer, 11 move tool, 16 merge, 19 wand, 20 transform
     // pending: 21..25 clipboard and selection, 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
-    // pending: 36 quick save, 43 fill, 44 layer highlight, 45 picker, 46 new document window, 47 open
+    // pending: 43 fill, 44 layer highlight, 45 picker, 46 new document window
     // pending: 48/49 adjustments, 50 duplicate, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
     // pending: 63 swap colours, 64 drag resize, 66 last brush, 68..70 and 72..79 tools and layer toggles
     // pending: 81..83 and 85 tools and clear layer, 88/89 groups, 90..110 aids and panel switches

@@ -245,7 +245,7 @@ void _wnd::getMessage_Menu_File(unsigned msg) {
       }
       case FILE_OPEN:
         closeMenu(*this);
-        // pending: LoadFile, the open command, once it exists
+        LoadFile();
         break;
       case FILE_PLACE:
         closeMenu(*this);
@@ -261,8 +261,7 @@ void _wnd::getMessage_Menu_File(unsigned msg) {
       }
       case FILE_SAVE:
         closeMenu(*this);
-        // pending: the quick save in the background; the foreground save stands in
-        SaveFile();
+        SaveFileInBackground();
         break;
       case FILE_SAVE_AS:
         closeMenu(*this);
