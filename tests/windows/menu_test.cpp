@@ -1,5 +1,6 @@
 // The menu bar and the drop-down menus: tab widths and shortened names, the menu width rule and
 // item layout, the enable and check rules, and items that run on the release of a click.
+#include <FTGL/ftgl.h>
 #include <gtest/gtest.h>
 
 #include "render/_draw.h"
@@ -120,6 +121,8 @@ TEST(Menus, WideCaptionsWidenTheMenu) {
   const float text = getTextLengthW(wnd[29].cheacks[0].caption);
   ASSERT_GT(text, 140);
   EXPECT_EQ(getMenuWndWidth(29), int(std::trunc(text) + 0 + 16 + 2 + 16) + 50);
+  wnd[29].font = nullptr;
+  delete font;
 }
 
 TEST(Menus, EditItemsAreGreyedAndCheckedByTheDocumentState) {
