@@ -56,6 +56,19 @@ uint8_t* newBuffer(uint64_t bytes, int fill) {
   return b;
 }
 
+// Flattens stack positions from..to into scratch, gives it the coverage of the clipping base
+// (whose pixels are in base) and blends it onto buffer in the given mode.
+void flattenClipGroup(_DOCUMENT& d, const Positions& pt, int from, int to, const uint8_t* base, uint8_t* scratch,
+                      uint8_t* buffer, uint64_t bytes, _rectd rect, int mode) {
+  std::memset(scratch, 255, size_t(bytes));
+  for (int p = from; p <= to; p++) d.makeUnderLayerFlPng(pt.at(p), scratch, rect);
+  const uint8_t* ea = base + 3;
+  uint8_t* sa = scratch + 3;
+  for (uint64_t q = 0; q < bytes / 4; q++, ea += 4, sa += 4) *sa = uint8_t(255 - *ea);
+  blendmode.exchange(mode);
+  collapseTwoBuffers(buffer, scratch, int64_t(bytes), mode, d.colorMode);
+}
+
 }  // namespace
 
 uint64_t _DOCUMENT::flattenBytes(_rectd r) {
@@ -300,15 +313,8 @@ bool _DOCUMENT::createBufferForPngFromTo_withMaskFolds(int from, int to, _rectd 
           ok = false;
           break;
         }
-        std::memset(scratch, 255, size_t(bytes));
         const int topPos = layers[g.topSlot].arrange;
-        for (int p = a; p <= topPos; p++) makeUnderLayerFlPng(pt.at(p), scratch, rect);
-        // the scratch alpha becomes the base's coverage
-        const uint8_t* ea = g.buffer + 3;
-        uint8_t* sa = scratch + 3;
-        for (uint64_t q = 0; q < bytes / 4; q++, ea += 4, sa += 4) *sa = uint8_t(255 - *ea);
-        blendmode.exchange(layers[i].blendMode);
-        collapseTwoBuffers(buffer, scratch, int64_t(bytes), layers[i].blendMode, colorMode);
+        flattenClipGroup(*this, pt, a, topPos, g.buffer, scratch, buffer, bytes, rect, layers[i].blendMode);
         delete[] g.buffer;
         g.buffer = nullptr;
         next = topPos + 1;
@@ -380,13 +386,7 @@ bool _DOCUMENT::createBufferForPng(int count, _rectd rect, uint8_t* buffer) {
           ok = false;
           break;
         }
-        std::memset(scratch, 255, size_t(bytes));
-        for (int p = a; p <= topPos; p++) makeUnderLayerFlPng(pt.at(p), scratch, rect);
-        const uint8_t* ea = g.buffer + 3;
-        uint8_t* sa = scratch + 3;
-        for (uint64_t q = 0; q < bytes / 4; q++, ea += 4, sa += 4) *sa = uint8_t(255 - *ea);
-        blendmode.exchange(layers[i].blendMode);
-        collapseTwoBuffers(buffer, scratch, int64_t(bytes), layers[i].blendMode, colorMode);
+        flattenClipGroup(*this, pt, a, topPos, g.buffer, scratch, buffer, bytes, rect, layers[i].blendMode);
       }
       delete[] g.buffer;
       g.buffer = nullptr;
