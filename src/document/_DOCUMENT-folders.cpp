@@ -170,14 +170,32 @@ void _DOCUMENT::swapFoldersArrange(int from, int to, int exemptFolder) {
   timelapse.needToMakeNow();
 }
 
-void moveLayerAbove() {
-  Crumb crumb("moveLayerAbove");
-  if (!doc || !doc[cd].layers) return;
+// The current document when its current layer may move one step, with the selection of several
+// layers dropped; null when it may not (no document, a save still writing it, the quick mask on).
+static _DOCUMENT* layerMoveDocument() {
+  if (!doc || !doc[cd].layers) return nullptr;
   _DOCUMENT& d = doc[cd];
   mthr.savepsd.waitForFileSaving();
-  if (d.quickMaskOn()) return;
+  if (d.quickMaskOn()) return nullptr;
   d.lbundle.reset();
-  if (!validSlot(d, d.CL)) return;
+  return validSlot(d, d.CL) ? &d : nullptr;
+}
+
+// Closes a one-step move from p to t: the undo record learns the layer's new parent, clipping is
+// corrected and the move is recorded for playback.
+static void finishLayerMove(_DOCUMENT& d, int p, int t, bool folder) {
+  const _layer& cur = d.layers[d.CL];
+  _ctrlz& H = d.undoHistory;
+  if (H.buf && H.num > 0) H.buf[H.num - 1].par8 = cur.parent;
+  d.clippingCorrect();
+  recordLayerOp({3, p, t, cur.parent, folder ? 1 : 0, -1});
+}
+
+void moveLayerAbove() {
+  Crumb crumb("moveLayerAbove");
+  _DOCUMENT* dp = layerMoveDocument();
+  if (!dp) return;
+  _DOCUMENT& d = *dp;
   const _layer& c = d.layers[d.CL];
   int p = c.arrange;
   if (c.mask || p < 0 || p >= d.numOflayers - 1) return;
@@ -211,20 +229,14 @@ void moveLayerAbove() {
   if (B >= 0) cur.parent = d.layers[B].parent;
   int mask = d.layerHaveMask(d.CL);
   if (mask >= 0) d.layers[mask].parent = cur.parent;
-  _ctrlz& H = d.undoHistory;
-  if (H.buf && H.num > 0) H.buf[H.num - 1].par8 = cur.parent;
-  d.clippingCorrect();
-  recordLayerOp({3, p, t, cur.parent, folder ? 1 : 0, -1});
+  finishLayerMove(d, p, t, folder);
 }
 
 void moveLayerBelow() {
   Crumb crumb("moveLayerBelow");
-  if (!doc || !doc[cd].layers) return;
-  _DOCUMENT& d = doc[cd];
-  mthr.savepsd.waitForFileSaving();
-  if (d.quickMaskOn()) return;
-  d.lbundle.reset();
-  if (!validSlot(d, d.CL)) return;
+  _DOCUMENT* dp = layerMoveDocument();
+  if (!dp) return;
+  _DOCUMENT& d = *dp;
   const _layer& c = d.layers[d.CL];
   int p = c.arrange;
   bool folder = c.folder;
@@ -253,11 +265,7 @@ void moveLayerBelow() {
     int mask = d.layerHaveMask(d.CL);
     if (mask >= 0) d.layers[mask].parent = f.parent;
   }
-  _layer& cur = d.layers[d.CL];
-  _ctrlz& H = d.undoHistory;
-  if (H.buf && H.num > 0) H.buf[H.num - 1].par8 = cur.parent;
-  d.clippingCorrect();
-  recordLayerOp({3, p, t, cur.parent, folder ? 1 : 0, -1});
+  finishLayerMove(d, p, t, folder);
 }
 
 void pushLayerArrangeTo33(int slot) {

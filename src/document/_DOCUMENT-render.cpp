@@ -207,6 +207,9 @@ void _DOCUMENT::addLayerSteps(int slot) {
   }
   j.floatMask = cut.floating && lbundle.arr.size() == 1 && slot == CL && cutMask;
   if (x1 < x2 && y1 < y2 && !(j.painted && !ldataf && !j.readback)) {
+    // The steps walk their tile ranges; the tile list belongs to the underlayer job and would only
+    // be copied into every step.
+    j.tiles.clear();
     _compositestep& st = csteps.emplace_back();
     st.kind = 0;
     st.job = j;
