@@ -16,6 +16,7 @@
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_canvaspresets.h"
+#include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 
 namespace {
@@ -152,22 +153,25 @@ bool imageItemChecked(int item, const _menustate& s) { return item == IMAGE_GREY
 // ---- Shortcut labels ----
 
 bool shortcutKeys(int entry, int keys[4]) {
-  (void)entry;
-  for (int k = 0; k < 4; k++) keys[k] = 200;
-  // pending: the keys of the shortcut table's entry once the table exists
-  return false;
+  for (int k = 0; k < 4; k++) keys[k] = KEY_NONE;
+  if (!keyb || entry < 0 || entry >= SHORTCUT_SLOTS) return false;
+  const _definekeybase& d = keyb->entries[entry].keys;
+  for (int k = 0; k < 4; k++) keys[k] = d.key[k];
+  return true;
 }
 
+// The names of the entry's keys joined with "+"; keys without a name are left out. Read from the
+// table at every drawing, so a redefined shortcut shows at once.
 std::wstring shortcutLabel(int entry) {
   int keys[4];
   if (entry < 0 || !shortcutKeys(entry, keys)) return L"";
   std::wstring label;
   for (int k = 0; k < 4; k++) {
-    if (keys[k] == 200) continue;
-    // pending: the key names of the keyboard once it names its keys
-    const std::wstring name = L"?";
-    if (name == L"11") continue;
-    label += (label.empty() ? L"" : L"+") + name;
+    if (keys[k] == KEY_NONE) continue;
+    const wchar_t* name = nullptr;
+    _keyboard::intToWchart(keys[k], name);
+    if (std::wstring(name) == L"11") continue;
+    label += (label.empty() ? L"" : L"+") + std::wstring(name);
   }
   return label;
 }
@@ -185,7 +189,7 @@ int getMenuWndWidth(int window) {
     int keys[4];
     if (c.shortcutKey >= 0 && shortcutKeys(c.shortcutKey, keys))
       for (int k = 0; k < 4; k++)
-        if (keys[k] != 200) need += 20;
+        if (keys[k] != KEY_NONE) need += 20;
     largest = std::max(largest, need);
   }
   if (irf) irf->currentWindow = saved;

@@ -3,10 +3,13 @@
 #include <FTGL/ftgl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "render/_draw.h"
 #include "ui/uiworld.h"
 #include "files/_recentfilesN.h"
 #include "support/testsupport.h"
+#include "windows/_keyboard.h"
 #include "windows/_menus.h"
 
 using tstest::UiWorld;
@@ -267,4 +270,39 @@ TEST(Menus, ViewItemsShowAndSwitchPanelsAndThePanelsFlag) {
   EXPECT_FALSE(irf->panelsFl);
   choose(VIEW_WORKSPACES);
   EXPECT_TRUE(m.visible) << "a sub-list item keeps the menu open";
+}
+
+TEST(Menus, ShortcutLabelsFollowTheTableAndWidenTheMenu) {
+  UiWorld u;
+  _keyboard keys;
+  keys.init();
+  _keyboard* old = keyb;
+  keyb = &keys;
+  const int e = 100;
+  struct Case {
+    uint8_t key[4];
+    const wchar_t* label;
+    int widened;  // 20 per key set, named or not
+  };
+  const Case cases[] = {
+      {{KEY_CMD, 58, KEY_NONE, KEY_NONE}, L"Ctrl+s", 40},
+      {{KEY_SHIFT, KEY_CMD, 48, KEY_NONE}, L"Shift+Ctrl+i", 60},
+      {{26, 40, KEY_NONE, KEY_NONE}, L"a", 40},  // a key without a name is left out of the label
+      {{KEY_NONE, KEY_NONE, KEY_NONE, KEY_NONE}, L"", 0},
+  };
+  createWndObj(29);
+  // Tall enough that its need passes 140 with or without a font, so the rule adds to it.
+  wnd[29].cheacks[0].x = 0, wnd[29].cheacks[0].h = 200;
+  wnd[29].cheacks[0].shortcutKey = -1;
+  const int plain = getMenuWndWidth(29);
+  for (const Case& c : cases) {
+    std::memcpy(keys.entries[e].keys.key, c.key, 4);
+    EXPECT_EQ(shortcutLabel(e), c.label);
+    wnd[29].cheacks[0].shortcutKey = e;
+    EXPECT_EQ(getMenuWndWidth(29), plain + c.widened);
+  }
+  EXPECT_EQ(shortcutLabel(-1), L"");
+  keyb = nullptr;
+  EXPECT_EQ(shortcutLabel(e), L"");
+  keyb = old;
 }
