@@ -307,6 +307,20 @@ void macUpdateSystemCursor() {
 
 void macHandleEvent(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_DROPFILE:
+      settleNoteInput();
+      break;
+    default:
+      break;
+  }
+  switch (e.type) {
     case SDL_QUIT:
       if (mainInitFl) _closealldocs::start();
       break;

@@ -152,7 +152,17 @@ int MacCreateLoop() {
       std::chrono::duration<double>(kTickSeconds));
   while (loopRunning) {
     SDL_Event e;
-    while (loopRunning && SDL_PollEvent(&e)) macHandleEvent(e);
+    bool pressed = false;
+    while (loopRunning && SDL_PollEvent(&e)) {
+      // Presses queued behind a slow step would reach the dispatch with no step between them,
+      // so the double-click clock would read 0 and a real double click would be missed: the
+      // second press gets its step first.
+      if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        if (pressed) macTick();
+        pressed = true;
+      }
+      macHandleEvent(e);
+    }
     std::this_thread::sleep_until(nextTick);
     nextTick += interval;
     // After a stall (a modal dialog, a slow frame) carry on from now instead of catching up.

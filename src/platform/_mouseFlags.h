@@ -54,3 +54,10 @@ bool inputTraceOn();
 void sendInterfaceMessage(unsigned msg);
 // Free-form line (start-up state, cursor visibility), also only while the trace is on.
 void inputTraceNote(const char* text);
+
+// ---- Settled notes (src/platform/_mac-settle.cpp) -------------------------------------------------
+// With TESSARO_TEST_SETTLE set, "Tessaro Studio: settled <n>" goes to the log once the
+// application is quiet and has drawn what the latest input changed; GUI scenarios wait on it.
+// The first note also lists the shown windows' screen rectangles in the input trace.
+void settleNoteInput();
+void settleNoteFrame();

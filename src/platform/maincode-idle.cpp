@@ -290,6 +290,7 @@ static void drawFrame() {
   }
   winwnd.drawSubWindows();
   cobton.convertOldBrushToNew();
+  settleNoteFrame();
 }
 
 void MyIdle() {

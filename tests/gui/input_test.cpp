@@ -1,6 +1,6 @@
-// The whole application under Xvfb, driven by xdotool: pointer moves, presses, a drag, a double
-// click, the wheel and a drag to the window's bottom-right corner reach the interface as messages
-// at the right view and document points.
+// The whole application under Xvfb, driven by xdotool: pointer moves, presses, a drag, double
+// clicks over the canvas and over a panel, the wheel and a drag to the window's bottom-right
+// corner reach the interface as messages at the right view and document points.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,39 +50,36 @@ TEST(GuiInput, PointerWheelAndCornerReachTheInterfaceAtTheirPoints) {
   tstest::TempDir data;
   auto tracePath = data.path() / "input-trace.txt";
   setenv("TESSARO_INPUT_TRACE", tracePath.c_str(), 1);
-  const std::string scenario = std::string(R"(
+  // The right-hand panel's rectangle comes from the trace's window notes, written when start-up
+  // settled; the double click lands in its middle.
+  const std::string scenario = std::string(R"SH(
 set -e
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
-for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
-grep -q "Tessaro Studio: started" "$APP_LOG"
-eval $(xdotool getwindowgeometry --shell "$wid")
+ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
-p() { sleep 0.3; }
-xdotool mousemove --window "$wid" 100 120; p
-xdotool click 1; p
-xdotool mousemove --window "$wid" 300 200; p
-xdotool mousedown 1; p
-xdotool mousemove --window "$wid" 340 230; p
-xdotool mouseup 1; p
-xdotool mousemove --window "$wid" 400 300; p
-xdotool click --repeat 2 --delay 60 1; p
-xdotool click 4; p
-xdotool click 5; p
-xdotool mousemove --window "$wid" 500 500; p
-xdotool mousedown 1; p
-xdotool mousemove --window "$wid" $((WIDTH + 50)) $((HEIGHT + 50)); p
-xdotool mouseup 1; p
+read PX PY <<<"$(awk -v w=$WIDTH '$1 == "#" && $2 == "window" && $4 > w / 2 && $6 - $4 > 100 && $7 - $5 > 100 {
+  print int(($4 + $6) / 2), int(($5 + $7) / 2); exit }' "$TESSARO_INPUT_TRACE")"
+echo "PANEL=$PX,$PY"
+ts_do xdotool mousemove --window "$wid" 100 120
+ts_do xdotool click 1
+ts_do xdotool mousemove --window "$wid" 300 200
+ts_do xdotool mousedown 1
+ts_do xdotool mousemove --window "$wid" 340 230
+ts_do xdotool mouseup 1
+ts_do xdotool mousemove --window "$wid" 400 300
+ts_do xdotool click --repeat 2 --delay 60 1
+ts_do xdotool click 4
+ts_do xdotool click 5
+ts_do xdotool mousemove --window "$wid" $PX $PY
+ts_do xdotool click --repeat 2 --delay 60 1
+ts_do xdotool mousemove --window "$wid" 500 500
+ts_do xdotool mousedown 1
+ts_do xdotool mousemove --window "$wid" $((WIDTH + 50)) $((HEIGHT + 50))
+ts_do xdotool mouseup 1
 kill -0 "$APP_PID"
 echo "DRIVEN"
-)") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + R"SH(
-# The drags painted: closing asks about the document; answer "don't save" (button 1).
-for i in $(seq 1 100); do kill -0 $APP_PID 2>/dev/null || break; grep -q "question box open" "$APP_LOG" && break; sleep 0.1; done
-if grep -q "question box open" "$APP_LOG"; then
-  read X Y S <<<"$(grep "question box open" "$APP_LOG" | tail -n1 | sed -E 's/.* at ([-0-9]+),([-0-9]+) scale ([0-9.]+).*/\1 \2 \3/')"
-  xdotool mousemove --window "$wid" $(awk -v x=$X -v y=$Y -v s=$S 'BEGIN { printf "%d %d", x + s * 192, y + s * 106 }'); sleep 0.3
-  xdotool click 1
-fi
-)SH";
+)SH") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" +
+                               // The drags painted: closing asks about the document; answer "don't save".
+                               "bash '" + TESSARO_SOURCE_DIR + "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
   // Reports the question box's place, so the scenario can answer it.
   setenv("TESSARO_TEST_SAVE_PANEL", (data.path() / "unused.tsd").c_str(), 1);
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 240);
@@ -151,6 +148,26 @@ fi
   bool dbl = find(t, 515, 400, 300) >= 0;
   for (const auto& n : t.notes) dbl = dbl || n == "double click over the canvas 400.00 300.00";
   EXPECT_TRUE(dbl);
+  // Double click over the right-hand panel: the first press reaches the interface as 513, the
+  // second is consumed as 515 at the same point and is no press of its own.
+  auto pa = run.output.find("PANEL=");
+  ASSERT_NE(pa, std::string::npos);
+  int px = 0, py = 0;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + pa, "PANEL=%d,%d", &px, &py), 2) << run.output;
+  bool inWindow = false;
+  for (const auto& n : t.notes) {
+    int id = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (std::sscanf(n.c_str(), "window %d %lf %lf %lf %lf", &id, &x0, &y0, &x1, &y1) == 5)
+      inWindow = inWindow || (x0 < px && px < x1 && y0 < py && py < y1);
+  }
+  EXPECT_TRUE(inWindow) << "the panel point lies in no window the start-up notes list";
+  EXPECT_GT(px, W / 2);
+  int q0 = find(t, 513, px, py);
+  ASSERT_GE(q0, 0) << "the first press over the panel";
+  int q1 = find(t, 515, px, py, q0);
+  EXPECT_GT(q1, q0) << "no double click over the panel";
+  EXPECT_EQ(find(t, 513, px, py, q0 + 1), -1) << "the second press went on as a press";
   // Wheel forward and backward.
   EXPECT_GE(find(t, 523, 400, 300), 0);
   EXPECT_GE(find(t, 524, 400, 300), 0);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the application in a private X server and a scenario script read from stdin against it.
 # Arguments after the executable are passed to it. The scenario sees $APP (the executable), $APP_PID and $DISPLAY; its last line's status is kept.
-# The scenario also sees $APP_LOG, the file the app's output goes to while it runs.
+# The scenario also sees $APP_LOG, the file the app's output goes to while it runs, and the
+# functions of scenario.sh (ts_start, ts_do, ...), for which the app writes its settled notes.
 # After the scenario the app gets up to 20 s to exit; "APP_EXIT=<status>" is printed at the end.
 set -u
 app="$1"
@@ -10,14 +11,15 @@ scenario=$(cat)
 here=$(cd "$(dirname "$0")" && pwd)
 # Leaks inside the X, GL and toolkit libraries are not the program's (see scripts/lsan.supp).
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/../../scripts/lsan.supp:print_suppressions=0}"
-export APP="$app" SCENARIO="$scenario"
+export APP="$app" SCENARIO="$scenario" TS_LIB="$here/scenario.sh" TESSARO_TEST_SETTLE=1
 exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   APP_LOG=$(mktemp "${TMPDIR:-/tmp}/tessaro-app-XXXXXX.log")
   export APP_LOG
   "$APP" "$@" > "$APP_LOG" 2>&1 &
   APP_PID=$!
   export APP_PID
-  bash -c "$SCENARIO"
+  bash -c ". \"$TS_LIB\"
+$SCENARIO"
   sst=$?
   for i in $(seq 1 200); do kill -0 $APP_PID 2>/dev/null || break; sleep 0.1; done
   if kill -0 $APP_PID 2>/dev/null; then kill -9 $APP_PID; echo "APP_KILLED"; fi

@@ -1,0 +1,76 @@
+// Settled notes: a GUI scenario sends input from outside the process and must know when the
+// application has handled it and shown the result, however slow the machine. With
+// TESSARO_TEST_SETTLE set, the log gets "Tessaro Studio: settled <n>" each time the application
+// is quiet again after start-up or after input: no input for a moment, frames drawn since, and
+// nothing left to upload, merge or redraw.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/_includes.h"
+#include "platform/_mouseFlags.h"
+#include "render/_draw.h"
+#include "windows/_wnd.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+// Long enough that the press and release of one click, or a burst of moves, count as one input.
+constexpr auto kQuiet = std::chrono::milliseconds(150);
+constexpr int kFrames = 2;
+
+int enabled = -1;
+bool pending = true;  // start-up is the first thing to settle after
+int framesSince = 0;
+int sequence = 0;
+Clock::time_point lastInput = Clock::now();
+
+bool on() {
+  if (enabled < 0) {
+    const char* v = std::getenv("TESSARO_TEST_SETTLE");
+    enabled = v && *v && *v != '0';
+  }
+  return enabled == 1;
+}
+
+bool windowsDrawn() {
+  if (!wnd || !irf) return true;
+  for (int i = 0; i < irf->wndCount; i++)
+    if (isWndVisible(i) && (wnd[i].redraw || wnd[i].redrawAgain)) return false;
+  return true;
+}
+
+// Where each shown window lies on screen, so a scenario can point at a panel.
+void traceWindows() {
+  if (!inputTraceOn() || !wnd || !irf) return;
+  for (int i = 0; i < irf->wndCount; i++) {
+    if (!isWndVisible(i)) continue;
+    const _wnd& w = wnd[i];
+    const float s = Scale(i);
+    const float h = w.rolled ? w.captionHeight : w.height;
+    char line[128];
+    std::snprintf(line, sizeof line, "window %d %.0f %.0f %.0f %.0f", i, w.x, w.y, w.x + s * w.width, w.y + s * h);
+    inputTraceNote(line);
+  }
+}
+}  // namespace
+
+void settleNoteInput() {
+  if (!on()) return;
+  pending = true;
+  framesSince = 0;
+  lastInput = Clock::now();
+}
+
+void settleNoteFrame() {
+  if (!on() || !pending || !mainInitFl || !doc) return;
+  if (++framesSince < kFrames || Clock::now() - lastInput < kQuiet) return;
+  const _DOCUMENT& d = doc[cd];
+  if (d.needRedraw.load() != 0 || d.splitPending || d.canvas.zoomRequest != 0) return;
+  // A stroke still drawing its tail or merging after the release; while the button is held the
+  // stroke stays open and the scenario may wait in the middle of a drag.
+  if (d.canvas.strokeActive.load() != 0 && !(wacom && wacom->buttonDown.load())) return;
+  if (!windowsDrawn()) return;
+  pending = false;
+  if (++sequence == 1) traceWindows();
+  std::fprintf(stderr, "Tessaro Studio: settled %d\n", sequence);
+}

@@ -1,0 +1,44 @@
+# Shell functions every scenario of run-app.sh can call; run-app.sh sources this file before the
+# scenario. The application runs with TESSARO_TEST_SETTLE=1, so its log gets
+# "Tessaro Studio: settled <n>" each time it has handled the latest input and drawn the result;
+# scenarios wait on that instead of sleeping a fixed time, which a loaded machine outlasts.
+
+# ts_wait_log TEXT [COUNT] [TENTHS]: waits until the log holds TEXT at least COUNT times (1),
+# polling for at most TENTHS tenths of a second (600). Fails when it never does.
+ts_wait_log() {
+  local text="$1" count="${2:-1}" tenths="${3:-600}" i
+  for ((i = 0; i < tenths; i++)); do
+    [ "$(grep -c -F -- "$text" "$APP_LOG" || true)" -ge "$count" ] && return 0
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "$(grep -c -F -- "$text" "$APP_LOG" || true)" -ge "$count" ]
+}
+
+ts_settled_count() { grep -c -F "Tessaro Studio: settled" "$APP_LOG" || true; }
+
+# ts_mark before an input, ts_settle after it: waits until the application settled after that
+# input. The input must reach the application (a move onto the pointer's own place sends none).
+ts_mark() { TS_MARK=$(ts_settled_count); }
+ts_settle() {
+  ts_wait_log "Tessaro Studio: settled" $((${TS_MARK:-0} + 1)) 300 || { echo "NOT_SETTLED: $*"; return 1; }
+  ts_mark
+}
+
+# ts_do COMMAND...: runs one input command (xdotool ...) and waits until the application settled.
+ts_do() {
+  ts_mark
+  "$@"
+  ts_settle "$*"
+}
+
+# The prologue of a scenario: waits for the main window, the end of start-up and the first drawn
+# interface; sets wid and the window's WIDTH and HEIGHT.
+ts_start() {
+  wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
+  [ -n "$wid" ] || { echo "NO_WINDOW"; return 1; }
+  ts_wait_log "Tessaro Studio: started" || { echo "NOT_STARTED"; return 1; }
+  ts_wait_log "Tessaro Studio: settled" || { echo "NOT_SETTLED: start-up"; return 1; }
+  ts_mark
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+}
