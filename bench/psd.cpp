@@ -1,6 +1,8 @@
 // PSD open and save of a 4000 x 3000 document with 20 layers: our import (loadPsdFormat) and
 // export (savePsdFormat). bench/psd.sh runs this beside ImageMagick on the same file.
 // The file is made once by psdlib (PSD_BENCH_FILE, default /tmp/tessaro-bench-20.psd).
+// BM_DocInit times the empty document every open and File > New starts from (_DOCUMENT::init of
+// a free slot) at 1920 x 1080, 3840 x 2160 and 7680 x 4320.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -51,10 +53,9 @@ void makeFile(const std::string& path) {
   p.savePsd(std::wstring(path.begin(), path.end()), 1);
 }
 
-void setUp() {
+void setUpDocs() {
   static bool done = [] {
     setDialogProvider([](const DialogRequest&) { return DialogAnswer{1, {}}; });
-    if (!std::filesystem::exists(benchFile())) makeFile(benchFile());
     doc = new _DOCUMENT[DOC_SLOTS];
     for (int i = 0; i < DOC_SLOTS; i++) doc[i].docIndex = i;
     cd = 1;
@@ -62,6 +63,15 @@ void setUp() {
     return true;
   }();
   (void)done;
+}
+
+void setUp() {
+  setUpDocs();
+  static bool made = [] {
+    if (!std::filesystem::exists(benchFile())) makeFile(benchFile());
+    return true;
+  }();
+  (void)made;
 }
 
 void BM_PsdOpen(benchmark::State& state) {
@@ -92,5 +102,26 @@ void BM_PsdSave(benchmark::State& state) {
     if (!savePsdFormat(out.c_str())) state.SkipWithError("save failed");
 }
 BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// A free slot made into an empty document of one layer and freed again; only init is timed.
+void BM_DocInit(benchmark::State& state) {
+  setUpDocs();
+  const int w = int(state.range(0)), h = int(state.range(1));
+  _DOCUMENT& d = doc[2];
+  for (auto _ : state) {
+    if (!d.init(w, h, 1)) state.SkipWithError("init failed");
+    state.PauseTiming();
+    d.deleteDoc();
+    state.ResumeTiming();
+  }
+  state.counters["MB"] = double(uint64_t(w) * uint64_t(h) * 18u) / 1e6;
+}
+BENCHMARK(BM_DocInit)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({7680, 4320})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.5);
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "document/_DOCUMENT.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 
 #include "brush/_globtemp.h"
+#include "files/_options.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
 #include "platform/_try.h"
@@ -18,11 +22,74 @@ void freeArray(T*& p) {
   p = nullptr;
 }
 
-// A buffer of `bytes` bytes as T[], or null when memory ran out.
+// Allocations that tests make fail: the n-th next canvas buffer (0 none).
+std::atomic<int> failCanvasAllocAt{0};
+
+constexpr uint64_t HUGE_PAGE = 2u << 20;
+
+// The four canvas buffers (underlayer, renderData, ldataf, dabBuffer16) come from malloc and go
+// back with free; null when memory ran out. A buffer that must start zeroed comes from calloc:
+// the kernel hands out zero pages on first touch, so only what a stroke writes is ever paid for.
+// A large buffer that is filled or composited whole is asked for in huge pages: the time to make
+// a canvas is its first touch, and 4 KB page faults made that several times slower.
 template <typename T>
-T* tryAlloc(uint64_t bytes) {
-  if (bytes == 0 || bytes > SIZE_MAX) return nullptr;
-  return new (std::nothrow) T[size_t(bytes / sizeof(T))];
+T* allocCanvas(uint64_t bytes, bool zeroed) {
+  if (bytes == 0 || bytes > SIZE_MAX - HUGE_PAGE) return nullptr;
+  if (failCanvasAllocAt.load() > 0 && failCanvasAllocAt.fetch_sub(1) == 1) return nullptr;
+  if (zeroed) return static_cast<T*>(std::calloc(size_t(bytes), 1));
+#ifdef MADV_HUGEPAGE
+  if (bytes >= HUGE_PAGE) {
+    const size_t n = size_t((bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+    void* p = std::aligned_alloc(size_t(HUGE_PAGE), n);
+    if (p) madvise(p, n, MADV_HUGEPAGE);  // only advice: a refusal leaves ordinary pages
+    return static_cast<T*>(p);
+  }
+#endif
+  return static_cast<T*>(std::malloc(size_t(bytes)));
+}
+
+template <typename T>
+void freeCanvas(T*& p) {
+  std::free(p);
+  p = nullptr;
+}
+
+// Canvases from this many pixels on are filled in row slices on the worker pool: first touch of
+// fresh pages is what fills cost, and it spreads over cores.
+constexpr uint64_t POOL_FILL_PIXELS = 1u << 18;
+
+// Runs fn(y0, y1) over the document's canvas rows, in slices on the pool when the canvas is large
+// and the pool is on, else in one piece on this thread. fn must only touch its own rows.
+template <typename F>
+void forCanvasRows(const _DOCUMENT& d, F fn) {
+  const int rows = d.canvas.height;
+  if (rows <= 0) return;
+  if (!opt.multiThreading || mthr.liveWorkers() < 2 || d.canvasBytes(1) < POOL_FILL_PIXELS) {
+    fn(0, rows);
+    return;
+  }
+  struct Ctx {
+    F* fn;
+    int rows;
+  } ctx{&fn, rows};
+  mthr.makeFunc(
+      [](void* c, int worker) {
+        auto* x = static_cast<Ctx*>(c);
+        int from, to;
+        mthr.getSlice(worker, x->rows, &from, &to);
+        if (from < to) (*x->fn)(from, to);
+      },
+      &ctx);
+}
+
+// fillBufferByBgc of a whole canvas buffer, with the rows filled on the pool.
+void fillCanvasByBgc(_DOCUMENT& d, uint8_t* buffer) {
+  if (!buffer) return;
+  const int w = d.canvas.width;
+  forCanvasRows(d, [&d, buffer, w](int y0, int y1) {
+    for (int y = y0; y < y1; y++) d.fillBufferByBgc_putw(buffer + size_t(y) * size_t(w) * 4, w);
+  });
+  d.doctex.addOverlayLayer(buffer, 0, 0, d.canvas.width, d.canvas.height, true);
 }
 
 // The function's name on the error trap's breadcrumb while it runs.
@@ -35,6 +102,8 @@ class Crumb {
 };
 
 }  // namespace
+
+void failCanvasAllocationForTest(int n) { failCanvasAllocAt.store(n > 0 ? n : 0); }
 
 _DOCUMENT::~_DOCUMENT() {
   freeBuffers();
@@ -50,10 +119,10 @@ uint64_t _DOCUMENT::canvasBytes(int bytesPerPixel) const {
 void _DOCUMENT::freeBuffers() {
   // while the layers still exist, so that slots kept for undo are released with the records
   undoHistory.clearAllCtrlzMemory();
-  freeArray(underlayer);
-  freeArray(ldataf);
-  freeArray(dabBuffer16);
-  freeArray(renderData);
+  freeCanvas(underlayer);
+  freeCanvas(ldataf);
+  freeCanvas(dabBuffer16);
+  freeCanvas(renderData);
   freeArray(selectMask);
   // pending: the selection outline is emptied.
   freeArray(cutData);
@@ -114,10 +183,10 @@ bool _DOCUMENT::init(int width, int height, int count) {
     ok = false;
   }
   if (ok) {
-    underlayer = tryAlloc<uint8_t>(canvasBytes(4));
-    ldataf = tryAlloc<uint16_t>(canvasBytes(8));
-    dabBuffer16 = tryAlloc<uint16_t>(canvasBytes(2));
-    renderData = tryAlloc<uint8_t>(canvasBytes(4));
+    underlayer = allocCanvas<uint8_t>(canvasBytes(4), false);
+    ldataf = allocCanvas<uint16_t>(canvasBytes(8), false);
+    dabBuffer16 = allocCanvas<uint16_t>(canvasBytes(2), true);  // zero as it comes
+    renderData = allocCanvas<uint8_t>(canvasBytes(4), false);   // content undefined until composited
     ok = underlayer && ldataf && dabBuffer16 && renderData;
   }
   if (!ok) {
@@ -126,10 +195,9 @@ bool _DOCUMENT::init(int width, int height, int count) {
     reportNotEnoughMemory();
     return false;
   }
-  fillBufferByBgc(underlayer);
+  fillCanvasByBgc(*this, underlayer);
   // pending: mirrors := a new array of one symmetry record.
   clearLdataf();
-  std::memset(dabBuffer16, 0, canvasBytes(2));
   rowBytes = canvas.width * 4;
   for (auto& e : compositeCache) e.buffer = nullptr;
   // pending: the preview texture of slot 0 is made with the shader engine's current-layer flag
@@ -155,15 +223,18 @@ void _DOCUMENT::deleteDoc() {
 }
 
 void _DOCUMENT::clearLdataf() {
-  if (!ldataf) return;
-  uint64_t n = canvasBytes(1);
-  for (uint64_t i = 0; i < n; i++) {
-    uint16_t* p = ldataf + i * 4;
-    p[0] = 0;
-    p[1] = 1;
-    p[2] = 0;
-    p[3] = 0;
-  }
+  if (!ldataf || canvasBytes(1) == 0) return;
+  uint16_t* const buf = ldataf;
+  const uint64_t w = uint64_t(canvas.width);
+  forCanvasRows(*this, [buf, w](int y0, int y1) {
+    uint16_t* p = buf + uint64_t(y0) * w * 4;
+    for (uint64_t i = 0, n = uint64_t(y1 - y0) * w; i < n; i++, p += 4) {
+      p[0] = 0;
+      p[1] = 1;
+      p[2] = 0;
+      p[3] = 0;
+    }
+  });
 }
 
 void _DOCUMENT::fillUnderlayerByBgc() { fillBufferByBgc(underlayer); }
@@ -174,10 +245,10 @@ bool _DOCUMENT::temporaryFreeMemory(bool release, bool releaseView, bool release
   if (release) {
     if (releaseRenderData) {
       mthr.savepsd.waitForRenderdataRelease();
-      freeArray(renderData);
+      freeCanvas(renderData);
     }
-    freeArray(ldataf);
-    freeArray(dabBuffer16);
+    freeCanvas(ldataf);
+    freeCanvas(dabBuffer16);
     if (releaseView) {
       // pending: the view tiles of the document shown in the reference panel are kept.
       canvas.deleteTiles();
@@ -185,17 +256,19 @@ bool _DOCUMENT::temporaryFreeMemory(bool release, bool releaseView, bool release
     }
     return true;
   }
-  if (!renderData) renderData = tryAlloc<uint8_t>(canvasBytes(4));
-  if (!ldataf) ldataf = tryAlloc<uint16_t>(canvasBytes(8));
-  if (!dabBuffer16) dabBuffer16 = tryAlloc<uint16_t>(canvasBytes(2));
+  if (!renderData) renderData = allocCanvas<uint8_t>(canvasBytes(4), false);
+  if (!ldataf) ldataf = allocCanvas<uint16_t>(canvasBytes(8), false);
+  if (dabBuffer16)
+    std::memset(dabBuffer16, 0, canvasBytes(2));
+  else
+    dabBuffer16 = allocCanvas<uint16_t>(canvasBytes(2), true);
   if (!renderData || !ldataf || !dabBuffer16) {
-    freeArray(ldataf);
-    freeArray(dabBuffer16);
+    freeCanvas(ldataf);
+    freeCanvas(dabBuffer16);
     reportNotEnoughMemory();
     return false;
   }
   clearLdataf();
-  std::memset(dabBuffer16, 0, canvasBytes(2));
   try {
     if (!canvas.tiles)
       canvas.init(canvas.width, canvas.height);
@@ -224,34 +297,36 @@ bool changeDocMem() {
   }
   // pending: the paper texture is rebuilt when enabled and the symmetry count adjusted.
   if (!d.ldataf) {
-    d.ldataf = tryAlloc<uint16_t>(d.canvasBytes(8));
-    d.dabBuffer16 = d.dabBuffer16 ? d.dabBuffer16 : tryAlloc<uint16_t>(d.canvasBytes(2));
+    d.ldataf = allocCanvas<uint16_t>(d.canvasBytes(8), false);
+    if (d.dabBuffer16)
+      std::memset(d.dabBuffer16, 0, d.canvasBytes(2));
+    else
+      d.dabBuffer16 = allocCanvas<uint16_t>(d.canvasBytes(2), true);
     if (!d.ldataf || !d.dabBuffer16) {
-      freeArray(d.ldataf);
-      freeArray(d.dabBuffer16);
+      freeCanvas(d.ldataf);
+      freeCanvas(d.dabBuffer16);
       reportNotEnoughMemory();
       return false;
     }
     d.clearLdataf();
-    std::memset(d.dabBuffer16, 0, d.canvasBytes(2));
   }
   if (!d.renderData || !d.underlayer) {
     d.refresh();
     d.splitNext = 0;
     d.splitRedrawAll = 1;
     d.splitPending = 1;
-    freeArray(d.underlayer);
-    freeArray(d.renderData);
-    d.underlayer = tryAlloc<uint8_t>(d.canvasBytes(4));
-    d.renderData = tryAlloc<uint8_t>(d.canvasBytes(4));
+    freeCanvas(d.underlayer);
+    freeCanvas(d.renderData);
+    d.underlayer = allocCanvas<uint8_t>(d.canvasBytes(4), false);
+    d.renderData = allocCanvas<uint8_t>(d.canvasBytes(4), false);
     if (!d.underlayer || !d.renderData) {
-      freeArray(d.underlayer);
-      freeArray(d.renderData);
+      freeCanvas(d.underlayer);
+      freeCanvas(d.renderData);
       d.splitPending = 0;
       reportNotEnoughMemory();
       return false;
     }
-    d.fillBufferByBgc(d.underlayer);
+    fillCanvasByBgc(d, d.underlayer);
   }
   return true;
 }

@@ -84,6 +84,7 @@ class _DOCUMENT {
   std::wstring path;
   std::wstring name = L"Untitled";
   _layer* layers = nullptr;           // LAYER_SLOTS slots; null while the slot is free
+  // The four canvas buffers are malloc'd by this record and released with std::free.
   uint8_t* underlayer = nullptr;      // w x h RGBA
   uint8_t* renderData = nullptr;      // w x h RGBA
   uint16_t* ldataf = nullptr;         // w x h x 4 words: colour x 257, alpha 0..65535
@@ -386,6 +387,8 @@ bool changeDocMem();
 _DOCUMENT* docOfLayer(const _layer* l);
 // Tells the user that memory ran out.
 void reportNotEnoughMemory();
+// Tests: the n-th next allocation of a canvas buffer fails as if memory ran out (0 none).
+void failCanvasAllocationForTest(int n);
 
 // Layer stack commands on the current document (they refuse silently).
 void newLayer();

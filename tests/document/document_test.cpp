@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 
 #include "docfixture.h"
 #include "brush/_globtemp.h"
@@ -121,7 +122,7 @@ TEST_F(Document, ChangeDocMemRebuildsMissingComposites) {
   makeDoc(40, 30, 1);
   _DOCUMENT& d = D();
   d.temporaryFreeMemory(true, true, true);
-  delete[] d.underlayer;
+  std::free(d.underlayer);
   d.underlayer = nullptr;
   ASSERT_TRUE(changeDocMem());
   EXPECT_NE(d.ldataf, nullptr);
