@@ -358,6 +358,23 @@ bool loadPsdFormat(const wchar_t* path) {
   }
 
   if (!doc) return false;
+  // Refused while the current document is still whole (making the document empties its slot
+  // first): the canvas buffers, 18 bytes a pixel as _DOCUMENT::init counts them, and at most every
+  // tile a layer or mask rectangle touches.
+  uint64_t need = uint64_t(psd.width) * uint64_t(psd.height) * 18u;
+  auto tilesOver = [](int64_t w, int64_t h) {
+    return w <= 0 || h <= 0 ? 0 : uint64_t((w + T - 1) / T + 1) * uint64_t((h + T - 1) / T + 1) * TILE_BYTES;
+  };
+  for (int i = 0; i < n; i++) {
+    const psdlib::Layer& r = psd.layers[i];
+    if (divider[i]) continue;
+    if (!r.hasFolderType) need += tilesOver(r.width(), r.height());
+    if (r.hasMask) need += tilesOver(r.maskWidth(), r.maskHeight());
+  }
+  if (!machineCanHold(need)) {
+    reportNotEnoughMemory();
+    return false;
+  }
   const bool replace = intoCurrent || doc[cd].modifiedState == 1 || (doc[cd].layers && doc[cd].path == path);
   if (!makeTargetDocument(psd.width, psd.height, replace)) {
     if (!replace) showError(L"Too many documents. Please close some");

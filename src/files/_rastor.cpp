@@ -4,6 +4,7 @@
 // shared file helpers only.
 #include "files/_rastor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -93,14 +94,12 @@ bool rastorSizeAllowed(long long w, long long h) {
   return w >= 1 && h >= 1 && w <= side && h <= side;
 }
 
-// Kept free of C++ objects with destructors: the codec leaves through longjmp.
-unsigned char* jpgDecodeFile(const wchar_t* path, int& w, int& h, int& fileChannels, int channels) {
-  g_failure.clear();
-  FILE* f = openRead(path);
-  if (!f) {
-    fail("cannot open the file");
-    return nullptr;
-  }
+namespace {
+
+// The JPEG decode from a file (f) or from bytes in memory (mem), sides up to maxSide. Kept free of
+// C++ objects with destructors: the codec leaves through longjmp.
+unsigned char* jpgDecode(FILE* f, const unsigned char* mem, size_t memSize, int maxSide, int& w, int& h,
+                         int& fileChannels, int channels) {
   jpeg_decompress_struct cinfo;
   JpgError err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -111,17 +110,19 @@ unsigned char* jpgDecodeFile(const wchar_t* path, int& w, int& h, int& fileChann
   unsigned char* volatile pixels = nullptr;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
     std::free(pixels);
     fail(std::string("JPEG: ") + err.message);
     return nullptr;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, f);
+  if (f)
+    jpeg_stdio_src(&cinfo, f);
+  else
+    jpeg_mem_src(&cinfo, mem, static_cast<unsigned long>(memSize));
   jpeg_read_header(&cinfo, TRUE);
-  if (!rastorSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+  if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > unsigned(maxSide) ||
+      cinfo.image_height > unsigned(maxSide)) {
     jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
     fail("image too large");
     return nullptr;
   }
@@ -134,7 +135,6 @@ unsigned char* jpgDecodeFile(const wchar_t* path, int& w, int& h, int& fileChann
   pixels = static_cast<unsigned char*>(std::malloc(stride * cinfo.output_height));
   if (!pixels) {
     jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
     fail("out of memory");
     return nullptr;
   }
@@ -147,6 +147,19 @@ unsigned char* jpgDecodeFile(const wchar_t* path, int& w, int& h, int& fileChann
   h = static_cast<int>(cinfo.output_height);
   fileChannels = own;
   jpeg_destroy_decompress(&cinfo);
+  return pixels;
+}
+
+}  // namespace
+
+unsigned char* jpgDecodeFile(const wchar_t* path, int& w, int& h, int& fileChannels, int channels) {
+  g_failure.clear();
+  FILE* f = openRead(path);
+  if (!f) {
+    fail("cannot open the file");
+    return nullptr;
+  }
+  unsigned char* pixels = jpgDecode(f, nullptr, 0, g_maxSide, w, h, fileChannels, channels);
   std::fclose(f);
   return pixels;
 }
@@ -260,10 +273,24 @@ bool plausible(const unsigned char* d, size_t size) {
   static const unsigned char pngSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (size >= 8 && std::memcmp(d, pngSig, 8) == 0) {
     size_t at = 8;
+    uint64_t rowBytes = 0, rows = 0, compressed = 0;
     while (at + 12 <= size) {
       const uint64_t len = be32(d + at);
       if (len > size - at - 12) return false;
-      if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
+      const unsigned char* type = d + at + 4;
+      if (std::memcmp(type, "IHDR", 4) == 0 && len >= 13) {
+        static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+        const unsigned colourType = d[at + 17];
+        const uint64_t bits = uint64_t(d[at + 16]) * (colourType < 7 ? channels[colourType] : 0);
+        rowBytes = 1 + (uint64_t(be32(d + at + 8)) * bits + 7) / 8;  // filter byte, then the pixels
+        rows = be32(d + at + 12);
+      } else if (std::memcmp(type, "IDAT", 4) == 0) {
+        compressed += len;
+      } else if (std::memcmp(type, "IEND", 4) == 0) {
+        // Deflate packs at most 1032 bytes into one: image data too short to fill the rows its
+        // header states cannot be whole, and is refused before the rows are allocated.
+        return compressed * 1032 + 64 >= rowBytes * rows;
+      }
       at += 12 + len;
     }
     return false;  // no end chunk: cut short
@@ -298,29 +325,86 @@ bool plausible(const unsigned char* d, size_t size) {
   return true;
 }
 
-// stb_image with its native channel count, the size read from the header before any pixel memory.
-// JPEG content goes to the JPEG codec instead, whatever the file is called: the JPEG decoder of
-// the stb_image we link writes past its Huffman size table on a crafted table header.
+// JPEG content by its start-of-image marker; stb_image takes fill bytes 0xFF before it too.
+bool looksLikeJpeg(const unsigned char* d, size_t size) {
+  size_t i = 0;
+  if (size == 0 || d[0] != 0xFF) return false;
+  while (i < size && d[i] == 0xFF) i++;
+  return i < size && d[i] == 0xD8;
+}
+
+// Sides the decoders accept: the caller's limit, or the lowered one when a test or fuzz target set it.
+int sideLimit(int maxSide) {
+  const int lowered = g_maxSide;
+  return lowered < RASTOR_MAX_SIDE ? std::min(lowered, maxSide) : maxSide;
+}
+
+// stb_image on bytes in memory, the size read from the header before any pixel memory; channels
+// 0 keeps the file's own count (n), 1..4 asks for that many. JPEG content goes to the JPEG codec
+// instead, whatever the file is called: the JPEG decoder of the stb_image we link writes past its
+// Huffman size table on a crafted table header.
+unsigned char* decodeMemory(const unsigned char* data, size_t size, int maxSide, int channels, int& w, int& h,
+                            int& n) {
+  const int side = sideLimit(maxSide);
+  if (looksLikeJpeg(data, size)) {
+    int own = 0;
+    const int want = channels == 0 ? 0 : channels <= 2 ? 1 : 3;
+    unsigned char* pixels = jpgDecode(nullptr, data, size, side, w, h, own, want);
+    if (!pixels) return nullptr;
+    n = channels ? channels : own == 1 ? 1 : 3;
+    if (channels != 2 && channels != 4) return pixels;
+    // grey and alpha, or RGBA: the alpha of a JPEG is opaque
+    const int from = channels - 1;
+    const size_t count = size_t(w) * size_t(h);
+    auto* out = static_cast<unsigned char*>(std::malloc(count * size_t(channels)));
+    if (out)
+      for (size_t i = 0; i < count; i++) {
+        std::memcpy(out + i * size_t(channels), pixels + i * size_t(from), size_t(from));
+        out[i * size_t(channels) + size_t(from)] = 255;
+      }
+    else
+      fail("out of memory");
+    std::free(pixels);
+    return out;
+  }
+  if (size == 0 || size >= INT_MAX) {
+    fail(size ? "file too large" : "empty file");
+    return nullptr;
+  }
+  unsigned char* pixels = nullptr;
+  int iw = 0, ih = 0, in = 0;
+  const auto allowed = [side](long long x, long long y) { return x >= 1 && y >= 1 && x <= side && y <= side; };
+  if (!plausible(data, size)) {
+    fail("damaged file");
+  } else if (!stbi_info_from_memory(data, static_cast<int>(size), &iw, &ih, &in)) {
+    const char* why = stbi_failure_reason();
+    fail(std::string("unknown image: ") + (why ? why : "?"));
+  } else if (!allowed(iw, ih)) {
+    fail("image too large");
+  } else {
+    pixels = stbi_load_from_memory(data, static_cast<int>(size), &iw, &ih, &in, channels);
+    if (!pixels) {
+      const char* why = stbi_failure_reason();
+      fail(std::string("cannot decode: ") + (why ? why : "?"));
+    } else if (!allowed(iw, ih) || in < 1 || in > 4) {  // a header that changed its mind
+      stbi_image_free(pixels);
+      pixels = nullptr;
+      fail("image too large");
+    }
+  }
+  if (!pixels) return nullptr;
+  w = iw;
+  h = ih;
+  n = channels ? channels : in;
+  return pixels;
+}
+
+// A whole file through decodeMemory with the file's own channels.
 unsigned char* stbDecodeFile(const wchar_t* path, int& w, int& h, int& n) {
   FILE* f = openRead(path);
   if (!f) {
     fail("cannot open the file");
     return nullptr;
-  }
-  // stb_image takes fill bytes 0xFF before the start-of-image marker; so does this test.
-  int c = std::fgetc(f);
-  bool jpeg = c == 0xFF;
-  if (jpeg) {
-    while ((c = std::fgetc(f)) == 0xFF) {
-    }
-    jpeg = c == 0xD8;
-  }
-  if (jpeg) {
-    std::fclose(f);
-    int own = 0;
-    unsigned char* pixels = jpgDecodeFile(path, w, h, own, 0);
-    if (pixels) n = own == 1 ? 1 : 3;
-    return pixels;
   }
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -338,31 +422,8 @@ unsigned char* stbDecodeFile(const wchar_t* path, int& w, int& h, int& n) {
     fail(data ? "cannot read the file" : "out of memory");
     return nullptr;
   }
-  unsigned char* pixels = nullptr;
-  int iw = 0, ih = 0, in = 0;
-  if (!plausible(data, size)) {
-    fail("damaged file");
-  } else if (!stbi_info_from_memory(data, static_cast<int>(size), &iw, &ih, &in)) {
-    const char* why = stbi_failure_reason();
-    fail(std::string("unknown image: ") + (why ? why : "?"));
-  } else if (!rastorSizeAllowed(iw, ih)) {
-    fail("image too large");
-  } else {
-    pixels = stbi_load_from_memory(data, static_cast<int>(size), &iw, &ih, &in, 0);
-    if (!pixels) {
-      const char* why = stbi_failure_reason();
-      fail(std::string("cannot decode: ") + (why ? why : "?"));
-    } else if (!rastorSizeAllowed(iw, ih) || in < 1 || in > 4) {  // a header that changed its mind
-      stbi_image_free(pixels);
-      pixels = nullptr;
-      fail("image too large");
-    }
-  }
+  unsigned char* pixels = decodeMemory(data, size_t(size), RASTOR_MAX_SIDE, 0, w, h, n);
   std::free(data);
-  if (!pixels) return nullptr;
-  w = iw;
-  h = ih;
-  n = in;
   return pixels;
 }
 
@@ -386,6 +447,16 @@ unsigned char* loadRastorToBuffer(const wchar_t* path, int& w, int& h, int& n) {
   }
   if (g_failure.rfind("JPEG: Not a JPEG file", 0) == 0) g_failure = stbWhy;
   return nullptr;
+}
+
+unsigned char* rastorDecodeMemory(const unsigned char* data, size_t size, int maxSide, int channels, int& w,
+                                  int& h, int& n) {
+  g_failure.clear();
+  if (!data || channels < 0 || channels > 4) {
+    fail("nothing to read");
+    return nullptr;
+  }
+  return decodeMemory(data, size, maxSide, channels, w, h, n);
 }
 
 unsigned char* rastorDecodeKind(const wchar_t* path, int kind, int& w, int& h, int& n) {

@@ -2,6 +2,7 @@
 // documents written out as flat pictures.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class _layer;
@@ -64,6 +65,13 @@ unsigned char* rastorToBgra(const unsigned char* src, int w, int h, int n, bool 
 // The loader's decode: JPEG (kind 1) through the JPEG codec, a grey file staying grey; BMP and
 // PNG through stb_image with the file's own channels. Null, with rastorFailure(), on failure.
 unsigned char* rastorDecodeKind(const wchar_t* path, int kind, int& w, int& h, int& n);
+
+// A picture held in memory (PNG, BMP, JPEG, anything stb_image takes), with the same checks as a
+// file: JPEG content through the JPEG codec, damaged structure and sides over maxSide refused before
+// pixel memory is taken. channels 0 gives the picture's own count in n, 1..4 exactly that many
+// (a JPEG's alpha is opaque). Result from malloc, or null with rastorFailure().
+unsigned char* rastorDecodeMemory(const unsigned char* data, size_t size, int maxSide, int channels, int& w,
+                                  int& h, int& n);
 
 // The saver's encode of w x h R, G, B, A pixels by kind (JPEG at jpgQuality): 1 when the file was
 // written, 0 when not; any other kind writes nothing and gives 1.

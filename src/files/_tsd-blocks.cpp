@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -33,20 +34,35 @@ bool tsdEncodePng(int w, int h, int channels, const uint8_t* pixels, std::vector
   return stbi_write_png_to_func(appendBytes, &out, w, h, channels, pixels, w * channels) != 0 && !out.empty();
 }
 
+// Through the raster reader's memory decode, never stb_image directly: it sends JPEG content to the
+// JPEG codec (stb_image's JPEG decoder writes past its Huffman tables on a crafted header) and
+// refuses damaged structure before stb_image allocates.
 static bool decodeStb(const uint8_t* data, size_t n, int channels, int& w, int& h, std::vector<uint8_t>& out) {
   out.clear();
-  if (n == 0 || n > size_t(INT32_MAX)) return false;
+  if (n == 0 || n > size_t(INT32_MAX) || channels < 1 || channels > 4) return false;
+  // A decoded picture must fit the machine: a small file may claim a huge image. (JPEG content,
+  // starting 0xFF, is never shown to stb_image, not even its header reader.)
   int iw = 0, ih = 0, ic = 0;
-  if (!stbi_info_from_memory(data, int(n), &iw, &ih, &ic)) return false;
-  if (iw <= 0 || ih <= 0 || iw > GRID_PIXELS || ih > GRID_PIXELS) return false;
-  // A decoded picture must fit the machine: a small file may claim a huge image.
-  if (!machineCanHold(uint64_t(iw) * uint64_t(ih) * uint64_t(channels + 4) * 2)) return false;
-  stbi_uc* px = stbi_load_from_memory(data, int(n), &iw, &ih, &ic, channels);
+  if (data[0] != 0xFF && stbi_info_from_memory(data, int(n), &iw, &ih, &ic) &&
+      (iw <= 0 || ih <= 0 || iw > GRID_PIXELS || ih > GRID_PIXELS ||
+       !machineCanHold(uint64_t(iw) * uint64_t(ih) * uint64_t(channels + 4) * 2)))
+    return false;
+  int dn = 0;
+  unsigned char* px = rastorDecodeMemory(data, n, GRID_PIXELS, channels, iw, ih, dn);
   if (!px) return false;
+  if (dn != channels || !machineCanHold(uint64_t(iw) * uint64_t(ih) * uint64_t(channels + 4) * 2)) {
+    std::free(px);
+    return false;
+  }
   w = iw, h = ih;
-  out.assign(px, px + size_t(iw) * size_t(ih) * size_t(channels));
-  stbi_image_free(px);
-  return true;
+  bool ok = true;
+  try {
+    out.assign(px, px + size_t(iw) * size_t(ih) * size_t(channels));
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  std::free(px);
+  return ok;
 }
 
 bool tsdDecodePng(const uint8_t* data, size_t n, int channels, int& w, int& h, std::vector<uint8_t>& out) {
@@ -59,8 +75,10 @@ bool tsdDecodeJpeg(const uint8_t* data, size_t n, int channels, int& w, int& h, 
 
 bool tsdSafeTextureComponent(const std::wstring& s) {
   if (s.empty() || s.size() > 200 || s == L"." || s == L"..") return false;
+  // a lone surrogate half (or anything past Unicode) has no UTF-8 form for the file system
   for (wchar_t c : s)
-    if (c < 32 || c == 127 || c == L'/' || c == L'\\' || c == L':') return false;
+    if (c < 32 || c == 127 || c == L'/' || c == L'\\' || c == L':' || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+      return false;
   return true;
 }
 
@@ -229,37 +247,42 @@ void _tsd::read_CanvasTextureImage(_tsdStage& st, int id, int64_t end) {
   // The embedded image goes beside the user's textures. An existing file of the stored length is
   // taken as the same texture; any other existing file is never overwritten.
   namespace fs = std::filesystem;
-  const fs::path root = fs::path(appPath(L"Brush/Textures/"));
-  fs::path dir = root / folder;
-  fs::path target = dir / (name + L".png");
-  std::error_code ec;
-  if (fs::exists(target, ec)) {
-    if (storedLength > 0 && uint64_t(storedLength) == myGetFileSize(target.wstring())) {
-      st.tex.textureIndex = 0;  // pending: the texture list entry of this file
-      return;
+  // a reader never lets an exception out: a texture that cannot be placed is left out
+  try {
+    const fs::path root = fs::path(appPath(L"Brush/Textures/"));
+    fs::path dir = root / folder;
+    fs::path target = dir / (name + L".png");
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+      if (storedLength > 0 && uint64_t(storedLength) == myGetFileSize(target.wstring())) {
+        st.tex.textureIndex = 0;  // pending: the texture list entry of this file
+        return;
+      }
+      std::mt19937 rng(std::random_device{}());
+      std::wstring free;
+      for (int tries = 0; tries < 200 && free.empty(); tries++) {
+        const std::wstring cand = name + std::to_wstring(10 + int(rng() % 79));
+        if (!fs::exists(dir / (cand + L".png"), ec)) free = cand;
+      }
+      if (free.empty()) return;
+      name = free;
+      target = dir / (name + L".png");
     }
-    std::mt19937 rng(std::random_device{}());
-    std::wstring free;
-    for (int tries = 0; tries < 200 && free.empty(); tries++) {
-      const std::wstring cand = name + std::to_wstring(10 + int(rng() % 79));
-      if (!fs::exists(dir / (cand + L".png"), ec)) free = cand;
+    fs::create_directories(dir, ec);
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (size_t i = 0; i < size_t(w) * h; i++) {
+      const uint8_t* s = &pixels[i * ch];
+      rgba[i * 4] = s[0];
+      rgba[i * 4 + 1] = ch >= 3 ? s[1] : s[0];
+      rgba[i * 4 + 2] = ch >= 3 ? s[2] : s[0];
+      rgba[i * 4 + 3] = ch == 4 ? s[3] : 255;
     }
-    if (free.empty()) return;
-    name = free;
-    target = dir / (name + L".png");
-  }
-  fs::create_directories(dir, ec);
-  std::vector<uint8_t> rgba(size_t(w) * h * 4);
-  for (size_t i = 0; i < size_t(w) * h; i++) {
-    const uint8_t* s = &pixels[i * ch];
-    rgba[i * 4] = s[0];
-    rgba[i * 4 + 1] = ch >= 3 ? s[1] : s[0];
-    rgba[i * 4 + 2] = ch >= 3 ? s[2] : s[0];
-    rgba[i * 4 + 3] = ch == 4 ? s[3] : 255;
-  }
-  if (rastorWritePng(target.wstring().c_str(), w, h, rgba.data())) {
-    st.tex.texturePath = folder + L"/" + name + L".png";
-    // pending: append the file to the texture list, load it and make it the document's texture
+    if (rastorWritePng(target.wstring().c_str(), w, h, rgba.data())) {
+      st.tex.texturePath = folder + L"/" + name + L".png";
+      // pending: append the file to the texture list, load it and make it the document's texture
+    }
+  } catch (const std::exception&) {
+    st.tex.texturePath.clear();
   }
 }
 

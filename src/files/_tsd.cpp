@@ -420,7 +420,12 @@ bool _tsd::readImageSection() {
     if (a == 0 && b == 3 && c == 1) {
       const int32_t plen = get<int32_t>();
       if (plen < 0 || offset + plen > end) return false;
+      // Rows of width bytes take at least two bytes a 128 and a two-byte count when packed: data
+      // too short to fill the planes it states is refused before they are allocated.
+      const int64_t rows = 3 * int64_t(height_);
+      if (plen < rows * (2 + 2 * ((int64_t(width_) + 127) / 128))) return false;
       const size_t plane = size_t(width_) * size_t(height_);
+      if (!machineCanHold(uint64_t(plane) * 7)) return false;
       std::vector<uint8_t> packed(static_cast<size_t>(plen)), planes;
       try {
         planes.resize(plane * 3);
@@ -433,6 +438,7 @@ bool _tsd::readImageSection() {
       tsdInterleavePlanes(planes.data(), plane, 3, imageRgba.data(), 4);
       for (size_t i = 0; i < plane; i++) imageRgba[i * 4 + 3] = 255;
     }
+    if (imageRgba.empty()) return false;  // no composite this program reads: nothing to place
   }
   limit_ = fileSize_;
   return seekTo(end);
@@ -816,6 +822,12 @@ int _tsd::loadFile(const std::wstring& p, int di) {
 
 bool _tsd::applyStage(_tsdStage& st, int target) {
   if (!doc || target < 0 || target >= DOC_SLOTS) return false;
+  // Refused while the target still holds what it held: making the document empties the slot first.
+  // The canvas buffers take 18 bytes a pixel, as _DOCUMENT::init counts them.
+  if (!machineCanHold(uint64_t(st.w) * uint64_t(st.h) * 18u)) {
+    reportNotEnoughMemory();
+    return false;
+  }
   _DOCUMENT& d = doc[target];
   d.docIndex = target;
   if (!d.init(st.w, st.h, st.count)) return false;

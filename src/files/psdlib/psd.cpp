@@ -1,5 +1,6 @@
 #include "files/psdlib/psd.h"
 
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,16 @@ bool unpackRows(const unsigned char* table, const unsigned char* data, size_t da
 namespace {
 
 thread_local int g_maxSide = PSD_MAX_SIDE;
+thread_local uint64_t g_memoryLimit = 0;
+
+// Linux hands out address space freely and kills the process when it is touched, so a claim
+// that can never fit is refused before anything is allocated.
+bool memoryFor(uint64_t bytes) {
+  if (g_memoryLimit) return bytes <= g_memoryLimit;
+  struct sysinfo si {};
+  if (sysinfo(&si) != 0) return true;
+  return bytes < (uint64_t(si.totalram) + uint64_t(si.totalswap)) * si.mem_unit;
+}
 
 uint16_t be16(const unsigned char* p) { return uint16_t(p[0] << 8 | p[1]); }
 int32_t be32(const unsigned char* p) {
@@ -147,6 +158,7 @@ int64_t channelLength(const Layer& l, int16_t id, Compression c) {
 }  // namespace
 
 void setMaxSide(int side) { g_maxSide = side > 0 ? std::min(side, PSD_MAX_SIDE) : PSD_MAX_SIDE; }
+void setMemoryLimit(uint64_t bytes) { g_memoryLimit = bytes; }
 int maxSide() { return g_maxSide; }
 
 // ---- Layer ------------------------------------------------------------------------------------
@@ -650,6 +662,15 @@ int Psd::parseLayerRecords(size_t at, size_t limit, size_t* next) {
 }
 
 int Psd::parseLayerImages(size_t at, size_t limit) {
+  // What decoding will hold at most, summed before anything is decoded: a few bytes of file may
+  // claim a mask or a layer of the largest size each.
+  uint64_t need = 0;
+  for (const Layer& l : layers) {
+    for (const ChannelInfo& ch : l.channels)
+      if (ch.id == -2) need += uint64_t(maskPixels(l));
+    if (!deferPixels) need += 8 * uint64_t(pixels(l));  // planes, then A, R, G, B interleaved
+  }
+  if (!memoryFor(need)) return PSD_NO_MEMORY;
   size_t p = at;
   for (Layer& l : layers) {
     if (int64_t(p) + l.channelDataLength > int64_t(limit)) return PSD_SHORT;
@@ -691,6 +712,7 @@ int Psd::parseImageDataSection(size_t at) {
   if (at + 2 > size_) return PSD_SHORT;
   imageCompression = int16_t(be16(buf_ + at));
   const size_t plane = size_t(width) * size_t(height);
+  if (!memoryFor(uint64_t(plane) * 7)) return PSD_NO_MEMORY;  // the planes, then A, R, G, B
   imageData.assign(plane * 4, 0);
   const int nPlanes = std::min<int>(channels, 3);
   std::vector<unsigned char> planes;
@@ -762,7 +784,7 @@ bool Psd::parseMergedOnly(const unsigned char* data, size_t size) {
     depth = be16(buf_ + 22);
     colorMode = be16(buf_ + 24);
     // other depths would be read as 8-bit planes: refuse them
-    if (depth == 8 && width > 0 && height > 0 && sideOk(width) && sideOk(height)) {
+    if (depth == 8 && width > 0 && height > 0 && sideOk(width) && sideOk(height) && channels >= 1 && channels <= 56) {
       uint64_t p = 26;
       bool walk = true;
       for (int k = 0; k < 3 && walk; k++) {

@@ -34,6 +34,11 @@ inline constexpr int PSD_MAX_SIDE = 30000;
 // Lowers the side limit for this thread (fuzzing and tests bound their memory with it); 0 resets.
 void setMaxSide(int side);
 int maxSide();
+// Bytes the reader may hold in decoded planes (the merged image, user masks, and layer planes when
+// they are not deferred): the machine's memory and swap, or a lower figure set for this thread
+// (fuzzing and tests); 0 resets. A file that needs more is refused with PSD_NO_MEMORY before any
+// of it is allocated.
+void setMemoryLimit(uint64_t bytes);
 
 struct ChannelInfo {
   int16_t id = 0;       // -2 user mask, -1 transparency, 0..2 red, green, blue
