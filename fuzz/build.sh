@@ -1,31 +1,84 @@
 #!/usr/bin/env bash
-# Builds the raster fuzz target with clang's libFuzzer and ASan/UBSan, and a seed corpus made by
-# ImageMagick. Not part of CI. Usage:
-#   fuzz/build.sh                                  # builds build/fuzz/rastor_fuzz and build/fuzz/seeds/
-#   build/fuzz/rastor_fuzz -max_total_time=600 -rss_limit_mb=2048 -max_len=65536 \
-#       build/fuzz/corpus build/fuzz/seeds
+# Builds the libFuzzer targets (clang, ASan + UBSan, through CMake's TESSARO_FUZZ option) and their
+# seed corpora. Not part of CI.
+#
+#   fuzz/build.sh                  # targets in build/fuzz/, seeds in build/fuzz/seeds/<target>/
+#
+# Targets and what an input is:
+#   tsd_fuzz          an own-format document (.tsd), opened as the Open command does, then read
+#                     image-only as the place-image command does
+#   psd_fuzz          a PSD file: both psdlib reader modes, the merged-image reader, and the import
+#                     into a document (bands decoded into tiles on a two-worker pool)
+#   rastor_fuzz       a PNG, JPEG, BMP (or anything stb_image takes) read as the raster loader does
+#   brush_files_fuzz  a selector byte (0 brush ".dat", 1 controls ".cdat", 2 stabiliser presets
+#                     ".tsrstab") followed by the file
+#
+# Run one target with new finds kept in corpus/<target> (at most 2 jobs each, 4 processes in all
+# on a shared machine), for example:
+#   cd build/fuzz && mkdir -p corpus/psd_fuzz && \
+#   ./psd_fuzz -max_total_time=600 -rss_limit_mb=2048 -max_len=131072 -jobs=2 -workers=2 \
+#       corpus/psd_fuzz seeds/psd_fuzz
+# (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz and brush_files_fuzz.)
+# A crash, leak, timeout or oom leaves crash-*/leak-*/timeout-*/oom-* in the working folder:
+#   ./psd_fuzz crash-<sha>                             # replays it
+#   ./psd_fuzz -minimize_crash=1 -runs=20000 crash-<sha>   # shrinks it (minimized-from-* files)
+# Minimised inputs become fixtures of the regression tests (tests/files/fuzzregress_test.cpp,
+# tests/brush/brush_files_fuzz_test.cpp).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="${FUZZ_OUT:-$root/build/fuzz}"
-mkdir -p "$out/seeds" "$out/corpus"
-flags="-g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
-clang -c $flags -I/usr/include/stb "$root/fuzz/stb_impl.c" -o "$out/stb_impl.o"
-clang++ -std=c++20 $flags -I"$root/src" -I/usr/include/stb \
-  "$root/fuzz/rastor_fuzz.cpp" "$root/src/files/_rastor.cpp" \
-  "$root/src/platform/_globalFUNC-files.cpp" "$root/src/platform/_globalFUNC-strings.cpp" \
-  "$out/stb_impl.o" -ljpeg -lm \
-  -o "$out/rastor_fuzz"
+jobs="${FUZZ_BUILD_JOBS:-3}"
 
-cv=/usr/bin/convert; [ -x "$cv" ] || cv=convert
+CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF >/dev/null
+cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz fuzz_seeds
+
 s="$out/seeds"
-"$cv" -size 9x7 gradient:red-blue -define png:color-type=6 -alpha set -channel A -evaluate set 50% "$s/rgba.png"
-"$cv" -size 9x7 gradient:white-black -define png:color-type=0 "$s/grey.png"
-"$cv" -size 9x7 gradient:white-black -alpha set -define png:color-type=4 "$s/greya.png"
-"$cv" -size 9x7 gradient:red-blue -define png:color-type=3 "$s/pal.png"
-"$cv" -size 9x7 gradient:red-blue -type TrueColor BMP3:"$s/b24.bmp"
-"$cv" -size 9x7 gradient:red-blue -alpha set -define bmp:format=bmp4 -type TrueColorAlpha "$s/b32.bmp"
-"$cv" -size 9x7 gradient:red-blue -interlace none "$s/base.jpg"
-"$cv" -size 9x7 gradient:red-blue -interlace JPEG "$s/prog.jpg"
-"$cv" -size 9x7 gradient:white-black -colorspace Gray "$s/grey.jpg"
-"$cv" -size 9x7 gradient:red-blue "$s/x.gif"
-echo "built $out/rastor_fuzz; seeds in $s"
+rm -rf "$s"
+mkdir -p "$s"
+# Files the program's own writers make.
+ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$out/seed-profile" "$out/fuzz_seeds" "$s/made"
+mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz"
+cp "$s/made/tsd/"* "$s/tsd_fuzz/"
+cp "$s/made/psd/"* "$s/psd_fuzz/"
+cp "$s/made/rastor/"* "$s/rastor_fuzz/"
+cp "$s/made/brush/"* "$s/brush_files_fuzz/"
+rm -rf "$s/made"
+
+# Files other programs wrote (small ones: a large seed slows every run), and the regression inputs.
+fx="${FUZZ_FIXTURES:-$root/../shared/fixtures}"
+[ -d "$fx" ] || fx="$root/../../shared/fixtures"  # from a worktree under /work/wt/
+if [ -d "$fx" ]; then
+  find "$fx/psd" -name '*.ps[db]' -size -130k -exec cp {} "$s/psd_fuzz/" \;
+  # There is no ABR reader yet; the small brush exchange files still make structured seeds.
+  for f in "$fx"/abr/*.abr; do
+    [ "$(stat -c %s "$f")" -lt 65536 ] || continue
+    { printf '\000'; cat "$f"; } >"$s/brush_files_fuzz/$(basename "$f").seed"
+  done
+fi
+cp "$root"/tests/data/rastor/* "$s/rastor_fuzz/" 2>/dev/null || true
+cp "$root"/tests/data/brush/*.fuzz "$s/brush_files_fuzz/" 2>/dev/null || true
+for f in "$root"/tests/data/fuzzregress/*; do
+  [ -f "$f" ] || continue
+  case $f in
+    *.tsd) cp "$f" "$s/tsd_fuzz/" ;; *.psd) cp "$f" "$s/psd_fuzz/" ;;
+    *.png|*.jpg|*.bmp) cp "$f" "$s/rastor_fuzz/" ;; *.fuzz) cp "$f" "$s/brush_files_fuzz/" ;;
+  esac
+done
+# The raster readers take more kinds than the program writes: palette, grey and 16-bit PNG,
+# progressive and grey JPEG, old BMP headers, GIF.
+if command -v convert >/dev/null; then
+  r="$s/rastor_fuzz"
+  convert -size 9x7 gradient:red-blue -define png:color-type=3 "$r/pal.png"
+  convert -size 9x7 gradient:white-black -define png:color-type=0 "$r/grey.png"
+  convert -size 9x7 gradient:white-black -alpha set -define png:color-type=4 "$r/greya.png"
+  convert -size 9x7 gradient:red-blue -depth 16 "$r/deep.png"
+  convert -size 9x7 gradient:red-blue -type TrueColor BMP3:"$r/b24.bmp"
+  convert -size 9x7 gradient:red-blue -colors 16 -type Palette BMP3:"$r/pal.bmp"
+  convert -size 9x7 gradient:red-blue -interlace JPEG "$r/prog.jpg"
+  convert -size 9x7 gradient:white-black -colorspace Gray "$r/grey.jpg"
+  convert -size 9x7 gradient:red-blue "$r/x.gif"
+fi
+for t in tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz; do
+  echo "$t: $(ls "$s/$t" | wc -l) seeds in $s/$t"
+done
