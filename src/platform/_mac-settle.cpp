@@ -3,6 +3,8 @@
 // TESSARO_TEST_SETTLE set, the log gets "Tessaro Studio: settled <n>" each time the application
 // is quiet again after start-up or after input: no input for a moment, frames drawn since, and
 // nothing left to upload, merge or redraw.
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,9 +68,12 @@ void settleNoteFrame() {
   if (++framesSince < kFrames || Clock::now() - lastInput < kQuiet) return;
   const _DOCUMENT& d = doc[cd];
   if (d.needRedraw.load() != 0 || d.splitPending || d.canvas.zoomRequest != 0) return;
-  // A stroke still drawing its tail or merging after the release; while the button is held the
-  // stroke stays open and the scenario may wait in the middle of a drag.
-  if (d.canvas.strokeActive.load() != 0 && !(wacom && wacom->buttonDown.load())) return;
+  // A stroke still drawing its tail, waiting out the brush's release delay or merging after the
+  // release; while the button is held the stroke stays open and the scenario may wait in the
+  // middle of a drag. The button as the window system reports it: the release delay keeps the
+  // program's own flag set after the release.
+  const bool held = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+  if (d.canvas.strokeActive.load() != 0 && !held) return;
   if (!windowsDrawn()) return;
   pending = false;
   if (++sequence == 1) traceWindows();

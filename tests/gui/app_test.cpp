@@ -9,10 +9,8 @@ TEST(App, OpensItsWindowReachesTheMainLoopAndClosesCleanly) {
   tstest::TempDir data;
   const std::string scenario = std::string(R"(
 set -e
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
+ts_start
 echo "WINDOW=$wid"
-for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
-grep -q "Tessaro Studio: started" "$APP_LOG"
 echo "STARTED"
 sleep 0.5
 kill -0 "$APP_PID"

@@ -55,11 +55,9 @@ Shot runWith(const std::string& spec, const tstest::TempDir& dir) {
   setenv("TESSARO_TEST_CANVAS", (spec + "," + dumpFile.string()).c_str(), 1);
   const std::string scenario = std::string(R"(
 set -e
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
-for i in $(seq 1 600); do grep -q "canvas test document ready" "$APP_LOG" && break; sleep 0.1; done
-grep -q "canvas test document ready" "$APP_LOG"
-xdotool mousemove --window "$wid" 1 1
-sleep 1.5
+ts_start
+ts_wait_log "canvas test document ready"
+ts_do xdotool mousemove --window "$wid" 1 1
 import -window "$wid" -depth 8 "RGB:)") + shotFile.string() + R"("
 echo "SHOT_TAKEN"
 )" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";

@@ -16,18 +16,14 @@ TEST(CloseQuestion, AFailedSaveKeepsTheDocumentAndDontSaveQuits) {
   const std::string wmDelete = std::string("'") + TESSARO_WM_DELETE + "'";
   const std::string scenario = R"SH(
 set -e
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
-for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
-grep -q "Tessaro Studio: started" "$APP_LOG"
-eval $(xdotool getwindowgeometry --shell "$wid")
+ts_start
 cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
-# A stroke across the middle of the canvas; painted again until the screen shows it (a busy
-# machine may still be setting up the first frames).
-for try in 1 2 3 4 5; do
-  xdotool mousemove --window "$wid" $cx $cy; sleep 0.3
-  xdotool mousedown 1; sleep 0.1
+# A stroke across the middle of the canvas; painted again while the screen does not show it.
+for try in 1 2 3; do
+  ts_do xdotool mousemove --window "$wid" $cx $cy
+  ts_do xdotool mousedown 1
   for i in $(seq 1 20); do xdotool mousemove --window "$wid" $((cx + 8 * i)) $((cy + 3 * i)); sleep 0.03; done
-  xdotool mouseup 1; sleep 1
+  ts_do xdotool mouseup 1
   px=$(import -window "$wid" -crop 1x1+$((cx + 80))+$((cy + 30)) -depth 8 txt:- | tail -n1)
   echo "STROKE_PIXEL $px"
   case "$px" in *"#FFFFFF"*) ;; *) break ;; esac
@@ -40,18 +36,19 @@ question() {
   echo "QUESTION_$1: $line"
   read X Y S <<<"$(echo "$line" | sed -E 's/.* at ([-0-9]+),([-0-9]+) scale ([0-9.]+).*/\1 \2 \3/')"
 }
-# Clicks the point (u, v) of the box, in its own units.
+# Clicks the point (u, v) of the box, in its own units. The click may end the application, so
+# only the move waits for it.
 press() {
   px=$(awk -v x=$X -v s=$S -v u=$1 'BEGIN { printf "%d", x + s * u }')
   py=$(awk -v y=$Y -v s=$S -v v=$2 'BEGIN { printf "%d", y + s * v }')
-  xdotool mousemove --window "$wid" $px $py; sleep 0.3
-  xdotool click 1; sleep 0.3
+  ts_do xdotool mousemove --window "$wid" $px $py
+  xdotool click 1
 }
 )SH" + wmDelete + R"SH( "$wid"
 question 1
 press 74 106
-for i in $(seq 1 100); do grep -q "message box: Error: Error saving file" "$APP_LOG" && break; sleep 0.1; done
-grep -q "message box: Error: Error saving file" "$APP_LOG"
+ts_wait_log "message box: Error: Error saving file" 1 100
+# The application must still be running a while after the failed save.
 sleep 1
 kill -0 "$APP_PID"
 echo "RUNNING_AFTER_FAILED_SAVE"

@@ -54,9 +54,7 @@ TEST(AppCurves, TheProfileCurvesAreReadAtStartAndSavedAtClose) {
 
   const std::string scenario = std::string(R"(
 set -e
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
-for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
-grep -q "Tessaro Studio: started" "$APP_LOG"
+ts_start
 echo "STARTED"
 )") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 90);

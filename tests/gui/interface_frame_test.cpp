@@ -32,12 +32,8 @@ TEST(InterfaceFrame, TheRunningApplicationDrawsItsWindowsOverTheCanvas) {
   std::filesystem::remove(shot);
   const std::string scenario = std::string(R"SH(
 set -e
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
-for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
-# The first frames can lag the start-up message on a busy machine: wait for the menu bar.
-for i in $(seq 1 100); do import -window root "$APP_LOG.probe.png"; [ "$(convert "$APP_LOG.probe.png" -format "%[fx:int(255*p{800,10}.r)]" info:)" != "0" ] && break; sleep 0.2; done
-rm -f "$APP_LOG.probe.png"
-sleep 1.5
+# ts_start returns once the application has drawn its settled interface.
+ts_start
 import -window root ')SH") + shot.string() + R"SH('
 echo "SHOT"
 )SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";

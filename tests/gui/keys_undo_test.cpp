@@ -31,47 +31,35 @@ TEST(GuiKeys, CtrlZUndoesADraggedStrokeAndCtrlYRedoesIt) {
   // Shots are taken with the pointer parked in the window's corner, away from the stroke.
   const std::string scenario = std::string(R"(
 set -e
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
-for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
-grep -q "Tessaro Studio: started" "$APP_LOG"
-eval $(xdotool getwindowgeometry --shell "$wid")
+ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
-park() { xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); sleep 0.3; }
-# Shoots the window until three shots in a row agree: a stroke's tail can still be drawing, and
-# a loaded machine can stall the app between two shots.
-shoot() {
-  import -window "$wid" -depth 8 "RGB:$1"
-  same=0
-  for i in $(seq 1 60); do
-    sleep 0.4
-    import -window "$wid" -depth 8 "RGB:$1.next"
-    if cmp -s "$1" "$1.next"; then same=$((same + 1)); else same=0; fi
-    mv "$1.next" "$1"
-    [ $same -ge 2 ] && return 0
-  done
-}
+park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
+# Every input before a shot waited until the application settled, so one shot shows its result.
+shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
 xdotool windowfocus "$wid" || true
-sleep 1
 park
 shoot ")") + shot("before.rgb") + R"("
-xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20)); sleep 0.3
-xdotool mousedown 1; sleep 0.2
+ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
+ts_do xdotool mousedown 1
 for s in 1 2 3 4 5 6; do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); sleep 0.1; done
-xdotool mouseup 1; sleep 0.3
+ts_do xdotool mouseup 1
 park
 shoot ")" + shot("stroke.rgb") + R"("
-xdotool key ctrl+z
-park
+ts_do xdotool key ctrl+z
 shoot ")" + shot("undone.rgb") + R"("
-xdotool key ctrl+y
-park
+ts_do xdotool key ctrl+y
 shoot ")" + shot("redone.rgb") + R"("
 echo "DRIVEN"
-)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
+                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+  // The painted document is asked about on close: the scenario answers "don't save".
+  setenv("TESSARO_TEST_SAVE_PANEL", (data.path() / "unused.tsd").c_str(), 1);
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
   unsetenv("TESSARO_INPUT_TRACE");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   const std::string trace = readText(tracePath);
   EXPECT_NE(trace.find("# shortcut 10 down"), std::string::npos) << trace;
   EXPECT_NE(trace.find("# shortcut 12 down"), std::string::npos) << trace;

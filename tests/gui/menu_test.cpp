@@ -31,18 +31,13 @@ TEST(GuiMenu, TheFileMenuOpensFromTheBarAndItsExitItemQuits) {
   // its thirteenth item, Exit, lies 305 units into it.
   const std::string scenario = std::string(R"SH(
 set -e
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
-for i in $(seq 1 300); do grep -q "Tessaro Studio: started" "$APP_LOG" && break; sleep 0.1; done
-# The first frames can lag the start-up message on a busy machine: wait for the menu bar.
-for i in $(seq 1 100); do import -window root "$APP_LOG.probe.png"; [ "$(convert "$APP_LOG.probe.png" -format "%[fx:int(255*p{800,10}.r)]" info:)" != "0" ] && break; sleep 0.2; done
-rm -f "$APP_LOG.probe.png"
-sleep 1
-xdotool mousemove --window "$wid" 22 10; sleep 0.3
-xdotool click 1; sleep 0.3
-xdotool mousemove --window "$wid" 60 120; sleep 0.8
+ts_start
+ts_do xdotool mousemove --window "$wid" 22 10
+ts_do xdotool click 1
+ts_do xdotool mousemove --window "$wid" 60 120
 import -window root ')SH") + shot.string() + R"SH('
 echo "SHOT"
-xdotool mousemove --window "$wid" 60 335; sleep 0.3
+ts_do xdotool mousemove --window "$wid" 60 335
 xdotool click 1
 for i in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$APP_PID" 2>/dev/null && echo "STILL_RUNNING" || echo "QUIT_BY_MENU"

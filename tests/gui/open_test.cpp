@@ -13,9 +13,8 @@ TEST(OpenFromCommandLine, FilesNamedAtStartOpenAsDocuments) {
   ASSERT_EQ(std::system(("convert -size 37x21 xc:'#ff8000' '" + first + "'").c_str()), 0);
   ASSERT_EQ(std::system(("convert -size 16x48 xc:'#0080ff' '" + second + "'").c_str()), 0);
   const std::string scenario = std::string(R"(
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
-for i in $(seq 1 300); do grep -q "opened second.png" "$APP_LOG" && break; sleep 0.1; done
-sleep 0.5
+ts_start
+ts_wait_log "opened second.png"
 )") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 90, {first, second});
   EXPECT_NE(run.output.find("Tessaro Studio: opened first.png in document 1 (37 x 21)"), std::string::npos)

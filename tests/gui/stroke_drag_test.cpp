@@ -62,20 +62,17 @@ TEST(StrokeDrag, ACurvedDragPaintsAlongThePointersPath) {
   setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dumpFile.string()).c_str(), 1);
   const std::string scenario = std::string(R"(
 set -e
-wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
-for i in $(seq 1 600); do grep -q "canvas test document ready" "$APP_LOG" && break; sleep 0.1; done
-grep -q "canvas test document ready" "$APP_LOG"
+ts_start
+ts_wait_log "canvas test document ready"
 read ox oy < <(od -An -v -t f4 -j 16 -N 8 ')") +
                                dumpFile.string() +
                                R"(' | awk '{ printf "%d %d\n", $1, $2 }')
 echo "OFFSET=$ox,$oy"
-xdotool mousemove --window "$wid" $((ox + )" +
+ts_do xdotool mousemove --window "$wid" $((ox + )" +
                                std::to_string(int(path[0].x)) + ")) $((oy + " + std::to_string(int(path[0].y)) +
-                               R"()); sleep 0.3
-xdotool mousedown 1; sleep 0.1
-)" + moves + R"(sleep 0.2
-xdotool mouseup 1
-sleep 2
+                               R"())
+ts_do xdotool mousedown 1
+)" + moves + R"(ts_do xdotool mouseup 1
 import -window "$wid" -depth 8 "RGB:)" +
                                shotFile.string() + R"("
 echo "SHOT_TAKEN"

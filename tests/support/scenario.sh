@@ -18,17 +18,23 @@ ts_wait_log() {
 ts_settled_count() { grep -c -F "Tessaro Studio: settled" "$APP_LOG" || true; }
 
 # ts_mark before an input, ts_settle after it: waits until the application settled after that
-# input. The input must reach the application (a move onto the pointer's own place sends none).
+# input. The input must reach the application: a move onto the pointer's own place sends none.
 ts_mark() { TS_MARK=$(ts_settled_count); }
 ts_settle() {
   ts_wait_log "Tessaro Studio: settled" $((${TS_MARK:-0} + 1)) 300 || { echo "NOT_SETTLED: $*"; return 1; }
   ts_mark
 }
 
+ts_pointer() { xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=' | tr '\n' ' '; }
+
 # ts_do COMMAND...: runs one input command (xdotool ...) and waits until the application settled.
+# A move that leaves the pointer where it was reaches nobody and has nothing to wait for.
 ts_do() {
+  local before=""
+  [ "$1 $2" = "xdotool mousemove" ] && before=$(ts_pointer)
   ts_mark
   "$@"
+  [ -n "$before" ] && [ "$(ts_pointer)" = "$before" ] && return 0
   ts_settle "$*"
 }
 
