@@ -20,6 +20,11 @@ void CalculateHerz() {
 
 void CalculateFrameRate() { CalculateFrameRateAt(MyTimer.getElapsedTimeInMilliSec()); }
 
+void resetFrameClock() {
+  lastHerzMs = -1;
+  FPSherz = 0;
+}
+
 void resetFrameRate() {
   frameWindowStartMs = -1;
   framesCounted = 0;

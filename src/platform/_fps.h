@@ -10,6 +10,8 @@ void CalculateFrameRate();
 // The same with the clock reading given (milliseconds), and a fresh counting window.
 void CalculateFrameRateAt(double nowMs);
 void resetFrameRate();
+// The next main-loop step measures no time since an earlier one, as the first step after start-up.
+void resetFrameClock();
 void getDisplayHerz();
 // refreshrate for a display that reports hz (0 when it cannot tell).
 float refreshRateFromDisplay(int hz);

@@ -24,7 +24,7 @@ class _mazok;
 extern _mazok* mazok;
 
 static bool loopRunning = false;
-static bool firstTickPassed = false;  // the first loading tick only draws the splash
+uint8_t fll = 0;
 static std::chrono::steady_clock::time_point nextTick;
 
 static void readDrawableSize() {
@@ -132,8 +132,8 @@ void macTick() {
     SDL_GL_MakeCurrent(macWindow, static_cast<SDL_GLContext>(macGLContext));
   if (loading.loadingFl) {
     loading.drawZastavka();
-    if (firstTickPassed) myMainInit();
-    firstTickPassed = true;
+    if (fll) myMainInit();
+    fll = 1;
     return;
   }
   if (mainInitFl) {

@@ -38,6 +38,8 @@ int MacCreateLoop();
 void macExit();
 // One timer tick: splash and start-up stages while loading, then one main-loop step.
 void macTick();
+// 0 until the first tick of start-up has passed: that tick only draws the splash.
+extern uint8_t fll;
 // Asks the event loop to return after the current iteration (used by tests and the exit path).
 void macStopLoop();
 // Address of an OpenGL entry point of the current context.

@@ -3,6 +3,60 @@
 
 #include "platform/_includes.h"
 
+// The heap objects start-up made, in the order shutdown frees them; each pointer is left null.
+void releaseStartupObjects() {
+  delete[] mazok;
+  mazok = nullptr;
+  mtry.addToStrLabel("7");
+  for (size_t i = 0; i < brushf.size(); ++i) brushf[i].destructor();
+  brushf.clear();
+  brush = nullptr;
+  mtry.addToStrLabel("8");
+  for (int i = 0; i < numberOfBrforms && size_t(i) < brformf.size(); ++i) brformf[size_t(i)].destructor();
+  brformf.clear();
+  brform = nullptr;
+  mtry.addToStrLabel("9");
+  for (int i = 0; i < numberOfTextures && size_t(i) < texturef.size(); ++i) texturef[size_t(i)].destructor();
+  texturef.clear();
+  mtry.addToStrLabel("10");
+  for (auto& g : grmini) g.destructor();
+  grmini.clear();
+  mtry.addToStrLabel("11");
+  for (auto& g : groupiconf) g.destructor();
+  groupiconf.clear();
+  mtry.addToStrLabel("12");
+  delete[] wnd;
+  wnd = nullptr;
+  mtry.addToStrLabel("13");
+  delete[] doc;
+  doc = nullptr;
+  mtry.addToStrLabel("14");
+  delete[] loc;
+  loc = nullptr;
+  mtry.addToStrLabel("15");
+  if (wacom) wacom->onDestroy();
+  delete[] wacom;
+  wacom = nullptr;
+  mtry.addToStrLabel("16");
+  delete[] keyb;
+  keyb = nullptr;
+  mtry.addToStrLabel("17");
+  delete[] previewlayer;
+  previewlayer = nullptr;
+  mtry.addToStrLabel("18");
+  delete[] irf;
+  irf = nullptr;
+  mtry.addToStrLabel("19");
+  delete[] script;
+  script = nullptr;
+  mtry.addToStrLabel("20");
+  delete[] fraw;
+  fraw = nullptr;
+  mtry.addToStrLabel("21");
+  delete[] mysync;
+  mysync = nullptr;
+}
+
 void onWndClose() {
   mtry.addToStr("onWndClose");
   mthr.savepsd.waitForFileSaving_withHDD();
@@ -20,56 +74,7 @@ void onWndClose() {
     mtry.addToStrLabel("5");
     if (wacom) wacom->saveForceOffsets();
     mtry.addToStrLabel("6");
-    delete[] mazok;
-    mazok = nullptr;
-    mtry.addToStrLabel("7");
-    for (size_t i = 0; i < brushf.size(); ++i) brushf[i].destructor();
-    brushf.clear();
-    brush = nullptr;
-    mtry.addToStrLabel("8");
-    for (int i = 0; i < numberOfBrforms && size_t(i) < brformf.size(); ++i) brformf[size_t(i)].destructor();
-    brformf.clear();
-    brform = nullptr;
-    mtry.addToStrLabel("9");
-    for (int i = 0; i < numberOfTextures && size_t(i) < texturef.size(); ++i) texturef[size_t(i)].destructor();
-    texturef.clear();
-    mtry.addToStrLabel("10");
-    for (auto& g : grmini) g.destructor();
-    grmini.clear();
-    mtry.addToStrLabel("11");
-    for (auto& g : groupiconf) g.destructor();
-    groupiconf.clear();
-    mtry.addToStrLabel("12");
-    delete[] wnd;
-    wnd = nullptr;
-    mtry.addToStrLabel("13");
-    delete[] doc;
-    doc = nullptr;
-    mtry.addToStrLabel("14");
-    delete[] loc;
-    loc = nullptr;
-    mtry.addToStrLabel("15");
-    if (wacom) wacom->onDestroy();
-    delete[] wacom;
-    wacom = nullptr;
-    mtry.addToStrLabel("16");
-    delete[] keyb;
-    keyb = nullptr;
-    mtry.addToStrLabel("17");
-    delete[] previewlayer;
-    previewlayer = nullptr;
-    mtry.addToStrLabel("18");
-    delete[] irf;
-    irf = nullptr;
-    mtry.addToStrLabel("19");
-    delete[] script;
-    script = nullptr;
-    mtry.addToStrLabel("20");
-    delete[] fraw;
-    fraw = nullptr;
-    mtry.addToStrLabel("21");
-    delete[] mysync;
-    mysync = nullptr;
+    releaseStartupObjects();
     recentN.clearMemoryOnExit();
   } catch (...) {
     failed = true;

@@ -33,6 +33,9 @@ bool needDrawFrame();
 
 // ---- shutdown ----
 [[noreturn]] void onWndClose();
+// Frees the heap objects of the start-up stages (stroke objects, brushes, resources, windows,
+// documents, interface, ...); shutdown calls it, and tests that run start-up more than once.
+void releaseStartupObjects();
 
 // Profile folder "<XDG data folder>/Tessaro Studio/".
 std::filesystem::path spineProfilePath();

@@ -1,7 +1,9 @@
 // The spine: construction order of the globals, staged start-up on the tick, the main-loop step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,10 @@ void quietDialogs() {
   setDialogProvider([](const DialogRequest&) { return DialogAnswer{}; });
 }
 
-// main() without the window and the event loop: stage 0, then the splash ticks.
+// main() without the window and the event loop: stage 0, then the splash ticks. Each case
+// starts from the state of a fresh process, so the cases also pass one after another in one
+// binary: the splash tick flag, the step clock, the menu-bar flag and the tool are reset, and
+// the heap objects of the previous start-up are freed.
 class Startup : public ::testing::Test {
  protected:
   tstest::TempProfile profile;
@@ -32,13 +37,22 @@ class Startup : public ::testing::Test {
     quietDialogs();
     traceLog = &trace;
     spineTrace = record;
+    fll = 0;
+    mainInitFl = 0;
+    tool = maintool = 1;
+    std::fill(std::begin(timer), std::end(timer), 0.0);
+    resetFrameClock();
+    resetFrameRate();
     loading.loadingFl = 1;
     loading.stage = 0;
+    loading.progress = 0;
     myMainInit();
   }
   void TearDown() override {
     spineTrace = nullptr;
     traceLog = nullptr;
+    mthr.bgloader.killLoadFunc();
+    releaseStartupObjects();
   }
   // Runs ticks until the main loop is reached.
   void tickToMainLoop() {
