@@ -1,5 +1,7 @@
 // libFuzzer target over the raster readers: every input goes through loadRastorToBuffer (stb_image,
-// then the JPEG codec) and through the JPEG codec alone. Build and run with fuzz/build.sh.
+// then the JPEG codec), through the JPEG codec alone, and through the memory decode the own-format
+// reader uses for its embedded pictures, asking for 2 and 4 channels. Build and run: see
+// fuzz/build.sh.
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,5 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int own = 0;
   if (unsigned char* px = jpgDecodeFile(g_path.c_str(), w, h, own, 0)) std::free(px);
+  for (int channels : {2, 4}) {
+    if (unsigned char* px = rastorDecodeMemory(data, size, RASTOR_MAX_SIDE, channels, w, h, n)) {
+      if (n != channels || !rastorSizeAllowed(w, h)) std::abort();
+      volatile unsigned char sink = px[static_cast<size_t>(w) * h * channels - 1];
+      (void)sink;
+      std::free(px);
+    }
+  }
   return 0;
 }
