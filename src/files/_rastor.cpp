@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
@@ -305,7 +306,22 @@ bool plausible(const unsigned char* d, size_t size) {
         digits = 0;
       }
     }
-    return true;
+    // Width, height and largest sample, then the samples, which must all be there: stb_image
+    // hands back a buffer it never filled when they are not.
+    size_t at = 2;
+    uint64_t v[3] = {0, 0, 0};
+    for (uint64_t& x : v) {
+      while (at < size && (std::isspace(d[at]) || d[at] == '#')) {
+        if (d[at] == '#')
+          while (at < size && d[at] != '\n' && d[at] != '\r') at++;
+        else
+          at++;
+      }
+      if (at >= size || d[at] < '0' || d[at] > '9') return true;  // not a header stb_image takes
+      while (at < size && d[at] >= '0' && d[at] <= '9' && x < 1000000000) x = x * 10 + uint64_t(d[at++] - '0');
+    }
+    const uint64_t sample = v[2] > 255 ? 2 : 1, channels = d[1] == '6' ? 3 : 1;
+    return v[0] * v[1] * channels * sample <= size - std::min(size, at + 1);
   }
   if (size >= 2 && d[0] == 'B' && d[1] == 'M') {
     if (size < 54) return false;
@@ -339,10 +355,42 @@ int sideLimit(int maxSide) {
   return lowered < RASTOR_MAX_SIDE ? std::min(lowered, maxSide) : maxSide;
 }
 
+// w x h pixels of `from` channels as `to` channels (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA), by
+// stb_image's rules: grey is the weighted sum of R, G and B, a missing alpha is opaque. Frees src;
+// null when out of memory.
+unsigned char* convertChannels(unsigned char* src, int w, int h, int from, int to) {
+  if (from == to) return src;
+  const size_t count = size_t(w) * size_t(h);
+  auto* out = static_cast<unsigned char*>(std::malloc(count * size_t(to)));
+  if (!out) {
+    std::free(src);
+    fail("out of memory");
+    return nullptr;
+  }
+  const unsigned char* s = src;
+  unsigned char* d = out;
+  for (size_t i = 0; i < count; i++, s += from, d += to) {
+    const bool colour = from >= 3;
+    const unsigned char grey = colour ? static_cast<unsigned char>((s[0] * 77 + s[1] * 150 + s[2] * 29) >> 8) : s[0];
+    const unsigned char alpha = from == 2 ? s[1] : from == 4 ? s[3] : 255;
+    if (to <= 2) {
+      d[0] = grey;
+    } else {
+      d[0] = colour ? s[0] : grey;
+      d[1] = colour ? s[1] : grey;
+      d[2] = colour ? s[2] : grey;
+    }
+    if (to == 2 || to == 4) d[to - 1] = alpha;
+  }
+  std::free(src);
+  return out;
+}
+
 // stb_image on bytes in memory, the size read from the header before any pixel memory; channels
 // 0 keeps the file's own count (n), 1..4 asks for that many. JPEG content goes to the JPEG codec
 // instead, whatever the file is called: the JPEG decoder of the stb_image we link writes past its
-// Huffman size table on a crafted table header.
+// Huffman size table on a crafted table header. stb_image is never asked to convert channels
+// itself: its PNM reader converts 16-bit samples as if they were 8-bit and reads past its buffer.
 unsigned char* decodeMemory(const unsigned char* data, size_t size, int maxSide, int channels, int& w, int& h,
                             int& n) {
   const int side = sideLimit(maxSide);
@@ -351,21 +399,9 @@ unsigned char* decodeMemory(const unsigned char* data, size_t size, int maxSide,
     const int want = channels == 0 ? 0 : channels <= 2 ? 1 : 3;
     unsigned char* pixels = jpgDecode(nullptr, data, size, side, w, h, own, want);
     if (!pixels) return nullptr;
-    n = channels ? channels : own == 1 ? 1 : 3;
-    if (channels != 2 && channels != 4) return pixels;
-    // grey and alpha, or RGBA: the alpha of a JPEG is opaque
-    const int from = channels - 1;
-    const size_t count = size_t(w) * size_t(h);
-    auto* out = static_cast<unsigned char*>(std::malloc(count * size_t(channels)));
-    if (out)
-      for (size_t i = 0; i < count; i++) {
-        std::memcpy(out + i * size_t(channels), pixels + i * size_t(from), size_t(from));
-        out[i * size_t(channels) + size_t(from)] = 255;
-      }
-    else
-      fail("out of memory");
-    std::free(pixels);
-    return out;
+    const int got = want ? want : own == 1 ? 1 : 3;
+    n = channels ? channels : got;
+    return convertChannels(pixels, w, h, got, n);
   }
   if (size == 0 || size >= INT_MAX) {
     fail(size ? "file too large" : "empty file");
@@ -382,7 +418,7 @@ unsigned char* decodeMemory(const unsigned char* data, size_t size, int maxSide,
   } else if (!allowed(iw, ih)) {
     fail("image too large");
   } else {
-    pixels = stbi_load_from_memory(data, static_cast<int>(size), &iw, &ih, &in, channels);
+    pixels = stbi_load_from_memory(data, static_cast<int>(size), &iw, &ih, &in, 0);
     if (!pixels) {
       const char* why = stbi_failure_reason();
       fail(std::string("cannot decode: ") + (why ? why : "?"));
@@ -396,7 +432,7 @@ unsigned char* decodeMemory(const unsigned char* data, size_t size, int maxSide,
   w = iw;
   h = ih;
   n = channels ? channels : in;
-  return pixels;
+  return convertChannels(pixels, iw, ih, in, n);
 }
 
 // A whole file through decodeMemory with the file's own channels.

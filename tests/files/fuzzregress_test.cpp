@@ -261,3 +261,37 @@ TEST_F(FuzzRegress, PlacingAFileWithoutCompositeFails) {
   EXPECT_EQ(messages.size(), 1u);
   expectStartUpDocumentKept();
 }
+
+// stb_image converts the channels of a 16-bit PNM as if its samples were 8-bit and reads past its
+// buffer; the memory decode converts them itself, after the samples are 8-bit. The fuzz target's
+// input claims more samples than it holds and is refused; the small file converts whole.
+TEST(RastorMemory, SixteenBitSamplesConvertToTheChannelsAskedFor) {
+  const std::vector<uint8_t> found = tstest::readFileBytes(regress("pnm-16bit-asked-for-rgba.pgm"));
+  ASSERT_FALSE(found.empty());
+  std::vector<uint8_t> pgm = {'P', '5', '\n', '3', ' ', '2', '\n', '6', '5', '5', '3', '5', '\n'};
+  const uint16_t samples[6] = {0x0000, 0x1234, 0x8000, 0xFFFF, 0x7F00, 0x00FF};
+  for (uint16_t v : samples) pgm.push_back(uint8_t(v >> 8)), pgm.push_back(uint8_t(v));
+  const std::vector<uint8_t>* const inputs[2] = {&found, &pgm};
+  for (const std::vector<uint8_t>* bytes : inputs) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* grey = rastorDecodeMemory(bytes->data(), bytes->size(), RASTOR_MAX_SIDE, 0, w, h, n);
+    for (int channels : {1, 2, 3, 4}) {
+      SCOPED_TRACE(channels);
+      int cw = 0, ch = 0, cn = 0;
+      unsigned char* px = rastorDecodeMemory(bytes->data(), bytes->size(), RASTOR_MAX_SIDE, channels, cw, ch, cn);
+      ASSERT_EQ(px != nullptr, grey != nullptr);
+      if (!px) continue;
+      ASSERT_EQ(n, 1);
+      ASSERT_EQ(cn, channels);
+      ASSERT_EQ(cw * ch, w * h);
+      for (int i = 0; i < w * h; i++) {
+        for (int k = 0; k < (channels <= 2 ? 1 : 3); k++) ASSERT_EQ(px[i * channels + k], grey[i]) << i;
+        if (channels == 2 || channels == 4) ASSERT_EQ(px[i * channels + channels - 1], 255) << i;
+      }
+      std::free(px);
+    }
+    if (bytes == &pgm) EXPECT_NE(grey, nullptr) << rastorFailure();
+    if (bytes == &found) EXPECT_STREQ(rastorFailure(), "damaged file");  // samples missing
+    std::free(grey);
+  }
+}
