@@ -40,12 +40,6 @@ constexpr float kMinSqueeze = 0.01f;  // the form dab divides by the squeeze
 constexpr int kBlendModeCount = 27;
 constexpr size_t kMaxPathComponent = 255;
 
-// Breadcrumb of the error trap for the span of one reader or writer.
-struct TrapName {
-  explicit TrapName(const char* name) { mtry.addToStr(name); }
-  ~TrapName() { mtry.popBack(); }
-};
-
 void errorBox(const wchar_t* text) { MessageBoxW(0, text, L"error", 0); }
 
 // Reads little-endian fields from a stream of known size, never past `end`. The first failure
@@ -639,7 +633,7 @@ void writeControlsSubrecord(Out& o, const _brushsettings& s) {
 }
 
 void writePreset(Out& o, const _brushsettings& p) {
-  TrapName trap("saveBrush_Preset");
+  Crumb trap("saveBrush_Preset");
   o.i32(kPresetRecordId);
   const long rec = o.beginLength();
   o.i32(kPresetSettingsId);
@@ -656,7 +650,7 @@ void writePreset(Out& o, const _brushsettings& p) {
 
 // One preset record into `p`; false when it is damaged (the caller keeps the old presets).
 bool readPreset(In& in, _brushsettings& p, int32_t partnerOf) {
-  TrapName trap("loadBrush_Preset");
+  Crumb trap("loadBrush_Preset");
   if (in.i32() != kPresetRecordId || in.bad()) return false;
   long outer = 0;
   if (!in.enter(in.i32(), &outer)) return false;
@@ -690,7 +684,7 @@ bool readPreset(In& in, _brushsettings& p, int32_t partnerOf) {
 
 void writeSections(Out& o, const _brush& b) {
   {
-    TrapName trap("saveBrush_sectionMain");
+    Crumb trap("saveBrush_sectionMain");
     o.i32(kMainSectionId);
     const long section = o.beginLength();
     o.i32(kEntryRecordId);
@@ -706,7 +700,7 @@ void writeSections(Out& o, const _brush& b) {
     o.endLength(section);
   }
   {
-    TrapName trap("saveBrush_sectionPresets");
+    Crumb trap("saveBrush_sectionPresets");
     o.i32(kPresetsSectionId);
     const long section = o.beginLength();
     o.i32(b.currentPreset);
@@ -726,7 +720,7 @@ void writeSections(Out& o, const _brush& b) {
 // The main section into the library-entry fields of `b`. False when the section itself cannot be
 // found; then nothing after it can be located either.
 bool readMainSection(In& in, _brush& b) {
-  TrapName trap("loadBrush_sectionMain");
+  Crumb trap("loadBrush_sectionMain");
   long outer = 0;
   if (in.i32() != kMainSectionId || in.bad() || !in.enter(in.i32(), &outer)) {
     errorBox(L"Error read Main Section");
@@ -761,7 +755,7 @@ bool readMainSection(In& in, _brush& b) {
 }
 
 void readPresetsSection(In& in, _brush& b) {
-  TrapName trap("loadBrush_sectionPresets");
+  Crumb trap("loadBrush_sectionPresets");
   long outer = 0;
   if (in.i32() != kPresetsSectionId || in.bad() || !in.enter(in.i32(), &outer)) {
     errorBox(L"Error read Presets Section");
@@ -932,7 +926,7 @@ bool commitOrReport(_atomicfile& af, bool written, const std::wstring& path, std
 
 bool _brush::saveBrush(const std::wstring& path, std::string* error) {
   if (category == -1) return true;
-  TrapName trap("saveBrush");
+  Crumb trap("saveBrush");
   try {
     _atomicfile af(path);
     Out o(af.f());
@@ -950,7 +944,7 @@ bool _brush::saveBrush(const std::wstring& path, std::string* error) {
 }
 
 bool _brush::saveBrushCtrl(const std::wstring& path, std::string* error) {
-  TrapName trap("saveBrushCtrl");
+  Crumb trap("saveBrushCtrl");
   _atomicfile af(path);
   Out o(af.f());
   if (af.ok()) {
@@ -964,7 +958,7 @@ bool _brush::saveBrushCtrl(const std::wstring& path, std::string* error) {
 }
 
 bool _brush::loadBrush(const std::wstring& path) {
-  TrapName trap("loadBrush");
+  Crumb trap("loadBrush");
   return withFile(path, [&](FILE* f, long n) { return readDat(*this, f, n); });
 }
 
@@ -973,7 +967,7 @@ bool _brush::loadBrushData(const void* data, size_t bytes) {
 }
 
 bool _brush::loadBrushCtrl(const std::wstring& path) {
-  TrapName trap("loadBrushCtrl");
+  Crumb trap("loadBrushCtrl");
   return withFile(path, [&](FILE* f, long n) { return readCdat(*this, f, n); });
 }
 

@@ -17,11 +17,6 @@
 
 namespace {
 
-struct Crumb {
-  explicit Crumb(const char* n) { mtry.addToStr(n); }
-  ~Crumb() { mtry.popBack(); }
-};
-
 // Edge fall-off of the soft round dab at relative distance q (antialiasing on, no curve).
 inline float edgeFalloff(float q, float rr, float w0, float boost) {
   if (q < w0) return 1.0f;

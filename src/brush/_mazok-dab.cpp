@@ -12,10 +12,6 @@
 #include "windows/_keyboard.h"
 
 namespace {
-struct Crumb {
-  explicit Crumb(const char* n) { mtry.addToStr(n); }
-  ~Crumb() { mtry.popBack(); }
-};
 constexpr int kRefillKey = 60;
 int32_t sch = 0;  // refill dabs drawn in a row
 }  // namespace

@@ -15,11 +15,6 @@
 
 namespace {
 
-struct Crumb {
-  explicit Crumb(const char* n) { mtry.addToStr(n); }
-  ~Crumb() { mtry.popBack(); }
-};
-
 inline void emptyStrokePixel(uint16_t* s) { s[0] = 0, s[1] = 1, s[2] = 0, s[3] = 0; }
 inline bool untouched(const uint16_t* s) { return s[0] == 0 && s[1] == 1 && s[2] == 0 && s[3] == 0; }
 

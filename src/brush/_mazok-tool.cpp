@@ -15,11 +15,6 @@
 
 namespace {
 
-struct Crumb {
-  explicit Crumb(const char* n) { mtry.addToStr(n); }
-  ~Crumb() { mtry.popBack(); }
-};
-
 // Window pixels to document pixels through the view: the inverse of
 // offset + R(rotation) * zoom * M(p), with M mirroring x when the view is mirrored.
 _point windowToDocument(float x, float y) {

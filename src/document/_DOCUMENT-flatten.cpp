@@ -42,14 +42,6 @@ struct Positions {
   int at(int p) const { return p >= 0 && p < LAYER_SLOTS ? slot[p] : -3; }
 };
 
-class Crumb {
- public:
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
 uint8_t* newBuffer(uint64_t bytes, int fill) {
   uint8_t* b = new (std::nothrow) uint8_t[size_t(bytes)];
   if (b) std::memset(b, fill, size_t(bytes));

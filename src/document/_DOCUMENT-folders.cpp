@@ -12,20 +12,11 @@
 
 namespace {
 
-struct Crumb {
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
 void recordLayerOp(std::initializer_list<int> params) {
   if (!script) return;
   script->iparams.assign(params);
   script->addRecord(8);
 }
-
-bool validSlot(const _DOCUMENT& d, int s) { return d.layers && s >= 0 && s < LAYER_SLOTS; }
 
 // Writes the positions of a reordered stack back into the slots.
 void applyOrder(_DOCUMENT& d, const std::vector<int>& order) {

@@ -15,13 +15,6 @@
 
 namespace {
 
-struct Crumb {
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
 void markLayersPanel() {
   if (wnd) wnd[9].redraw = 1;
 }

@@ -367,13 +367,7 @@ void _DOCUMENT::compositeLayerRows(const _compositestep& st, int ya, int yb) {
           } else if (j.simple) {
             compositeSimpleRow(s, d, n, h);
           } else if (clipBuf) {
-            uint8_t* ca = clipBuf + pi * 4 + 3;
-            for (int i = 0; i < n; i++, s += 4, d += 4, ca += 4) {
-              if (!s[3]) continue;
-              float a = s[3] * h;
-              *ca = uint8_t(int(255 - 255 * a));
-              blend(s, d, 1, 0, j.mode, j.colorMode);
-            }
+            compositeClipBaseRow(s, d, clipBuf + pi * 4 + 3, n, h, j.mode, j.colorMode);
           } else {
             blendRow(s, d, n, h, j.mode, j.colorMode);
           }

@@ -18,14 +18,6 @@ namespace {
 
 constexpr int W_COLORPICKER = 4, W_NAVIGATOR = 8, W_LAYERS = 9;
 
-class Crumb {
- public:
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
 void markWnd(int id) {
   if (wnd) wnd[id].redraw = 1;
 }

@@ -380,13 +380,7 @@ void _DOCUMENT::makeUnderLayer_coreTHREAD(int worker) {
       } else if (j.simple) {
         compositeSimpleRow(s, d, n, h);
       } else if (clipBuf) {
-        uint8_t* ca = clipBuf + (size_t(y) * W + xa) * 4 + 3;
-        for (int i = 0; i < n; i++, s += 4, d += 4, ca += 4) {
-          if (!s[3]) continue;
-          float a = s[3] * h;
-          *ca = uint8_t(int(255 - a * 255));
-          blend(s, d, 1, 0, j.mode, j.colorMode);
-        }
+        compositeClipBaseRow(s, d, clipBuf + (size_t(y) * W + xa) * 4 + 3, n, h, j.mode, j.colorMode);
       } else {
         blendRow(s, d, n, h, j.mode, j.colorMode);
       }

@@ -92,15 +92,6 @@ void fillCanvasByBgc(_DOCUMENT& d, uint8_t* buffer) {
   d.doctex.addOverlayLayer(buffer, 0, 0, d.canvas.width, d.canvas.height, true);
 }
 
-// The function's name on the error trap's breadcrumb while it runs.
-class Crumb {
- public:
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
 }  // namespace
 
 void failCanvasAllocationForTest(int n) { failCanvasAllocAt.store(n > 0 ? n : 0); }

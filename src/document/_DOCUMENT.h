@@ -383,6 +383,9 @@ float rescaleForDpiEdit(float pixels, float newDpi, const std::wstring& previous
 // Re-creates the current document's working memory after it was released. False when memory ran
 // out (the user was told).
 bool changeDocMem();
+// A layer slot of a document that has its layers array.
+inline bool validSlot(const _DOCUMENT& d, int s) { return d.layers && s >= 0 && s < LAYER_SLOTS; }
+inline bool validSlot(const _DOCUMENT* d, int s) { return d && validSlot(*d, s); }
 // The document whose layers array holds l, or null.
 _DOCUMENT* docOfLayer(const _layer* l);
 // Tells the user that memory ran out.

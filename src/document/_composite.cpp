@@ -3,6 +3,7 @@
 // branch-free, since layer alphas vary from pixel to pixel and a mispredicted branch per pixel cost
 // more than the arithmetic.
 #include "document/_composite.h"
+#include "document/_blend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -118,6 +119,15 @@ void compositeSimpleRow(const uint8_t* s, uint8_t* d, int n, float h) {
   }
 #endif
   simpleRowScalar(s, d, n, h);
+}
+
+void compositeClipBaseRow(const uint8_t* s, uint8_t* d, uint8_t* ca, int n, float h, int mode, int colorMode) {
+  for (int i = 0; i < n; i++, s += 4, d += 4, ca += 4) {
+    if (!s[3]) continue;
+    float a = s[3] * h;
+    *ca = uint8_t(int(255 - 255 * a));
+    blend(s, d, 1, 0, mode, colorMode);
+  }
 }
 
 void compositeCloseRows(uint8_t* dst, const uint8_t* entry, int W, int x1, int x2, int y1, int y2) {

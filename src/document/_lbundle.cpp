@@ -8,19 +8,6 @@
 #include "render/_shaders.h"
 #include "windows/_wnd.h"
 
-namespace {
-
-struct Crumb {
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
-bool validSlot(const _DOCUMENT* d, int s) { return d && d->layers && s >= 0 && s < LAYER_SLOTS; }
-
-}  // namespace
-
 _DOCUMENT* _lbundle::owner() const {
   if (!doc) return nullptr;
   for (int i = 0; i < DOC_SLOTS; i++)

@@ -19,18 +19,6 @@
 #include "render/_shaders.h"
 #include "windows/_wnd.h"
 
-namespace {
-
-class Crumb {
- public:
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
-}  // namespace
-
 int fileKindForLoad(const std::wstring& path) {
   const int raster = rastorKindForLoad(path);
   if (raster >= 0) return raster;

@@ -17,21 +17,6 @@
 
 namespace {
 
-class Crumb {
- public:
-  explicit Crumb(const char* name) : on_(name != nullptr) {
-    if (on_) mtry.addToStr(name);
-  }
-  ~Crumb() {
-    if (on_) mtry.popBack();
-  }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-
- private:
-  bool on_;
-};
-
 // ---- Seams to parts that are not built yet ----
 
 // pending: the paper texture's on, under-the-layers and over-the-layers settings and its pixels

@@ -19,14 +19,6 @@
 
 namespace {
 
-class Crumb {
- public:
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
 // ---- Seams to parts that are not built yet ----
 
 // pending: newCanvas / newDoc of the document life cycle; until they land this makes the record

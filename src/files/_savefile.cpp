@@ -28,14 +28,6 @@ int32_t myOpenFilterIndex = 1;
 
 namespace {
 
-class Crumb {
- public:
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
 std::wstring lastThree(const std::wstring& p) { return p.size() >= 3 ? p.substr(p.size() - 3) : std::wstring(); }
 
 // Save and the quick save write only these endings; anything else goes through Save As.

@@ -12,13 +12,6 @@
 
 namespace {
 
-struct Trail {
-  explicit Trail(const char* name) { mtry.addToStr(name); }
-  ~Trail() { mtry.popBack(); }
-  Trail(const Trail&) = delete;
-  Trail& operator=(const Trail&) = delete;
-};
-
 _DOCUMENT* ownerOf(const _ctrlz& h) {
   if (!doc || h.docIndex < 0 || h.docIndex >= DOC_SLOTS) return nullptr;
   _DOCUMENT& d = doc[h.docIndex];
@@ -98,7 +91,7 @@ void _ctrlz::putTile(_layer& l, int t, const _tile& c) {
 // Current-layer records (kinds 0, 7, 20, 23)
 
 void _ctrlz::makeBuf(int x1, int y1, int x2, int y2, int kind, int slot) {
-  Trail trail("makeBuf");
+  Crumb trail("makeBuf");
   standart();
   if (num < 0 || num >= CTRLZ_RECORDS) return;
   _DOCUMENT* d = ownerOf(*this);
@@ -139,7 +132,7 @@ void _ctrlz::addBuf(int t, bool before) {
 }
 
 void _ctrlz::removeBuf(int r, bool undo) {
-  Trail trail("removeBuf");
+  Crumb trail("removeBuf");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[r];
   _DOCUMENT* d = ownerOf(*this);
@@ -217,7 +210,7 @@ void _ctrlz::restorePixels(int r, bool undo) {
 // change and tilesA those after, in the same order.
 
 void _ctrlz::makeBufBundle(int x1, int y1, int x2, int y2, int kind, const std::vector<int>& slots) {
-  Trail trail("makeBufBundle");
+  Crumb trail("makeBufBundle");
   standart();
   if (num < 0 || num >= CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[num];
@@ -232,7 +225,7 @@ void _ctrlz::makeBufBundle(int x1, int y1, int x2, int y2, int kind, const std::
 }
 
 void _ctrlz::addBufBundle(bool before) {
-  Trail trail("addBufBundle");
+  Crumb trail("addBufBundle");
   if (!buf || num < 1 || num > CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[num - 1];
   _DOCUMENT* d = ownerOf(*this);
@@ -271,7 +264,7 @@ void _ctrlz::addBufBundle(bool before) {
 }
 
 void _ctrlz::removeBufBundle(int r, bool undo) {
-  Trail trail("removeBufBundle");
+  Crumb trail("removeBufBundle");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[r];
   _DOCUMENT* d = ownerOf(*this);
@@ -328,7 +321,7 @@ void _ctrlz::restoreBundle(int r, bool undo) {
 // Spans are checked against the canvas and the stored bytes before anything is copied.
 
 void _ctrlz::selection(int aS, int aE, const uint8_t* after, int bS, int bE, const uint8_t* before) {
-  Trail trail("selection");
+  Crumb trail("selection");
   if (!standart()) return;
   if (num < 0 || num >= CTRLZ_RECORDS) return;
   _DOCUMENT* d = ownerOf(*this);

@@ -13,20 +13,11 @@
 
 namespace {
 
-struct Trail {
-  explicit Trail(const char* name) { mtry.addToStr(name); }
-  ~Trail() { mtry.popBack(); }
-  Trail(const Trail&) = delete;
-  Trail& operator=(const Trail&) = delete;
-};
-
 _DOCUMENT* ownerOf(const _ctrlz& h) {
   if (!doc || h.docIndex < 0 || h.docIndex >= DOC_SLOTS) return nullptr;
   _DOCUMENT& d = doc[h.docIndex];
   return &d.undoHistory == &h && d.layers ? &d : nullptr;
 }
-
-bool validSlot(const _DOCUMENT* d, int s) { return d && d->layers && s >= 0 && s < LAYER_SLOTS; }
 
 void markLayersPanel() {
   if (wnd) wnd[9].redraw = 1;
@@ -178,7 +169,7 @@ _ctrlzbuf* newest(_ctrlz& h, int kind) {
 }  // namespace
 
 void _ctrlz::changeLayer(int newSlot) {
-  Trail trail("ctrlz changeLayer");
+  Crumb trail("ctrlz changeLayer");
   _DOCUMENT* d = ownerOf(*this);
   if (!validSlot(d, newSlot)) return;
   _ctrlzbuf* b = openRecord(*this, CTRLZ_CHANGE_LAYER);
@@ -204,7 +195,7 @@ void refreshThumbnail(_layer& l) {
 }  // namespace
 
 void _ctrlz::moveLayerBefore(int x, int y) {
-  Trail trail("moveLayerBefore");
+  Crumb trail("moveLayerBefore");
   _DOCUMENT* d = ownerOf(*this);
   if (!d || !validSlot(d, d->CL)) return;
   _layer& c = d->layers[d->CL];
@@ -222,7 +213,7 @@ void _ctrlz::moveLayerBefore(int x, int y) {
 }
 
 void _ctrlz::moveLayerAfter(int x, int y) {
-  Trail trail("moveLayerAfter");
+  Crumb trail("moveLayerAfter");
   _DOCUMENT* d = ownerOf(*this);
   _ctrlzbuf* b = newest(*this, CTRLZ_MOVE_LAYER);
   if (!d || !b || b->par3 != CTRLZ_OPEN_MOVE || !validSlot(d, d->CL)) return;
@@ -243,7 +234,7 @@ void _ctrlz::moveLayerAfter(int x, int y) {
 }
 
 void _ctrlz::moveLayerBundleBefore() {
-  Trail trail("moveLayerBundleBefore");
+  Crumb trail("moveLayerBundleBefore");
   _DOCUMENT* d = ownerOf(*this);
   if (!d) return;
   d->lbundle.cnum();
@@ -260,7 +251,7 @@ void _ctrlz::moveLayerBundleBefore() {
 }
 
 void _ctrlz::moveLayerBundleAfter() {
-  Trail trail("moveLayerBundleAfter");
+  Crumb trail("moveLayerBundleAfter");
   _DOCUMENT* d = ownerOf(*this);
   _ctrlzbuf* b = newest(*this, CTRLZ_MOVE_BUNDLE);
   if (!d || !b || !validSlot(d, d->CL)) return;
@@ -274,7 +265,7 @@ void _ctrlz::moveLayerBundleAfter() {
 }
 
 void _ctrlz::flip(bool horizontal) {
-  Trail trail("flip");
+  Crumb trail("flip");
   _DOCUMENT* d = ownerOf(*this);
   if (!d) return;
   std::vector<int32_t> bundle;
@@ -287,7 +278,7 @@ void _ctrlz::flip(bool horizontal) {
 }
 
 void _ctrlz::swapLayers(int F, int T, int moved) {
-  Trail trail("swapLayers");
+  Crumb trail("swapLayers");
   _DOCUMENT* d = ownerOf(*this);
   if (!d) return;
   auto at = [d](int p) { return p >= 0 && p < d->numOflayers ? d->findId(p) : -3; };
@@ -348,7 +339,7 @@ void _ctrlz::swapLayers(int F, int T, int moved) {
 }
 
 void _ctrlz::deleteLayer() {
-  Trail trail("ctrlz deleteLayer");
+  Crumb trail("ctrlz deleteLayer");
   _DOCUMENT* d = ownerOf(*this);
   if (!d || !validSlot(d, d->CL)) return;
   const _layer& c = d->layers[d->CL];
@@ -368,7 +359,7 @@ void _ctrlz::deleteLayer() {
 }
 
 void _ctrlz::newLayer_before() {
-  Trail trail("newLayer_before");
+  Crumb trail("newLayer_before");
   _DOCUMENT* d = ownerOf(*this);
   if (!d) return;
   int cur = d->CL;
@@ -379,7 +370,7 @@ void _ctrlz::newLayer_before() {
 }
 
 void _ctrlz::newLayer_after(bool chained) {
-  Trail trail("newLayer_after");
+  Crumb trail("newLayer_after");
   _DOCUMENT* d = ownerOf(*this);
   _ctrlzbuf* b = newest(*this, CTRLZ_NEW_LAYER);
   if (!d || !b) return;
@@ -404,7 +395,7 @@ void _ctrlz::newLayer_after(bool chained) {
 }
 
 void _ctrlz::deleteFolder() {
-  Trail trail("ctrlz deleteFolder");
+  Crumb trail("ctrlz deleteFolder");
   _DOCUMENT* d = ownerOf(*this);
   if (!d || !validSlot(d, d->CL) || !d->layers[d->CL].folder) return;
   int F = d->CL;
@@ -431,7 +422,7 @@ void _ctrlz::deleteFolder() {
 }
 
 void _ctrlz::changeLayerOpacity(float v) {
-  Trail trail("changeLayerOpacity");
+  Crumb trail("changeLayerOpacity");
   _DOCUMENT* d = ownerOf(*this);
   if (!d || !validSlot(d, d->CL)) return;
   float old = d->layers[d->CL].opacity;
@@ -445,7 +436,7 @@ void _ctrlz::changeLayerOpacity(float v) {
 }
 
 void _ctrlz::foldClose(int slot) {
-  Trail trail("foldClose");
+  Crumb trail("foldClose");
   _DOCUMENT* d = ownerOf(*this);
   if (!d) return;
   if (slot < 0) slot = d->CL;
@@ -459,7 +450,7 @@ void _ctrlz::foldClose(int slot) {
 }
 
 void _ctrlz::changeBlmode(int mode) {
-  Trail trail("changeBlmode");
+  Crumb trail("changeBlmode");
   _DOCUMENT* d = ownerOf(*this);
   if (!d || !validSlot(d, d->CL)) return;
   int old = d->layers[d->CL].blendMode;
@@ -471,7 +462,7 @@ void _ctrlz::changeBlmode(int mode) {
 }
 
 void _ctrlz::clippingOnOff() {
-  Trail trail("clippingOnOff");
+  Crumb trail("clippingOnOff");
   _DOCUMENT* d = ownerOf(*this);
   if (!d || !validSlot(d, d->CL)) return;
   int flag = d->layers[d->CL].clipping;
@@ -499,7 +490,7 @@ void _ctrlz::clippingExclude(int r) {
 }
 
 void _ctrlz::makelayersBundleBuf(int kind, bool before) {
-  Trail trail("makelayersBundleBuf");
+  Crumb trail("makelayersBundleBuf");
   _DOCUMENT* d = ownerOf(*this);
   if (!d) return;
   if (before) {
@@ -526,7 +517,7 @@ void _ctrlz::makelayersBundleBuf(int kind, bool before) {
 }
 
 void _ctrlz::makelayersBundleParams(int kind, bool before) {
-  Trail trail("makelayersBundleParams");
+  Crumb trail("makelayersBundleParams");
   _DOCUMENT* d = ownerOf(*this);
   if (!d) return;
   if (before) {
@@ -776,7 +767,7 @@ void _ctrlz::restoreStructure(int r, bool undo) {
 }
 
 void _ctrlz::removeLayersBundleBuf(int r, bool undo) {
-  Trail trail("removeLayersBundleBuf");
+  Crumb trail("removeLayersBundleBuf");
   _DOCUMENT* d = ownerOf(*this);
   if (!d || !buf || r < 0 || r >= CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[r];
@@ -798,7 +789,7 @@ void _ctrlz::removeLayersBundleBuf(int r, bool undo) {
 }
 
 void _ctrlz::removeLayersBundleParams(int r, bool undo) {
-  Trail trail("removeLayersBundleParams");
+  Crumb trail("removeLayersBundleParams");
   _DOCUMENT* d = ownerOf(*this);
   if (!d || !buf || r < 0 || r >= CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[r];

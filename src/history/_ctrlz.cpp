@@ -11,13 +11,6 @@
 
 namespace {
 
-struct Trail {
-  explicit Trail(const char* name) { mtry.addToStr(name); }
-  ~Trail() { mtry.popBack(); }
-  Trail(const Trail&) = delete;
-  Trail& operator=(const Trail&) = delete;
-};
-
 void freeCopy(_tile& t) {
   delete[] t.data;
   t.data = nullptr;
@@ -232,7 +225,7 @@ void _ctrlz::clearLayBuf(int r) {
 }
 
 void _ctrlz::removeLayersMemoryFromBundle(int r) {
-  Trail trail("removeLayersMemoryFromBundle");
+  Crumb trail("removeLayersMemoryFromBundle");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[r];
   _DOCUMENT* d = ownerOf(*this);
@@ -260,7 +253,7 @@ static void releaseKindData(_ctrlz& h, int r) {
 }
 
 void _ctrlz::deleteBufFast(int r) {
-  Trail trail("deleteBufFast");
+  Crumb trail("deleteBufFast");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS) return;
   int q = parkedAt(r);
   if (q >= 0) {
@@ -278,7 +271,7 @@ void _ctrlz::deleteBufFast(int r) {
 }
 
 void _ctrlz::deleteBufDop(int r) {
-  Trail trail("deleteBufDop");
+  Crumb trail("deleteBufDop");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS || parkedAt(r) >= 0) return;
   _ctrlzbuf& b = buf[r];
   _DOCUMENT* d = ownerOf(*this);
@@ -304,7 +297,7 @@ void _ctrlz::deleteBufDop(int r) {
 }
 
 void _ctrlz::deleteBuf(int r) {
-  Trail trail("deleteBuf");
+  Crumb trail("deleteBuf");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS || parkedAt(r) >= 0) return;
   if (buf[r].empty()) {
     buf[r].reset();
@@ -325,7 +318,7 @@ void _ctrlz::deleteBuf(int r) {
 }
 
 void _ctrlz::deleteBufSlow() {
-  Trail trail("deleteBufSlow");
+  Crumb trail("deleteBufSlow");
   if (!buf) return;
   _DOCUMENT* d = ownerOf(*this);
   if (d && d->canvas.strokeActive.load() != 0) return;
@@ -535,7 +528,7 @@ void _ctrlz::compact() {
 }
 
 bool _ctrlz::standart() {
-  Trail trail("standart");
+  Crumb trail("standart");
   ensureBuf();
   _DOCUMENT* d = ownerOf(*this);
   if (d) d->modifiedState = 2;

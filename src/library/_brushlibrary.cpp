@@ -12,13 +12,6 @@ namespace {
 
 constexpr size_t kMaxCategories = 1000;
 
-struct TrapName {
-  explicit TrapName(const char* name) { mtry.addToStr(name); }
-  ~TrapName() { mtry.popBack(); }
-  TrapName(const TrapName&) = delete;
-  TrapName& operator=(const TrapName&) = delete;
-};
-
 struct LibraryEntry {
   int category;
   std::wstring relativePath;  // category folder, "/", file stem
@@ -80,7 +73,7 @@ void relinkFolders(int n) {
 }  // namespace
 
 void loadBrushes() {
-  TrapName trap("loadBrushes");
+  Crumb trap("loadBrushes");
   const std::vector<std::wstring> cats = categoryFolders();
   const std::vector<LibraryEntry> entries = libraryEntries(cats);
   if (entries.size() < 3 || cats.empty()) {
@@ -107,7 +100,7 @@ void loadBrushes() {
 }
 
 void saveBrushes() {
-  TrapName trap("saveBrushes");
+  Crumb trap("saveBrushes");
   // pending: the categories' icon files, the separators between the tabs, the entries' two
   // previews (".pdat", ".idat") and the double-brush partners.
   for (int i = 0; i < numberOfBrushes && size_t(i) < brushf.size(); i++) {

@@ -26,6 +26,22 @@ class _trycatch {
 };
 extern _trycatch mtry;
 
+// The running function's name on the breadcrumb for as long as it runs; a null name adds nothing.
+class Crumb {
+ public:
+  explicit Crumb(const char* name) : on_(name != nullptr) {
+    if (on_) mtry.addToStr(name);
+  }
+  ~Crumb() {
+    if (on_) mtry.popBack();
+  }
+  Crumb(const Crumb&) = delete;
+  Crumb& operator=(const Crumb&) = delete;
+
+ private:
+  bool on_;
+};
+
 // Process status after the program gave up on errors; a clean quit exits with 0.
 constexpr int kErrorExitStatus = 1;
 

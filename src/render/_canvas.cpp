@@ -39,11 +39,6 @@ _DOCUMENT* ownerOf(const _canvas* c) {
   return nullptr;
 }
 
-bool ownerMirrored(const _canvas* c) {
-  const _DOCUMENT* d = ownerOf(c);
-  return d && d->viewMirrored;
-}
-
 // Docked panel columns on each side of the window.
 float dockedWidth(int side) {
   (void)side;

@@ -14,13 +14,6 @@
 
 namespace {
 
-struct Crumb {
-  explicit Crumb(const char* name) { mtry.addToStr(name); }
-  ~Crumb() { mtry.popBack(); }
-  Crumb(const Crumb&) = delete;
-  Crumb& operator=(const Crumb&) = delete;
-};
-
 // A mask pixel counts when it differs from the mask's unpainted colour, any other when it is not
 // transparent.
 bool painted(const _layer& l, const uint8_t* px) {

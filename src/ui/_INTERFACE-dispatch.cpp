@@ -22,14 +22,6 @@ extern int32_t DisplayHeight;
 
 namespace {
 
-// Pushes a name onto the crash trail for the length of a call.
-struct _trail {
-  explicit _trail(const char* name) { mtry.addToStr(name); }
-  ~_trail() { mtry.popBack(); }
-  _trail(const _trail&) = delete;
-  _trail& operator=(const _trail&) = delete;
-};
-
 // ---- What the dispatch reads of the other subsystems ----
 
 _DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < 11) ? &doc[cd] : nullptr; }
@@ -151,7 +143,7 @@ bool _INTERFACE::wndSizeMinMax(_wnd& w, bool limitHeight) {
 
 void _INTERFACE::sendMessage(unsigned msg) {
   if (!wnd) return;
-  _trail trail("sendMessage");
+  Crumb trail("sendMessage");
   mtry.addToStrInt("msg", int(msg), false);
 
   // 1-8: gates. Messages that belong to another interaction are dropped silently.

@@ -22,13 +22,6 @@ extern double FPSherz;
 
 namespace {
 
-struct _trail {
-  explicit _trail(const char* name) { mtry.addToStr(name); }
-  ~_trail() { mtry.popBack(); }
-  _trail(const _trail&) = delete;
-  _trail& operator=(const _trail&) = delete;
-};
-
 bool held() { return wacom && (wacom->buttonDown.load() & 1) != 0; }
 
 bool strokeInProgress() {
@@ -51,7 +44,7 @@ void screenProjection() {
 
 void _INTERFACE::drawWnds() {
   if (!wnd) return;
-  _trail trail("drawWnds");
+  Crumb trail("drawWnds");
   // The update check stays off: there is no built-in version-file address.
   // pending: _trans::cusRedrawAllWnds refreshes the custom windows
   screenProjection();

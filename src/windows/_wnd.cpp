@@ -15,13 +15,6 @@
 
 namespace {
 
-struct _trail {
-  explicit _trail(const char* name) { mtry.addToStr(name); }
-  ~_trail() { mtry.popBack(); }
-  _trail(const _trail&) = delete;
-  _trail& operator=(const _trail&) = delete;
-};
-
 bool isHoldKeyWnd(int j) { return fastwnd.id >= 0 && fastwnd.id == j; }
 
 bool freeTransformActive() {
@@ -41,7 +34,7 @@ _wnd::_wnd() : frameColor(themeColour(DARKBLACK)) {
 // ---- Dispatch ----
 
 void _wnd::getMessage(unsigned msg) {
-  _trail trail("getMessage");
+  Crumb trail("getMessage");
   if (uiMessageTrace) uiMessageTrace("wnd", id, id, msg, false);
   if (irf) irf->currentWindow = id;
 
@@ -122,7 +115,7 @@ void _wnd::getMessageGeneric(unsigned msg) {
 }
 
 void _wnd::drawObjects() {
-  _trail trail("drawObjects");
+  Crumb trail("drawObjects");
   switch (id) {
     case 6: drawObjects_TopMenu(); break;
     case 7: drawObjects_Menu_File(); break;
@@ -248,7 +241,7 @@ void swapIf(_rgbaf& c, const _rgbaf& from, const _rgbaf& to) {
 }  // namespace
 
 void _wnd::setColor(_rgbaf from, _rgbaf to) {
-  _trail trail("setColor");
+  Crumb trail("setColor");
   for (_rgbaf& c : colors) swapIf(c, from, to);
   for (_rgbaf& c : initColors) swapIf(c, from, to);
   swapIf(frameColor, from, to);
