@@ -40,8 +40,17 @@ ts_do() {
 
 # The prologue of a scenario: waits for the main window, the end of start-up and the first drawn
 # interface; sets wid and the window's WIDTH and HEIGHT.
+# xdotool's search reads every window's name, and ends with an X error when one of them goes
+# away under it (start-up creates and drops windows of its own), so the search is repeated.
 ts_start() {
-  wid=$(xdotool search --sync --name "^Tessaro Studio$" | head -n1)
+  local i
+  wid=""
+  for ((i = 0; i < 600; i++)); do
+    wid=$(xdotool search --name "^Tessaro Studio$" 2>/dev/null | head -n1 || true)
+    [ -n "$wid" ] && break
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
   [ -n "$wid" ] || { echo "NO_WINDOW"; return 1; }
   ts_wait_log "Tessaro Studio: started" || { echo "NOT_STARTED"; return 1; }
   ts_wait_log "Tessaro Studio: settled" || { echo "NOT_SETTLED: start-up"; return 1; }
