@@ -342,8 +342,14 @@ void macHandleEvent(const SDL_Event& e) {
       // The handlers read the pointer the last move left; make sure it is this event's.
       if (x != mousex || y != mousey) pointerMoved(x, y, wacom && wacom->buttonDown.load());
       if (e.button.button == SDL_BUTTON_LEFT) {
-        if (down) onMouseLeftDown(x, y);
-        else onMouseLeftUp(x, y);
+        if (down) {
+          // The double-click clock reads the time between the presses themselves.
+          const double gap = presstimes.takeGap();
+          if (gap >= 0) timer[3] = gap;
+          onMouseLeftDown(x, y);
+        } else {
+          onMouseLeftUp(x, y);
+        }
       } else if (e.button.button == SDL_BUTTON_RIGHT) {
         if (down) onRightMouseDown();
         else onRightMouseUp();
@@ -381,6 +387,9 @@ void macHandleEvent(const SDL_Event& e) {
     case SDL_DROPFILE:
       macQueueOpenFile(utf8Path(e.drop.file));
       SDL_free(e.drop.file);
+      break;
+    case SDL_SYSWMEVENT:
+      macNoteSystemEvent(e);
       break;
     default:
       break;

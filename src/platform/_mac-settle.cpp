@@ -1,8 +1,8 @@
 // Settled notes: a GUI scenario sends input from outside the process and must know when the
 // application has handled it and shown the result, however slow the machine. With
-// TESSARO_TEST_SETTLE set, the log gets "Tessaro Studio: settled <n>" each time the application
-// is quiet again after start-up or after input: no input for a moment, frames drawn since, and
-// nothing left to upload, merge or redraw.
+// TESSARO_TEST_SETTLE set, the log gets "Tessaro Studio: settled <n> at <microseconds since
+// 1970>" each time the application is quiet again after start-up or after input: no input for a
+// moment, frames drawn since, and nothing left to upload, merge or redraw.
 #include <SDL.h>
 
 #include <chrono>
@@ -75,7 +75,15 @@ void settleNoteFrame() {
   const bool held = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
   if (d.canvas.strokeActive.load() != 0 && !held) return;
   if (!windowsDrawn()) return;
+  // The time goes with the note: a scenario waits for a note stamped after its input was sent.
+  // Input the window system has already delivered but this step has not handled yet keeps the
+  // application unsettled, so such a note comes after that input has been handled.
+  const long long stamp =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL) || SDL_HasEvent(SDL_DROPFILE)) return;
   pending = false;
   if (++sequence == 1) traceWindows();
-  std::fprintf(stderr, "Tessaro Studio: settled %d\n", sequence);
+  std::fprintf(stderr, "Tessaro Studio: settled %d at %lld\n", sequence, stamp);
 }

@@ -100,10 +100,18 @@ int MacInit() {
   storeLatin1Title("Tessaro Studio");
   openTabletAndTrace();
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_RaiseWindow(macWindow);
   readDisplaySize();
   readDrawableSize();
   return 0;
+}
+
+void macNoteSystemEvent(const SDL_Event& e) {
+  const SDL_SysWMmsg* m = e.syswm.msg;
+  if (!m || m->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x = m->msg.x11.event;
+  if (x.type == ButtonPress && x.xbutton.button == Button1) presstimes.stamped(uint32_t(x.xbutton.time));
 }
 
 int MacCreateTimer() {
@@ -156,9 +164,13 @@ int MacCreateLoop() {
     while (loopRunning && SDL_PollEvent(&e)) {
       // Presses queued behind a slow step would reach the dispatch with no step between them,
       // so the double-click clock would read 0 and a real double click would be missed: the
-      // second press gets its step first.
+      // second press gets its step first (and that step does not count as settled: the press
+      // is still in hand).
       if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
-        if (pressed) macTick();
+        if (pressed) {
+          settleNoteInput();
+          macTick();
+        }
         pressed = true;
       }
       macHandleEvent(e);

@@ -69,6 +69,9 @@ char32_t firstCharOfUtf8(const char* text);
 // One SDL event into the system's logic. Pointer coordinates are scaled from window points to
 // backing pixels; y is already counted from the top.
 void macHandleEvent(const SDL_Event& e);
+// A window-system event SDL passes on as it came (enabled at start-up): takes the stamp of a
+// left press for the double-click clock.
+void macNoteSystemEvent(const SDL_Event& e);
 // The modifier-change handler on explicit flags (used by macHandleEvent and tests).
 void macFlagsChanged(unsigned flags);
 // A key press with its code and the first character of the text it typed (0 for none).

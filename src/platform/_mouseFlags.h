@@ -1,6 +1,7 @@
 // Pointer entry points of the application core and the interface state snapshot taken at each
 // left press. The platform view calls these with backing-pixel positions, y from the top.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -42,6 +43,33 @@ constexpr double kDoubleClickSeconds = 0.23, kDoubleClickTopBarSeconds = 0.18,
                  kDoubleClickRepeatSeconds = 0.4;
 constexpr float kDoubleClickDistance = 10.0f;
 constexpr int kTopBarWindow = 6;
+
+// The time between two left presses as the window system stamped them (milliseconds on its own
+// clock, which wraps). The main loop's clock measures when the presses were handled instead,
+// and a slow step in between stretches that past the double-click limit.
+class _presstimes {
+ public:
+  // The window system's stamp of the left press the next pointer event brings.
+  void stamped(uint32_t ms) {
+    next = ms;
+    haveNext = true;
+  }
+  // At a left press: seconds since the previous one when both were stamped, else a negative
+  // value (a press from elsewhere, or the first one), and the main loop's clock stays in charge.
+  double takeGap() {
+    double gap = -1;
+    if (haveNext && havePrev) gap = std::max(uint32_t(next - prev), uint32_t(1)) / 1000.0;
+    havePrev = haveNext;
+    prev = next;
+    haveNext = false;
+    return gap;
+  }
+
+ private:
+  uint32_t next = 0, prev = 0;
+  bool haveNext = false, havePrev = false;
+};
+extern _presstimes presstimes;
 
 // ---- Input trace --------------------------------------------------------------------------------
 // Every message the platform layer hands to the interface, with the pointer in backing pixels and

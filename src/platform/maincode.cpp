@@ -152,6 +152,7 @@ void (*spineTrace)(const char*) = nullptr;
 
 // Input dispatch.
 _mouseFlags mouseFlags;
+_presstimes presstimes;
 float oldmousestartx = 0, oldmousestarty = 0;
 float smoothzoom = 1.0f;
 

@@ -20,9 +20,16 @@ void _closealldocs::calculate() {
     if (wnd && !wnd[72].visible) mydialogbox.takeResult(2);
     return;
   }
+  if (!doc) onWndClose();
+  // A stroke still drawing its tail or waiting out the brush's release delay has not reached
+  // its layer yet, and the document does not count as modified until it has: closing now would
+  // drop the stroke without asking.
+  if (doc[cd].canvas.strokeActive.load() != 0) {
+    ticks = 0;
+    return;
+  }
   if (++ticks < 3) return;
   ticks = 0;
-  if (!doc) onWndClose();
   int first = -1, count = 0;
   for (int s = 1; s <= 9; s++)
     if (doc[s].layers) {

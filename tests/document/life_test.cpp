@@ -191,6 +191,11 @@ TEST_F(Life, CloseAllAsksAboutEachModifiedDocumentAndStopsOnCancel) {
   auto ticks = [](int n) {
     for (int i = 0; i < n; i++) _closealldocs::calculate();
   };
+  // A stroke that has not reached its layer yet holds the close until it has.
+  D().canvas.strokeActive.exchange(1);
+  ticks(9);
+  EXPECT_EQ(occupied(), (std::vector<int>{1, 3, 5}));
+  D().canvas.strokeActive.exchange(0);
   ticks(2);
   EXPECT_EQ(occupied(), (std::vector<int>{1, 3, 5}));
   ticks(1);

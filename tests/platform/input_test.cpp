@@ -532,3 +532,25 @@ TEST(Cursor, DrawnAtThePointerWithItsHotSpot) {
   globcursor = 0;
   mousex = mousey = 0;
 }
+
+// The double-click gap comes from the window system's stamps of the two presses, also across
+// the wrap of its 32-bit millisecond clock; a press without a stamp leaves the main loop's clock
+// in charge for itself and the press after it.
+TEST(PressTimes, GapsFromStampsAcrossTheWrapAndOnlyBetweenStampedPresses) {
+  _presstimes p;
+  p.stamped(1000);
+  EXPECT_LT(p.takeGap(), 0);  // the first press has nothing to measure from
+  p.stamped(1120);
+  EXPECT_DOUBLE_EQ(p.takeGap(), 0.12);
+  p.stamped(1120);
+  EXPECT_DOUBLE_EQ(p.takeGap(), 0.001);  // the same stamp still reads as later
+  p.stamped(0xFFFFFFF0u);
+  p.takeGap();
+  p.stamped(0x40);
+  EXPECT_DOUBLE_EQ(p.takeGap(), 0.08);
+  EXPECT_LT(p.takeGap(), 0);  // an unstamped press
+  p.stamped(0x60);
+  EXPECT_LT(p.takeGap(), 0);  // and the one after it
+  p.stamped(0x90);
+  EXPECT_DOUBLE_EQ(p.takeGap(), 0.048);
+}

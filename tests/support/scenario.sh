@@ -15,24 +15,33 @@ ts_wait_log() {
   [ "$(grep -c -F -- "$text" "$APP_LOG" || true)" -ge "$count" ]
 }
 
-ts_settled_count() { grep -c -F "Tessaro Studio: settled" "$APP_LOG" || true; }
+# The wall clock in microseconds, as the settled notes give it.
+ts_now() { echo "${EPOCHREALTIME/[.,]/}"; }
 
-# ts_mark before an input, ts_settle after it: waits until the application settled after that
-# input. The input must reach the application: a move onto the pointer's own place sends none.
-ts_mark() { TS_MARK=$(ts_settled_count); }
+# ts_settle: waits until the application settled after every input sent so far. xdotool has
+# returned, so the X server holds that input; a note is only written when none of it is left
+# unhandled, so the first note stamped from now on comes after all of it.
 ts_settle() {
-  ts_wait_log "Tessaro Studio: settled" $((${TS_MARK:-0} + 1)) 300 || { echo "NOT_SETTLED: $*"; return 1; }
-  ts_mark
+  local since i
+  since=$(ts_now)
+  for ((i = 0; i < 300; i++)); do
+    awk -v t="$since" '/Tessaro Studio: settled [0-9]+ at [0-9]+$/ { if ($NF + 0 >= t + 0) found = 1 }
+      END { exit !found }' "$APP_LOG" && return 0
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "NOT_SETTLED: $*"
+  return 1
 }
 
 ts_pointer() { xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=' | tr '\n' ' '; }
 
 # ts_do COMMAND...: runs one input command (xdotool ...) and waits until the application settled.
-# A move that leaves the pointer where it was reaches nobody and has nothing to wait for.
+# The input must reach the application: a move that leaves the pointer where it was reaches
+# nobody and has nothing to wait for.
 ts_do() {
   local before=""
   [ "$1 $2" = "xdotool mousemove" ] && before=$(ts_pointer)
-  ts_mark
   "$@"
   [ -n "$before" ] && [ "$(ts_pointer)" = "$before" ] && return 0
   ts_settle "$*"
@@ -54,6 +63,5 @@ ts_start() {
   [ -n "$wid" ] || { echo "NO_WINDOW"; return 1; }
   ts_wait_log "Tessaro Studio: started" || { echo "NOT_STARTED"; return 1; }
   ts_wait_log "Tessaro Studio: settled" || { echo "NOT_SETTLED: start-up"; return 1; }
-  ts_mark
   eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
