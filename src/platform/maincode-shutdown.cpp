@@ -3,6 +3,16 @@
 
 #include "platform/_includes.h"
 
+namespace {
+// Leaves the breadcrumb, then frees one array start-up made and clears its pointer.
+template <class T>
+void freeLabelled(const char* label, T*& p) {
+  mtry.addToStrLabel(label);
+  delete[] p;
+  p = nullptr;
+}
+}  // namespace
+
 // The heap objects start-up made, in the order shutdown frees them; each pointer is left null.
 void releaseStartupObjects() {
   delete[] mazok;
@@ -24,37 +34,19 @@ void releaseStartupObjects() {
   mtry.addToStrLabel("11");
   for (auto& g : groupiconf) g.destructor();
   groupiconf.clear();
-  mtry.addToStrLabel("12");
-  delete[] wnd;
-  wnd = nullptr;
-  mtry.addToStrLabel("13");
-  delete[] doc;
-  doc = nullptr;
-  mtry.addToStrLabel("14");
-  delete[] loc;
-  loc = nullptr;
+  freeLabelled("12", wnd);
+  freeLabelled("13", doc);
+  freeLabelled("14", loc);
   mtry.addToStrLabel("15");
   if (wacom) wacom->onDestroy();
   delete[] wacom;
   wacom = nullptr;
-  mtry.addToStrLabel("16");
-  delete[] keyb;
-  keyb = nullptr;
-  mtry.addToStrLabel("17");
-  delete[] previewlayer;
-  previewlayer = nullptr;
-  mtry.addToStrLabel("18");
-  delete[] irf;
-  irf = nullptr;
-  mtry.addToStrLabel("19");
-  delete[] script;
-  script = nullptr;
-  mtry.addToStrLabel("20");
-  delete[] fraw;
-  fraw = nullptr;
-  mtry.addToStrLabel("21");
-  delete[] mysync;
-  mysync = nullptr;
+  freeLabelled("16", keyb);
+  freeLabelled("17", previewlayer);
+  freeLabelled("18", irf);
+  freeLabelled("19", script);
+  freeLabelled("20", fraw);
+  freeLabelled("21", mysync);
 }
 
 void onWndClose() {

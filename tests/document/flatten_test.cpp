@@ -11,6 +11,7 @@
 #include "files/_options.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -19,17 +20,7 @@ constexpr int W = 16, H = 8;
 class Flatten : public DocTest {
  protected:
   std::vector<std::string> messages;
-  DialogProvider old;
-  void SetUp() override {
-    old = setDialogProvider([this](const DialogRequest& r) {
-      messages.push_back(r.text);
-      return DialogAnswer{1, {}};
-    });
-  }
-  void TearDown() override {
-    setDialogProvider(old);
-    DocTest::TearDown();
-  }
+  tstest::MessageLog log{messages};
   // Fills canvas rectangle [x1, x2) x [y1, y2) of a layer with one colour.
   static void fill(_layer& l, int x1, int y1, int x2, int y2, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     for (int y = y1; y < y2; y++)

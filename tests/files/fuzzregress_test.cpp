@@ -33,13 +33,9 @@ class FuzzRegress : public ::testing::Test {
   tstest::TempProfile profile;
   tstest::TempDir dir;
   std::vector<std::string> messages;
-  DialogProvider old;
+  tstest::MessageLog log{messages};
 
   void SetUp() override {
-    old = setDialogProvider([this](const DialogRequest& r) {
-      messages.push_back(r.text);
-      return DialogAnswer{1, {}};
-    });
     doc = new _DOCUMENT[DOC_SLOTS];
     for (int i = 0; i < DOC_SLOTS; i++) doc[i].docIndex = i;
     cd = 1;
@@ -48,7 +44,6 @@ class FuzzRegress : public ::testing::Test {
     doc[1].modifiedState = 1;
   }
   void TearDown() override {
-    setDialogProvider(old);
     delete[] doc;
     doc = nullptr;
     cd = 1;

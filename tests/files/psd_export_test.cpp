@@ -27,19 +27,9 @@ constexpr int W = 150, H = 100;
 class PsdExport : public DocTest {
  protected:
   std::vector<std::string> messages;
-  DialogProvider old;
+  tstest::MessageLog log{messages};
   tstest::TempDir dir;
 
-  void SetUp() override {
-    old = setDialogProvider([this](const DialogRequest& r) {
-      messages.push_back(r.text);
-      return DialogAnswer{1, {}};
-    });
-  }
-  void TearDown() override {
-    setDialogProvider(old);
-    DocTest::TearDown();
-  }
   fs::path at(const std::string& n) const { return dir.path() / n; }
 
   // Positions (= slots): 0 Base, 1 Ink (multiply, 40 %), 2 its mask (black default, unlinked,

@@ -25,20 +25,12 @@ namespace {
 class PsdImport : public DocTest {
  protected:
   std::vector<std::string> messages;
-  DialogProvider old;
+  tstest::MessageLog log{messages};
   tstest::TempDir dir;
 
   void SetUp() override {
-    old = setDialogProvider([this](const DialogRequest& r) {
-      messages.push_back(r.text);
-      return DialogAnswer{1, {}};
-    });
     makeDoc(10, 10, 1);
     D().modifiedState = 1;  // the untouched start-up document: an import replaces it
-  }
-  void TearDown() override {
-    setDialogProvider(old);
-    DocTest::TearDown();
   }
   // The composite of the imported layers over the document's white background.
   const uint8_t* composite() {

@@ -34,17 +34,7 @@ class RastorExport : public DocTest {
  protected:
   tstest::TempDir dir;
   std::vector<std::string> messages;
-  DialogProvider old;
-  void SetUp() override {
-    old = setDialogProvider([this](const DialogRequest& r) {
-      messages.push_back(r.text);
-      return DialogAnswer{1, {}};
-    });
-  }
-  void TearDown() override {
-    setDialogProvider(old);
-    DocTest::TearDown();
-  }
+  tstest::MessageLog log{messages};
   // Three layers: a half-transparent backdrop, a multiply layer clipped to it and a masked layer.
   void layered() {
     makeDoc(24, 10, 4);

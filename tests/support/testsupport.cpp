@@ -14,9 +14,24 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/_globalFUNC.h"
+
 namespace fs = std::filesystem;
 
 namespace tstest {
+
+struct MessageLog::Earlier {
+  DialogProvider provider;
+};
+
+MessageLog::MessageLog(std::vector<std::string>& texts) : earlier_(std::make_unique<Earlier>()) {
+  earlier_->provider = setDialogProvider([&texts](const DialogRequest& r) {
+    texts.push_back(r.text);
+    return DialogAnswer{1, {}};
+  });
+}
+
+MessageLog::~MessageLog() { setDialogProvider(earlier_->provider); }
 
 static fs::path makeTempDir(const char* stem) {
   std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();

@@ -1,6 +1,7 @@
 // Helpers shared by the test binaries.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ class TempProfile {
   std::filesystem::path root_;
   std::string oldValue_;
   bool hadOld_ = false;
+};
+
+// While it lives, every message box and dialog the code under test asks for is answered with the
+// first button and no path, and its text is appended to `texts`; the answer provider in place
+// before comes back at the end.
+class MessageLog {
+ public:
+  explicit MessageLog(std::vector<std::string>& texts);
+  ~MessageLog();
+  MessageLog(const MessageLog&) = delete;
+  MessageLog& operator=(const MessageLog&) = delete;
+
+ private:
+  struct Earlier;
+  std::unique_ptr<Earlier> earlier_;
 };
 
 // A temporary folder removed at the end of the test.
