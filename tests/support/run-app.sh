@@ -3,7 +3,8 @@
 # Arguments after the executable are passed to it. The scenario sees $APP (the executable), $APP_PID and $DISPLAY; its last line's status is kept.
 # The scenario also sees $APP_LOG, the file the app's output goes to while it runs, and the
 # functions of scenario.sh (ts_start, ts_do, ...), for which the app writes its settled notes.
-# After the scenario the app gets up to 20 s to exit; "APP_EXIT=<status>" is printed at the end.
+# After the scenario the app gets up to 20 s to exit; "APP_EXIT=<status>" is printed, then the X
+# server's own messages after "XVFB_LOG:".
 set -u
 app="$1"
 shift  # any further arguments go to the application
@@ -12,9 +13,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Leaks inside the X, GL and toolkit libraries are not the program's (see scripts/lsan.supp).
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/../../scripts/lsan.supp:print_suppressions=0}"
 export APP="$app" SCENARIO="$scenario" TS_LIB="$here/scenario.sh" TESSARO_TEST_SETTLE=1
-exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+# The X server's own messages go to a file that is printed after the run, for when it fails.
+xvfb_log=$(mktemp "${TMPDIR:-/tmp}/tessaro-xvfb-XXXXXX.log")
+xvfb-run -a -e "$xvfb_log" -s "-screen 0 1600x1000x24" bash -c '
   APP_LOG=$(mktemp "${TMPDIR:-/tmp}/tessaro-app-XXXXXX.log")
   export APP_LOG
+  # The server has said it is ready; make sure it also answers before the application asks.
+  for i in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   "$APP" "$@" > "$APP_LOG" 2>&1 &
   APP_PID=$!
   export APP_PID
@@ -28,3 +33,8 @@ $SCENARIO"
   echo "SCENARIO_EXIT=$sst"
   echo "APP_EXIT=$ast"
 ' bash "$@"
+st=$?
+echo "XVFB_LOG:"
+cat "$xvfb_log"
+rm -f "$xvfb_log"
+exit $st
