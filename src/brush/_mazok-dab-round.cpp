@@ -302,6 +302,334 @@ inline int64_t wrap(int64_t v, int64_t n) {
   return v < 0 ? v + n : v;
 }
 
+// What every pixel of one dab reads, fixed before the first pixel: the document, the brush's
+// values at the dab, the disc's geometry and the options that shape the pixels.
+struct Dab {
+  _DOCUMENT* D = nullptr;
+  _brush* B = nullptr;
+  uint16_t* buf = nullptr;   // the stroke buffer
+  uint16_t* mask = nullptr;  // the double brush's mask buffer
+  int64_t W = 0, H = 0, total = 0;
+  float col[3] = {};         // colour 0..255
+  float M = 0;               // the colour's alpha as given (wet paint stores it)
+  float opacity = 0, A = 0;  // opacity.cur, and the dab's alpha: colour alpha x opacity / 255
+  float size = 0, R = 0, Rp = 0, W0 = 0, boost = 0, limit2 = 0, inner2 = 0, k = 0;
+  float fx0 = 0, fy0 = 0;    // sub-pixel part of the offsets
+  int64_t ix = 0, iy = 0;
+  int64_t cs = 0, ce = 0, rs = 0, re = 0;  // the box of offsets the dab may touch, clipped
+  const float* fade = nullptr;     // the hardness curve's table
+  const float* falloff = nullptr;  // fall-off by whole squared distance, or null
+  const _dabtexture* tex = nullptr;
+  int64_t tw = 1, th = 1;
+  float cosT = 1, sinT = 0;
+  float U0 = 1, texEffect = 0, gradAmount = 0;
+  int gradMode = -1, texMode = 0;
+  bool pickMode = false, maskWriter = false, maskReader = false, texOn = false, texColour = false;
+  bool aa = false, curve = false, edgeAA = false, wholePixel = false;
+  bool wet = false, seamless = false, selOn = false, cloneOn = false, dither = false, paper = false;
+};
+
+// One pixel of the dab while the options shape it.
+struct DabPixel {
+  float alpha = 0;
+  float col[3] = {};
+  float Mp = 0;          // the stroke alpha wet paint stores
+  float cloneAlpha = 1;  // the clone source's alpha
+  float X = 1;           // the double brush's mask factor
+  float U = 1;           // transparency: the highest alpha the stroke may reach here
+};
+
+// ---- The plain dab: a mask of row runs, kept while size, hardness and opacity stay, written a
+// row run at a time ----
+
+// The plain dab's mask; a curve's table may change in place, so a curve dab always rebuilds it.
+const DabMask& plainMask(const Dab& d) {
+  if (!d.curve && dabMask.same(d.size, d.W0, d.A, d.aa)) return dabMask;
+  auto alphaAt = [&](int64_t d2i) {
+    float alpha = d.A;
+    if (d.curve) alpha *= d.fade[std::min<int64_t>(int64_t(d.k * float(d2i)), 39999)];
+    else if (d.aa) alpha *= d.falloff[d2i];
+    return alpha;
+  };
+  DabMask& m = dabMask;
+  m.valid = false;
+  const int64_t rs0 = int64_t(-3 - d.R), re0 = int64_t(3 + d.R);
+  m.rs = rs0;
+  m.rows.assign(size_t(re0 - rs0), {});
+  m.alpha.clear();
+  for (int64_t i = rs0; i < re0; i++) {
+    const int64_t dy2 = (i + 1) * (i + 1);
+    if (float(dy2) >= d.limit2) continue;
+    // the row's pixels inside the disc form one run; find its exact ends once
+    const float half = std::sqrt(std::max(0.0f, d.limit2 - float(dy2))) + 1;
+    int64_t jlo = std::max(rs0, int64_t(std::floor(-half - 1)));
+    int64_t jhi = std::min(re0, int64_t(std::ceil(half - 1)) + 1);
+    auto inside = [&](int64_t j) { return float((j + 1) * (j + 1) + dy2) < d.limit2; };
+    while (jlo < jhi && !inside(jlo)) jlo++;
+    while (jhi > jlo && !inside(jhi - 1)) jhi--;
+    DabMask::Row& row = m.rows[size_t(i - rs0)];
+    row.jlo = jlo, row.jhi = jhi, row.at = m.alpha.size();
+    for (int64_t j = jlo; j < jhi; j++) m.alpha.push_back(alphaAt((j + 1) * (j + 1) + dy2));
+    m.alpha.insert(m.alpha.end(), 8, 0.0f);
+  }
+  m.size = d.size, m.W0 = d.W0, m.A = d.A, m.aa = d.aa, m.valid = true;
+  return m;
+}
+
+// The mask's rows clipped to the box, into the stroke buffer.
+void writePlainRows(const Dab& d, const DabMask& m) {
+  const uint16_t solid[4] = {uint16_t(int(d.col[0] * 257 + 0.5f)), uint16_t(int(d.col[1] * 257 + 0.5f)),
+                             uint16_t(int(d.col[2] * 257 + 0.5f)), 65535};
+#if defined(TS_DAB_AVX2)
+  const bool avx2 = _mazok::dabAvx2 && haveAvx2();
+#endif
+  for (int64_t i = std::max(d.rs, m.rs); i < d.re && i - m.rs < int64_t(m.rows.size()); i++) {
+    const DabMask::Row& row = m.rows[size_t(i - m.rs)];
+    const int64_t jlo = std::max(row.jlo, d.cs), jhi = std::min(row.jhi, d.ce);
+    if (jlo >= jhi) continue;
+    uint16_t* s = d.buf + 4 * ((d.iy + i) * d.W + d.ix + jlo);
+    const float* al = m.alpha.data() + row.at + (jlo - row.jlo);
+    const int64_t n = jhi - jlo;
+#if defined(TS_DAB_AVX2)
+    if (avx2) {
+      writeRowAvx2(s, al, n, d.col, solid, d.U0);
+      continue;
+    }
+#endif
+#if defined(__SSE2__)
+    writeRowSse2(s, al, n, d.col, solid, d.U0);
+#else
+    for (int64_t t = 0; t < n; t++, s += 4)
+      if (al[t] > 0.0001f) paintPixel(s, al[t], d.col, d.U0, solid);
+#endif
+  }
+}
+
+// ---- The general dab, pixel by pixel: the disc, one modifier per option, then the write. The
+// modifiers run in the order paintPixelOfDab calls them: each rounds its product, so the order
+// is part of the stored values ----
+
+// Pick-up: the colour and alpha come from the stroke object's pick-up grid.
+inline void pickUp(const Dab& d, DabPixel& p, float dx, float dy) {
+  mazok[cm].pickup.calculateCurquadPut(dx + 3 + d.R, dy + 3 + d.R, 2 * (3 + d.R));
+  float cr, cg, cb, ca;
+  mazok[cm].pickup.calculateColor(cr, cg, cb, ca);
+  p.col[0] = cr, p.col[1] = cg, p.col[2] = cb;
+  p.Mp = ca;
+  p.alpha = d.opacity / 255 * ca;
+}
+
+// Clone stamp: the source's colour, and its alpha on top of the dab's.
+inline void cloneSource(DabPixel& p, int64_t index) {
+  myclone.calculate(index, p.col, p.cloneAlpha);
+  p.alpha *= p.cloneAlpha;
+}
+
+// The brush gradient: radial (mode 0) by squared distance, else linear along the dab's angle.
+inline void gradient(const Dab& d, DabPixel& p, int64_t i, int64_t j, float d2) {
+  float q;
+  if (d.gradMode == 0) {
+    q = d2 / d.limit2;
+  } else {
+    const float u = float(j - d.cs) + d.fx0, v = float(i - d.rs) + d.fy0;
+    q = std::fabs(d.R - ((d.R - u) * d.cosT - (d.R - v) * d.sinT)) / d.size;
+  }
+  // pending: Lab documents convert the gradient colour first
+  const _rgbaf gc = d.B->gradient.getRgbaf(q);
+  const float k = d.gradAmount;
+  p.col[0] = (1 - k) * p.col[0] + 255 * gc.r * k;
+  p.col[1] = (1 - k) * p.col[1] + 255 * gc.g * k;
+  p.col[2] = (1 - k) * p.col[2] + 255 * gc.b * k;
+  p.alpha *= gc.a;
+}
+
+// The disc's edge: the soft fall-off without a hardness curve, the curve's edge softening with one.
+inline void discEdge(const Dab& d, DabPixel& p, float d2) {
+  if (d.aa && !d.curve)
+    p.alpha *= d.falloff ? d.falloff[int64_t(d2)] : edgeFalloff(std::sqrt(d2) / d.Rp, d.Rp, d.W0, d.boost);
+  if (d.edgeAA && (d2 > d.inner2 || d.size < 20)) {
+    const float e = std::min(3.0f, 1 + 0.0075f * d2);
+    if (d2 > (d.R - e) * (d.R - e)) p.alpha = std::max(0.0f, p.alpha * (1 - (std::sqrt(d2) - (d.R - e)) / e));
+  }
+}
+
+// Double brush, main object: the partner's mask shapes the dab.
+inline void doubleBrushMask(const Dab& d, DabPixel& p, int64_t pixel) {
+  const float m = d.mask[pixel] / 65535.0f;
+  p.X = 1 - (d.B->invertMask ? m : 1 - m) * d.B->dblEffect.cur;
+  p.alpha *= p.X;
+}
+
+// Brush texture at canvas pixel (px, py): its grey changes alpha and transparency by the
+// texture mode, its colour (or grey) tints the colour.
+void texture(const Dab& d, DabPixel& p, int64_t px, int64_t py) {
+  const _brush& B = *d.B;
+  const _dabtexture& tex = *d.tex;
+  const int64_t tw = d.tw, th = d.th;
+  const float texEffect = d.texEffect;
+  float* col = p.col;
+  int64_t tx = px, ty = py;
+  if (d.seamless) {
+    if (tx < 0) tx += ((-tx) / tw + 1) * tw;
+    if (ty < 0) ty += ((-ty) / th + 1) * th;
+  }
+  tx += std::clamp(B.texOffsetX, 0, 999999);
+  ty += std::clamp(B.texOffsetY, 0, 999999);
+  tx = wrap(tx, tw * 2), ty = wrap(ty, th * 2);
+  int64_t tx2, ty2;
+  if (B.texMirror) {
+    tx2 = (tx / tw) & 1 ? tw - 1 - tx % tw : tx % tw;
+    ty2 = (ty / th) & 1 ? th - 1 - ty % th : ty % th;
+  } else {
+    tx2 = tx % tw, ty2 = ty % th;
+  }
+  const int64_t l = tx2 + tw * ty2;
+  const float gr = tex.grey[l] / 255.0f;
+  const int Q = tex.channels;
+  float ta = 1;
+  if (d.texColour) {
+    if (Q > 2 && tex.colour) {
+      const uint8_t* tc = tex.colour + l * Q;
+      float t3[3] = {float(tc[0]), float(tc[1]), float(tc[2])};
+      if (Q == 4) {
+        ta = tc[3] / 255.0f;
+        for (int c = 0; c < 3; c++) t3[c] = float(int(t3[c] * ta + (1 - ta) * col[c]));
+      }
+      if (d.D->colorMode == 0) {
+        for (int c = 0; c < 3; c++) col[c] = col[c] * (1 - texEffect) + (t3[c] / 255) * col[c] * texEffect;
+      } else {
+        col[0] = col[0] * (1 - texEffect) + (t3[0] / 255) * col[0] * texEffect;
+        col[1] = col[1] * (1 - texEffect) + std::min(255.0f, t3[1] * col[1] / 128) * texEffect;
+        col[2] = col[2] * (1 - texEffect) + (255 - std::min(255.0f, (255 - col[2]) * (255 - t3[2]) / 128)) * texEffect;
+      }
+    } else {
+      const int n = d.D->colorMode == 0 ? 3 : 1;
+      for (int c = 0; c < n; c++) col[c] = col[c] * (1 - texEffect) + col[c] * gr * texEffect;
+    }
+  }
+  float& alpha = p.alpha;
+  float& U = p.U;
+  if (d.texMode == 50) {
+    if (B.texAffectOpacity) alpha = std::max(0.0f, (1 - texEffect) * alpha + (alpha - (1 - alpha) * gr) * texEffect);
+    if (B.texAffectTransparency) U = std::max(0.0f, (1 - texEffect) * U + (U - (1 - alpha) * gr) * texEffect);
+  } else if (d.texMode == 21) {
+    if (B.texAffectOpacity) alpha = std::max(0.0f, alpha - gr * texEffect);
+    if (B.texAffectTransparency) U = std::max(0.0f, U - gr * texEffect);
+  } else if (d.texMode == 3) {
+    if (B.texAffectOpacity) alpha *= 1 - gr * texEffect;
+    if (B.texAffectTransparency) U *= 1 - gr * texEffect;
+  }
+  if (d.texColour && Q == 4) U = U * (1 - texEffect) + ta * U * texEffect;
+}
+
+// Double brush, partner object: the dab raises the mask instead of painting, capped by the
+// transparency.
+inline void writeMask(const Dab& d, const DabPixel& p, int64_t pixel) {
+  const float m = d.mask[pixel] / 65535.0f;
+  const float v = std::min(d.U0, (1 - p.alpha) * m + p.alpha);
+  d.mask[pixel] = uint16_t(int(std::max(m, v) * 65535 + 0.5f));
+}
+
+// The stroke-buffer write of a shaped pixel: an opaque dab under full transparency writes
+// without reading; below 1 the blend keeps the stroke under its transparency, and wet paint
+// stores its own alpha.
+void writeStroke(const Dab& d, const DabPixel& p, uint16_t* s, int64_t pixel) {
+  const float alpha = p.alpha, U = p.U;
+  if (alpha >= 0.999f && U >= 1 && d.gradMode == -1 && !d.maskReader && !d.texColour) {
+    s[0] = uint16_t(int(p.col[0] * 257 + 0.5f));
+    s[1] = uint16_t(int(p.col[1] * 257 + 0.5f));
+    s[2] = uint16_t(int(p.col[2] * 257 + 0.5f));
+    if (!d.wet) {
+      s[3] = 65535;
+    } else {
+      float na = d.texMode == 50 ? 65535.0f : float(int(std::clamp(p.Mp, 0.0f, 1.0f) * 65535 + 0.5f));
+      if (d.selOn) {
+        const float sv = d.D->selectMask[pixel] / 255.0f;
+        na = float(int((1 - sv) * s[3] + sv * na + 0.5f));
+      }
+      s[3] = uint16_t(na);
+    }
+    return;
+  }
+  float a0 = s[3] / 65535.0f;
+  bool writeAlpha = true;
+  if (!d.wet && U < 0.999f) {
+    if (a0 > U) writeAlpha = false;
+    else if (U == 0) return;
+    else a0 /= U;
+  }
+  const float Ap = alpha + a0 - alpha * a0;
+  if (Ap == 0) return;
+  float Dv = Ap;
+  if (d.dither) {
+    const double rho = double(xorshf96()) * 0x1p-63;
+    if (a0 / 1.8 > rho) Dv = 0.99f * Ap;
+  }
+  const float inv = 1 / Ap, wOld = (1 - alpha) * a0 * inv, wNew = 257 * alpha * inv;
+  for (int c = 0; c < 3; c++) s[c] = uint16_t(std::clamp(int(s[c] * wOld + p.col[c] * wNew + 0.5f), 0, 65535));
+  if (d.cloneOn) Dv = std::min(Dv, p.cloneAlpha);
+  float N, Ustore = U;
+  if (d.wet) {
+    N = alpha * p.Mp + (1 - alpha) * a0;
+    if (d.B->invertMask) N = std::min(N, p.X);
+    if (d.selOn) {
+      const float sv = d.D->selectMask[pixel] / 255.0f;
+      N = N * sv + a0 * (1 - sv);
+    }
+    Ustore = 1;
+  } else {
+    N = std::min(std::max(a0, Dv), p.X);
+  }
+  // rounding never lifts the stroke above its transparency
+  if (writeAlpha) s[3] = uint16_t(std::clamp(int(N * Ustore * 65535 + 0.5f), 0, int(Ustore * 65535)));
+}
+
+// One pixel of the general dab at offset (i, j), inside the disc at squared distance d2.
+void paintPixelOfDab(const Dab& d, int64_t i, int64_t j, float dx, float dy, float d2) {
+  const int64_t px = d.ix + j, py = d.iy + i;
+  const int64_t index = d.seamless ? 4 * (wrap(px, d.W) + wrap(py, d.H) * d.W) : 4 * (px + py * d.W);
+  if (index < 0 || index >= d.total - 3) return;
+  const int64_t pixel = index / 4;
+
+  DabPixel p;
+  p.alpha = d.A;
+  p.col[0] = d.col[0], p.col[1] = d.col[1], p.col[2] = d.col[2];
+  p.Mp = d.M;
+  p.U = d.U0;
+  if (d.pickMode) pickUp(d, p, dx, dy);
+  if (d.wet && d.texMode != 50) p.alpha = d.opacity / 255;
+  if (d.curve) p.alpha *= d.fade[std::min<int64_t>(int64_t(d.k * d2), 39999)];
+  if (d.cloneOn) cloneSource(p, index);
+  if (d.gradMode != -1) gradient(d, p, i, j, d2);
+  discEdge(d, p, d2);
+  if (d.maskReader) doubleBrushMask(d, p, pixel);
+  if (d.texOn) texture(d, p, px, py);
+  if (d.paper) d.D->doctex.calculate(px, py, p.alpha);
+
+  if (p.alpha <= 0.0001f && !d.maskReader) return;
+  if (d.maskWriter) writeMask(d, p, pixel);
+  else writeStroke(d, p, d.buf + index, pixel);
+}
+
+// The general dab: every pixel of the box inside the disc.
+void paintGeneralDab(const Dab& d) {
+  for (int64_t i = d.rs; i < d.re; i++) {
+    const float dy = float(i) + d.fy0;
+    const float dy2 = dy * dy;
+    if (dy2 >= d.limit2) continue;
+    // columns inside the disc (one pixel of slack; the exact test follows)
+    const float half = std::sqrt(std::max(0.0f, d.limit2 - dy2)) + 1;
+    const int64_t jlo = std::max(d.cs, int64_t(std::floor(-half - d.fx0)));
+    const int64_t jhi = std::min(d.ce, int64_t(std::ceil(half - d.fx0)) + 1);
+    for (int64_t j = jlo; j < jhi; j++) {
+      const float dx = float(j) + d.fx0;
+      const float d2 = dx * dx + dy2;
+      if (d2 >= d.limit2) continue;
+      paintPixelOfDab(d, i, j, dx, dy, d2);
+    }
+  }
+}
+
 }  // namespace
 
 void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
@@ -310,326 +638,86 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   if (!D || !brush) return;
   Crumb crumb("putCircle");
   _brush& B = *brush;
-  const int64_t W = D->canvas.docWidth, H = D->canvas.docHeight;
-  uint16_t* buf = D->ldataf;
-  const float size = B.size.cur;
+  Dab d;
+  d.D = D, d.B = &B;
+  d.W = D->canvas.docWidth, d.H = D->canvas.docHeight;
+  d.buf = D->ldataf;
+  d.size = B.size.cur;
   // Nothing reaches the pixels from a position or size that is not a finite number on the canvas's scale.
-  if (!buf || W <= 0 || H <= 0 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(size) || size <= 0 ||
-      std::fabs(x) > 1e8f || std::fabs(y) > 1e8f || size > 1e6f)
+  if (!d.buf || d.W <= 0 || d.H <= 0 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(d.size) ||
+      d.size <= 0 || std::fabs(x) > 1e8f || std::fabs(y) > 1e8f || d.size > 1e6f)
     return;
 
   // Roles in a double brush whose second brush paints no colour.
   const _brush* mainB = brushf.validIndex(currentBrush) ? &brushf[size_t(currentBrush)] : &B;
   const bool shaped = mainB->doubleBrushOn && !mainB->partnerPaintsColor;
-  const bool maskWriter = shaped && cm == 1;
-  const bool maskReader = shaped && cm == 0;
-  uint16_t* mask = D->dabBuffer16;
-  if ((maskWriter || maskReader) && !mask) return;
+  d.maskWriter = shaped && cm == 1;
+  d.maskReader = shaped && cm == 0;
+  d.mask = D->dabBuffer16;
+  if ((d.maskWriter || d.maskReader) && !d.mask) return;
 
   ifm(r, 0, 255), ifm(g, 0, 255), ifm(b, 0, 255);
-  const float M = a;
+  d.col[0] = r, d.col[1] = g, d.col[2] = b;
+  d.M = a;
   ifm(a, 0, 255);
-  const float opacity = B.opacity.cur;
-  const float A = a * opacity / 255;
-  const bool pickMode = mazok && B.blur.cur < 0.99f && B.colorAmount.cur != 1 && (cm == 0 || mainB->partnerPaintsColor);
+  d.opacity = B.opacity.cur;
+  d.A = a * d.opacity / 255;
+  d.pickMode = mazok && B.blur.cur < 0.99f && B.colorAmount.cur != 1 && (cm == 0 || mainB->partnerPaintsColor);
 
-  const _dabtexture& tex = _mazok::dabTexture[cm == 1 ? 1 : 0];
-  const bool texOn = B.textureOn && tex.grey && tex.width > 0 && tex.height > 0;
-  const int64_t tw = texOn ? tex.width : 1, th = texOn ? tex.height : 1;
+  d.tex = &_mazok::dabTexture[cm == 1 ? 1 : 0];
+  d.texOn = B.textureOn && d.tex->grey && d.tex->width > 0 && d.tex->height > 0;
+  d.tw = d.texOn ? d.tex->width : 1, d.th = d.texOn ? d.tex->height : 1;
 
-  if (B.hardnessCurveOn && B.fadeTable.size() < 40000) B.makeCircleFade();
-  const float* fade = B.fadeTable.data();
+  d.curve = B.hardnessCurveOn;
+  if (d.curve && B.fadeTable.size() < 40000) B.makeCircleFade();
+  d.fade = B.fadeTable.data();
   const double theta = B.angle.cur * M_PI / 180;
-  const float cosT = float(std::cos(theta)), sinT = float(std::sin(theta));
+  d.cosT = float(std::cos(theta)), d.sinT = float(std::sin(theta));
 
-  const bool aa = _mazok::antialiasing != 0;
-  const bool wet = dilurfl;
-  const bool seamless = seaml.on != 0;
-  const bool selOn = D->selectOn && D->selectMask;
-  const bool cloneOn = B.cloneOn;
-  const bool dither = B.dither;
-  const bool paper = D->doctex.on && B.paperOn;
-  const int gradMode = B.gradMode;
-  const float gradAmount = B.grad.cur;
-  const bool texColour = texOn && B.texAffectColor;
-  const float U0 = B.transparency.cur;
-  const float texEffect = B.texEffect.cur;
-  const int texMode = B.textureMode;
+  d.aa = _mazok::antialiasing != 0;
+  d.wet = dilurfl;
+  d.seamless = seaml.on != 0;
+  d.selOn = D->selectOn && D->selectMask;
+  d.cloneOn = B.cloneOn;
+  d.dither = B.dither;
+  d.paper = D->doctex.on && B.paperOn;
+  d.gradMode = B.gradMode;
+  d.gradAmount = B.grad.cur;
+  d.texColour = d.texOn && B.texAffectColor;
+  d.U0 = B.transparency.cur;
+  d.texEffect = B.texEffect.cur;
+  d.texMode = B.textureMode;
 
   // The box of pixels the dab may touch, clipped to the canvas.
-  const float R = size / 2;
-  const int64_t ix = int64_t(x), iy = int64_t(y);
-  int64_t cs = int64_t(-3 - R), ce = int64_t(3 + R), rs = cs, re = ce;
-  if (!seamless) {
-    cs = std::max(cs, -ix), rs = std::max(rs, -iy);
-    ce = std::min(ce, W - ix), re = std::min(re, H - iy);
-    if (cs >= ce || rs >= re) return;
+  d.R = d.size / 2;
+  d.ix = int64_t(x), d.iy = int64_t(y);
+  d.cs = int64_t(-3 - d.R), d.ce = int64_t(3 + d.R), d.rs = d.cs, d.re = d.ce;
+  if (!d.seamless) {
+    d.cs = std::max(d.cs, -d.ix), d.rs = std::max(d.rs, -d.iy);
+    d.ce = std::min(d.ce, d.W - d.ix), d.re = std::min(d.re, d.H - d.iy);
+    if (d.cs >= d.ce || d.rs >= d.re) return;
   }
 
-  const float Rp = R + 0.6f;
-  const float W0 = std::min((Rp - 2.89f) / Rp, B.hardness.max);
-  const float boost = (2.89f / Rp) * (2.89f / Rp);
-  const float limit2 = aa ? (R + 2) * (R + 2) : R * R;
-  const float inner2 = (R - R / 20 - 2) * (R - R / 20 - 2);
-  const float k = 1 / ((size / 400) * (size / 400));
-  const float fx0 = float(ix) - x + 1, fy0 = float(iy) - y + 1;  // sub-pixel part of the offsets
-  const bool wholePixel = fx0 == 1 && fy0 == 1;
-  const float* falloff = nullptr;
-  if (aa && !B.hardnessCurveOn && wholePixel) falloff = falloffCache.get(Rp, W0, boost, int64_t(limit2) + 1);
-  const bool edgeAA = aa && B.hardnessCurveOn && (size < 100);
-  const int64_t total = W * H * 4;
+  // The disc: its soft edge, its reach and the hardness curve's scale.
+  d.Rp = d.R + 0.6f;
+  d.W0 = std::min((d.Rp - 2.89f) / d.Rp, B.hardness.max);
+  d.boost = (2.89f / d.Rp) * (2.89f / d.Rp);
+  d.limit2 = d.aa ? (d.R + 2) * (d.R + 2) : d.R * d.R;
+  d.inner2 = (d.R - d.R / 20 - 2) * (d.R - d.R / 20 - 2);
+  d.k = 1 / ((d.size / 400) * (d.size / 400));
+  d.fx0 = float(d.ix) - x + 1, d.fy0 = float(d.iy) - y + 1;
+  d.wholePixel = d.fx0 == 1 && d.fy0 == 1;
+  if (d.aa && !d.curve && d.wholePixel)
+    d.falloff = falloffCache.get(d.Rp, d.W0, d.boost, int64_t(d.limit2) + 1);
+  d.edgeAA = d.aa && d.curve && (d.size < 100);
+  d.total = d.W * d.H * 4;
 
-  // Plain dabs on whole pixels (the usual case) take a loop with nothing per pixel but the
-  // fall-off and the write; it gives the same values as the general loop below.
-  const bool plain = !pickMode && !cloneOn && gradMode == -1 && !texOn && !paper && !maskReader && !maskWriter &&
-                     !wet && !dither && !seamless && wholePixel && !edgeAA && size <= 4000 &&
-                     (B.hardnessCurveOn || !aa || falloff);
-  if (plain) {
-    const float col[3] = {r, g, b};
-    const uint16_t solid[4] = {uint16_t(int(r * 257 + 0.5f)), uint16_t(int(g * 257 + 0.5f)),
-                               uint16_t(int(b * 257 + 0.5f)), 65535};
-    const bool curve = B.hardnessCurveOn;
-#if defined(TS_DAB_AVX2)
-    const bool avx2 = _mazok::dabAvx2 && haveAvx2();
-#endif
-    auto alphaAt = [&](int64_t d2i) {
-      float alpha = A;
-      if (curve) alpha *= fade[std::min<int64_t>(int64_t(k * float(d2i)), 39999)];
-      else if (aa) alpha *= falloff[d2i];
-      return alpha;
-    };
-    // The curve's table may change in place, so a curve dab always rebuilds the mask.
-    if (curve || !dabMask.same(size, W0, A, aa)) {
-      DabMask& m = dabMask;
-      m.valid = false;
-      const int64_t rs0 = int64_t(-3 - R), re0 = int64_t(3 + R);
-      m.rs = rs0;
-      m.rows.assign(size_t(re0 - rs0), {});
-      m.alpha.clear();
-      for (int64_t i = rs0; i < re0; i++) {
-        const int64_t dy2 = (i + 1) * (i + 1);
-        if (float(dy2) >= limit2) continue;
-        // the row's pixels inside the disc form one run; find its exact ends once
-        const float half = std::sqrt(std::max(0.0f, limit2 - float(dy2))) + 1;
-        int64_t jlo = std::max(rs0, int64_t(std::floor(-half - 1)));
-        int64_t jhi = std::min(re0, int64_t(std::ceil(half - 1)) + 1);
-        auto inside = [&](int64_t j) { return float((j + 1) * (j + 1) + dy2) < limit2; };
-        while (jlo < jhi && !inside(jlo)) jlo++;
-        while (jhi > jlo && !inside(jhi - 1)) jhi--;
-        DabMask::Row& row = m.rows[size_t(i - rs0)];
-        row.jlo = jlo, row.jhi = jhi, row.at = m.alpha.size();
-        for (int64_t j = jlo; j < jhi; j++) m.alpha.push_back(alphaAt((j + 1) * (j + 1) + dy2));
-        m.alpha.insert(m.alpha.end(), 8, 0.0f);
-      }
-      m.size = size, m.W0 = W0, m.A = A, m.aa = aa, m.valid = true;
-    }
-    const DabMask& m = dabMask;
-    for (int64_t i = std::max(rs, m.rs); i < re && i - m.rs < int64_t(m.rows.size()); i++) {
-      const DabMask::Row& row = m.rows[size_t(i - m.rs)];
-      const int64_t jlo = std::max(row.jlo, cs), jhi = std::min(row.jhi, ce);
-      if (jlo >= jhi) continue;
-      uint16_t* s = buf + 4 * ((iy + i) * W + ix + jlo);
-      const float* al = m.alpha.data() + row.at + (jlo - row.jlo);
-      const int64_t n = jhi - jlo;
-#if defined(TS_DAB_AVX2)
-      if (avx2) {
-        writeRowAvx2(s, al, n, col, solid, U0);
-        continue;
-      }
-#endif
-#if defined(__SSE2__)
-      writeRowSse2(s, al, n, col, solid, U0);
-#else
-      for (int64_t t = 0; t < n; t++, s += 4)
-        if (al[t] > 0.0001f) paintPixel(s, al[t], col, U0, solid);
-#endif
-    }
-    D->needRedraw.exchange(1);
-    return;
-  }
-
-  for (int64_t i = rs; i < re; i++) {
-    const float dy = float(i) + fy0;
-    const float dy2 = dy * dy;
-    if (dy2 >= limit2) continue;
-    // columns inside the disc (one pixel of slack; the exact test follows)
-    const float half = std::sqrt(std::max(0.0f, limit2 - dy2)) + 1;
-    const int64_t jlo = std::max(cs, int64_t(std::floor(-half - fx0)));
-    const int64_t jhi = std::min(ce, int64_t(std::ceil(half - fx0)) + 1);
-    const int64_t py = iy + i;
-    for (int64_t j = jlo; j < jhi; j++) {
-      const float dx = float(j) + fx0;
-      const float d2 = dx * dx + dy2;
-      if (d2 >= limit2) continue;
-      const int64_t px = ix + j;
-      int64_t index;
-      if (seamless) index = 4 * (wrap(px, W) + wrap(py, H) * W);
-      else index = 4 * (px + py * W);
-      if (index < 0 || index >= total - 3) continue;
-      const int64_t pixel = index / 4;
-
-      const int64_t idx = std::min<int64_t>(int64_t(k * d2), 39999);
-      float alpha = A;
-      float col[3] = {r, g, b};
-      float Mp = M;
-      if (pickMode) {
-        mazok[cm].pickup.calculateCurquadPut(dx + 3 + R, dy + 3 + R, 2 * (3 + R));
-        float cr, cg, cb, ca;
-        mazok[cm].pickup.calculateColor(cr, cg, cb, ca);
-        col[0] = cr, col[1] = cg, col[2] = cb;
-        Mp = ca;
-        alpha = opacity / 255 * ca;
-      }
-      if (wet && texMode != 50) alpha = opacity / 255;
-      if (B.hardnessCurveOn) alpha *= fade[idx];
-      float cloneAlpha = 1;
-      if (cloneOn) {
-        myclone.calculate(index, col, cloneAlpha);
-        alpha *= cloneAlpha;
-      }
-      if (gradMode != -1) {
-        float p;
-        if (gradMode == 0) {
-          p = d2 / limit2;
-        } else {
-          const float u = float(j - cs) + fx0, v = float(i - rs) + fy0;
-          p = std::fabs(R - ((R - u) * cosT - (R - v) * sinT)) / size;
-        }
-        // pending: Lab documents convert the gradient colour first
-        _rgbaf gc = B.gradient.getRgbaf(p);
-        col[0] = (1 - gradAmount) * col[0] + 255 * gc.r * gradAmount;
-        col[1] = (1 - gradAmount) * col[1] + 255 * gc.g * gradAmount;
-        col[2] = (1 - gradAmount) * col[2] + 255 * gc.b * gradAmount;
-        alpha *= gc.a;
-      }
-      if (aa && !B.hardnessCurveOn) {
-        alpha *= falloff ? falloff[int64_t(d2)] : edgeFalloff(std::sqrt(d2) / Rp, Rp, W0, boost);
-      }
-      if (edgeAA && (d2 > inner2 || size < 20)) {
-        const float e = std::min(3.0f, 1 + 0.0075f * d2);
-        if (d2 > (R - e) * (R - e)) alpha = std::max(0.0f, alpha * (1 - (std::sqrt(d2) - (R - e)) / e));
-      }
-      float X = 1;
-      if (maskReader) {
-        const float m = mask[pixel] / 65535.0f;
-        X = 1 - (B.invertMask ? m : 1 - m) * B.dblEffect.cur;
-        alpha *= X;
-      }
-      float U = U0;
-      if (texOn) {
-        int64_t tx = px, ty = py;
-        if (seamless) {
-          if (tx < 0) tx += ((-tx) / tw + 1) * tw;
-          if (ty < 0) ty += ((-ty) / th + 1) * th;
-        }
-        tx += std::clamp(B.texOffsetX, 0, 999999);
-        ty += std::clamp(B.texOffsetY, 0, 999999);
-        tx = wrap(tx, tw * 2), ty = wrap(ty, th * 2);
-        int64_t tx2, ty2;
-        if (B.texMirror) {
-          tx2 = (tx / tw) & 1 ? tw - 1 - tx % tw : tx % tw;
-          ty2 = (ty / th) & 1 ? th - 1 - ty % th : ty % th;
-        } else {
-          tx2 = tx % tw, ty2 = ty % th;
-        }
-        const int64_t l = tx2 + tw * ty2;
-        const float gr = tex.grey[l] / 255.0f;
-        const int Q = tex.channels;
-        float ta = 1;
-        if (texColour) {
-          if (Q > 2 && tex.colour) {
-            const uint8_t* tc = tex.colour + l * Q;
-            float t3[3] = {float(tc[0]), float(tc[1]), float(tc[2])};
-            if (Q == 4) {
-              ta = tc[3] / 255.0f;
-              for (int c = 0; c < 3; c++) t3[c] = float(int(t3[c] * ta + (1 - ta) * col[c]));
-            }
-            if (D->colorMode == 0) {
-              for (int c = 0; c < 3; c++) col[c] = col[c] * (1 - texEffect) + (t3[c] / 255) * col[c] * texEffect;
-            } else {
-              col[0] = col[0] * (1 - texEffect) + (t3[0] / 255) * col[0] * texEffect;
-              col[1] = col[1] * (1 - texEffect) + std::min(255.0f, t3[1] * col[1] / 128) * texEffect;
-              col[2] = col[2] * (1 - texEffect) +
-                       (255 - std::min(255.0f, (255 - col[2]) * (255 - t3[2]) / 128)) * texEffect;
-            }
-          } else {
-            const int n = D->colorMode == 0 ? 3 : 1;
-            for (int c = 0; c < n; c++) col[c] = col[c] * (1 - texEffect) + col[c] * gr * texEffect;
-          }
-        }
-        if (texMode == 50) {
-          if (B.texAffectOpacity) alpha = std::max(0.0f, (1 - texEffect) * alpha + (alpha - (1 - alpha) * gr) * texEffect);
-          if (B.texAffectTransparency) U = std::max(0.0f, (1 - texEffect) * U + (U - (1 - alpha) * gr) * texEffect);
-        } else if (texMode == 21) {
-          if (B.texAffectOpacity) alpha = std::max(0.0f, alpha - gr * texEffect);
-          if (B.texAffectTransparency) U = std::max(0.0f, U - gr * texEffect);
-        } else if (texMode == 3) {
-          if (B.texAffectOpacity) alpha *= 1 - gr * texEffect;
-          if (B.texAffectTransparency) U *= 1 - gr * texEffect;
-        }
-        if (texColour && Q == 4) U = U * (1 - texEffect) + ta * U * texEffect;
-      }
-      if (paper) D->doctex.calculate(px, py, alpha);
-
-      // write
-      if (alpha <= 0.0001f && !maskReader) continue;
-      uint16_t* s = buf + index;
-      if (maskWriter) {
-        const float m = mask[pixel] / 65535.0f;
-        const float v = std::min(U0, (1 - alpha) * m + alpha);
-        mask[pixel] = uint16_t(int(std::max(m, v) * 65535 + 0.5f));
-        continue;
-      }
-      // an opaque dab under full transparency writes without reading; below 1 the blend keeps
-      // the stroke under its transparency
-      if (alpha >= 0.999f && U >= 1 && gradMode == -1 && !maskReader && !texColour) {
-        s[0] = uint16_t(int(col[0] * 257 + 0.5f));
-        s[1] = uint16_t(int(col[1] * 257 + 0.5f));
-        s[2] = uint16_t(int(col[2] * 257 + 0.5f));
-        if (!wet) {
-          s[3] = 65535;
-        } else {
-          float na = texMode == 50 ? 65535.0f : float(int(std::clamp(Mp, 0.0f, 1.0f) * 65535 + 0.5f));
-          if (selOn) {
-            const float sv = D->selectMask[pixel] / 255.0f;
-            na = float(int((1 - sv) * s[3] + sv * na + 0.5f));
-          }
-          s[3] = uint16_t(na);
-        }
-        continue;
-      }
-      float a0 = s[3] / 65535.0f;
-      bool writeAlpha = true;
-      if (!wet && U < 0.999f) {
-        if (a0 > U) writeAlpha = false;
-        else if (U == 0) continue;
-        else a0 /= U;
-      }
-      const float Ap = alpha + a0 - alpha * a0;
-      if (Ap == 0) continue;
-      float Dv = Ap;
-      if (dither) {
-        const double rho = double(xorshf96()) * 0x1p-63;
-        if (a0 / 1.8 > rho) Dv = 0.99f * Ap;
-      }
-      const float inv = 1 / Ap, wOld = (1 - alpha) * a0 * inv, wNew = 257 * alpha * inv;
-      for (int c = 0; c < 3; c++) s[c] = uint16_t(std::clamp(int(s[c] * wOld + col[c] * wNew + 0.5f), 0, 65535));
-      if (cloneOn) Dv = std::min(Dv, cloneAlpha);
-      float N, Ustore = U;
-      if (wet) {
-        N = alpha * Mp + (1 - alpha) * a0;
-        if (B.invertMask) N = std::min(N, X);
-        if (selOn) {
-          const float sv = D->selectMask[pixel] / 255.0f;
-          N = N * sv + a0 * (1 - sv);
-        }
-        Ustore = 1;
-      } else {
-        N = std::min(std::max(a0, Dv), X);
-      }
-      // rounding never lifts the stroke above its transparency
-      if (writeAlpha) s[3] = uint16_t(std::clamp(int(N * Ustore * 65535 + 0.5f), 0, int(Ustore * 65535)));
-    }
-  }
+  // Plain dabs on whole pixels (the usual case) take the mask and row writes, with nothing per
+  // pixel but the write; they give the same values as the general dab.
+  const bool plain = !d.pickMode && !d.cloneOn && d.gradMode == -1 && !d.texOn && !d.paper && !d.maskReader &&
+                     !d.maskWriter && !d.wet && !d.dither && !d.seamless && d.wholePixel && !d.edgeAA &&
+                     d.size <= 4000 && (d.curve || !d.aa || d.falloff);
+  if (plain) writePlainRows(d, plainMask(d));
+  else paintGeneralDab(d);
   D->needRedraw.exchange(1);
 }

@@ -30,6 +30,162 @@ TileRange tilesOf(const _layer& l, int x1, int y1, int x2, int y2) {
 
 inline void resetRect(int32_t* r) { r[0] = 20000, r[1] = 20000, r[2] = -20000, r[3] = -20000; }
 
+// The pixels of a canvas rectangle inside one layer tile: the canvas span [x1, x2) x [y1, y2)
+// (empty when the rectangle misses the tile) and where each of its pixels sits in the tile.
+struct TileSpan {
+  int t = 0;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int64_t dx = 0, dy = 0;  // canvas (x, y) is tile pixel (x + dx, y + dy)
+  int64_t offset(int x, int y) const { return ((int64_t(y) + dy) * TILE_SIZE + (int64_t(x) + dx)) * 4; }
+};
+TileSpan spanInTile(const _layer& L, int x1, int y1, int x2, int y2, int tx, int ty) {
+  const int64_t gx0 = int64_t(tx) << TILE_SHIFT, gy0 = int64_t(ty) << TILE_SHIFT;
+  TileSpan s;
+  s.t = ty * TILES_PER_SIDE + tx;
+  s.x1 = int(std::max<int64_t>(x1, gx0 - L.xoffset));
+  s.x2 = int(std::min<int64_t>(x2, gx0 + TILE_SIZE - L.xoffset));
+  s.y1 = int(std::max<int64_t>(y1, gy0 - L.yoffset));
+  s.y2 = int(std::min<int64_t>(y2, gy0 + TILE_SIZE - L.yoffset));
+  s.dx = L.xoffset - gx0, s.dy = L.yoffset - gy0;
+  return s;
+}
+
+// The layer tile a merge writes into, made on the first pixel that needs it; an alpha-locked
+// layer gets no new tile.
+struct TileTarget {
+  _layer& L;
+  int t;
+  bool locked;
+  uint8_t* data;
+  TileTarget(_layer& l, int tile, bool lock) : L(l), t(tile), locked(lock), data(l.tiles ? l.tiles.dataAt(tile) : nullptr) {}
+  uint8_t* need() {
+    if (!data && !locked) data = L.makeTile(t);
+    return data;
+  }
+};
+
+// Every pixel of the span whose stroke alpha g, under the selection, is not 0 goes through
+// rule(stroke pixel, g, layer pixel); every visited stroke pixel is emptied. The stroke's dry
+// merge and the fill merge walk their tiles with it.
+template <class Rule>
+void mergeAlphaSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn, Rule rule) {
+  const int64_t W = D.canvas.docWidth;
+  for (int y = sp.y1; y < sp.y2; y++) {
+    uint16_t* s = D.ldataf + 4 * (y * W + sp.x1);
+    const uint8_t* sel = selOn ? D.selectMask + y * W + sp.x1 : nullptr;
+    for (int x = sp.x1; x < sp.x2; x++, s += 4) {
+      float g = s[3] / 65535.0f;
+      if (sel) {
+        const uint8_t sv = sel[x - sp.x1];
+        if (sv == 0) {
+          emptyStrokePixel(s);
+          continue;
+        }
+        g = g * sv / 255.0f;
+      }
+      if (g != 0)
+        if (uint8_t* data = tile.need()) rule(s, g, data + sp.offset(x, y));
+      emptyStrokePixel(s);
+    }
+  }
+}
+
+// What the stroke's merge rules read that stays the same for the whole stroke.
+struct StrokeRule {
+  int mode = 0, colorMode = 0;
+  bool eraser = false, locked = false, qmask = false, maskLayer = false;
+};
+
+// Dry paint: the stroke pixel s with alpha g laid over the layer pixel p in the brush's blend
+// mode; the eraser lowers alpha instead (on a mask layer or the quick mask it paints the colour
+// towards black or white).
+inline void mergeDry(const StrokeRule& m, const uint16_t* s, float g, uint8_t* p) {
+  float a = p[3] / 255.0f;
+  if (a > 0.999f) a = 1;
+  const float r = g + a - g * a;
+  if (r < 0.0001f) return;
+  if (m.eraser) {
+    if (m.qmask) {
+      for (int c = 0; c < 3; c++) p[c] = uint8_t(std::lround(p[c] * (1 - g) + 255 * g));
+    } else if (m.maskLayer) {
+      for (int c = 0; c < 3; c++) p[c] = uint8_t(std::lround(p[c] * (1 - g)));
+    } else {
+      p[3] = uint8_t(std::lround((1 - g) * p[3]));
+    }
+  } else {
+    blendf(s, p, g / r, a * (1 - g) / r, a, m.mode, m.colorMode);
+    p[3] = uint8_t(std::lround((m.locked ? std::min(a, r) : r) * 255));
+  }
+}
+
+// Wet paint: the stroke pixel replaces the layer pixel p (an untouched one stands for p itself);
+// under a partial selection sv the colours mix by it and transparent sides take the other's
+// colour first. An alpha-locked layer keeps its alpha.
+inline void mergeWet(bool locked, const uint16_t* s, const uint8_t* sv, uint8_t* p) {
+  uint8_t d[4];
+  if (untouched(s)) {
+    d[0] = p[0], d[1] = p[1], d[2] = p[2], d[3] = p[3];
+  } else {
+    for (int c = 0; c < 4; c++) d[c] = uint8_t(int(s[c] * 0.00389105f + 0.5f));
+  }
+  if (sv) {
+    const float sf = *sv / 255.0f;
+    if (d[3] == 0) d[0] = p[0], d[1] = p[1], d[2] = p[2];
+    if (p[3] == 0) p[0] = d[0], p[1] = d[1], p[2] = d[2];
+    for (int c = 0; c < 3; c++) p[c] = uint8_t(int(d[c] * sf + p[c] * (1 - sf)));
+  } else {
+    p[0] = d[0], p[1] = d[1], p[2] = d[2];
+  }
+  if (!locked) p[3] = d[3];
+}
+
+// The wet merge of one span. Unlike the dry walk it visits pixels the stroke left untouched too
+// (they keep the layer pixel), and makes a tile only for a touched one.
+void mergeWetSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn) {
+  const int64_t W = D.canvas.docWidth;
+  for (int y = sp.y1; y < sp.y2; y++) {
+    uint16_t* s = D.ldataf + 4 * (y * W + sp.x1);
+    const uint8_t* sel = selOn ? D.selectMask + y * W + sp.x1 : nullptr;
+    for (int x = sp.x1; x < sp.x2; x++, s += 4) {
+      const uint8_t* sv = sel ? sel + (x - sp.x1) : nullptr;
+      if (sv && *sv == 0) {
+        emptyStrokePixel(s);
+        continue;
+      }
+      if (!tile.data && untouched(s)) {
+        emptyStrokePixel(s);
+        continue;
+      }
+      if (uint8_t* data = tile.need()) mergeWet(tile.locked, s, sv, data + sp.offset(x, y));
+      emptyStrokePixel(s);
+    }
+  }
+}
+
+// The first pass of the two-pass modes only empties the stroke pixels.
+void emptySpan(_DOCUMENT& D, const TileSpan& sp) {
+  const int64_t W = D.canvas.docWidth;
+  for (int y = sp.y1; y < sp.y2; y++) {
+    uint16_t* s = D.ldataf + 4 * (y * W + sp.x1);
+    for (int x = sp.x1; x < sp.x2; x++, s += 4) emptyStrokePixel(s);
+  }
+}
+
+// The fill rule. It differs from the stroke's dry rule on purpose, and the two must not be
+// folded into one: a fill takes layer alpha above 0.99 as opaque (a stroke: above 0.999),
+// blends wherever the result is not 0 (a stroke: from 0.0001) and truncates the new alpha, 255
+// from 0.99 up (a stroke rounds), so a fill over nearly opaque paint closes it completely.
+// Documents filled before keep their bytes.
+inline void mergeFill(int mode, int colorMode, bool locked, const uint16_t* s, float g, uint8_t* p) {
+  float a = p[3] / 255.0f;
+  if (a > 0.99f) a = 1;
+  float r = g + a - g * a;
+  if (r == 0) return;
+  blendf(s, p, g / r, (1 - g) * a / r, a, mode, colorMode);
+  if (locked) r = std::min(a, r);
+  p[3] = r > 0.99f ? 255 : uint8_t(int(r * 255));
+}
+
 }  // namespace
 
 void _mazok::mlayerToClayer() {
@@ -74,106 +230,32 @@ void _mazok::mlayerToClayer() {
     if (D.mirrors[0].on) D.mirrors[0].putmlayer(partner.strokeRect);
     clearMask();
   }
-  const bool maskLayer = L->mask != 0;
-  const int mode = maskLayer ? 0 : B.blendMode;
-  blendmode.exchange(mode);
-  const int colorMode = D.colorMode;
+  StrokeRule rule;
+  rule.maskLayer = L->mask != 0;
+  rule.mode = rule.maskLayer ? 0 : B.blendMode;
+  blendmode.exchange(rule.mode);
+  rule.colorMode = D.colorMode;
+  rule.eraser = B.eraser;
+  rule.locked = L->preserveOpacity != 0;
+  rule.qmask = D.quickMaskOn();
   const bool preview = aftcor == 1;
   _ctrlz& undo = D.undoHistory;
   if (!preview) undo.makeBuf(x1, y1, x2, y2, CTRLZ_PIXELS);
 
-  const bool eraser = B.eraser;
-  const bool locked = L->preserveOpacity != 0;
-  const bool qmask = D.quickMaskOn();
   const bool selOn = D.selectOn && D.selectMask;
   const bool wet = dilurfl;
   const TileRange tr = tilesOf(*L, x1, y1, x2, y2);
   const int64_t large = int64_t(x2 - x1) * (y2 - y1);
   for (int ty = tr.ty1; ty <= tr.ty2; ty++) {
     for (int tx = tr.tx1; tx <= tr.tx2; tx++) {
-      const int t = ty * TILES_PER_SIDE + tx;
+      const TileSpan sp = spanInTile(*L, x1, y1, x2, y2, tx, ty);
+      const int t = sp.t;
       if (!preview) undo.addBuf(t, true);
-      // the pixels of the merge rectangle inside this tile, in canvas coordinates
-      const int64_t gx0 = int64_t(tx) << TILE_SHIFT, gy0 = int64_t(ty) << TILE_SHIFT;
-      const int cx1 = int(std::max<int64_t>(x1, gx0 - L->xoffset));
-      const int cx2 = int(std::min<int64_t>(x2, gx0 + TILE_SIZE - L->xoffset));
-      const int cy1 = int(std::max<int64_t>(y1, gy0 - L->yoffset));
-      const int cy2 = int(std::min<int64_t>(y2, gy0 + TILE_SIZE - L->yoffset));
-      uint8_t* data = L->tiles ? L->tiles.dataAt(t) : nullptr;
-      for (int y = cy1; y < cy2; y++) {
-        uint16_t* s = D.ldataf + 4 * (int64_t(y) * W + cx1);
-        const uint8_t* sel = selOn ? D.selectMask + int64_t(y) * W + cx1 : nullptr;
-        for (int x = cx1; x < cx2; x++, s += 4) {
-          const uint8_t sv = sel ? sel[x - cx1] : 255;
-          if (preview) {
-            emptyStrokePixel(s);
-            continue;
-          }
-          if (sel && sv == 0) {
-            emptyStrokePixel(s);
-            continue;
-          }
-          const int64_t off = ((int64_t(y) + L->yoffset - gy0) * TILE_SIZE + (int64_t(x) + L->xoffset - gx0)) * 4;
-          if (!wet) {
-            float g = s[3] / 65535.0f;
-            if (sel) g = g * sv / 255.0f;
-            if (g != 0) {
-              if (!data) {
-                if (locked) {
-                  emptyStrokePixel(s);
-                  continue;
-                }
-                data = L->makeTile(t);
-              }
-              uint8_t* p = data + off;
-              float a = p[3] / 255.0f;
-              if (a > 0.999f) a = 1;
-              const float r = g + a - g * a;
-              if (r >= 0.0001f) {
-                if (eraser) {
-                  if (qmask) {
-                    for (int c = 0; c < 3; c++) p[c] = uint8_t(std::lround(p[c] * (1 - g) + 255 * g));
-                  } else if (maskLayer) {
-                    for (int c = 0; c < 3; c++) p[c] = uint8_t(std::lround(p[c] * (1 - g)));
-                  } else {
-                    p[3] = uint8_t(std::lround((1 - g) * p[3]));
-                  }
-                } else {
-                  blendf(s, p, g / r, a * (1 - g) / r, a, mode, colorMode);
-                  p[3] = uint8_t(std::lround((locked ? std::min(a, r) : r) * 255));
-                }
-              }
-            }
-          } else {
-            if (!data) {
-              if (untouched(s) || locked) {
-                emptyStrokePixel(s);
-                continue;
-              }
-              data = L->makeTile(t);
-            }
-            uint8_t* p = data + off;
-            uint8_t d[4];
-            if (untouched(s)) {
-              d[0] = p[0], d[1] = p[1], d[2] = p[2], d[3] = p[3];
-            } else {
-              for (int c = 0; c < 4; c++) d[c] = uint8_t(int(s[c] * 0.00389105f + 0.5f));
-            }
-            if (sel) {
-              const float sf = sv / 255.0f;
-              if (d[3] == 0) d[0] = p[0], d[1] = p[1], d[2] = p[2];
-              if (p[3] == 0) p[0] = d[0], p[1] = d[1], p[2] = d[2];
-              for (int c = 0; c < 3; c++) p[c] = uint8_t(int(d[c] * sf + p[c] * (1 - sf)));
-              if (!locked) p[3] = d[3];
-            } else {
-              p[0] = d[0], p[1] = d[1], p[2] = d[2];
-              if (!locked) p[3] = d[3];
-            }
-          }
-          emptyStrokePixel(s);
-        }
-      }
-      if (eraser) L->deleteTileIfEmpty(t);
+      TileTarget tile(*L, t, rule.locked);
+      if (preview) emptySpan(D, sp);
+      else if (wet) mergeWetSpan(D, tile, sp, selOn);
+      else mergeAlphaSpan(D, tile, sp, selOn, [&rule](const uint16_t* s, float g, uint8_t* p) { mergeDry(rule, s, g, p); });
+      if (rule.eraser) L->deleteTileIfEmpty(t);
       if (L->tiles.dataAt(t)) L->calculateMinmaxtile(tx, ty);
       L->optSetFull(t);
       if (!preview) undo.addBuf(t, false);
@@ -182,7 +264,7 @@ void _mazok::mlayerToClayer() {
       // pending: redraws and presents the frame after each tile row of a large merge
     }
   }
-  if (eraser) L->calculateMinmaxtileAll();
+  if (rule.eraser) L->calculateMinmaxtileAll();
   L->calculateOpt();
   if (!preview) {
     if (shad.unsupported) shad.copyLayerToTextures(L, x1, y1, x2, y2);
@@ -255,52 +337,18 @@ void _mazok::mlayerToClayerForFill_coreTHREAD(int worker) {
   const int x1 = fillRect[0], y1 = fillRect[1], x2 = fillRect[2], y2 = fillRect[3], n = fillRect[4];
   int from = 0, to = n;
   if (worker >= 0) mthr.getSlice(worker, n, &from, &to);
-  const int W = D.canvas.docWidth;
   const bool locked = L->preserveOpacity != 0;
   const bool selOn = D.selectOn && D.selectMask;
   const int mode = L->mask ? 0 : blendmode.load();
+  const int colorMode = D.colorMode;
   const TileRange tr = tilesOf(*L, x1, y1, x2, y2);
   const int cols = tr.tx2 - tr.tx1 + 1;
   for (int o = from; o < to; o++) {
-    const int tx = tr.tx1 + o % cols, ty = tr.ty1 + o / cols;
-    const int t = ty * TILES_PER_SIDE + tx;
-    const int64_t gx0 = int64_t(tx) << TILE_SHIFT, gy0 = int64_t(ty) << TILE_SHIFT;
-    const int cx1 = int(std::max<int64_t>(x1, gx0 - L->xoffset)), cx2 = int(std::min<int64_t>(x2, gx0 + TILE_SIZE - L->xoffset));
-    const int cy1 = int(std::max<int64_t>(y1, gy0 - L->yoffset)), cy2 = int(std::min<int64_t>(y2, gy0 + TILE_SIZE - L->yoffset));
-    uint8_t* data = L->tiles ? L->tiles.dataAt(t) : nullptr;
-    for (int y = cy1; y < cy2; y++) {
-      for (int x = cx1; x < cx2; x++) {
-        uint16_t* s = D.ldataf + 4 * (int64_t(y) * W + x);
-        float g = s[3] / 65535.0f;
-        if (selOn) {
-          const uint8_t sv = D.selectMask[int64_t(y) * W + x];
-          if (sv == 0) {
-            emptyStrokePixel(s);
-            continue;
-          }
-          g = g * sv / 255.0f;
-        }
-        if (g != 0) {
-          if (!data) {
-            if (locked) {
-              emptyStrokePixel(s);
-              continue;
-            }
-            data = L->makeTile(t);
-          }
-          uint8_t* p = data + ((int64_t(y) + L->yoffset - gy0) * TILE_SIZE + (int64_t(x) + L->xoffset - gx0)) * 4;
-          float a = p[3] / 255.0f;
-          if (a > 0.99f) a = 1;
-          float r = g + a - g * a;
-          if (r != 0) {
-            blendf(s, p, g / r, (1 - g) * a / r, a, mode, D.colorMode);
-            if (locked) r = std::min(a, r);
-            p[3] = r > 0.99f ? 255 : uint8_t(int(r * 255));
-          }
-        }
-        emptyStrokePixel(s);
-      }
-    }
-    L->optSetFull(t);
+    const TileSpan sp = spanInTile(*L, x1, y1, x2, y2, tr.tx1 + o % cols, tr.ty1 + o / cols);
+    TileTarget tile(*L, sp.t, locked);
+    mergeAlphaSpan(D, tile, sp, selOn, [&](const uint16_t* s, float g, uint8_t* p) {
+      mergeFill(mode, colorMode, locked, s, g, p);
+    });
+    L->optSetFull(sp.t);
   }
 }
