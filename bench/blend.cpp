@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/_blend.h"
+#include "document/_composite.h"
 
 namespace {
 
@@ -60,6 +61,21 @@ void BM_tessaro(benchmark::State& st, int mode) {
   report(st);
 }
 
+// The compositor's own row for a normal layer outside any group (the common case), beside the
+// same pixman OVER.
+void BM_tessaroSimple(benchmark::State& st) {
+  Data& d = data();
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::memcpy(d.dst.data(), d.dst0.data(), d.dst.size());
+    st.ResumeTiming();
+    for (int y = 0; y < kSide; y++)
+      compositeSimpleRow(&d.src[(size_t)y * kSide * 4], &d.dst[(size_t)y * kSide * 4], kSide, 1 / 255.f);
+    benchmark::ClobberMemory();
+  }
+  report(st);
+}
+
 void BM_pixman(benchmark::State& st, pixman_op_t op) {
   Data& d = data();
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, d.psrc.data(), kSide * 4);
@@ -106,6 +122,7 @@ int pixmanOp(int m) {
 }
 
 int registerAll = [] {
+  benchmark::RegisterBenchmark("tessaro/00_normal_simple", BM_tessaroSimple)->Unit(benchmark::kMillisecond)->UseRealTime();
   for (int m = 0; m < BM_COUNT; m++) {
     std::string n = std::string(m < 10 ? "0" : "") + std::to_string(m) + "_" + kNames[m];
     benchmark::RegisterBenchmark(("tessaro/" + n).c_str(), BM_tessaro, m)->Unit(benchmark::kMillisecond)->UseRealTime();

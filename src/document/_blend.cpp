@@ -4,6 +4,7 @@
 #include "document/_blend.h"
 
 #include "document/_DOCUMENT.h"
+#include "document/_planar.h"
 
 #include <algorithm>
 #include <array>
@@ -416,32 +417,12 @@ void rowSimd(const uint8_t* src, uint8_t* dst, int n, float h, const float* w = 
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The float-only modes again, two pixels per 256-bit vector, on processors with AVX2 (not FMA: a
-// fused multiply-add would round differently from the pixel functions).
-#define TS_AVX2 __attribute__((target("avx2")))
+// The float-only modes again, two pixels per 256-bit vector, on processors with AVX2.
+using planar::haveAvx2;
 
 template <int M>
 struct Simd8 {
   static constexpr bool has = false;
-};
-
-template <>
-struct Simd8<BM_NORMAL> {
-  static constexpr bool has = true;
-  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256 b) {
-    __m256 f = _mm256_add_ps(_mm256_mul_ps(s, a), _mm256_mul_ps(d, b));
-    __m256i i = _mm256_cvttps_epi32(f);
-    __m256 up = _mm256_cmp_ps(_mm256_sub_ps(f, _mm256_cvtepi32_ps(i)), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
-    return _mm256_sub_epi32(i, _mm256_castps_si256(up));
-  }
-};
-
-template <>
-struct Simd8<BM_LINEARDODGE> {
-  static constexpr bool has = true;
-  TS_AVX2 static __m256i op(__m256 s, __m256 d, __m256 a, __m256) {
-    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_set1_ps(255.f), _mm256_add_ps(d, _mm256_mul_ps(s, a))));
-  }
 };
 
 template <>
@@ -555,7 +536,30 @@ TS_AVX2 void rowAvx2(const uint8_t* src, uint8_t* dst, int n, float h, const flo
   rowSimd<M, WEIGHTS>(src, dst, n - i, h, WEIGHTS ? w + i : nullptr);
 }
 
-const bool haveAvx2 = __builtin_cpu_supports("avx2");
+// Normal and linear dodge, the modes a painter uses most, as channel planes (see _planar.h).
+template <int M, bool WEIGHTS>
+TS_AVX2 void planarRowAvx2(const uint8_t* src, uint8_t* dst, int n, float h, const float* w) {
+  constexpr int K = M == BM_NORMAL ? planar::NORMAL : planar::LINEAR_DODGE;
+  const int i = planar::blendRows<planar::Avx2, K, WEIGHTS>(src, dst, n, h, w);
+  rowSimd<M, WEIGHTS>(src + 4 * i, dst + 4 * i, n - i, h, WEIGHTS ? w + i : nullptr);
+}
+
+template <int M, bool WEIGHTS>
+TS_AVX512 void planarRowAvx512(const uint8_t* src, uint8_t* dst, int n, float h, const float* w) {
+  constexpr int K = M == BM_NORMAL ? planar::NORMAL : planar::LINEAR_DODGE;
+  const int i = planar::blendRows<planar::Avx512, K, WEIGHTS>(src, dst, n, h, w);
+  planarRowAvx2<M, WEIGHTS>(src + 4 * i, dst + 4 * i, n - i, h, WEIGHTS ? w + i : nullptr);
+}
+
+// The planar row for the processor, or false when it has no AVX2.
+template <int M, bool WEIGHTS>
+bool planarRow(const uint8_t* src, uint8_t* dst, int n, float h, const float* w) {
+  if (planar::haveAvx512) planarRowAvx512<M, WEIGHTS>(src, dst, n, h, w);
+  else if (haveAvx2) planarRowAvx2<M, WEIGHTS>(src, dst, n, h, w);
+  else return false;
+  return true;
+}
+
 #endif
 
 template <int M, bool LAB>
@@ -565,6 +569,8 @@ void rowT(const uint8_t* src, uint8_t* dst, int n, float h) {
   // The vector forms keep results in 0..255 only for weights up to 1, which opacity never exceeds.
   if (h >= 0 && h * 255 <= 1.0000002f) {
 #if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (M == BM_NORMAL || (M == BM_LINEARDODGE && !LAB))
+      if (planarRow<M, false>(src, dst, n, h, nullptr)) return;
     if constexpr (Simd8<M>::has && (!LAB || labSame))
       if (haveAvx2) return rowAvx2<M>(src, dst, n, h);
 #endif
@@ -583,6 +589,8 @@ void rowTW(const uint8_t* src, uint8_t* dst, int n, const float* w) {
     for (int i = 0; i < n; i++) inRange &= w[i] >= 0 && w[i] <= 1.0000002f;
     if (inRange) {
 #if defined(__x86_64__) && defined(__GNUC__)
+      if constexpr (M == BM_NORMAL || M == BM_LINEARDODGE)
+        if (planarRow<M, true>(src, dst, n, 0, w)) return;
       if constexpr (Simd8<M>::has)
         if (haveAvx2) return rowAvx2<M, true>(src, dst, n, 0, w);
 #endif

@@ -4,6 +4,7 @@
 // more than the arithmetic.
 #include "document/_composite.h"
 #include "document/_blend.h"
+#include "document/_planar.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -66,44 +67,16 @@ void simpleRowSse2(const uint8_t* src, uint8_t* dst, int n, float h) {
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define TS_AVX2 __attribute__((target("avx2")))
-
-// Two pixels per vector.
-TS_AVX2 inline __m256i simplePixel2(__m256 s, __m256 d, __m256 hv) {
-  const __m256 one = _mm256_set1_ps(1), half = _mm256_set1_ps(0.5f), top = _mm256_set1_ps(0.999f);
-  __m256 sa = _mm256_shuffle_ps(s, s, 0xff);
-  __m256 a = _mm256_mul_ps(sa, hv);
-  __m256 f = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s, a), _mm256_mul_ps(d, _mm256_sub_ps(one, a))), half);
-  __m256 r = _mm256_blendv_ps(s, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(f)), _mm256_cmp_ps(a, top, _CMP_LT_OQ));
-  r = _mm256_blendv_ps(r, d, _mm256_cmp_ps(sa, _mm256_setzero_ps(), _CMP_EQ_OQ));
-  return _mm256_cvttps_epi32(r);
-}
-
+// Eight or sixteen pixels per vector as channel planes (see _planar.h).
 TS_AVX2 void simpleRowAvx2(const uint8_t* src, uint8_t* dst, int n, float h) {
-  const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000)), order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  const __m256 hv = _mm256_set1_ps(h);
-  int i = 0;
-  for (; i + 8 <= n; i += 8, src += 32, dst += 32) {
-    __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    __m256i sa = _mm256_and_si256(sp, alphaMask);
-    if (_mm256_testz_si256(sa, sa)) continue;  // all eight transparent
-    __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
-    __m256i r[4];
-    for (int p = 0; p < 4; p++) {  // pixels 2p and 2p + 1
-      __m256 s = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 8 * p))));
-      __m256 d = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + 8 * p))));
-      r[p] = simplePixel2(s, d, hv);
-    }
-    // The packs work per 128-bit half: pixels come out as 0 2 4 6 | 1 3 5 7.
-    __m256i out = _mm256_packus_epi16(_mm256_packs_epi32(r[0], r[1]), _mm256_packs_epi32(r[2], r[3]));
-    out = _mm256_permutevar8x32_epi32(out, order);
-    out = _mm256_or_si256(_mm256_andnot_si256(alphaMask, out), _mm256_and_si256(alphaMask, dp));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
-  }
-  simpleRowSse2(src, dst, n - i, h);
+  const int i = planar::simpleRows<planar::Avx2>(src, dst, n, h);
+  simpleRowSse2(src + 4 * i, dst + 4 * i, n - i, h);
 }
 
-const bool haveAvx2 = __builtin_cpu_supports("avx2");
+TS_AVX512 void simpleRowAvx512(const uint8_t* src, uint8_t* dst, int n, float h) {
+  const int i = planar::simpleRows<planar::Avx512>(src, dst, n, h);
+  simpleRowAvx2(src + 4 * i, dst + 4 * i, n - i, h);
+}
 #endif
 
 }  // namespace
@@ -113,7 +86,8 @@ void compositeSimpleRow(const uint8_t* s, uint8_t* d, int n, float h) {
 #if defined(__SSE2__)
   if (h >= 0 && h * 255 <= 1.0000002f) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (haveAvx2) return simpleRowAvx2(s, d, n, h);
+    if (planar::haveAvx512) return simpleRowAvx512(s, d, n, h);
+    if (planar::haveAvx2) return simpleRowAvx2(s, d, n, h);
 #endif
     return simpleRowSse2(s, d, n, h);
   }

@@ -305,6 +305,43 @@ TEST(Blend, RowMatchesPixelFunction) {
     }
 }
 
+// Painted layers are mostly runs of transparent and of opaque pixels, which the rows pass over or
+// copy a vector at a time: runs of every kind and length, at opacities where alpha 255 weighs
+// exactly 1 and where it does not, against the pixel function.
+TEST(Blend, RowRunsMatchPixelFunction) {
+  const int n = 4096 + 7;
+  std::mt19937 rng(7);
+  std::vector<uint8_t> src(n * 4), dst(n * 4);
+  std::vector<float> w(n);
+  for (int i = 0; i < n;) {
+    const int kind = rng() % 3, len = 1 + rng() % 40;  // clear, opaque, anything
+    for (int k = 0; k < len && i < n; k++, i++) {
+      uint32_t r = rng(), q = rng();
+      std::memcpy(&src[i * 4], &r, 4);
+      std::memcpy(&dst[i * 4], &q, 4);
+      if (kind < 2) src[i * 4 + 3] = kind == 0 ? 0 : 255;
+      w[i] = kind < 2 ? float(kind) : float(q >> 8) / float(1 << 24);
+    }
+  }
+  for (int m : {int(BM_NORMAL), int(BM_LINEARDODGE), int(BM_MULTIPLY)})
+    for (int lab = 0; lab <= 1; lab++) {
+      for (float h : {1 / 255.f, 0.999f / 255, 0.5f / 255}) {
+        std::vector<uint8_t> want = dst, got = dst;
+        for (int i = 0; i < n; i++) {
+          if (src[i * 4 + 3] == 0) continue;
+          float a = src[i * 4 + 3] * h;
+          blend(&src[i * 4], &want[i * 4], a, 1 - a, m, lab);
+        }
+        blendRow(src.data(), got.data(), n, h, m, lab);
+        ASSERT_EQ(got, want) << "mode " << m << " lab " << lab << " h " << h;
+      }
+      std::vector<uint8_t> want = dst, got = dst;
+      for (int i = 0; i < n; i++) blend(&src[i * 4], &want[i * 4], w[i], 1 - w[i], m, lab);
+      blendRowWeighted(src.data(), got.data(), n, w.data(), m, lab);
+      ASSERT_EQ(got, want) << "weighted, mode " << m << " lab " << lab;
+    }
+}
+
 TEST(Blend, PsdKeys) {
   const char* keys[BM_COUNT] = {"norm", "diss", "dark", "mul ", "idiv", "lbrn", "dkCl", "lite", "scrn",
                                 "div ", "lddg", "lgCl", "over", "sLit", "hLit", "vLit", "lLit", "pLit",

@@ -191,6 +191,20 @@ Spec plain(int mode, float op = 1, bool vis = true) {
   return s;
 }
 
+// The simple normal row pixel by pixel.
+void simpleRowReference(const std::vector<uint8_t>& src, std::vector<uint8_t>& dst, float h) {
+  for (size_t i = 0; i < src.size() / 4; i++) {
+    const uint8_t* s = &src[i * 4];
+    uint8_t* d = &dst[i * 4];
+    if (!s[3]) continue;
+    float a = s[3] * h;
+    if (a < 0.999f)
+      for (int c = 0; c < 3; c++) d[c] = uint8_t(int(s[c] * a + d[c] * (1 - a) + 0.5f));
+    else
+      std::memcpy(d, s, 3);
+  }
+}
+
 }  // namespace
 
 // Every split position gives the same picture: the layers below are baked, the rest live.
@@ -424,16 +438,7 @@ TEST(CompositeRows, KernelsMatchPixelFunctions) {
   }
   for (float h : {1 / 255.f, 0.37f / 255}) {
     std::vector<uint8_t> want = dst, got = dst;
-    for (int i = 0; i < n; i++) {
-      const uint8_t* s = &src[i * 4];
-      uint8_t* d = &want[i * 4];
-      if (!s[3]) continue;
-      float a = s[3] * h;
-      if (a < 0.999f)
-        for (int c = 0; c < 3; c++) d[c] = uint8_t(int(s[c] * a + d[c] * (1 - a) + 0.5f));
-      else
-        std::memcpy(d, s, 3);
-    }
+    simpleRowReference(src, want, h);
     compositeSimpleRow(src.data(), got.data(), n, h);
     ASSERT_EQ(got, want) << "simple row, h " << h;
   }
@@ -488,6 +493,30 @@ class LiveStroke : public Composite {
     D().makeRenderData();
   }
 };
+
+
+// Runs of transparent and opaque pixels, which the simple row passes over or copies a vector at a
+// time, at opacities on both sides of the copying weight.
+TEST(CompositeRows, SimpleRowRuns) {
+  const int n = 4096 + 7;
+  std::mt19937 rng(11);
+  std::vector<uint8_t> src(n * 4), dst(n * 4);
+  for (int i = 0; i < n;) {
+    const int kind = rng() % 3, len = 1 + rng() % 40;  // clear, opaque, anything
+    for (int k = 0; k < len && i < n; k++, i++) {
+      uint32_t r = rng(), q = rng();
+      std::memcpy(&src[i * 4], &r, 4);
+      std::memcpy(&dst[i * 4], &q, 4);
+      if (kind < 2) src[i * 4 + 3] = kind == 0 ? 0 : 255;
+    }
+  }
+  for (float h : {1 / 255.f, 0.999f / 255, 0.998f / 255, 0.5f / 255}) {
+    std::vector<uint8_t> want = dst, got = dst;
+    simpleRowReference(src, want, h);
+    compositeSimpleRow(src.data(), got.data(), n, h);
+    ASSERT_EQ(got, want) << "h " << h;
+  }
+}
 
 TEST_F(LiveStroke, StrokeShowsEraserHidesLockAndSelectionLimit) {
   build({plain(0), plain(0, 1), plain(0)}, 29);
