@@ -418,7 +418,7 @@ void rowSimd(const uint8_t* src, uint8_t* dst, int n, float h, const float* w = 
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The float-only modes again, two pixels per 256-bit vector, on processors with AVX2.
-using planar::haveAvx2;
+using planar::useAvx2;
 
 template <int M>
 struct Simd8 {
@@ -554,8 +554,8 @@ TS_AVX512 void planarRowAvx512(const uint8_t* src, uint8_t* dst, int n, float h,
 // The planar row for the processor, or false when it has no AVX2.
 template <int M, bool WEIGHTS>
 bool planarRow(const uint8_t* src, uint8_t* dst, int n, float h, const float* w) {
-  if (planar::haveAvx512) planarRowAvx512<M, WEIGHTS>(src, dst, n, h, w);
-  else if (haveAvx2) planarRowAvx2<M, WEIGHTS>(src, dst, n, h, w);
+  if (planar::useAvx512()) planarRowAvx512<M, WEIGHTS>(src, dst, n, h, w);
+  else if (useAvx2()) planarRowAvx2<M, WEIGHTS>(src, dst, n, h, w);
   else return false;
   return true;
 }
@@ -572,7 +572,7 @@ void rowT(const uint8_t* src, uint8_t* dst, int n, float h) {
     if constexpr (M == BM_NORMAL || (M == BM_LINEARDODGE && !LAB))
       if (planarRow<M, false>(src, dst, n, h, nullptr)) return;
     if constexpr (Simd8<M>::has && (!LAB || labSame))
-      if (haveAvx2) return rowAvx2<M>(src, dst, n, h);
+      if (useAvx2()) return rowAvx2<M>(src, dst, n, h);
 #endif
     if constexpr (Simd<M>::has && (!LAB || labSame)) return rowSimd<M>(src, dst, n, h);
   }
@@ -592,7 +592,7 @@ void rowTW(const uint8_t* src, uint8_t* dst, int n, const float* w) {
       if constexpr (M == BM_NORMAL || M == BM_LINEARDODGE)
         if (planarRow<M, true>(src, dst, n, 0, w)) return;
       if constexpr (Simd8<M>::has)
-        if (haveAvx2) return rowAvx2<M, true>(src, dst, n, 0, w);
+        if (useAvx2()) return rowAvx2<M, true>(src, dst, n, 0, w);
 #endif
       return rowSimd<M, true>(src, dst, n, 0, w);
     }

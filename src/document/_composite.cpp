@@ -86,8 +86,8 @@ void compositeSimpleRow(const uint8_t* s, uint8_t* d, int n, float h) {
 #if defined(__SSE2__)
   if (h >= 0 && h * 255 <= 1.0000002f) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (planar::haveAvx512) return simpleRowAvx512(s, d, n, h);
-    if (planar::haveAvx2) return simpleRowAvx2(s, d, n, h);
+    if (planar::useAvx512()) return simpleRowAvx512(s, d, n, h);
+    if (planar::useAvx2()) return simpleRowAvx2(s, d, n, h);
 #endif
     return simpleRowSse2(s, d, n, h);
   }

@@ -27,8 +27,13 @@
 
 namespace planar {
 
-inline const bool haveAvx2 = __builtin_cpu_supports("avx2");
-inline const bool haveAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+// The widest form the rows of _blend.cpp and _composite.cpp use: 2 AVX-512 (F and BW), 1 AVX2,
+// 0 neither (SSE2). Found once from the processor; tests lower it to check the narrower forms too.
+inline int vectorLevel = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? 2
+                         : __builtin_cpu_supports("avx2")                                        ? 1
+                                                                                                 : 0;
+inline bool useAvx512() { return vectorLevel >= 2; }
+inline bool useAvx2() { return vectorLevel >= 1; }
 
 struct Avx2 {
   using I = __m256i;
@@ -189,3 +194,20 @@ TS_INLINE int simpleRows(const uint8_t* src, uint8_t* dst, int n, float h) {
 #pragma GCC diagnostic pop
 
 #endif
+
+namespace planar {
+
+// Runs f(level) once for each vector form this processor has, widest first, then restores the
+// level: tests hold every form to the same bytes on one machine.
+template <class Fn>
+void forEachVectorLevel(Fn f) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  const int top = vectorLevel;
+  for (vectorLevel = top; vectorLevel >= 0; vectorLevel--) f(vectorLevel);
+  vectorLevel = top;
+#else
+  f(0);
+#endif
+}
+
+}  // namespace planar

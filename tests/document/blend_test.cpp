@@ -9,6 +9,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
+#include "document/_planar.h"
 
 namespace {
 
@@ -293,14 +294,17 @@ TEST(Blend, RowMatchesPixelFunction) {
     for (int m = 0; m < BM_COUNT; m++) {
       if (m == 1) continue;
       for (float h : {1 / 255.f, 0.37f / 255}) {
-        std::vector<uint8_t> want = dst, got = dst;
+        std::vector<uint8_t> want = dst;
         for (int i = 0; i < n; i++) {
           if (src[i * 4 + 3] == 0) continue;
           float a = src[i * 4 + 3] * h;
           blend(&src[i * 4], &want[i * 4], a, 1 - a, m, lab);
         }
-        blendRow(src.data(), got.data(), n, h, m, lab);
-        ASSERT_EQ(got, want) << "mode " << m << " lab " << lab << " h " << h;
+        planar::forEachVectorLevel([&](int level) {
+          std::vector<uint8_t> got = dst;
+          blendRow(src.data(), got.data(), n, h, m, lab);
+          ASSERT_EQ(got, want) << "mode " << m << " lab " << lab << " h " << h << " level " << level;
+        });
       }
     }
 }
@@ -326,19 +330,25 @@ TEST(Blend, RowRunsMatchPixelFunction) {
   for (int m : {int(BM_NORMAL), int(BM_LINEARDODGE), int(BM_MULTIPLY)})
     for (int lab = 0; lab <= 1; lab++) {
       for (float h : {1 / 255.f, 0.999f / 255, 0.5f / 255}) {
-        std::vector<uint8_t> want = dst, got = dst;
+        std::vector<uint8_t> want = dst;
         for (int i = 0; i < n; i++) {
           if (src[i * 4 + 3] == 0) continue;
           float a = src[i * 4 + 3] * h;
           blend(&src[i * 4], &want[i * 4], a, 1 - a, m, lab);
         }
-        blendRow(src.data(), got.data(), n, h, m, lab);
-        ASSERT_EQ(got, want) << "mode " << m << " lab " << lab << " h " << h;
+        planar::forEachVectorLevel([&](int level) {
+          std::vector<uint8_t> got = dst;
+          blendRow(src.data(), got.data(), n, h, m, lab);
+          ASSERT_EQ(got, want) << "mode " << m << " lab " << lab << " h " << h << " level " << level;
+        });
       }
-      std::vector<uint8_t> want = dst, got = dst;
+      std::vector<uint8_t> want = dst;
       for (int i = 0; i < n; i++) blend(&src[i * 4], &want[i * 4], w[i], 1 - w[i], m, lab);
-      blendRowWeighted(src.data(), got.data(), n, w.data(), m, lab);
-      ASSERT_EQ(got, want) << "weighted, mode " << m << " lab " << lab;
+      planar::forEachVectorLevel([&](int level) {
+        std::vector<uint8_t> got = dst;
+        blendRowWeighted(src.data(), got.data(), n, w.data(), m, lab);
+        ASSERT_EQ(got, want) << "weighted, mode " << m << " lab " << lab << " level " << level;
+      });
     }
 }
 

@@ -11,6 +11,7 @@
 #include "brush/_brush.h"
 #include "document/_blend.h"
 #include "document/_composite.h"
+#include "document/_planar.h"
 #include "files/_options.h"
 #include "platform/_thread.h"
 
@@ -437,18 +438,24 @@ TEST(CompositeRows, KernelsMatchPixelFunctions) {
     sel[i] = uint8_t(i * 11 + 3);
   }
   for (float h : {1 / 255.f, 0.37f / 255}) {
-    std::vector<uint8_t> want = dst, got = dst;
+    std::vector<uint8_t> want = dst;
     simpleRowReference(src, want, h);
-    compositeSimpleRow(src.data(), got.data(), n, h);
-    ASSERT_EQ(got, want) << "simple row, h " << h;
+    planar::forEachVectorLevel([&](int level) {
+      std::vector<uint8_t> got = dst;
+      compositeSimpleRow(src.data(), got.data(), n, h);
+      ASSERT_EQ(got, want) << "simple row, h " << h << " level " << level;
+    });
   }
   for (int lab = 0; lab <= 1; lab++)
     for (int m = 0; m < BM_COUNT; m++) {
       if (m == BM_DISSOLVE) continue;
-      std::vector<uint8_t> want = dst, got = dst;
+      std::vector<uint8_t> want = dst;
       for (int i = 0; i < n; i++) blend(&src[i * 4], &want[i * 4], w[i], 1 - w[i], m, lab);
-      blendRowWeighted(src.data(), got.data(), n, w.data(), m, lab);
-      ASSERT_EQ(got, want) << "weighted row, mode " << m << " lab " << lab;
+      planar::forEachVectorLevel([&](int level) {
+        std::vector<uint8_t> got = dst;
+        blendRowWeighted(src.data(), got.data(), n, w.data(), m, lab);
+        ASSERT_EQ(got, want) << "weighted row, mode " << m << " lab " << lab << " level " << level;
+      });
     }
   // The stroke over the layer pixels: the per-pixel rule of the live view.
   for (int brushMode : {int(BM_NORMAL), int(BM_MULTIPLY), int(BM_HUE)})
@@ -511,10 +518,13 @@ TEST(CompositeRows, SimpleRowRuns) {
     }
   }
   for (float h : {1 / 255.f, 0.999f / 255, 0.998f / 255, 0.5f / 255}) {
-    std::vector<uint8_t> want = dst, got = dst;
+    std::vector<uint8_t> want = dst;
     simpleRowReference(src, want, h);
-    compositeSimpleRow(src.data(), got.data(), n, h);
-    ASSERT_EQ(got, want) << "h " << h;
+    planar::forEachVectorLevel([&](int level) {
+      std::vector<uint8_t> got = dst;
+      compositeSimpleRow(src.data(), got.data(), n, h);
+      ASSERT_EQ(got, want) << "h " << h << " level " << level;
+    });
   }
 }
 
