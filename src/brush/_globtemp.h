@@ -11,6 +11,8 @@ class _globtemp {
   // The next load replaces the current document instead of opening a new one (read and cleared
   // by every loader).
   uint8_t loadIntoCurrentDoc = 0;
+  // Which handle of a two-handle slider is dragged: 1 the upper, 0 the lower (set by the press).
+  uint8_t upperHandle = 1;
 };
 
 extern _globtemp gtemp;

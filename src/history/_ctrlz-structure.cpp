@@ -672,7 +672,7 @@ void _ctrlz::restoreStructure(int r, bool undo) {
         l.opacity = undo ? b.floats[0] : b.floats[1];
       else
         l.opacity = float(undo ? b.par3 : b.par1) / 1000.0f;
-      // pending: the interface's layer-opacity slider shows the restored value
+      markLayersPanel();  // its opacity slider shows the restored value
       d->refresh();
       if (l.folder) d->rebuildRenderData_split0();
       break;

@@ -241,3 +241,13 @@ void createFolderList(const std::wstring& pattern, _filelist& out, int& count) {
   out.names = createFolderList(pattern);
   count = int(out.names.size());
 }
+
+bool isSafeNameComponent(const std::wstring& name) {
+  if (name.empty() || name[0] == L'.') return false;
+  for (wchar_t c : name) {
+    const uint32_t u = uint32_t(c);
+    if (u < 0x20 || u == 0x7f || c == L'/' || c == L'\\' || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF)
+      return false;
+  }
+  return wstringToString(name).size() <= 255;
+}

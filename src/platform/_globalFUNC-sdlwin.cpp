@@ -1,8 +1,9 @@
-// Main window frame, screen bounds and pointer position through SDL.
+// Main window frame, screen bounds, pointer position and the text clipboard through SDL.
 #include <SDL.h>
 
 #include <atomic>
 
+#include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/_platformwin.h"
 #include "platform/maincode.h"
@@ -44,4 +45,22 @@ void myGetCursorPos() {
   float sx = w > 0 ? float(dw) / float(w) : 1.0f, sy = h > 0 ? float(dh) / float(h) : 1.0f;
   std::atomic_ref<float>(mousex).exchange(float(gx - wx) * sx);
   std::atomic_ref<float>(mousey).exchange(float(gy - wy) * sy);
+}
+
+namespace {
+std::string localClipboard;  // before SDL's video subsystem is up (tests, start-up)
+}
+
+void setClipBoard_os_text(const std::wstring& text) {
+  const std::string utf8 = wstringToString(text);
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(utf8.c_str()) == 0) return;
+  localClipboard = utf8;
+}
+
+std::wstring getClipBoard_os_text() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return stringToWstring(localClipboard);
+  char* t = SDL_GetClipboardText();
+  const std::string utf8 = t ? t : "";
+  SDL_free(t);
+  return stringToWstring(utf8);
 }

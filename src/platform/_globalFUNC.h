@@ -169,6 +169,15 @@ std::wstring getExtensionFromPath_nodot(const std::wstring& p);
 // A random decimal number followed by suffix that no earlier call of the process gave and,
 // when folder is given, that names no existing entry of that folder.
 std::wstring createRandomName(const std::wstring& suffix, const std::wstring& folder = L"");
+// A name typed or read that becomes one file or folder name: not empty, no separator, no
+// control character, not starting with a dot (so neither "." nor ".."), a whole character
+// everywhere and at most 255 bytes as UTF-8. Callers still keep the joined path inside its folder.
+bool isSafeNameComponent(const std::wstring& name);
+
+// The system clipboard's text (SDL's text clipboard; a process-local one before the window
+// exists).
+void setClipBoard_os_text(const std::wstring& text);
+std::wstring getClipBoard_os_text();
 
 // ---------------------------------------------------------------------------------------------
 // File and folder operations

@@ -124,14 +124,23 @@ void onWindowEvent(const SDL_WindowEvent& e) {
 }
 
 // The text a key press typed arrives as a separate event right behind it; take it with the key.
-char32_t takeTypedChar() {
+std::wstring takeTypedText() {
   SDL_PumpEvents();
   SDL_Event next;
   if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
     SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-    return firstCharOfUtf8(next.text.text);
+    return typedTextOfUtf8(next.text.text);
   }
-  return 0;
+  return {};
+}
+
+// Every character of typed text goes to the field being typed into, one message each.
+void typeIntoField(const std::wstring& text) {
+  for (wchar_t c : text) {
+    if (tool != 18) return;
+    if (irf) irf->lastChar = int32_t(c);
+    sendInterfaceMessage(MSG_CHAR);
+  }
 }
 
 bool isModifierCode(int code) { return code == 55 || code == 56 || code == 58 || code == 59; }
@@ -150,14 +159,16 @@ static bool textLayerEditing() {
 void macKeyDown(int code, char32_t ch) {
   if (!mainInitFl || !keyb) return;
   keyb->onKeyDown(code);
-  if (tool == 18) {
+  // A key that ends the typing (Return, Esc) is not a shortcut as well.
+  const bool typing = tool == 18;
+  if (typing) {
     if (irf) irf->lastKey = code;
     sendInterfaceMessage(MSG_KEY_DOWN);
   }
-  if (textLayerEditing() && tool != 18) {
+  if (textLayerEditing() && !typing) {
     if (irf) irf->lastKey = code;
     // pending: the edited text layer takes message 256
-  } else if (tool != 18) {
+  } else if (!typing) {
     keyb->sendCommand(true);
   }
   if (tool == 18 && !macKeyTypesNoChar(code)) {
@@ -373,15 +384,20 @@ void macHandleEvent(const SDL_Event& e) {
         if (!e.key.repeat) macFlagsChanged(macModifierFlags(e.key.keysym.mod));
         break;
       }
-      if (e.type == SDL_KEYDOWN) macKeyDown(code, takeTypedChar());
-      else macKeyUp(code);
+      if (e.type == SDL_KEYDOWN) {
+        const std::wstring typed = takeTypedText();
+        macKeyDown(code, typed.empty() ? 0 : char32_t(typed[0]));
+        if (typed.size() > 1) typeIntoField(typed.substr(1));
+      } else {
+        macKeyUp(code);
+      }
       break;
     }
     case SDL_TEXTINPUT:
       // Text with no key press before it (an input method): a character for the field.
       if (mainInitFl && tool == 18) {
-        if (irf) irf->lastChar = int32_t(firstCharOfUtf8(e.text.text));
-        sendInterfaceMessage(MSG_CHAR);
+        if (irf) irf->lastKey = 0;
+        typeIntoField(typedTextOfUtf8(e.text.text));
       }
       break;
     case SDL_DROPFILE:

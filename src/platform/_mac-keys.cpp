@@ -99,3 +99,20 @@ char32_t firstCharOfUtf8(const char* s) {
     return 0;
   return v;
 }
+
+std::wstring typedTextOfUtf8(const char* s) {
+  std::wstring out;
+  if (!s) return out;
+  while (*s) {
+    const unsigned c0 = static_cast<unsigned char>(*s);
+    const int n = c0 < 0x80 ? 0 : c0 >= 0xF0 && c0 < 0xF8 ? 3 : c0 >= 0xE0 ? 2 : c0 >= 0xC2 && c0 < 0xE0 ? 1 : -1;
+    const char32_t c = n < 0 ? 0 : firstCharOfUtf8(s);
+    int step = 1;
+    if (c != 0) {
+      step = n + 1;
+      if (c >= 0x20 && c != 0x7F) out += wchar_t(c);
+    }
+    s += step;
+  }
+  return out;
+}

@@ -65,6 +65,8 @@ unsigned macModifierFlags(unsigned sdlKeymod);
 bool macKeyTypesNoChar(int code);
 // The first character of UTF-8 text as UTF-32, 0 for empty or malformed text.
 char32_t firstCharOfUtf8(const char* text);
+// Typed UTF-8 text as UTF-32 characters; malformed bytes and control characters are dropped.
+std::wstring typedTextOfUtf8(const char* text);
 
 // One SDL event into the system's logic. Pointer coordinates are scaled from window points to
 // backing pixels; y is already counted from the top.

@@ -25,7 +25,7 @@ static void setFaceSize(FTFont* font, unsigned size) {
 }
 
 static unsigned scaledFaceSize(float s) {
-  const float base = irf ? irf->uiFontSize : 13.0f;
+  const float base = irf ? irf->uiFontSize : 12.0f;
   int size = static_cast<int>(s * base);
   if (size == 6) size = 7;
   return size < 1 ? 1u : static_cast<unsigned>(size);
@@ -95,7 +95,7 @@ void drawTextUnscale(float x, float y, float size, _rgbaf colour, const std::wst
   const int w = clampWindow(irf ? irf->currentWindow : 0);
   FTFont* font = windowFont(w);
   if (!font) return;
-  const int base = static_cast<int>(irf ? irf->uiFontSize : 13.0f);
+  const int base = static_cast<int>(irf ? irf->uiFontSize : 12.0f);
   setFaceSize(font, base < 1 ? 1u : static_cast<unsigned>(base));
   renderText(font, std::trunc(x), std::trunc(y), size, colour, text);
 }

@@ -115,13 +115,48 @@ void _INTERFACE::closeMenuWnds() {
 
 void _INTERFACE::disableTool() {
   if (!inList(activeWnd, {0, 23, 27, 28}) || pressedFl || !defkey(38)) return;
-  // pending: tests the active window's sliders and enters tool 59 with cursor 23 on the first
-  // hit, once windows carry their sliders
+  for (const _polzun& p : wnd[activeWnd].polzuns)
+    if (mouseInRect(p.x, p.y, p.w, p.h, activeWnd)) {
+      tool = 59;
+      setMyCursor(unsigned(cursors[23]));
+      return;
+    }
 }
 
 void _INTERFACE::calcCursorForInputText(int mode) {
-  if (mode == 0 && (tool != 18 || activeWnd < 0)) return;
-  // pending: the text-beam cursor over the active window's text fields, once windows carry them
+  if (activeWnd < 0 || activeWnd >= wndCount) return;
+  std::vector<_edit>& edits = wnd[activeWnd].edits;
+  if (mode == 1) {
+    for (const _edit& e : edits)
+      if (mouseInRect(e.x, e.y, e.w, e.h, activeWnd)) setMyCursor_after(32);
+    return;
+  }
+  if (tool != 18 || toolArg < 0 || size_t(toolArg) >= edits.size()) return;
+  const _edit& typing = edits[size_t(toolArg)];
+  if (mouseInRect(typing.x, typing.y, typing.w, typing.h, activeWnd)) {
+    setMyCursor(unsigned(cursors[32]));
+    return;
+  }
+  for (size_t k = 0; k < edits.size(); k++)
+    if (int(k) != toolArg && !mouseInRect(edits[k].x, edits[k].y, edits[k].w, edits[k].h, activeWnd))
+      setMyCursor(unsigned(cursors[0]));
+}
+
+void _INTERFACE::startInputText(int window, int field) {
+  _edit* e = findEdit(window, field);
+  if (!e) return;
+  toolArg = field;
+  pressedFl = true;
+  tool = 18;
+  lastKey = 0;
+  e->text = e->committed;
+  e->caret = e->selEnd = e->length();
+  e->selStart = 0;
+  e->scroll = 0;
+  e->caretVisible = 1;
+  e->selAnchor = e->getPosByCoords();
+  caretTimer = 0;
+  wnd[window].redraw = 1;
 }
 
 void _INTERFACE::calcCursorForFastColorPicker() {

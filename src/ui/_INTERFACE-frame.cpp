@@ -160,15 +160,37 @@ void _INTERFACE::calcCursorAnimTimer() {
   }
   if (tool != 18 || activeWnd < 0) return;
   caretTimer += float(FPSherz);
-  // pending: the caret of the text field being typed into blinks once text fields exist
+  _edit* e = findEdit(activeWnd, toolArg);
+  if (!e) return;
+  // A period of 1 s, hidden during the first half.
+  if (caretTimer > 0.5f && !e->caretVisible) {
+    e->caretVisible = 1;
+    wnd[activeWnd].redraw = 1;
+  }
+  if (caretTimer > 1.0f) {
+    caretTimer = 0;
+    e->caretVisible = 0;
+    wnd[activeWnd].redraw = 1;
+  }
 }
 
 void _INTERFACE::calcEditsSelectTimer() {
   static float ltimer = 0;
   if (tool != 18 || activeWnd == -1) return;
   ltimer += float(FPSherz);
-  if (ltimer > 0.1f) {
-    ltimer = 0;
-    // pending: holding the pointer beside a text field extends its selection by one character
-  }
+  if (ltimer <= 0.1f) return;
+  ltimer = 0;
+  // Holding the pointer beside the field extends its selection by one character each time.
+  _wnd& W = wnd[activeWnd];
+  if (toolArg < 0 || size_t(toolArg) >= W.edits.size() || !held()) return;
+  _edit& e = W.edits[size_t(toolArg)];
+  auto select = [&](int caret) {
+    e.caret = caret;
+    e.selStart = std::min(e.selAnchor, caret);
+    e.selEnd = std::max(e.selAnchor, caret);
+    W.redraw = 1;
+  };
+  if (mouseInRect(0, e.y, e.x, e.h, activeWnd) && e.scroll < 0 && e.caret > 0) select(e.caret - 1);
+  if (mouseInRect(e.x + e.w, e.y, W.width - (e.x + e.w), e.h, activeWnd) && e.caret < e.length())
+    select(e.caret + 1);
 }

@@ -277,7 +277,14 @@ void _INTERFACE::init() {
       if (w.cheacks[k].controlIndex == 0) w.cheacks[k].controlIndex = int32_t(k);
     for (size_t k = 0; k < w.cheackbtns.size(); k++)
       if (w.cheackbtns[k].controlIndex == 0) w.cheackbtns[k].controlIndex = int32_t(k);
-    // pending: slider indices and the window's own entry box, once windows carry them
+    for (size_t k = 0; k < w.polzuns.size(); k++) {
+      _polzun& p = w.polzuns[k];
+      p.window = int16_t(i);
+      if (p.controlIndex == -102) p.controlIndex = int32_t(k);
+    }
+    for (size_t k = 0; k < w.edits.size(); k++) w.edits[k].window = i, w.edits[k].fieldIndex = int32_t(k);
+    w.editpolz.window = i;
+    w.editpolz.frameColour = themeColors[0];
   }
   setInitColors();
 }

@@ -2,12 +2,15 @@
 // doing, cursors and icons, margins, theme colours), the message dispatch and the frame.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "brush/_property.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
 #include "tools/_mixer.h"
 #include "ui/_combobox.h"
+#include "ui/_edit.h"
 #include "ui/_graph.h"
 #include "ui/_marg.h"
 #include "ui/_smartmove.h"
@@ -56,6 +59,14 @@ class _INTERFACE {
   int32_t transfer[5] = {-1, -1, -1, -1, -1};
   int32_t transferWnd = -1;
   _combobox combo;  // what the drop-down list (window 44) shows and whom it answers
+  _editcopypaste copypaste;  // the text fields' clipboard
+
+  // ---- Sliders ----
+  _property layerOpacityValue{1.0f, 0.1f, 0.0f, 1.0f};  // the layers panel's opacity slider (130)
+  _property uiScaleValue{100, 1, 0, 500};             // interface scale in percent (159)
+  // Opacity of each layer a layer-opacity drag touched, before its first change (130).
+  std::vector<std::pair<int32_t, float>> savedLayerOpacities;
+  bool shiftAnchorFl = false;  // the anchor of the Shift slow-down of a value drag is placed
 
   // ---- State kept for the other interface Parts ----
   uint8_t popupFl = 0;
@@ -79,7 +90,7 @@ class _INTERFACE {
   float frozenUiScale = -1.0f;  // scale used for window 20 while its scale slider is dragged
   uint8_t sliderDragFl = 0;
   int32_t activeSliderType = -1;
-  float uiFontSize = 13.0f;
+  float uiFontSize = 12.0f;
   std::vector<unsigned> iconTextures;  // 212 icon texture ids
   int32_t cornerSize = 10;
   uint8_t roundCornersFl = 1;
@@ -129,6 +140,9 @@ class _INTERFACE {
   void disableTool();
   void calcCursorForInputText(int mode);
   void calcCursorForFastColorPicker();
+  // Starts typing into text field `field` of `window` (-55: the window's entry box) with its whole
+  // text selected.
+  void startInputText(int window, int field);
   bool wndSizeMinMax(_wnd& w, bool limitHeight);
 
   // ---- Colour scheme ----

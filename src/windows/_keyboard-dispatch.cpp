@@ -59,7 +59,18 @@ int openDialogWindow() {
 
 }  // namespace
 
+void _keyboard::sendCommandPolzuns(bool down) {
+  if (!irf) return;
+  if (!keyDown(KEY_SHIFT)) irf->shiftAnchorFl = false;
+  if (tool == 7 && keyDown(KEY_SHIFT) && penDown() && down && !irf->shiftAnchorFl) {
+    mousestartx = mousex;
+    irf->shiftAnchorFl = true;
+  }
+  // pending: the slider hot keys of every visible window (Data/sliderskeys.dat)
+}
+
 void _keyboard::sendCommand(bool down) {
+  sendCommandPolzuns(down);
   calcOldDefkey();
   myclone.clearPut();
   if (liq.active) {

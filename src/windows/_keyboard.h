@@ -100,6 +100,9 @@ class _keyboard {
 
   // ---- Dispatch ----
   void sendCommand(bool down);
+  // Runs with every command: places the anchor of a value drag's Shift slow-down where the
+  // pointer is when Shift goes down during the drag.
+  void sendCommandPolzuns(bool down);
   void disableTool();
   // Runs the command of table entry i (the dispatcher's table walk).
   void runCommand(int i, bool down);

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kToggles = 9;
-_edit nameField;  // window 44's text field 0
 
 std::wstring text(int n) { return loc ? std::wstring(loc[n]) : std::wstring(); }
 
@@ -68,14 +67,19 @@ void raise(int id) {
   wnd[id].redraw = 1;
 }
 
-// The name becomes a folder beside its siblings: "." and ".." would name another folder.
-bool goodFolderName(const std::wstring& s) {
-  return !s.empty() && s != L"." && s != L".." && s.find_first_of(L"*\\/") == std::wstring::npos;
-}
+// The name becomes a folder beside its siblings.
+bool goodFolderName(const std::wstring& s) { return isSafeNameComponent(s) && s.find(L'*') == std::wstring::npos; }
 
 }  // namespace
 
-_edit& comboNameField() { return nameField; }
+_edit& comboNameField() {
+  _wnd& w = wnd[44];
+  if (w.edits.empty()) {
+    w.edits.assign(1, _edit());
+    w.edits[0].window = 44;
+  }
+  return w.edits[0];
+}
 
 // ---- _combobox ---------------------------------------------------------------------------------
 
@@ -94,7 +98,7 @@ void _combobox::Set(int owner, int width, int id, int x, int y) {
   ownerWnd = owner;
   listWidth = width;
   comboId = id;
-  nameField.stopInput();
+  if (irf && tool == 18 && irf->activeWnd == 44) tool = 4;
   openList(x, y);
 }
 
@@ -123,9 +127,10 @@ void _combobox::SetNewfolder(int owner, int x, int y, int id, const wchar_t* t) 
   listMode = 1;
   comboId = id;
   ownerWnd = owner;
-  nameField.text = t ? t : L"";
+  _edit& field = comboNameField();
+  field.text = field.committed = t ? t : L"";
   openList(x - 100, y);
-  nameField.startInput();
+  irf->startInputText(44, 0);
 }
 
 // ---- Window 44 ----------------------------------------------------------------------------------
@@ -146,9 +151,9 @@ void _wnd::createObj_Combobox() {
     c.owner = 44;
     c.toggle = false;
   }
-  nameField = _edit();
-  nameField.owner = 44;
-  nameField.colour = themeColour(LIGHTWHITE);
+  edits.assign(1, _edit());
+  edits[0].window = 44;
+  edits[0].frameColour = themeColour(LIGHTWHITE);
   buttons.assign(2, _button());
   buttons[0].caption = L"OK";
   buttons[1].caption = text(82);
@@ -209,22 +214,28 @@ void _wnd::getMessage_Combobox(unsigned msg) {
   }
 
   if (mode == 1) {
-    nameField.getMessage(msg);
-    const bool enter = (msg == MSG_KEY_DOWN && (irf->lastKey == 36 || (keyb && keyb->pressed[7])));
+    _edit& field = comboNameField();
+    // Return is the OK button's: the field keeps its text while the name is checked.
+    const bool enter = (msg == MSG_KEY_DOWN && (irf->lastKey == 36 || irf->lastKey == 76));
+    if (!enter) field.getMessage(msg);
     if (buttons[0].getMessage(msg) || enter) {
-      if (!goodFolderName(nameField.text)) {
+      if (!goodFolderName(field.text)) {
         MessageBoxW(0, L"Wrong folder name", L"Tessaro", 0);
+        if (tool != 18) {
+          field.committed = field.text;
+          irf->startInputText(44, 0);
+        }
         return;
       }
       c.chosenIndex = 0;
-      nameField.stopInput();
+      if (field.isActive()) field.confirm(false);
       visible = 0;
       answerOwner(MSG_INPUT_DONE);
       return;
     }
     if (buttons[1].getMessage(msg) || msg == MSG_PRESSED_OUTSIDE) {
       c.chosenIndex = -1;
-      nameField.stopInput();
+      if (field.isActive()) field.confirm(true);
       visible = 0;
       answerOwner(MSG_INPUT_DONE);
     }
@@ -261,6 +272,7 @@ void _wnd::drawObjects_Combobox() {
   for (_button& b : buttons) b.y = -10000;
   for (_cheackbtn& t : cheackbtns) t.y = -10000;
   for (size_t i = size_t(std::max(0, c.itemCount)); i < cheacks.size(); i++) cheacks[i].y = -10000;
+  _edit& nameField = comboNameField();
   nameField.y = -10000;
   auto okBelow = [&](float bottom) {
     buttons[0].x = width / 2 - 55.0f / 2, buttons[0].y = bottom, buttons[0].w = 55, buttons[0].h = 18;

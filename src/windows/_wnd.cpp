@@ -49,8 +49,12 @@ void _wnd::getMessage(unsigned msg) {
     redraw = 1;
     return;
   }
-  // pending: while a slider's entry box takes typed input (tool 18, input target -55) the
-  // message goes to that box only, once windows carry their entry box
+  // While a slider's entry box is typed into, it alone takes the window's messages.
+  if (tool == 18 && irf && irf->toolArg == -55 && irf->activeWnd == id) {
+    editpolz.window = id;
+    editpolz.getMessage(msg);
+    return;
+  }
 
   if (freeTransformActive()) {
     if (id == 18) {
@@ -71,6 +75,7 @@ void _wnd::getMessage(unsigned msg) {
     case 33: getMessage_Menu_Other(msg); break;
     case 55: getMessage_Menu_Filters(msg); break;
     case 69: getMessage_Recentfiles(msg); break;
+    case 9: getMessage_Layers(msg); break;
     case 44: getMessage_Combobox(msg); break;
     case 46: getMessage_Polzunprop(msg); break;
     case 71: getMessage_Fontslist(msg); break;
@@ -112,6 +117,8 @@ void _wnd::getMessageGeneric(unsigned msg) {
   }
   for (_cheack& c : cheacks) c.getMessage(msg);
   for (_cheackbtn& c : cheackbtns) c.getMessage(msg);
+  for (_polzun& p : polzuns) p.getMessage(msg);
+  for (_edit& e : edits) e.getMessage(msg);
 }
 
 void _wnd::drawObjects() {
@@ -127,6 +134,7 @@ void _wnd::drawObjects() {
     case 33: drawObjects_Menu_Other(); break;
     case 55: drawObjects_Menu_Filters(); break;
     case 69: drawObjects_Recentfiles(); break;
+    case 9: drawObjects_Layers(); break;
     case 44: drawObjects_Combobox(); break;
     case 46: drawObjects_Polzunprop(); break;
     case 71: drawObjects_Fontslist(); break;
@@ -146,10 +154,13 @@ void _wnd::drawObjects() {
         for (_button& b : buttons) b.draw();
         for (_cheack& c : cheacks) c.draw();
         for (_cheackbtn& c : cheackbtns) c.draw();
+        for (_polzun& p : polzuns) p.draw();
+        for (_edit& e : edits) e.draw();
       }
       break;
   }
-  // pending: the window's slider entry box is drawn here once windows carry one
+  editpolz.window = id;
+  editpolz.drawactive();
 }
 
 void _wnd::getWidthHeight() {
@@ -261,6 +272,11 @@ void _wnd::setColor(_rgbaf from, _rgbaf to) {
     swapIf(c.captionColor, from, to);
     swapIf(c.offColor, from, to);
   }
+  for (_polzun& p : polzuns) {
+    swapIf(p.colour, from, to);
+    swapIf(p.fillColour, from, to);
+  }
+  for (_edit& e : edits) swapIf(e.frameColour, from, to);
   redraw = 1;
 }
 
@@ -400,6 +416,7 @@ void createWndObj(int window) {
     case 33: w.createObj_Menu_Other(); return;
     case 55: w.createObj_Menu_Filters(); return;
     case 69: w.createObj_Recentfiles(); return;
+    case 9: w.createObj_Layers(); return;
     case 44: w.createObj_Combobox(); return;
     case 46: w.createObj_Polzunprop(); return;
     case 71: w.createObj_Fontslist(); return;
@@ -432,11 +449,6 @@ void createWndObj(int window) {
       }
       break;
     }
-    case 9:  // layers
-      w.x = float(std::max(0, int(WindowWidth) - 268)), w.y = 80, w.width = 260, w.height = 360;
-      w.caption.clear();
-      w.visible = 1;
-      break;
     default:
       break;
   }

@@ -9,6 +9,8 @@
 #include "platform/_globalMATH.h"
 #include "platform/maincode.h"  // tool, maintool
 #include "ui/_button.h"
+#include "ui/_edit.h"
+#include "ui/_polzun.h"
 
 class FTFont;
 
@@ -64,6 +66,9 @@ class _wnd {
   std::vector<_button> buttons;
   std::vector<_cheack> cheacks;
   std::vector<_cheackbtn> cheackbtns;
+  std::vector<_polzun> polzuns;
+  std::vector<_edit> edits;
+  _editpolz editpolz;  // the numeric entry box a slider of this window opens over its value
 
   // ---- Animation ----
   uint8_t animating = 0;
@@ -130,6 +135,10 @@ class _wnd {
   void createObj_Recentfiles();
   void getMessage_Recentfiles(unsigned msg);
   void drawObjects_Recentfiles();
+  // The layers panel: for now its opacity slider and its rename field.
+  void createObj_Layers();
+  void getMessage_Layers(unsigned msg);
+  void drawObjects_Layers();
   // Drop-down list, slider properties, font list and question box.
   void createObj_Combobox();
   void getMessage_Combobox(unsigned msg);
@@ -170,6 +179,8 @@ bool isWndVisible(int window);
 bool isCustomWnd(int window);
 // Opens a pop-up at (x, y): visible, dirty, on top, active and modal; tool 4.
 void showMenuWnd(int window, int x, int y);
+// The channel gradient behind a colour slider of type `type` (window units).
+void drawForColorPickerPolzuns(float x, float y, float w, float h, int type);
 // Loads the interface font of every window.
 void setWndsFont();
 // Builds window `window` by its kind (the createObj_ family).

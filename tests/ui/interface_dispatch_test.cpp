@@ -78,15 +78,15 @@ TEST(Dispatch, KeyDownNeverStartsAHitTest) {
 
 TEST(Dispatch, AClickReachesTheWindowThenItsButtonThenTheMargins) {
   UiWorld u;
-  _wnd& w = u.place(9, 100, 100, 200, 200);
+  _wnd& w = u.place(20, 100, 100, 200, 200);
   _button b;
-  b.owner = 9, b.x = 10, b.y = 30, b.w = 40, b.h = 20, b.controlIndex = 0;
+  b.owner = 20, b.x = 10, b.y = 30, b.w = 40, b.h = 20, b.controlIndex = 0;
   w.buttons.push_back(b);
   u.move(120, 140);
   u.press(120, 140);
   u.log.clear();
   u.release(121, 141);
-  EXPECT_EQ(u.joined(), "wnd 9 514, button 9:0 514" + margins(514));
+  EXPECT_EQ(u.joined(), "wnd 20 514, button 20:0 514" + margins(514));
 }
 
 TEST(Dispatch, GatesDropMessagesOfOtherInteractions) {
@@ -333,18 +333,18 @@ TEST(Dispatch, ResizeHandlesOfAFloatingWindow) {
 
 TEST(Dispatch, GrowActiveWindowShowsAtFullScaleForOneMessage) {
   UiWorld u;
-  _wnd& w = u.place(9, 100, 100, 200, 200);
+  _wnd& w = u.place(20, 100, 100, 200, 200);
   w.growActive = 1;
   w.ownScale = 0.6f;
   u.move(150, 150);
   // While the window handles a message it is at scale 1: a button at 150..160 in window units
   // is under the pointer only then.
   _button b;
-  b.owner = 9, b.x = 150, b.y = 150, b.w = 10, b.h = 10;
+  b.owner = 20, b.x = 150, b.y = 150, b.w = 10, b.h = 10;
   w.buttons.push_back(b);
   mousestartx = mousex = 255, mousestarty = mousey = 255;
   irf->sendMessage(MSG_LBUTTON_UP);
-  EXPECT_NE(u.joined().find("button 9:0 514"), std::string::npos) << u.joined();
+  EXPECT_NE(u.joined().find("button 20:0 514"), std::string::npos) << u.joined();
   EXPECT_FLOAT_EQ(w.ownScale, 0.6f) << "the own scale comes back after the message";
 }
 
