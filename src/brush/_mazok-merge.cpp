@@ -222,8 +222,7 @@ void _mazok::mlayerToClayer() {
     return;
   }
 
-  mthr.savepsd.waitForDclRelease();
-  mthr.savepsd.layerBusy.exchange(1);
+  _savepsdthread::LayerEdit hold(mthr.savepsd, cd, D.CL);
 
   const _brush* mainB = brushf.validIndex(currentBrush) ? &brushf[size_t(currentBrush)] : &B;
   if (mainB->doubleBrushOn) {
@@ -281,7 +280,6 @@ void _mazok::mlayerToClayer() {
     B.calculateRandTextureValue();
     B.dirtyStrength.cur = std::max(0.0f, B.dirtyStrength.cur - B.dirtyStrength.max);
   }
-  mthr.savepsd.layerBusy.exchange(0);
 }
 
 void _mazok::clearMask() {
@@ -307,8 +305,7 @@ void _mazok::mlayerToClayerForFill(int x1, int y1, int x2, int y2) {
   x2 = std::min(x2, D.canvas.docWidth), y2 = std::min(y2, D.canvas.docHeight);
   _layer* L = (D.layers && D.CL >= 0 && D.CL < LAYER_SLOTS) ? &D.layers[D.CL] : nullptr;
   if (x1 >= x2 || y1 >= y2 || !L || !D.ldataf) return;
-  mthr.savepsd.waitForDclRelease();
-  mthr.savepsd.layerBusy.exchange(1);
+  _savepsdthread::LayerEdit hold(mthr.savepsd, cd, D.CL);
   D.undoHistory.makeBuf(x1, y1, x2, y2, CTRLZ_PIXELS);
   const TileRange tr = tilesOf(*L, x1, y1, x2, y2);
   int n = 0;
@@ -326,7 +323,6 @@ void _mazok::mlayerToClayerForFill(int x1, int y1, int x2, int y2) {
   if (cd != 0) L->makePreviewTexture();
   D.modifiedState = 2;
   D.needRedraw.exchange(1);
-  mthr.savepsd.layerBusy.exchange(0);
 }
 
 void _mazok::mlayerToClayerForFill_coreTHREAD(int worker) {

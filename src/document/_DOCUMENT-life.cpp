@@ -313,7 +313,7 @@ int _DOCUMENT::placeImage(const std::vector<std::wstring>& files) {
   structureSnapshot(*this, false);
   gtemp.placing = 0;
   if (made > 0) {
-    modifiedState = 2;
+    markModified();
     rebuildRenderData_split0();
     refresh();
     markWnd(W_LAYERS);

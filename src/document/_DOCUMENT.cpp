@@ -140,6 +140,7 @@ bool _DOCUMENT::init(int width, int height, int count) {
   undoHistory.docIndex = docIndex;
   undoHistory.clearAllCtrlzMemory();
   modifiedState = 0;
+  changeCount++;  // new content: a save still finishing in this slot is not about it
   selectOn = 0;
   numOflayers = count;
   guideMode = -1;
@@ -201,9 +202,10 @@ bool _DOCUMENT::init(int width, int height, int count) {
   lbundle.arr.assign(1, CL);
   docstat = _docstat();
   docstat.start();
-  kalei = _kalei();
+  kalei.init();
+  kalei.resetPosition(docIndex);
   rulerStates.clearAllStates();
-  // pending: kaleidoscope position, time-lapse document index, quick mask off, solo state reinit.
+  // pending: time-lapse document index, quick mask off, solo state reinit.
   return true;
 }
 

@@ -108,7 +108,12 @@ class _DOCUMENT {
   int32_t refLayer = 0;
   std::atomic<int32_t> needRedraw{0};
   int32_t guideMode = -1;
-  int32_t modifiedState = 0;  // 1 untouched start document, 0 saved, 2 modified
+  // 1 untouched start document, 0 saved, 2 modified. Main thread only: a background save hands
+  // its result back through the saver and the next frame applies it.
+  int32_t modifiedState = 0;
+  // Raised by every change of the document's content (main thread only), so a save that started
+  // before a change can tell that its file is already behind.
+  uint32_t changeCount = 0;
   _ctrlz undoHistory;
   _cut cut;
   _guides guides;
@@ -131,6 +136,11 @@ class _DOCUMENT {
   // Makes the record an empty width x height document with count layers. False when memory ran
   // out: the user was told and the slot is left free.
   bool init(int width, int height, int count);
+  // Every change of content: the document differs from its file.
+  void markModified() {
+    modifiedState = 2;
+    changeCount++;
+  }
   void deleteDoc();
   void clearLdataf();
   void fillUnderlayerByBgc();

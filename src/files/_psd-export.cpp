@@ -127,8 +127,7 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
     _layer& l = d.layers[s];
     if (l.mask) continue;
     if (e.background) {
-      saver.layerSaving.exchange(s);
-      while (saver.layerBusy.load() != 0 && d.CL == s && cd == e.di) _mthr::sleepForMicroseconds(100);
+      saver.enterLayer(e.di, s);
     } else {
       progress(p, d.numOflayers);
     }
@@ -162,7 +161,16 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
       layerPixels(d, l, r);
     }
     r.setVisible(l.visible != 0);
-    addMask(e.di, p, r);
+    if (e.background) {
+      saver.leaveLayer(s);
+      // the mask is a layer of its own, which the main thread may be painting
+      const int ms = p + 1 < d.numOflayers ? d.findId(p + 1) : -1;
+      if (ms >= 0) saver.enterLayer(e.di, ms);
+      addMask(e.di, p, r);
+      if (ms >= 0) saver.leaveLayer(ms);
+    } else {
+      addMask(e.di, p, r);
+    }
     r.packRleImageData();
     std::vector<unsigned char>().swap(r.imageData);  // the packed planes are what is written
     psd.layers.push_back(std::move(r));
@@ -370,16 +378,11 @@ bool savePsdFormat_THREAD(const wchar_t* path) {
       saver.renderDataInUse.exchange(0);
       Export e{di, true};
       buildRecords(psd, e);
-      saver.layerSaving.exchange(-1);
       ok = psd.savePsd(path, 1) == psdlib::PSD_OK;
     } catch (const std::bad_alloc&) {
       ok = false;
     }
-    // saved only when the file is whole on disk
-    if (ok) d.modifiedState = 0;
   }
   saver.renderDataInUse.exchange(0);
-  saver.docSaving.exchange(-1);
-  saver.layerSaving.exchange(-1);
   return ok;
 }

@@ -21,22 +21,12 @@ namespace {
 
 // ---- Seams to parts that are not built yet ----
 
-// pending: newCanvas / newDoc of the document life cycle; until they land this makes the record
-// (init, name, current slot) without the undo history, view and window refresh. False when no
-// document could be made; the current document is then untouched.
+// The target document of a load through the document life cycle: the current slot replaced by an
+// empty canvas, or a new document in the first free slot. False when none could be made.
 bool makeTargetDocument(int w, int h, bool replaceCurrent) {
   if (!doc) return false;
-  int slot = -1;
-  if (replaceCurrent) {
-    slot = cd;
-  } else {
-    for (int s = 1; s <= 9 && slot < 0; ++s)
-      if (!doc[s].layers) slot = s;
-  }
-  if (slot < 0) return false;
-  if (!doc[slot].init(w, h, 1)) return false;
-  cd = slot;
-  return true;
+  if (replaceCurrent) return doc[cd].newCanvas(w, h, L"Load");
+  return newDoc(w, h, L"Load");
 }
 
 void progress(double v, double max) {
@@ -368,10 +358,8 @@ bool loadPsdFormat(const wchar_t* path) {
     return false;
   }
   const bool replace = intoCurrent || doc[cd].modifiedState == 1 || (doc[cd].layers && doc[cd].path == path);
-  if (!makeTargetDocument(psd.width, psd.height, replace)) {
-    if (!replace) showError(L"Too many documents. Please close some");
-    return false;
-  }
+  // a canvas that memory cannot hold was already reported by the document it failed to make
+  if ((!replace && tooManyDocuments()) || !makeTargetDocument(psd.width, psd.height, replace)) return false;
   _DOCUMENT& d = doc[cd];
   d.name = L"load";
   mtry.addToStrLabel("2");

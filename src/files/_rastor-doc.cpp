@@ -84,9 +84,9 @@ bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind) {
       return false;
     }
   } else if (asNewDoc) {
-    if (!makeTargetDocument(w, h, false)) {
+    // a canvas that memory cannot hold was already reported by the document it failed to make
+    if (tooManyDocuments() || !makeTargetDocument(w, h, false)) {
       std::free(pixels);
-      showError(L"Too many documents. Please close some", L"Warning");
       return false;
     }
   }

@@ -165,6 +165,7 @@ void SaveFileInBackground() {
 
 void drawPsdSavingProgressBar() {
   _savepsdthread& saver = mthr.savepsd;
+  saver.finishSave();
   // The writer thread cannot show a message; the failure is told here, on the main thread.
   if (saver.busy.load() == 0 && saver.takeFailure())
     MessageBoxW(0, L"Can not write file " + saver.path + L"\nThe document was not saved.", L"Error", 0);

@@ -240,12 +240,13 @@ bool _tsd::writeLayersSection(_DOCUMENT& d) {
       writeFailed_ = true;  // a broken stack is never written as if it were whole
       break;
     }
-    if (inBackground) {
-      saver.layerSaving.store(slot);
-      while (docIndex == cd && slot == d.CL && saver.layerBusy.load() != 0) _mthr::sleepForMicroseconds(100);
-    }
+    if (inBackground) saver.enterLayer(docIndex, slot);
     // pending: foreground progress bar (b of count, text 621)
     write_layer(d, slot);
+    if (inBackground) {
+      saver.leaveLayer(slot);
+      saver.saveProgress.fetch_add(1);
+    }
   }
   return patch(sec) && !writeFailed_;
 }
@@ -830,7 +831,15 @@ bool _tsd::applyStage(_tsdStage& st, int target) {
   }
   _DOCUMENT& d = doc[target];
   d.docIndex = target;
-  if (!d.init(st.w, st.h, st.count)) return false;
+  // Through the document life cycle, so the document it replaces or puts away lets go of its
+  // view and history as any other would.
+  if (d.layers) {
+    if (!d.newCanvas(st.w, st.h, L"Load")) return false;
+  } else if (target == 0) {
+    if (!d.init(st.w, st.h, 1)) return false;  // the mixing pad is no user document
+  } else if (!newDoc(st.w, st.h, L"Load") || cd != target) {
+    return false;
+  }
   // The staged layers become the document's; the empty ones init made go with the stage.
   _layer* made = d.layers;
   d.layers = st.layers.release();
@@ -885,11 +894,7 @@ bool saveTsdFormat_THREAD(const wchar_t* p) {
   _tsd t;
   t.inBackground = 1;
   const bool ok = t.saveFile(p, index);
-  if (ok && doc && index >= 0 && index < DOC_SLOTS && !tsdIsAutosaving) doc[index].modifiedState = 0;
-  tsdIsAutosaving = false;
   saver.renderDataInUse.store(0);
-  saver.docSaving.store(-1);
-  saver.layerSaving.store(-1);
   return ok;
 }
 

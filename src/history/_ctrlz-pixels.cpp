@@ -162,13 +162,9 @@ void _ctrlz::restorePixels(int r, bool undo) {
   switch (b.type) {
     case CTRLZ_PIXELS: {
       // the background saver may be writing this very layer
-      _savepsdthread& s = mthr.savepsd;
-      while (s.busy.load() != 0 && s.docSaving.load() == docIndex && s.layerSaving.load() == b.slot)
-        _mthr::sleepForMicroseconds(100);
-      s.layerBusy.exchange(1);
+      _savepsdthread::LayerEdit hold(mthr.savepsd, docIndex, b.slot);
       removeBuf(r, undo);
       if (b.par8 == CTRLZ_INVERT_MASK) l->maskDefault = l->maskDefault ? 0 : 1;
-      s.layerBusy.exchange(0);
       break;
     }
     case CTRLZ_MERGE_DOWN:

@@ -27,6 +27,8 @@ void _ctrlz::undo(int i, bool und) {
 
   mthr.savepsd.waitForUndo(i, docIndex);
   mtry.addToStr("undo");
+  // either way the picture is no longer the one last saved
+  d->markModified();
   _ctrlzbuf& b = buf[i];
   auto prev = [&](int k) -> const _ctrlzbuf* { return i - k >= 0 ? &buf[i - k] : nullptr; };
   auto next = [&](int k) -> const _ctrlzbuf* { return i + k < CTRLZ_RECORDS ? &buf[i + k] : nullptr; };

@@ -531,7 +531,7 @@ bool _ctrlz::standart() {
   Crumb trail("standart");
   ensureBuf();
   _DOCUMENT* d = ownerOf(*this);
-  if (d) d->modifiedState = 2;
+  if (d) d->markModified();
   if (num > 0 && num - 1 < CTRLZ_RECORDS) buf[num - 1].seal();
   if (top >= num) {
     for (int r = num; r <= top && r < CTRLZ_RECORDS; r++) deleteBufFast(r);

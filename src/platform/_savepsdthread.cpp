@@ -1,11 +1,34 @@
 #include "platform/_savepsdthread.h"
 
+#include <SDL2/SDL.h>
+
+#include <chrono>
+
 #include "document/_DOCUMENT.h"
+#include "files/_language.h"
 #include "files/_psd.h"
+#include "files/_tsd-internal.h"
 #include "files/_tsd.h"
 #include "platform/_thread.h"
+#include "render/_draw.h"
 
-// pending: the progress bar shown while waiting.
+namespace {
+
+// The bar of a wait for the saver: layers written out of the saved document's layers. Drawn a
+// few times a second, not at every poll.
+void drawSaveBar(const _savepsdthread& s, int docIndex) {
+  using clock = std::chrono::steady_clock;
+  static clock::time_point last;
+  const clock::time_point now = clock::now();
+  if (now - last < std::chrono::milliseconds(30)) return;
+  last = now;
+  if (!SDL_GL_GetCurrentContext()) return;  // no window to draw in (tools, tests)
+  int total = 1;
+  if (doc && docIndex >= 0 && docIndex < DOC_SLOTS && doc[docIndex].numOflayers > 0) total = doc[docIndex].numOflayers;
+  drawProgressBar(s.saveProgress.load(), total, 300, 100, loc ? loc[621] : L"");
+}
+
+}  // namespace
 
 _savepsdthread::~_savepsdthread() {
   if (worker_.joinable()) worker_.join();
@@ -15,40 +38,61 @@ void _savepsdthread::joinFinished() {
   if (busy.load() == 0 && worker_.joinable()) worker_.join();
 }
 
+void _savepsdthread::finishSave() {
+  joinFinished();
+  if (written.exchange(0) == 0) return;
+  const int di = startDoc_;
+  startDoc_ = -1;
+  if (!marksSaved_ || !doc || di < 0 || di >= DOC_SLOTS || !doc[di].layers) return;
+  // A change made while the writer ran may be missing from the file.
+  if (doc[di].changeCount == startChanges_) doc[di].modifiedState = 0;
+}
+
 void _savepsdthread::savePsd_inBackground(const std::wstring& p) {
   if (busy.load() != 0 || !doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers) return;
-  joinFinished();
+  finishSave();
   _DOCUMENT& d = doc[cd];
   if (!d.renderData) {
     if (!changeDocMem()) return;
     d.refresh();
     d.makeRenderData();
   }
-  docSaving.exchange(cd);
-  busy.exchange(1);
-  renderDataInUse.exchange(1);
+  startDoc_ = cd;
+  startChanges_ = d.changeCount;
+  marksSaved_ = !tsdIsAutosaving;
+  tsdIsAutosaving = false;
+  written.store(0);
+  docSaving.store(cd);
+  busy.store(1);
+  renderDataInUse.store(1);
   path = p;
   const int fmt = format;
   worker_ = std::thread([this, fmt] {
-    saveProgress.exchange(0);
-    bool ok = false;
-    ok = fmt == 0 ? savePsdFormat_THREAD(path.c_str()) : saveTsdFormat_THREAD(path.c_str());
-    if (!ok) failed.exchange(1);
-    renderDataInUse.exchange(0);
-    docSaving.exchange(-1);
-    layerSaving.exchange(-1);
-    busy.exchange(0);
+    saveProgress.store(0);
+    const bool ok = fmt == 0 ? savePsdFormat_THREAD(path.c_str()) : saveTsdFormat_THREAD(path.c_str());
+    (ok ? written : failed).store(1);
+    renderDataInUse.store(0);
+    layerSaving.store(-1);
+    docSaving.store(-1);
+    busy.store(0);
   });
 }
 
 void _savepsdthread::waitForFileSaving() {
-  while (busy.load() != 0) _mthr::sleepForMicroseconds(100);
-  joinFinished();
+  const int di = cd;
+  while (busy.load() != 0 && docSaving.load() == di) {
+    drawSaveBar(*this, di);
+    _mthr::sleepForMicroseconds(100);
+  }
+  finishSave();
 }
 
 void _savepsdthread::waitForFileSaving_withHDD() {
-  while (busy.load() != 0) _mthr::sleepForMicroseconds(100);
-  joinFinished();
+  while (busy.load() != 0) {
+    drawSaveBar(*this, docSaving.load());
+    _mthr::sleepForMicroseconds(100);
+  }
+  finishSave();
 }
 
 void _savepsdthread::waitForRenderdataRelease() {
@@ -56,9 +100,10 @@ void _savepsdthread::waitForRenderdataRelease() {
 }
 
 void _savepsdthread::waitForDclRelease() {
-  if (!doc) return;
-  while (busy.load() != 0 && docSaving.load() == cd && layerSaving.load() == doc[cd].CL)
-    _mthr::sleepForMicroseconds(100);
+  const int32_t key = layerBusy.load();
+  if (key == 0) return;
+  const int di = (key - 1) / 1024, slot = (key - 1) % 1024;
+  while (busy.load() != 0 && docSaving.load() == di && layerSaving.load() == slot) _mthr::sleepForMicroseconds(100);
 }
 
 void _savepsdthread::waitForUndo(int record, int docIndex) {
@@ -72,5 +117,35 @@ void _savepsdthread::waitForUndo(int record, int docIndex) {
     default:
       break;
   }
-  while (busy.load() != 0 && docSaving.load() == docIndex) _mthr::sleepForMicroseconds(100);
+  while (busy.load() != 0 && docSaving.load() == docIndex) {
+    drawSaveBar(*this, docIndex);
+    _mthr::sleepForMicroseconds(100);
+  }
+  finishSave();
 }
+
+void _savepsdthread::enterLayer(int docIndex, int slot) {
+  const int32_t key = layerKey(docIndex, slot);
+  for (;;) {
+    layerSaving.store(slot);
+    step(HandoverStep::WriterPublished, slot);
+    if (layerBusy.load() != key) break;
+    // The main thread holds this layer: step aside so its wait ends, and come back after it.
+    layerSaving.store(-1);
+    while (layerBusy.load() == key) _mthr::sleepForMicroseconds(100);
+  }
+  step(HandoverStep::WriterEntered, slot);
+}
+
+void _savepsdthread::leaveLayer(int slot) {
+  step(HandoverStep::WriterLeft, slot);
+  layerSaving.store(-1);
+}
+
+_savepsdthread::LayerEdit::LayerEdit(_savepsdthread& s, int docIndex, int slot)
+    : s_(s), previous_(s.layerBusy.exchange(layerKey(docIndex, slot))) {
+  s_.step(HandoverStep::EditorRaised, slot);
+  s_.waitForDclRelease();
+}
+
+_savepsdthread::LayerEdit::~LayerEdit() { s_.layerBusy.store(previous_); }

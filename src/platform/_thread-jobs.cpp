@@ -1,9 +1,12 @@
 // The pool's job table and the bodies of the preview thread: the calls into the subsystems that
 // own each job.
+#include <SDL2/SDL.h>
+
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "files/_language.h"
 #include "platform/_thread.h"
+#include "render/_draw.h"
 
 void _mthr::runJob(int job, int worker) {
   switch (job) {
@@ -69,7 +72,7 @@ void _mthr::threadBg(int mode) {
 }
 
 void _mthr::drawBar(double value, double total, int width, int height, const wchar_t* text) {
+  if (!SDL_GL_GetCurrentContext()) return;  // no window to draw in (tools, tests)
   const wchar_t* label = text && *text ? text : (loc ? loc[594] : L"");
-  // pending: drawProgressBar(value, total, width, height, label) draws the modal bar.
-  (void)value, (void)total, (void)width, (void)height, (void)label;
+  drawProgressBar(value, total, width, height, label);
 }

@@ -218,8 +218,7 @@ static void repairStroke() {
   std::printf("\n -----------TRY FIX---------\n ");
   if (doc && cd >= 0 && cd <= 10) {
     _DOCUMENT& d = doc[cd];
-    if (d.ldataf && d.canvas.width > 0 && d.canvas.height > 0)
-      std::memset(d.ldataf, 0, size_t(d.canvas.width) * size_t(d.canvas.height) * 4 * sizeof(uint16_t));
+    d.clearLdataf();
     d.refresh();
     d.canvas.drawSubImage();
     d.canvas.strokeActive.exchange(0);

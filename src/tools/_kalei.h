@@ -17,4 +17,9 @@ class _kalei {
   uint8_t duplicateSub = 1;
   uint8_t button9 = 0;
   uint8_t switch344 = 1;
+
+  // Everything back to the defaults, the kaleidoscope off.
+  void init() { *this = _kalei(); }
+  // Centre on the canvas centre of doc[document], the handle 300 pixels above it.
+  void resetPosition(int document);
 };

@@ -173,13 +173,19 @@ void _DOCUMENT::Flip(bool horizontal, bool record) {
       lbundle.arr = savedArr;
       return;
     }
-    if (record) undoHistory.flip(horizontal);
     int folder = CL;
     std::vector<int32_t> content;
     for (int q = 0; q < numOflayers; q++) {
       int s = findId(q);
       if (s >= 0 && layerInFolder(s, folder)) content.push_back(s);
     }
+    // the text layers inside are refused as a selected one is
+    for (int32_t s : content)
+      if (layers[s].textLayer) {
+        lbundle.arr = savedArr;
+        return;
+      }
+    if (record) undoHistory.flip(horizontal);
     if (!content.empty()) CL = content.front();
     if (chainedMask) content.push_back(above);
     lbundle.arr = content;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/_globtemp.h"
 #include "files/_language.h"
 #include "files/_recentfilesN.h"
+#include "files/_savefile.h"
 #include "files/_startfileopen.h"
 #include "platform/_mac.h"
 #include "platform/_messages.h"
@@ -143,8 +145,9 @@ void _wnd::getMessage_Recentfiles(unsigned msg) {
     if (!buttons[size_t(i)].getMessage(msg)) continue;
     closeList(*this);
     startfileopen.path = recentN.files[size_t(i)].path;
-    // pending: the current-document target of the load is cleared and a file already open asks
-    // first (sameNamesForLoad) once the open command exists
+    gtemp.loadIntoCurrentDoc = 0;
+    // a file already open is reloaded in its own slot or not at all, never opened twice
+    if (sameNamesForLoad(startfileopen.path)) return;
     startfileopen.openFile();
     return;
   }

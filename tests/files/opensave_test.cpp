@@ -18,6 +18,8 @@
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
 #include "support/testsupport.h"
+#include "ui/uiworld.h"
+#include "windows/_wnd.h"
 
 namespace fs = std::filesystem;
 
@@ -210,6 +212,46 @@ TEST_F(OpenSave, ReopeningAnOpenPathAsksAndReloadsIntoItsSlot) {
   EXPECT_EQ(gtemp.loadIntoCurrentDoc, 0);
 }
 
+// An entry of the recent files whose file is open already asks first: "No" opens nothing, "Yes"
+// reloads it into its own slot. Two documents never share one path.
+TEST_F(OpenSave, ARecentEntryOfAnOpenFileAsksAndNeverOpensItTwice) {
+  tstest::UiWorld u;
+  createWndObj(69);
+  makeDoc(8, 8, 1);
+  const fs::path p = png("open.png", 6, 4);
+  D().path = p.wstring();
+  D().modifiedState = 0;
+  recentN.files.resize(1);
+  recentN.files[0].path = p.wstring();
+  for (int yes : {0, 1}) {
+    answer = yes;
+    messages.clear();
+    showMenuWnd(69, 100, 100);
+    wnd[69].getWidthHeight_draw();
+    u.press(150, 100 + 43 + 32);
+    u.release(150, 100 + 43 + 32);
+    ASSERT_EQ(messages.size(), 1u) << yes;
+    EXPECT_EQ(messages[0].rfind("A file with this name is already opened.", 0), 0u);
+    EXPECT_EQ(occupied(), (std::vector<int>{1}));
+    EXPECT_EQ(cd, 1);
+    EXPECT_EQ(D().canvas.docWidth, yes ? 6 : 8);
+  }
+}
+
+// A new document that memory cannot hold says so once, and not that there are too many.
+TEST_F(OpenSave, AnImageTooLargeForMemorySaysSoOnce) {
+  makeDoc(8, 8, 1);
+  D().modifiedState = 2;
+  const fs::path p = png("large.png", 5, 5);
+  failCanvasAllocationForTest(1);
+  startfileopen.path = p.wstring();
+  startfileopen.openFile();
+  failCanvasAllocationForTest(0);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Not enough memory / Tessaro Studio"}));
+  EXPECT_EQ(occupied(), (std::vector<int>{1}));
+  EXPECT_EQ(cd, 1);
+}
+
 // Each format the program writes opens again as a named document through the Open command.
 TEST_F(OpenSave, OwnFormatPsdAndPngOpenAsNamedDocuments) {
   makeDoc(20, 10, 2);
@@ -224,9 +266,12 @@ TEST_F(OpenSave, OwnFormatPsdAndPngOpenAsNamedDocuments) {
   for (const char* name : {"work.tsd", "work.psd", "work.png"}) {
     cd = 1;
     doc[1].path.clear();
+    ASSERT_TRUE(changeDocMem());  // document 1 shown again, with its view
+    ASSERT_NE(doc[1].canvas.tiles, nullptr);
     panelAnswers = {at(name).wstring()};
     ASSERT_TRUE(LoadFile()) << name;
     EXPECT_NE(cd, 1) << name;
+    EXPECT_EQ(doc[1].canvas.tiles, nullptr) << name << ": the document put away lets its view go";
     EXPECT_EQ(D().name, fs::path(name).wstring());
     EXPECT_EQ(D().path, at(name).wstring());
     EXPECT_EQ(D().canvas.docWidth, 20) << name;

@@ -327,7 +327,8 @@ TEST_F(TsdDoc, SmallDocumentMatchesTheLayoutByteForByte) {
   res.i32(1016).i32(40).f32(512).f32(0).f32(0).f32(1).f32(1).u8(0).u8(0).u8(0).u8(1).f32(0).f32(0).i32(12).i32(3);
   res.i32(1017).i32(9).u8(0).i32(0).i32(0);
   res.i32(1020).i32(36).i32(0).i32(0).i32(0).f64(0).f64(0).i32(6).i32(15);
-  res.i32(1021).i32(50).f64(500).f64(500).f64(500).f64(200).u8(1).i32(0).f32(3).u8(1).u8(0).i32(0).u8(1).u8(0).u8(1);
+  // the kaleidoscope centred on the 2 x 1 canvas (integer halves), its handle 300 above
+  res.i32(1021).i32(50).f64(1).f64(0).f64(1).f64(-300).u8(1).i32(0).f32(3).u8(1).u8(0).i32(0).u8(1).u8(0).u8(1);
 
   Bytes props;
   props.i32(1010).i32(4 + 2 + 12).str(u"A").i32(0).i32(0).f32(1);

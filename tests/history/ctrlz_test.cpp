@@ -119,6 +119,22 @@ TEST_F(UndoTest, StrokesUndoAndRedoRestoreExactPixelsAtEveryStep) {
   EXPECT_EQ(H().num, 5);
 }
 
+// A document saved after some steps differs from its file again after an undo or a redo of any
+// kind, so closing or quitting asks.
+TEST_F(UndoTest, UndoAndRedoAfterASaveMarkTheDocumentModified) {
+  makeDoc(64, 64, 1);
+  stroke(0, 4, 4, 20, 20, 1);
+  H().selection(0, 10, D().selectMask, -1, -1, nullptr);
+  for (bool stepBack : {true, false}) {
+    for (int n = 0; n < 2; n++) {  // the selection step, then the stroke
+      D().modifiedState = 0;       // as a save leaves it
+      if (stepBack) undo();
+      else redo();
+      EXPECT_EQ(D().modifiedState, 2) << (stepBack ? "undo " : "redo ") << n;
+    }
+  }
+}
+
 TEST_F(UndoTest, FreshHistoryRefusesUndoAndRedo) {
   makeDoc(200, 200, 1);
   undo();

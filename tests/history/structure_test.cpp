@@ -198,6 +198,29 @@ TEST_F(StructureUndo, BundleMoveGoesBackAndForth) {
   EXPECT_EQ(L(c).xoffset, 50);
 }
 
+// A text layer is drawn again from its text, which would undo a mirror: a flip is refused whole,
+// with no record, whether the text layer is selected itself or sits in the flipped folder.
+TEST_F(StructureUndo, FlipIsRefusedForATextLayerAlsoInsideTheFlippedFolder) {
+  for (const char* stack : {"X,*T,A", "X,*F[T,A]"}) {
+    SCOPED_TRACE(stack);
+    build(stack);
+    L(slotOf("T")).textLayer = 1;
+    L(slotOf("A")).freeAllTiles();
+    for (int x = 10; x < 30; x++) put(L(slotOf("A")), x, 4, uint8_t(x), 0, 0, 255);
+    L(slotOf("A")).calculateMinmaxtileAll();
+    const State before = state();
+    const int records = H().num;
+    D().Flip(true, true);
+    settle();
+    EXPECT_EQ(H().num, records);
+    EXPECT_TRUE(state() == before);
+    L(slotOf("T")).textLayer = 0;
+    D().Flip(true, true);
+    settle();
+    EXPECT_FALSE(state() == before) << "without the text layer the same flip acts";
+  }
+}
+
 // Mirroring (kind 21): one layer mirrors in place, a bundle about its common box; the record
 // replays the same flip both ways.
 TEST_F(StructureUndo, FlipMirrorsTheBundleAndUndoesExactly) {

@@ -260,7 +260,8 @@ TEST_F(TrapTest, DabFailureEmptiesTheStrokeBufferAndIdlesBothStrokes) {
     for (int32_t* r : {m.strokeRect, m.dabRect, m.prevDabRect}) r[0] = r[1] = 1, r[2] = r[3] = 9;
   }
   mtry.myCatch("startDraw");
-  for (int i = 0; i < 32 * 16 * 4; ++i) ASSERT_EQ(doc[1].ldataf[i], 0) << i;
+  // the stroke buffer's empty pixel, which a wet-paint merge leaves the layer alone under
+  for (int i = 0; i < 32 * 16 * 4; ++i) ASSERT_EQ(doc[1].ldataf[i], i % 4 == 1 ? 1 : 0) << i;
   EXPECT_EQ(doc[1].canvas.strokeActive.load(), 0);
   for (int k = 0; k < 2; ++k) {
     _mazok& m = mazok[k];
