@@ -547,6 +547,13 @@ TS_AVX2 void planarRowAvx2(const uint8_t* src, uint8_t* dst, int n, float h, con
 template <int M, bool WEIGHTS>
 TS_AVX512 void planarRowAvx512(const uint8_t* src, uint8_t* dst, int n, float h, const float* w) {
   constexpr int K = M == BM_NORMAL ? planar::NORMAL : planar::LINEAR_DODGE;
+  // The destination from a cache-line boundary on, so no vector store splits a line.
+  const int head = std::min(n, int((64 - reinterpret_cast<uintptr_t>(dst) % 64) % 64 / 4));
+  if (head) {
+    planarRowAvx2<M, WEIGHTS>(src, dst, head, h, w);
+    src += 4 * head, dst += 4 * head, n -= head;
+    if (WEIGHTS) w += head;
+  }
   const int i = planar::blendRows<planar::Avx512, K, WEIGHTS>(src, dst, n, h, w);
   planarRowAvx2<M, WEIGHTS>(src + 4 * i, dst + 4 * i, n - i, h, WEIGHTS ? w + i : nullptr);
 }

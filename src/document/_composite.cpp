@@ -6,6 +6,8 @@
 #include "document/_blend.h"
 #include "document/_planar.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -74,6 +76,12 @@ TS_AVX2 void simpleRowAvx2(const uint8_t* src, uint8_t* dst, int n, float h) {
 }
 
 TS_AVX512 void simpleRowAvx512(const uint8_t* src, uint8_t* dst, int n, float h) {
+  // The destination from a cache-line boundary on, so no vector store splits a line.
+  const int head = std::min(n, int((64 - reinterpret_cast<uintptr_t>(dst) % 64) % 64 / 4));
+  if (head) {
+    simpleRowAvx2(src, dst, head, h);
+    src += 4 * head, dst += 4 * head, n -= head;
+  }
   const int i = planar::simpleRows<planar::Avx512>(src, dst, n, h);
   simpleRowAvx2(src + 4 * i, dst + 4 * i, n - i, h);
 }
