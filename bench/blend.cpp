@@ -48,29 +48,22 @@ void report(benchmark::State& st) {
   st.counters["Mpx/s"] = benchmark::Counter((double)kPixels * st.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
+// Mode m through blendRow, or with m = -1 the compositor's own row for a normal layer outside any
+// group (the common case, compositeSimpleRow), beside the same pixman OVER.
 void BM_tessaro(benchmark::State& st, int mode) {
   Data& d = data();
   for (auto _ : st) {
     st.PauseTiming();
     std::memcpy(d.dst.data(), d.dst0.data(), d.dst.size());
     st.ResumeTiming();
-    for (int y = 0; y < kSide; y++)
-      blendRow(&d.src[(size_t)y * kSide * 4], &d.dst[(size_t)y * kSide * 4], kSide, 1 / 255.f, mode, 0);
-    benchmark::ClobberMemory();
-  }
-  report(st);
-}
-
-// The compositor's own row for a normal layer outside any group (the common case), beside the
-// same pixman OVER.
-void BM_tessaroSimple(benchmark::State& st) {
-  Data& d = data();
-  for (auto _ : st) {
-    st.PauseTiming();
-    std::memcpy(d.dst.data(), d.dst0.data(), d.dst.size());
-    st.ResumeTiming();
-    for (int y = 0; y < kSide; y++)
-      compositeSimpleRow(&d.src[(size_t)y * kSide * 4], &d.dst[(size_t)y * kSide * 4], kSide, 1 / 255.f);
+    for (int y = 0; y < kSide; y++) {
+      const uint8_t* s = &d.src[(size_t)y * kSide * 4];
+      uint8_t* t = &d.dst[(size_t)y * kSide * 4];
+      if (mode < 0)
+        compositeSimpleRow(s, t, kSide, 1 / 255.f);
+      else
+        blendRow(s, t, kSide, 1 / 255.f, mode, 0);
+    }
     benchmark::ClobberMemory();
   }
   report(st);
@@ -122,7 +115,7 @@ int pixmanOp(int m) {
 }
 
 int registerAll = [] {
-  benchmark::RegisterBenchmark("tessaro/00_normal_simple", BM_tessaroSimple)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("tessaro/00_normal_simple", BM_tessaro, -1)->Unit(benchmark::kMillisecond)->UseRealTime();
   for (int m = 0; m < BM_COUNT; m++) {
     std::string n = std::string(m < 10 ? "0" : "") + std::to_string(m) + "_" + kNames[m];
     benchmark::RegisterBenchmark(("tessaro/" + n).c_str(), BM_tessaro, m)->Unit(benchmark::kMillisecond)->UseRealTime();
