@@ -278,6 +278,26 @@ TEST(Blend, ShortFormsFollowTheCurrentDocumentsColourMode) {
   blendmode.exchange(old);
 }
 
+namespace {
+
+// blendRow over src and dst against the pixel function, with every vector form of the processor.
+void expectRowMatchesPixels(const std::vector<uint8_t>& src, const std::vector<uint8_t>& dst, float h, int m, int lab) {
+  const int n = int(src.size() / 4);
+  std::vector<uint8_t> want = dst;
+  for (int i = 0; i < n; i++) {
+    if (src[i * 4 + 3] == 0) continue;
+    float a = src[i * 4 + 3] * h;
+    blend(&src[i * 4], &want[i * 4], a, 1 - a, m, lab);
+  }
+  planar::forEachVectorLevel([&](int level) {
+    std::vector<uint8_t> got = dst;
+    blendRow(src.data(), got.data(), n, h, m, lab);
+    ASSERT_EQ(got, want) << "mode " << m << " lab " << lab << " h " << h << " level " << level;
+  });
+}
+
+}  // namespace
+
 TEST(Blend, RowMatchesPixelFunction) {
   // Every source byte against every destination byte, with the alpha cycling through all values,
   // so the vector forms of the row are held to the scalar arithmetic byte for byte.
@@ -293,19 +313,7 @@ TEST(Blend, RowMatchesPixelFunction) {
   for (int lab = 0; lab <= 1; lab++)
     for (int m = 0; m < BM_COUNT; m++) {
       if (m == 1) continue;
-      for (float h : {1 / 255.f, 0.37f / 255}) {
-        std::vector<uint8_t> want = dst;
-        for (int i = 0; i < n; i++) {
-          if (src[i * 4 + 3] == 0) continue;
-          float a = src[i * 4 + 3] * h;
-          blend(&src[i * 4], &want[i * 4], a, 1 - a, m, lab);
-        }
-        planar::forEachVectorLevel([&](int level) {
-          std::vector<uint8_t> got = dst;
-          blendRow(src.data(), got.data(), n, h, m, lab);
-          ASSERT_EQ(got, want) << "mode " << m << " lab " << lab << " h " << h << " level " << level;
-        });
-      }
+      for (float h : {1 / 255.f, 0.37f / 255}) expectRowMatchesPixels(src, dst, h, m, lab);
     }
 }
 
@@ -329,19 +337,7 @@ TEST(Blend, RowRunsMatchPixelFunction) {
   }
   for (int m : {int(BM_NORMAL), int(BM_LINEARDODGE), int(BM_MULTIPLY)})
     for (int lab = 0; lab <= 1; lab++) {
-      for (float h : {1 / 255.f, 0.999f / 255, 0.5f / 255}) {
-        std::vector<uint8_t> want = dst;
-        for (int i = 0; i < n; i++) {
-          if (src[i * 4 + 3] == 0) continue;
-          float a = src[i * 4 + 3] * h;
-          blend(&src[i * 4], &want[i * 4], a, 1 - a, m, lab);
-        }
-        planar::forEachVectorLevel([&](int level) {
-          std::vector<uint8_t> got = dst;
-          blendRow(src.data(), got.data(), n, h, m, lab);
-          ASSERT_EQ(got, want) << "mode " << m << " lab " << lab << " h " << h << " level " << level;
-        });
-      }
+      for (float h : {1 / 255.f, 0.999f / 255, 0.5f / 255}) expectRowMatchesPixels(src, dst, h, m, lab);
       std::vector<uint8_t> want = dst;
       for (int i = 0; i < n; i++) blend(&src[i * 4], &want[i * 4], w[i], 1 - w[i], m, lab);
       planar::forEachVectorLevel([&](int level) {
