@@ -1,6 +1,7 @@
 // Undo history: memory held after 150 strokes of 300 px on a 4000 x 3000 document against the
 // memory limit, the cost of one stroke record and of its replay, beside records that keep a
-// table entry for every tile of the grid.
+// table entry for every tile of the grid; and the record of a thin diagonal stroke painted by the
+// brush engine.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,27 +11,31 @@
 #include "document/_DOCUMENT.h"
 #include "files/_options.h"
 #include "history/_ctrlz.h"
+#include "stroke_engine.h"
 
 namespace {
 
 constexpr int kW = 4000, kH = 3000, kStroke = 300;
 
-// One document in slot 1 with its only layer painted over the whole canvas, so that every
-// stroke copies existing tiles before and after.
+// Every tile of the canvas painted, so that a stroke copies existing tiles before and after.
+void paintEverywhere(_layer& l) {
+  for (int y = 0; y < kH; y += TILE_SIZE)
+    for (int x = 0; x < kW; x += TILE_SIZE) {
+      int t = l.tileIndexOfCanvas(x, y);
+      std::memset(l.makeTile(t), 200, TILE_BYTES);
+      l.optSetFull(t);
+    }
+  l.calculateMinmaxtileAll();
+}
+
+// One document in slot 1 with its only layer painted over the whole canvas.
 struct Doc {
   Doc() {
     doc = new _DOCUMENT[DOC_SLOTS];
     for (int i = 0; i < DOC_SLOTS; i++) doc[i].docIndex = i;
     cd = 1;
     doc[1].init(kW, kH, 1);
-    _layer& l = doc[1].layers[0];
-    for (int y = 0; y < kH; y += TILE_SIZE)
-      for (int x = 0; x < kW; x += TILE_SIZE) {
-        int t = l.tileIndexOfCanvas(x, y);
-        std::memset(l.makeTile(t), 200, TILE_BYTES);
-        l.optSetFull(t);
-      }
-    l.calculateMinmaxtileAll();
+    paintEverywhere(doc[1].layers[0]);
   }
   ~Doc() {
     delete[] doc;
@@ -155,5 +160,33 @@ void BM_UndoRedoStroke(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_UndoRedoStroke)->Unit(benchmark::kMicrosecond);
+
+// A thin diagonal stroke, 10 px dabs from corner to corner of the painted layer, painted by the
+// brush engine: the end of the stroke (merge and undo record; the dabs outside the clock) and
+// what its record holds.
+void BM_ThinDiagonalStrokeRecord(benchmark::State& state) {
+  bench::Engine e;
+  _DOCUMENT& d = e.use(1, kW, kH);
+  paintEverywhere(e.layer());
+  e.set(10, false);
+  const bench::Path pts = bench::linePath(10, 20, 20, kW - 20, kH - 20);
+  uint64_t bytes = 0;
+  size_t tiles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.dabs(pts);
+    state.ResumeTiming();
+    e.merge();
+    state.PauseTiming();
+    const int r = d.undoHistory.num - 1;
+    bytes = d.undoHistory.recordBytes(r);
+    tiles = d.undoHistory.buf[r].tileList.size();
+    state.ResumeTiming();
+  }
+  state.counters["record_MiB"] = double(bytes) / (1024.0 * 1024.0);
+  state.counters["tiles"] = double(tiles);
+  opt.undoSteps.max = 150;
+}
+BENCHMARK(BM_ThinDiagonalStrokeRecord)->Unit(benchmark::kMillisecond);
 
 }  // namespace

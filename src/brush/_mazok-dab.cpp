@@ -36,6 +36,7 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
     y = std::trunc(y);
   }
   const float fx = float(x), fy = float(y);
+  markTouched(fx, fy);
   float col[4] = {B.curColor[0], B.curColor[1], B.curColor[2], B.curColor[3]};
   const _brush& mainB = brushf.validIndex(currentBrush) ? brushf[size_t(currentBrush)] : B;
   _mirror& mirror = D.mirrors[0];
@@ -117,6 +118,20 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
     if (dilurfl) B.curColor[3] = B.dirtyColor[3];
   } else {
     B.curColor[0] = maincolor.r, B.curColor[1] = maincolor.g, B.curColor[2] = maincolor.b;
+  }
+}
+
+void _mazok::markTouched(float x, float y) {
+  const _brush& B = *brush;
+  // a writer reaches half the size and its soft edge around the whole pixel it rounds to
+  double reach = std::clamp(double(B.size.cur), 0.0, 1e6) / 2 + 4;
+  if (B.vorsOn) reach += std::clamp(double(B.vorsSize.max), 0.0, 1e6);
+  const double x1 = x - reach, y1 = y - reach, x2 = x + reach, y2 = y + reach;
+  if (mazok && (this == &mazok[0] || this == &mazok[1])) {
+    mazok[0].touched.mark(x1, y1, x2, y2);
+    mazok[1].touched.mark(x1, y1, x2, y2);
+  } else {
+    touched.mark(x1, y1, x2, y2);
   }
 }
 

@@ -30,6 +30,30 @@ TileRange tilesOf(const _layer& l, int x1, int y1, int x2, int y2) {
 
 inline void resetRect(int32_t* r) { r[0] = 20000, r[1] = 20000, r[2] = -20000, r[3] = -20000; }
 
+// The layer tiles a merge of canvas rectangle [x1, x2) x [y1, y2) visits, in row order: with
+// `cells`, those under the cells that meet the rectangle; without, every tile of it.
+std::vector<int32_t> tilesToMerge(const _layer& L, int x1, int y1, int x2, int y2, const _strokecells* cells) {
+  std::vector<int32_t> out;
+  auto addRange = [&](const TileRange& r) {
+    for (int ty = r.ty1; ty <= r.ty2; ty++)
+      for (int tx = r.tx1; tx <= r.tx2; tx++) out.push_back(ty * TILES_PER_SIDE + tx);
+  };
+  if (!cells) {
+    addRange(tilesOf(L, x1, y1, x2, y2));
+    return out;
+  }
+  for (const int32_t c : cells->list()) {
+    const int cx = (c % _strokecells::kSide) << _strokecells::kShift, cy = (c / _strokecells::kSide) << _strokecells::kShift;
+    const int ax = std::max(x1, cx), ay = std::max(y1, cy);
+    const int bx = std::min(x2, cx + TILE_SIZE), by = std::min(y2, cy + TILE_SIZE);
+    // on a layer whose tiles are not aligned with the canvas a cell meets up to four tiles
+    if (ax < bx && ay < by) addRange(tilesOf(L, ax, ay, bx, by));
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 // The pixels of a canvas rectangle inside one layer tile: the canvas span [x1, x2) x [y1, y2)
 // (empty when the rectangle misses the tile) and where each of its pixels sits in the tile.
 struct TileSpan {
@@ -211,6 +235,7 @@ void _mazok::mlayerToClayer() {
       resetRect(mazok[k].strokeRect);
       resetRect(mazok[k].dabRect);
       resetRect(mazok[k].prevDabRect);
+      mazok[k].touched.clear();
     }
   };
   x1 = std::max(x1, 0), y1 = std::max(y1, 0);
@@ -243,23 +268,27 @@ void _mazok::mlayerToClayer() {
 
   const bool selOn = D.selectOn && D.selectMask;
   const bool wet = dilurfl;
-  const TileRange tr = tilesOf(*L, x1, y1, x2, y2);
-  const int64_t large = int64_t(x2 - x1) * (y2 - y1);
-  for (int ty = tr.ty1; ty <= tr.ty2; ty++) {
-    for (int tx = tr.tx1; tx <= tr.tx2; tx++) {
-      const TileSpan sp = spanInTile(*L, x1, y1, x2, y2, tx, ty);
-      const int t = sp.t;
-      if (!preview) undo.addBuf(t, true);
-      TileTarget tile(*L, t, rule.locked);
-      if (preview) emptySpan(D, sp);
-      else if (wet) mergeWetSpan(D, tile, sp, selOn);
-      else mergeAlphaSpan(D, tile, sp, selOn, [&rule](const uint16_t* s, float g, uint8_t* p) { mergeDry(rule, s, g, p); });
-      if (rule.eraser) L->deleteTileIfEmpty(t);
-      if (L->tiles.dataAt(t)) L->calculateMinmaxtile(tx, ty);
-      L->optSetFull(t);
-      if (!preview) undo.addBuf(t, false);
-    }
-    if (large > 1000000 || x2 - x1 > 2000 || y2 - y1 > 2000) {
+  // Only the tiles under the cells the dabs reached are merged, copied for undo and freed: the
+  // rest of the rectangle holds no stroke pixel. Symmetry and seamless wrapping paint beyond the
+  // dabs' own cells, the two-pass modes grow the rectangle, and a writer that marks no cells
+  // stands for the whole of it: those take all its tiles.
+  const bool wholeRect = aftcor == 1 || aftcor == 2 || D.mirrors[0].on || seaml.on || touched.empty();
+  const std::vector<int32_t> tiles = tilesToMerge(*L, x1, y1, x2, y2, wholeRect ? nullptr : &touched);
+  const bool large = int64_t(x2 - x1) * (y2 - y1) > 1000000 || x2 - x1 > 2000 || y2 - y1 > 2000;
+  for (size_t k = 0; k < tiles.size(); k++) {
+    const int t = tiles[k], tx = t % TILES_PER_SIDE, ty = t / TILES_PER_SIDE;
+    const TileSpan sp = spanInTile(*L, x1, y1, x2, y2, tx, ty);
+    if (!preview) undo.addBuf(t, true);
+    TileTarget tile(*L, t, rule.locked);
+    if (preview) emptySpan(D, sp);
+    else if (wet) mergeWetSpan(D, tile, sp, selOn);
+    else mergeAlphaSpan(D, tile, sp, selOn, [&rule](const uint16_t* s, float g, uint8_t* p) { mergeDry(rule, s, g, p); });
+    if (rule.eraser) L->deleteTileIfEmpty(t);
+    if (L->tiles.dataAt(t)) L->calculateMinmaxtile(tx, ty);
+    L->optSetFull(t);
+    if (!preview) undo.addBuf(t, false);
+    const bool rowEnds = k + 1 == tiles.size() || tiles[k + 1] / TILES_PER_SIDE != ty;
+    if (large && rowEnds) {
       // pending: redraws and presents the frame after each tile row of a large merge
     }
   }
@@ -307,16 +336,15 @@ void _mazok::mlayerToClayerForFill(int x1, int y1, int x2, int y2) {
   if (x1 >= x2 || y1 >= y2 || !L || !D.ldataf) return;
   _savepsdthread::LayerEdit hold(mthr.savepsd, cd, D.CL);
   D.undoHistory.makeBuf(x1, y1, x2, y2, CTRLZ_PIXELS);
-  const TileRange tr = tilesOf(*L, x1, y1, x2, y2);
-  int n = 0;
-  for (int ty = tr.ty1; ty <= tr.ty2; ty++)
-    for (int tx = tr.tx1; tx <= tr.tx2; tx++, n++) D.undoHistory.addBuf(ty * TILES_PER_SIDE + tx, true);
+  fillTiles = tilesToMerge(*L, x1, y1, x2, y2, touched.empty() ? nullptr : &touched);
+  touched.clear();
+  for (const int32_t t : fillTiles) D.undoHistory.addBuf(t, true);
+  const int n = int(fillTiles.size());
   fillRect[0] = x1, fillRect[1] = y1, fillRect[2] = x2, fillRect[3] = y2, fillRect[4] = n;
   // Workers take disjoint tiles; the tile table makes its rows safely from several threads.
   if (opt.multiThreading && n >= 200) mthr.make(JOB_FILLMERGE);
   else mlayerToClayerForFill_coreTHREAD(-1);
-  for (int ty = tr.ty1; ty <= tr.ty2; ty++)
-    for (int tx = tr.tx1; tx <= tr.tx2; tx++) D.undoHistory.addBuf(ty * TILES_PER_SIDE + tx, false);
+  for (const int32_t t : fillTiles) D.undoHistory.addBuf(t, false);
   L->calculateMinmaxtileAll();
   L->calculateOpt();
   shad.copyLayerToTextures(L, x1, y1, x2, y2);
@@ -330,17 +358,17 @@ void _mazok::mlayerToClayerForFill_coreTHREAD(int worker) {
   _DOCUMENT& D = doc[cd];
   _layer* L = (D.layers && D.CL >= 0 && D.CL < LAYER_SLOTS) ? &D.layers[D.CL] : nullptr;
   if (!L || !D.ldataf) return;
-  const int x1 = fillRect[0], y1 = fillRect[1], x2 = fillRect[2], y2 = fillRect[3], n = fillRect[4];
+  const int x1 = fillRect[0], y1 = fillRect[1], x2 = fillRect[2], y2 = fillRect[3];
+  const int n = std::min(fillRect[4], int(fillTiles.size()));
   int from = 0, to = n;
   if (worker >= 0) mthr.getSlice(worker, n, &from, &to);
   const bool locked = L->preserveOpacity != 0;
   const bool selOn = D.selectOn && D.selectMask;
   const int mode = L->mask ? 0 : blendmode.load();
   const int colorMode = D.colorMode;
-  const TileRange tr = tilesOf(*L, x1, y1, x2, y2);
-  const int cols = tr.tx2 - tr.tx1 + 1;
   for (int o = from; o < to; o++) {
-    const TileSpan sp = spanInTile(*L, x1, y1, x2, y2, tr.tx1 + o % cols, tr.ty1 + o / cols);
+    const int t = fillTiles[size_t(o)];
+    const TileSpan sp = spanInTile(*L, x1, y1, x2, y2, t % TILES_PER_SIDE, t / TILES_PER_SIDE);
     TileTarget tile(*L, sp.t, locked);
     mergeAlphaSpan(D, tile, sp, selOn, [&](const uint16_t* s, float g, uint8_t* p) {
       mergeFill(mode, colorMode, locked, s, g, p);

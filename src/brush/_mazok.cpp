@@ -151,6 +151,32 @@ void _mazok::emitDab(float x, float y, int segment, float subStep, float subStep
   calculatePuts(x, y);
 }
 
+static_assert(_strokecells::kShift == TILE_SHIFT && _strokecells::kSide == TILES_PER_SIDE,
+              "a stroke cell is a layer tile's size and the grid's count");
+
+void _strokecells::mark(double x1, double y1, double x2, double y2) {
+  constexpr double kEdge = double(kSide << kShift);
+  if (!(x1 < x2 && y1 < y2) || x2 <= 0 || y2 <= 0 || x1 >= kEdge || y1 >= kEdge) return;
+  const int cx1 = int(std::max(x1, 0.0)) >> kShift, cy1 = int(std::max(y1, 0.0)) >> kShift;
+  const int cx2 = int(std::min(std::ceil(x2), kEdge) - 1) >> kShift;
+  const int cy2 = int(std::min(std::ceil(y2), kEdge) - 1) >> kShift;
+  if (bits_.empty()) bits_.assign(size_t(kSide) * kSide / 64, 0);
+  for (int cy = cy1; cy <= cy2; cy++)
+    for (int cx = cx1; cx <= cx2; cx++) {
+      const int i = cy * kSide + cx;
+      uint64_t& w = bits_[size_t(i) >> 6];
+      const uint64_t bit = uint64_t(1) << (i & 63);
+      if (w & bit) continue;
+      w |= bit;
+      list_.push_back(i);
+    }
+}
+
+void _strokecells::clear() {
+  for (const int32_t i : list_) bits_[size_t(i) >> 6] &= ~(uint64_t(1) << (i & 63));
+  list_.clear();
+}
+
 void _mazok::calculatePuts(float x, float y) {
   const _brush& B = *brush;
   B.formShift.calculate(&x, &y, env.viewMirrored);

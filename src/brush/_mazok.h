@@ -90,6 +90,26 @@ class _mazpoints {
   int64_t mark = 0;          // top at the start of the current step
 };
 
+// ---- the cells a stroke touched ----
+// The 128 x 128 canvas cells (the layer tile's size, counted from the canvas's corner) that the
+// dabs of a stroke reached, kept beside its dirty rectangle: the merge and its undo record visit
+// only the layer tiles under them. A bit per cell and the list of cells in the order marked.
+class _strokecells {
+ public:
+  static constexpr int kShift = 7;   // cell side 128
+  static constexpr int kSide = 512;  // cells per side: as many as the tile grid has tiles
+  // Marks the cells that meet canvas rectangle [x1, x2) x [y1, y2); parts off the grid are ignored.
+  void mark(double x1, double y1, double x2, double y2);
+  // cy * kSide + cx of every marked cell
+  const std::vector<int32_t>& list() const { return list_; }
+  bool empty() const { return list_.empty(); }
+  void clear();
+
+ private:
+  std::vector<uint64_t> bits_;
+  std::vector<int32_t> list_;
+};
+
 // ---- one stroke object ----
 class _mazok {
  public:
@@ -124,6 +144,7 @@ class _mazok {
   int32_t strokeRect[4] = {20000, 20000, -20000, -20000};
   int32_t dabRect[4] = {20000, 20000, -20000, -20000};
   int32_t prevDabRect[4] = {20000, 20000, -20000, -20000};
+  _strokecells touched;               // the cells the dabs inside strokeRect reached
   int32_t maxStepsPerCall = 50;
   float resumeStep = 0;
   int16_t splitCount = 1;
@@ -214,12 +235,18 @@ class _mazok {
   static inline bool dabAvx2 = true;        // round dabs may use AVX2 rows where the processor has them
   static inline _dabtexture dabTexture[2];  // the brush texture per stroke object
   int32_t fillRect[5] = {0, 0, 0, 0, 0};    // fill merge job: x1, y1, x2, y2, tiles
+  std::vector<int32_t> fillTiles;           // fill merge job: its layer tiles, in row order
   // Draws one dab of `brush` at document (x, y), with its mirrored copies.
   void drawTo(double x, double y, _layer* layer);
+  // Marks the cells a dab of `brush` at document (x, y) may reach in `touched`, in both stroke
+  // objects as their dirty rectangles are widened together.
+  void markTouched(float x, float y);
   // Makes drawTo the receiver of this object's dabs (into the current document's layer slot).
   void installDabDispatch();
   // Finishes the newest stroke's samples for a pen-up at window (x, y).
   void lastPoint(float x, float y, int brushIndex);
+  // The fill merge. A fill that marked the cells it wrote in `touched` merges the tiles under them;
+  // one that marked none merges every tile of its rectangle.
   void mlayerToClayerForFill(int x1, int y1, int x2, int y2);
   void mlayerToClayerForFill_coreTHREAD(int worker);
   void clearMask();

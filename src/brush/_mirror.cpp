@@ -5,7 +5,8 @@ void _mirror::changeMaxMirrorsNumber() {
 }
 
 void _mirror::put(_layer*, float, float, const float*, int) {
-  // pending: repeats the dab at every mirrored position while symmetry is on
+  // pending: repeats the dab at every mirrored position while symmetry is on, marking each copy's
+  // cells (_mazok::markTouched) so that the merge can visit only the touched tiles
 }
 
 void _mirror::putmlayer(int32_t*) {

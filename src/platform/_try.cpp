@@ -232,6 +232,7 @@ static void repairStroke() {
         r[0] = r[1] = 20000;
         r[2] = r[3] = -20000;
       }
+      m.touched.clear();
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -209,4 +210,34 @@ TEST_F(MergeTest, ScriptedStrokesMatchTheGoldens) {
     EXPECT_EQ(diff, 0u) << s.what << ": first difference at " << first % 512 << "," << first / 512;
   }
   if (update && std::string(update) == "1") GTEST_SKIP() << "goldens written";
+}
+
+// A long thin diagonal stroke copies into its undo record only the tiles its dabs reached (on a
+// layer whose tiles are not aligned with the canvas, those under the canvas cells they reached),
+// and its merge leaves nothing behind.
+TEST_F(MergeTest, ThinDiagonalStrokeRecordsOnlyTheTilesItTouched) {
+  for (const int shift : {0, 64}) {
+    SCOPED_TRACE(shift);
+    L().xoffset = GRID_ORIGIN + shift, L().yoffset = GRID_ORIGIN + shift;
+    B().size = {6, 6, 0, 1000};
+    const std::vector<uint8_t> before = picture();
+    stroke({{5, 5}, {507, 507}}, 2);
+    EXPECT_TRUE(strokeBufferEmpty(D()));
+    const _ctrlzbuf& rec = H().buf[H().num - 1];
+    ASSERT_FALSE(rec.tileList.empty());
+    for (const int t : rec.tileList) {
+      // the layer tile's canvas pixels meet the band the dabs cover around x = y
+      const int64_t x0 = int64_t(t % TILES_PER_SIDE) * TILE_SIZE - L().xoffset;
+      const int64_t y0 = int64_t(t / TILES_PER_SIDE) * TILE_SIZE - L().yoffset;
+      EXPECT_LT(std::abs(x0 - y0), (shift ? 2 : 1) * TILE_SIZE + 16) << "tile " << t << " lies off the stroke";
+    }
+    const int far = L().tileIndexOfCanvas(450, 40);
+    EXPECT_EQ(std::count(rec.tileList.begin(), rec.tileList.end(), far), 0);
+    const std::vector<uint8_t> after = picture();
+    undo();
+    EXPECT_EQ(picture(), before);
+    redo();
+    EXPECT_EQ(picture(), after);
+    undo();
+  }
 }
