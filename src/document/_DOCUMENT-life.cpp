@@ -326,6 +326,12 @@ int _DOCUMENT::placeImage(const std::vector<std::wstring>& files) {
   return made;
 }
 
+void placeImageDialog() {
+  if (!doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers) return;
+  const std::vector<std::wstring> files = myOpenDialogMulti();
+  if (!files.empty()) doc[cd].placeImage(files);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fitting the view
 

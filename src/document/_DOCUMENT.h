@@ -366,6 +366,8 @@ void switchToNextDocument();
 void switchToPreviousDocument();
 // True, after "Too many documents. Please close some", when no slot 1..9 is free.
 bool tooManyDocuments();
+// Asks for image files and places them into the current document as new layers.
+void placeImageDialog();
 // Slot of the first open user document, -1 when none.
 int firstOpenDocument();
 // First free slot 1..9, -1 when all are taken.

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/_globalFUNC.h"
+#include "windows/_wnd.h"
 
 namespace fs = std::filesystem;
 
@@ -166,16 +167,21 @@ _locload loadLocFrom(const fs::path& languageTxt, const fs::path& localFolder) {
   return res;
 }
 
-void loadLoc() {
+void loadLoc() { loadLocIn(fs::path(getExePath(L"/Local"))); }
+
+void loadLocIn(const fs::path& localFolder) {
   std::vector<std::wstring> old;
   if (loc) {
     old.reserve(LOC_COUNT);
     for (int k = 0; k < LOC_COUNT; ++k) old.emplace_back(loc[k]);
   }
-  _locload res = loadLocFrom(fs::path(appPath(L"language.txt")), fs::path(getExePath(L"/Local")));
+  _locload res = loadLocFrom(fs::path(appPath(L"language.txt")), localFolder);
   if (!res.languageTxtRead) MessageBoxW(0, L"Can not load language.txt", L"Application", 0);
   if (res.language.empty()) MessageBoxW(0, L"Can not load language file", L"Application", 0);
-  // pending: walk every check item of the 80 windows through locRelabel(old, caption) and reload
-  // the tooltips (_tooltips::initLoad) once windows and tooltips exist.
-  (void)old;
+  // Check items built from the old texts take the new ones; captions the user typed stay.
+  if (wnd && !old.empty())
+    for (int i = 0; i < 80; ++i)
+      for (_cheack& c : wnd[i].cheacks)
+        if (locRelabel(old, c.caption)) wnd[i].redraw = 1;
+  // pending: the tooltips are loaded again for the new language (_tooltips::initLoad)
 }

@@ -15,6 +15,8 @@ extern int YaHei;
 // Loads the language that "language.txt" in the profile folder names into `loc`; texts of
 // captions already built follow the new language.
 void loadLoc();
+// The same with the language files taken from `localFolder`.
+void loadLocIn(const std::filesystem::path& localFolder);
 
 // What one load did, for the caller's messages.
 struct _locload {

@@ -84,8 +84,11 @@ void macMyGetCursorPos() { myGetCursorPos(); }
 
 // Starts xdg-open with one argument, detached by a double fork so no child is left to reap and
 // nothing goes through a shell. The program is found before forking: the child only execs.
+void (*shellOpenHook)(const std::string& address) = nullptr;
+
 static void xdgOpen(const std::string& arg) {
   if (arg.empty()) return;
+  if (shellOpenHook) return shellOpenHook(arg);
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin", prog;
   for (size_t start = 0; start <= dirs.size() && prog.empty();) {

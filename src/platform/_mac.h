@@ -123,6 +123,8 @@ void macVsync(bool on);
 void macMyGetCursorPos();
 // Opens a web address in the default browser (xdg-open, one argument, no shell).
 void ShellExecute(int owner, const wchar_t* operation, const std::wstring& target);
+// What ShellExecute hands the address to; tests put a recorder here, null starts xdg-open.
+extern void (*shellOpenHook)(const std::string& address);
 // Shows a file in the file browser.
 void ShellExecuteW(int owner, const wchar_t* operation, const std::wstring& path);
 std::wstring ansiToWstring(const char* bytes);

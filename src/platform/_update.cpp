@@ -17,6 +17,8 @@ extern char** environ;
 
 const wchar_t version[] = L"Version: 2.50-120423";
 bool forceCheackVersion = false;
+std::wstring helpPageAddress = stringToWstring(TESSARO_HELP_URL);
+std::wstring downloadPageAddress = stringToWstring(TESSARO_DOWNLOAD_URL);
 
 namespace {
 std::thread downloader;
@@ -62,10 +64,12 @@ bool versionLineIsCurrent(const std::wstring& line) {
   return line.compare(0, 19, builtIn, 0, 19) == 0;
 }
 
+bool updateCheckAvailable() { return opt.versionFileUrl.rfind(L"https://", 0) == 0; }
+
 void downloadVersion() {
   std::string url = wstringToString(opt.versionFileUrl);
   // Only HTTPS addresses are fetched; without an address the check is off.
-  if (url.rfind("https://", 0) != 0 || downloadState.load() == 1) {
+  if (!updateCheckAvailable() || downloadState.load() == 1) {
     if (downloadState.load() != 1) macCheckVersion(false);
     return;
   }
@@ -108,7 +112,7 @@ void macCheckVersion(bool downloaded) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   std::wstring first = stringToWstring(line).substr(0, 254);
   if (!versionLineIsCurrent(first)) {
-    // pending: shows the new-version notice, window 41, as the open pop-up
+    showNewVersionNotice();
   } else if (forceCheackVersion) {
     MessageBoxW(0, L"You have the latest version", L"Tessaro", 0);
   }
@@ -125,10 +129,4 @@ void CheckFromInet() {
   autoCheckMade = true;
 }
 
-std::wstring _options::defaultVersionFileUrl() {
-#ifdef TESSARO_VERSION_URL
-  return stringToWstring(TESSARO_VERSION_URL);
-#else
-  return std::wstring();
-#endif
-}
+std::wstring _options::defaultVersionFileUrl() { return stringToWstring(TESSARO_VERSION_URL); }

@@ -7,12 +7,18 @@
 
 extern const wchar_t version[];   // the built-in version line
 extern bool forceCheackVersion;   // a manual check also reports "up to date" and failures
+// The product's online help and download pages, set by the build; empty when it names none.
+extern std::wstring helpPageAddress;
+extern std::wstring downloadPageAddress;
+// The update check can run: the options name an HTTPS version file.
+bool updateCheckAvailable();
 
 // Starts a download of the version file; forced by the menu's manual check.
 void CheackVersion(bool force);
 // Starts the download; a download that cannot start reports failure at once.
 void downloadVersion();
-// Evaluates the downloaded "version.ini" in the profile folder (true) or a failed download.
+// Evaluates the downloaded "version.ini" in the profile folder (true) or a failed download; a newer
+// version opens the notice, window 41.
 void macCheckVersion(bool downloaded);
 // Called every frame by the interface: at most one automatic check per run, at a random idle moment.
 void CheckFromInet();

@@ -126,10 +126,10 @@ void drawTextFit_one(float x, float y, float size, _rgbaf colour, const std::wst
   drawText(x, y, size, colour, fitText(text, size, maxWidth, true));
 }
 
-std::string findInterfaceFontFile() {
+std::string findInterfaceFontFile(const std::string& pattern) {
   std::string file;
   if (!FcInit()) return file;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Book"));
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
   if (!pat) return file;
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);

@@ -79,7 +79,7 @@ std::wstring fitText(const std::wstring& text, float size, float maxWidth, bool 
 
 // The interface font file: DejaVu Sans (or any sans face) found through fontconfig; empty when
 // none is installed.
-std::string findInterfaceFontFile();
+std::string findInterfaceFontFile(const std::string& pattern = "DejaVu Sans:style=Book");
 // A texture font of that file, or nullptr.
 FTFont* createInterfaceFont(const std::string& file);
 

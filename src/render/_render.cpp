@@ -222,7 +222,8 @@ void render() {
       const int from = irf->mixer.returnDoc;
       if (from >= 1 && from < DOC_SLOTS && doc[from].layers) cd = from;
     }
-    // pending: the interface's grey-view toggle raises blackwhiteFl for the canvas
+    // Only the canvas turns grey: the flag is down again before the interface is drawn.
+    blackwhiteFl = irf && irf->greyscaleView ? 1 : 0;
     renderCanvas();
     blackwhiteFl = 0;
   }

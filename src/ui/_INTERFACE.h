@@ -91,6 +91,7 @@ class _INTERFACE {
   uint8_t sliderDragFl = 0;
   int32_t activeSliderType = -1;
   float uiFontSize = 12.0f;
+  float textShift = 7;         // baseline shift of the interface texts, chosen with the font
   std::vector<unsigned> iconTextures;  // 212 icon texture ids
   int32_t cornerSize = 10;
   uint8_t roundCornersFl = 1;
@@ -101,6 +102,8 @@ class _INTERFACE {
 
   // ---- Keyboard shortcuts ----
   int32_t keybPreset = 0;        // keyboard preset in use, 0..2
+  int32_t workspaceIndex = 0;    // current workspace, 0..5
+  uint8_t greyscaleView = 0;     // the canvas is shown in grey
   uint8_t brushPickPopup = 0;    // the brush settings window opened a pop-up over itself
   int32_t brushResizeKey = 0;    // 0 none, 1 the enlarge key, 2 the shrink key was used
   float savedViewAngle = 0;      // view angle when the rotate-view tool ended, degrees

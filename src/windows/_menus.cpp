@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "document/_DOCUMENT.h"
 #include "document/_seamless.h"
 #include "files/_language.h"
 #include "files/_savefile.h"
+#include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/_messages.h"
+#include "platform/_update.h"
 #include "render/_closealldocs.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
@@ -115,6 +118,7 @@ int menuTitleButton(int window) {
 _menustate currentMenuState() {
   _menustate s;
   if (_DOCUMENT* d = currentDoc()) {
+    s.document = true;
     s.undoNum = d->undoHistory.num;
     s.undoTop = d->undoHistory.top;
     // An empty record at the position means there is nothing to redo, whatever `top` says.
@@ -122,33 +126,164 @@ _menustate currentMenuState() {
     if (!h.inUse(h.num) || h.buf[size_t(h.num)].empty()) s.undoTop = s.undoNum - 1;
     s.selection = d->selectOn != 0;
     s.kaleidoscope = d->kalei.enabled != 0;
+    s.colorMode = d->colorMode;
+    s.mirrored = d->viewMirrored != 0;
   }
   // pending: the program's and the system's image clipboards once copy and paste exist
   s.clipboard = false;
   s.seamless = seaml.on != 0;
-  s.greyscale = false;  // pending: the interface's black-and-white view switch
+  if (irf) s.greyscale = irf->greyscaleView != 0, s.panelsHidden = !irf->panelsFl;
+  s.helpAddress = !helpPageAddress.empty();
+  s.updateAddress = updateCheckAvailable();
   return s;
 }
 
-bool editItemEnabled(int item, const _menustate& s) {
-  switch (item) {
-    case EDIT_UNDO: return s.undoNum > 0;
-    case EDIT_REDO: return s.undoNum <= s.undoTop;
-    case EDIT_COPY:
-    case EDIT_COPY_MERGED:
-    case EDIT_CUT: return s.selection;
-    case EDIT_PASTE: return s.clipboard;
+int menuItemCount(int window) {
+  switch (window) {
+    case 7: return FILE_COUNT;
+    case 29: return EDIT_COUNT;
+    case 25: return IMAGE_COUNT;
+    case 30: return LAYER_COUNT;
+    case 31: return SELECT_COUNT;
+    case 32: return VIEW_COUNT;
+    case 33: return OTHER_COUNT;
+    case 55: return FILTER_COUNT;
+    default: return 0;
+  }
+}
+
+bool menuItemRule(int window, int item, const _menustate& s) {
+  switch (window) {
+    case 7: return (item != FILE_PLACE && item != FILE_SAVE && item != FILE_SAVE_AS) || s.document;
+    case 30: return s.document;
+    case 29:
+      switch (item) {
+        case EDIT_UNDO: return s.document && s.undoNum > 0;
+        case EDIT_REDO: return s.document && s.undoNum <= s.undoTop;
+        case EDIT_COPY:
+        case EDIT_COPY_MERGED:
+        case EDIT_CUT: return s.selection;
+        case EDIT_PASTE: return s.clipboard;
+        case EDIT_FLIP_H:
+        case EDIT_FLIP_V:
+          // pending: a selection is flipped through the free transform; until that exists only
+          // whole layers flip, so the items grey while a selection is active
+          return s.document && !s.selection;
+        default: return true;
+      }
+    case 31:
+      switch (item) {
+        case SELECT_DESELECT:
+        case SELECT_INVERT:
+        case SELECT_HIDE:
+        case SELECT_REFINE:
+        case SELECT_FORM:
+        case SELECT_TEXTURE: return s.selection;
+        default: return true;
+      }
+    case 32: return (item != VIEW_RESET && item != VIEW_FLIP) || s.document;
+    case 33:
+      if (item == OTHER_HELP) return s.helpAddress;
+      if (item == OTHER_UPDATE) return s.updateAddress;
+      return true;
+    case 55: return item != FILTER_COLOR_CORRECTION || s.colorMode == 0;
     default: return true;
   }
 }
 
-bool editItemChecked(int item, const _menustate& s) {
-  if (item == EDIT_SEAMLESS) return s.seamless;
-  if (item == EDIT_KALEIDOSCOPE) return s.kaleidoscope;
-  return false;
+bool menuItemBuilt(int window, int item) {
+  switch (window) {
+    case 7:
+      switch (item) {
+        // pending: quick export (the menu stays open after it) and its settings window 74
+        case FILE_EXPORT:
+        case FILE_EXPORT_SETTINGS:
+        // pending: the time-lapse video window 75, the hot-key editor 21, the settings window 20
+        case FILE_VIDEO:
+        case FILE_HOTKEYS:
+        case FILE_SETTINGS:
+        case FILE_TABLET: return false;  // never shown on this platform
+        default: return true;
+      }
+    case 29:
+      switch (item) {
+        case EDIT_UNDO:
+        case EDIT_REDO:
+        case EDIT_FLIP_H:
+        case EDIT_FLIP_V: return true;
+        // pending: copy, copy merged, paste, cut (the pixel clipboard), free transform, seamless
+        // mode and the kaleidoscope, each enabled by its owner
+        default: return false;
+      }
+    // pending: colour balance, hue and saturation, canvas size, image size, the rotation list
+    // (_DOCUMENT::imageRotate) and the document-properties window
+    case 25: return item == IMAGE_GREYSCALE;
+    case 30:
+      switch (item) {
+        case LAYER_NEW:
+        case LAYER_FOLDER:
+        case LAYER_MASK:
+        case LAYER_DELETE: return true;
+        // pending: duplicate, merge down, merge into a new layer, apply mask, fill, invert and
+        // clear once the layer stack has them
+        default: return false;
+      }
+    // pending: the selection mask and its commands, quick mask, capture and colour range
+    case 31: return false;
+    case 32:
+      // pending: the panels, the interface's panel switch (wndEnableDisable) and workspaces
+      return item == VIEW_RESET || item == VIEW_FLIP || item == VIEW_KEY_PRESETS ||
+             item == VIEW_HIDE_PANELS;
+    case 33:
+      // pending: statistics, animation settings, guides, snapping and the layout files
+      return item == OTHER_HELP || item == OTHER_ABOUT || item == OTHER_UPDATE || item == OTHER_RESET;
+    // pending: blur, sharpen, lightness to alpha, liquify and colour correction
+    case 55: return false;
+    default: return false;
+  }
 }
 
-bool imageItemChecked(int item, const _menustate& s) { return item == IMAGE_GREYSCALE && s.greyscale; }
+bool menuItemEnabled(int window, int item, const _menustate& s) {
+  return menuItemBuilt(window, item) && menuItemRule(window, item, s);
+}
+
+bool menuItemChecked(int window, int item, const _menustate& s) {
+  switch (window) {
+    case 29: return (item == EDIT_SEAMLESS && s.seamless) || (item == EDIT_KALEIDOSCOPE && s.kaleidoscope);
+    case 25: return item == IMAGE_GREYSCALE && s.greyscale;
+    case 31:
+      return (item == SELECT_HIDE && s.hideSelection) || (item == SELECT_AUTOHIDE && s.autoHideSelection) ||
+             (item == SELECT_QUICK_MASK && s.quickMask);
+    case 32:
+      if (item == VIEW_FLIP) return s.mirrored;
+      if (item == VIEW_HIDE_PANELS) return s.panelsHidden;
+      if (const int w = viewItemWindow(item); w >= 0) return wnd && wnd[w].visible;
+      return false;
+    case 33: return (item == OTHER_GUIDES && s.guides) || (item == OTHER_SNAP && s.snap);
+    default: return false;
+  }
+}
+
+namespace {
+std::wstring numberSuffix(int value, int count) {
+  return value >= 0 && value < count ? L" " + std::to_wstring(value + 1) : std::wstring();
+}
+}  // namespace
+
+std::wstring workspaceSuffix(int index) { return numberSuffix(index, 6); }
+std::wstring keyPresetSuffix(int preset) { return numberSuffix(preset, 3); }
+
+void runReset(int kind) {
+  if (kind == RESET_OPTIONS) {
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(wstringToString(appPath(L"Data/opt.dat"))), ec);
+    MessageBoxW(0, L"Please restart Tessaro to take effect", L"Tessaro", 0);
+  } else if (kind == RESET_SHORTCUTS && keyb) {
+    keyb->init();
+    keyb->saveKeybPreset();
+    keyb->loadKeybPreset();
+  }
+}
 
 // ---- Shortcut labels ----
 
@@ -207,6 +342,7 @@ void _wnd::layoutMenu(int base, const std::vector<int>& rules) {
   height = float((irf ? irf->cornerSize : 0) / 4 + base);
   if (measuring) return;
   drawZagibForMenu(width, height);
+  const _menustate s = currentMenuState();
   const int shown = std::min(id == 7 ? int(FILE_TABLET) : int(cheacks.size()), int(cheacks.size()));
   float next = 6;
   for (int i = 0; i < shown; i++) {
@@ -215,6 +351,8 @@ void _wnd::layoutMenu(int base, const std::vector<int>& rules) {
       drawRazdelitel(3, next, width - 6, next, colors[0], 1);
       next += 7;
     }
+    c.textColor = menuItemEnabled(id, i, s) ? themeColour(BLACK) : greyed();
+    c.pressed = menuItemChecked(id, i, s);
     c.x = 0, c.y = next, c.w = width, c.h = 16;
     c.draw();
     const std::wstring label = shortcutLabel(c.shortcutKey);
@@ -226,6 +364,32 @@ void _wnd::layoutMenu(int base, const std::vector<int>& rules) {
   }
 }
 
+int _wnd::menuChoice(unsigned msg) {
+  const _menustate s = currentMenuState();
+  const int n = std::min(menuItemCount(id), int(cheacks.size()));
+  for (int i = 0; i < n; i++) {
+    if (id == 7 && i == FILE_TABLET) continue;
+    if (!cheacks[size_t(i)].getMessage(msg)) continue;
+    return menuItemEnabled(id, i, s) ? i : -1;
+  }
+  return -1;
+}
+
+namespace {
+
+// A drop-down list opened beside item `item` of menu `m`, answering to the menu as list `listId`.
+void openSubList(const _wnd& m, int item, int listId) {
+  const float s = Scale(m.id);
+  irf->combo.Set(m.id, 200, listId, int(m.x + s * m.width), int(m.y + s * m.cheacks[size_t(item)].y));
+}
+
+// After a sub-list answered: the menu stays only while the pointer is over it.
+void closeUnlessPointed(_wnd& m) {
+  if (!irf->mouseInRect(0, 0, m.width, m.height, m.id)) closeMenu(m);
+}
+
+}  // namespace
+
 // ---- File ----
 
 void _wnd::createObj_Menu_File() { buildMenu(*this, 7, kFileItems, FILE_COUNT); }
@@ -233,63 +397,35 @@ void _wnd::createObj_Menu_File() { buildMenu(*this, 7, kFileItems, FILE_COUNT); 
 void _wnd::drawObjects_Menu_File() { layoutMenu(baseHeight(7), kFileRules); }
 
 void _wnd::getMessage_Menu_File(unsigned msg) {
-  for (int i = 0; i < FILE_TABLET && size_t(i) < cheacks.size(); i++) {
-    if (!cheacks[size_t(i)].getMessage(msg)) continue;
-    switch (i) {
-      case FILE_NEW: {
-        closeMenu(*this);
-        // pending: the new-document window (5); until it exists a default-size document opens
-        if (!tooManyDocuments()) {
-          int w = 0, h = 0;
-          canvpres.getDefaultWH(w, h);
-          if (newDoc(w > 0 ? w : 1024, h > 0 ? h : 768, canvpres.getDefaultList().docName))
-            doc[cd].centerCanvas();
-        }
-        break;
-      }
-      case FILE_OPEN:
-        closeMenu(*this);
-        LoadFile();
-        break;
-      case FILE_PLACE:
-        closeMenu(*this);
-        // pending: the chooser of images to place into the current document
-        break;
-      case FILE_RECENT: {
-        // The list opens at the menu's right edge, level with the bottom of the item; the menu
-        // stays open beneath it.
-        const _cheack& c = cheacks[size_t(i)];
-        const float s = Scale(7);
-        showMenuWnd(69, int(x + s * width), int(y + s * (c.y + c.h)));
-        break;
-      }
-      case FILE_SAVE:
-        closeMenu(*this);
-        SaveFileInBackground();
-        break;
-      case FILE_SAVE_AS:
-        closeMenu(*this);
-        SaveAsFile();
-        break;
-      case FILE_EXPORT:
-        // pending: quick export; the menu stays open so it can be repeated
-        break;
-      case FILE_EXPORT_SETTINGS:
-      case FILE_VIDEO:
-      case FILE_HOTKEYS:
-      case FILE_SETTINGS:
-      case FILE_LANGUAGE:
-        closeMenu(*this);
-        // pending: the windows these items open (74, 75, 21, 20, 42)
-        break;
-      case FILE_EXIT:
-        closeMenu(*this);
-        _closealldocs::start();
-        break;
-      default:
-        break;
-    }
+  const int i = menuChoice(msg);
+  if (i < 0) return;
+  if (i == FILE_RECENT) {
+    // The list opens at the menu's right edge, level with the bottom of the item; the menu
+    // stays open beneath it.
+    const _cheack& c = cheacks[size_t(i)];
+    const float s = Scale(7);
+    showMenuWnd(69, int(x + s * width), int(y + s * (c.y + c.h)));
     return;
+  }
+  closeMenu(*this);
+  switch (i) {
+    case FILE_NEW: {
+      // pending: the new-document window (5); until it exists a default-size document opens
+      if (!tooManyDocuments()) {
+        int w = 0, h = 0;
+        canvpres.getDefaultWH(w, h);
+        if (newDoc(w > 0 ? w : 1024, h > 0 ? h : 768, canvpres.getDefaultList().docName))
+          doc[cd].centerCanvas();
+      }
+      break;
+    }
+    case FILE_OPEN: LoadFile(); break;
+    case FILE_PLACE: placeImageDialog(); break;
+    case FILE_SAVE: SaveFileInBackground(); break;
+    case FILE_SAVE_AS: SaveAsFile(); break;
+    case FILE_LANGUAGE: showMenuWnd(42, 400, 30); break;
+    case FILE_EXIT: _closealldocs::start(); break;
+    default: break;
   }
 }
 
@@ -297,37 +433,20 @@ void _wnd::getMessage_Menu_File(unsigned msg) {
 
 void _wnd::createObj_Menu_Edit() { buildMenu(*this, 29, kEditItems, EDIT_COUNT); }
 
-void _wnd::drawObjects_Menu_Edit() {
-  if (!measuring) {
-    const _menustate s = currentMenuState();
-    for (int i = 0; i < EDIT_COUNT && size_t(i) < cheacks.size(); i++) {
-      _cheack& c = cheacks[size_t(i)];
-      c.textColor = editItemEnabled(i, s) ? themeColour(BLACK) : greyed();
-      c.pressed = editItemChecked(i, s);
-    }
-  }
-  layoutMenu(baseHeight(29), kEditRules);
-}
+void _wnd::drawObjects_Menu_Edit() { layoutMenu(baseHeight(29), kEditRules); }
 
 void _wnd::getMessage_Menu_Edit(unsigned msg) {
-  const _menustate s = currentMenuState();
-  for (int i = 0; i < EDIT_COUNT && size_t(i) < cheacks.size(); i++) {
-    if (!cheacks[size_t(i)].getMessage(msg)) continue;
-    if (!editItemEnabled(i, s)) return;
-    closeMenu(*this);
-    switch (i) {
-      case EDIT_UNDO: ctrlz(); break;
-      case EDIT_REDO: ctrly(); break;
-      case EDIT_KALEIDOSCOPE:
-        if (_DOCUMENT* d = currentDoc()) d->kalei.enabled = d->kalei.enabled ? 0 : 1;
-        if (wnd) wnd[18].redraw = 1;
-        break;
-      default:
-        // pending: copy, copy merged, paste, cut, free transform, flips and seamless mode once
-        // the clipboard, the transform and the seamless switch exist
-        break;
-    }
-    return;
+  const int i = menuChoice(msg);
+  if (i < 0) return;
+  closeMenu(*this);
+  switch (i) {
+    case EDIT_UNDO: ctrlz(); break;
+    case EDIT_REDO: ctrly(); break;
+    case EDIT_FLIP_H:
+    case EDIT_FLIP_V:
+      if (_DOCUMENT* d = currentDoc()) d->Flip(i == EDIT_FLIP_H, true);
+      break;
+    default: break;
   }
 }
 
@@ -335,26 +454,18 @@ void _wnd::getMessage_Menu_Edit(unsigned msg) {
 
 void _wnd::createObj_Menu_Image() { buildMenu(*this, 25, kImageItems, IMAGE_COUNT); }
 
-void _wnd::drawObjects_Menu_Image() {
-  if (!measuring) {
-    const _menustate s = currentMenuState();
-    for (int i = 0; i < IMAGE_COUNT && size_t(i) < cheacks.size(); i++) cheacks[size_t(i)].pressed = imageItemChecked(i, s);
-  }
-  layoutMenu(baseHeight(25), kImageRules);
-}
+void _wnd::drawObjects_Menu_Image() { layoutMenu(baseHeight(25), kImageRules); }
 
 void _wnd::getMessage_Menu_Image(unsigned msg) {
-  for (int i = 0; i < IMAGE_COUNT && size_t(i) < cheacks.size(); i++) {
-    if (!cheacks[size_t(i)].getMessage(msg)) continue;
-    if (i == IMAGE_GREYSCALE || i == IMAGE_ROTATE) {
-      // pending: the black-and-white view switch and the rotation list; the menu stays open
-      return;
-    }
-    closeMenu(*this);
-    // pending: colour balance, hue and saturation, canvas and image size and the document
-    // settings window once they exist
+  const int i = menuChoice(msg);
+  if (i < 0) return;
+  if (i == IMAGE_GREYSCALE) {
+    // The menu stays open with the item's check following the switch.
+    irf->greyscaleView = irf->greyscaleView ? 0 : 1;
+    redraw = 1;
     return;
   }
+  closeMenu(*this);
 }
 
 // ---- Layer ----
@@ -364,35 +475,96 @@ void _wnd::createObj_Menu_Layer() { buildMenu(*this, 30, kLayerItems, LAYER_COUN
 void _wnd::drawObjects_Menu_Layer() { layoutMenu(baseHeight(30), kLayerRules); }
 
 void _wnd::getMessage_Menu_Layer(unsigned msg) {
-  for (int i = 0; i < LAYER_COUNT && size_t(i) < cheacks.size(); i++) {
-    if (!cheacks[size_t(i)].getMessage(msg)) continue;
-    closeMenu(*this);
-    switch (i) {
-      case LAYER_NEW: newLayer(); break;
-      case LAYER_FOLDER: newFolder(); break;
-      case LAYER_MASK: newMaskLayer(); break;
-      case LAYER_DELETE: deleteLayer(); break;
-      default:
-        // pending: duplicate, merge, merge into a new layer, fill, invert and clear once the
-        // layer stack has them
-        break;
-    }
-    return;
+  const int i = menuChoice(msg);
+  if (i < 0) return;
+  closeMenu(*this);
+  switch (i) {
+    case LAYER_NEW: newLayer(); break;
+    case LAYER_FOLDER: newFolder(); break;
+    case LAYER_MASK: newMaskLayer(); break;
+    case LAYER_DELETE: deleteLayer(); break;
+    default: break;
   }
 }
 
-// ---- Selection, View, Other, Filters ----
-// pending: the items of these four menus; until then they open empty
+// ---- Selection ----
 
-void _wnd::createObj_Menu_Selection() { buildMenu(*this, 31, nullptr, 0); }
-void _wnd::getMessage_Menu_Selection(unsigned) {}
-void _wnd::drawObjects_Menu_Selection() { layoutMenu(baseHeight(31), {}); }
-void _wnd::createObj_Menu_Other() { buildMenu(*this, 33, nullptr, 0); }
-void _wnd::getMessage_Menu_Other(unsigned) {}
-void _wnd::drawObjects_Menu_Other() { layoutMenu(baseHeight(33), {}); }
-void _wnd::createObj_Menu_Filters() { buildMenu(*this, 55, nullptr, 0); }
-void _wnd::getMessage_Menu_Filters(unsigned) {}
-void _wnd::drawObjects_Menu_Filters() { layoutMenu(baseHeight(55), {}); }
+namespace {
+
+const _itemdef kSelectionItems[SELECT_COUNT] = {
+    {160, 18, 100}, {810, 162, 203}, {161, 23, 153}, {162, 25, 155}, {163, 7, 156},  {165, -1, 157},
+    {581, 113, 160}, {807, 161, 31}, {420, 159, 158}, {697, 160, 193}, {465, 130, 159}};
+const std::vector<int> kSelectionRules = {SELECT_HIDE, SELECT_QUICK_MASK, SELECT_FORM, SELECT_COLOR_RANGE};
+
+const _itemdef kOtherItems[OTHER_COUNT] = {
+    {155, -1, 178}, {156, -1, 179}, {159, -1, 180}, {703, -1, 194}, {787, -1, 199},
+    {157, 32, 105}, {158, 53, 86},  {377, -1, 107}, {378, -1, 12},  {379, -1, 112}};
+const std::vector<int> kOtherRules = {OTHER_STATISTICS, OTHER_ANIMATION, OTHER_GUIDES, OTHER_RESET,
+                                      OTHER_LOAD_UI};
+
+const _itemdef kFilterItems[FILTER_COUNT] = {
+    {457, -1, 175}, {460, -1, 176}, {644, -1, 177}, {470, 81, 119}, {493, 82, 122}};
+const std::vector<int> kFilterRules = {FILTER_LIQUIFY, FILTER_COLOR_CORRECTION};
+
+// The entries of the reset list that this build can carry out, in list order.
+const struct {
+  int text;
+  int kind;
+} kResetEntries[] = {{622, RESET_OPTIONS}, {386, RESET_SHORTCUTS}};
+
+}  // namespace
+
+void _wnd::createObj_Menu_Selection() { buildMenu(*this, 31, kSelectionItems, SELECT_COUNT); }
+void _wnd::drawObjects_Menu_Selection() { layoutMenu(baseHeight(31), kSelectionRules); }
+void _wnd::getMessage_Menu_Selection(unsigned msg) {
+  // Every item waits for its owner (menuItemBuilt) and so never gets here enabled.
+  if (menuChoice(msg) >= 0) closeMenu(*this);
+}
+
+// ---- Other ----
+
+void _wnd::createObj_Menu_Other() { buildMenu(*this, 33, kOtherItems, OTHER_COUNT); }
+void _wnd::drawObjects_Menu_Other() { layoutMenu(baseHeight(33), kOtherRules); }
+
+void _wnd::getMessage_Menu_Other(unsigned msg) {
+  if (msg == MSG_COMBO_CHOSEN) {
+    const _combobox& c = irf->combo;
+    irf->modalFl = false;
+    if (c.comboId == 0 && c.chosenIndex >= 0 && c.chosenIndex < int(std::size(kResetEntries))) {
+      irf->customFillWnd = -1;  // a reset releases the layout lock
+      runReset(kResetEntries[c.chosenIndex].kind);
+    }
+    visible = 1;
+    irf->activeWnd = int16_t(id);
+    irf->currentWindow = id;
+    tool = 4;
+    closeUnlessPointed(*this);
+    return;
+  }
+  const int i = menuChoice(msg);
+  if (i < 0) return;
+  if (i == OTHER_RESET) {
+    openSubList(*this, i, 0);
+    for (const auto& e : kResetEntries) irf->combo.addItem(locText(e.text));
+    return;
+  }
+  closeMenu(*this);
+  switch (i) {
+    case OTHER_HELP: ShellExecute(0, L"open", helpPageAddress); break;
+    case OTHER_ABOUT: showMenuWnd(40, int(wnd[40].x), int(wnd[40].y)); break;
+    case OTHER_UPDATE: CheackVersion(true); break;
+    default: break;
+  }
+}
+
+// ---- Filters ----
+
+void _wnd::createObj_Menu_Filters() { buildMenu(*this, 55, kFilterItems, FILTER_COUNT); }
+void _wnd::drawObjects_Menu_Filters() { layoutMenu(baseHeight(55), kFilterRules); }
+void _wnd::getMessage_Menu_Filters(unsigned msg) {
+  // Every filter waits for its owner (menuItemBuilt) and so never gets here enabled.
+  if (menuChoice(msg) >= 0) closeMenu(*this);
+}
 
 // ---- View ----
 
@@ -414,54 +586,53 @@ int viewItemWindow(int item) {
   return kWindows[item - VIEW_PANEL_SWITCHES];
 }
 
-void _wnd::createObj_Menu_View() {
-  buildMenu(*this, 32, kViewItems, VIEW_COUNT);
-  // pending: the current workspace and key preset numbers follow these captions once they exist
-  cheacks[VIEW_WORKSPACES].caption += L" 1";
-  cheacks[VIEW_KEY_PRESETS].caption += L" 1";
-}
+void _wnd::createObj_Menu_View() { buildMenu(*this, 32, kViewItems, VIEW_COUNT); }
 
 void _wnd::drawObjects_Menu_View() {
-  if (!measuring && wnd && cheacks.size() >= VIEW_COUNT) {
-    for (int i = 0; i < VIEW_COUNT; i++) {
-      const int w = viewItemWindow(i);
-      cheacks[size_t(i)].pressed = w >= 0 && wnd[w].visible;
-    }
-    const _DOCUMENT* d = currentDoc();
-    cheacks[VIEW_FLIP].pressed = d && d->viewMirrored;
-    cheacks[VIEW_HIDE_PANELS].pressed = irf && !irf->panelsFl;
+  if (!measuring && irf && cheacks.size() >= VIEW_COUNT) {
+    // The numbers follow the current workspace and key preset at every drawing.
+    cheacks[VIEW_WORKSPACES].caption = locText(183) + workspaceSuffix(irf->workspaceIndex);
+    cheacks[VIEW_KEY_PRESETS].caption = locText(189) + keyPresetSuffix(irf->keybPreset);
   }
   layoutMenu(baseHeight(32), kViewRules);
 }
 
 void _wnd::getMessage_Menu_View(unsigned msg) {
-  for (int i = 0; i < VIEW_COUNT && size_t(i) < cheacks.size(); i++) {
-    if (!cheacks[size_t(i)].getMessage(msg)) continue;
-    if (i == VIEW_WORKSPACES || i == VIEW_KEY_PRESETS) {
-      // pending: the workspace and key-preset lists open beside the item; the menu stays open
-      return;
-    }
-    closeMenu(*this);
-    if (i == VIEW_RESET) {
-      if (_DOCUMENT* d = currentDoc()) d->centerCanvas();
-    } else if (i == VIEW_FLIP) {
-      // pending: the view's mirror flip once the canvas view has it
-    } else if (i == VIEW_HIDE_PANELS) {
-      if (irf) irf->panelsFl = !irf->panelsFl;
-    } else if (const int n = viewItemWindow(i); n >= 0 && wnd) {
-      // pending: the interface's panel switch (packs and docking places); until then the panel
-      // opens on top or closes where it stands
-      _wnd& p = wnd[n];
-      if (p.visible) {
-        p.visible = 0;
-      } else {
-        p.visible = 1;
-        p.setAnim(0);
-        p.redraw = 1;
-        swapArrange(p.order);
-      }
-      wnd[16].redraw = 1;
-    }
+  if (msg == MSG_COMBO_CHOSEN) {
+    const _combobox& c = irf->combo;
+    irf->modalFl = false;
+    if (c.comboId == 0 && c.chosenIndex >= 0 && c.chosenIndex != irf->keybPreset && keyb)
+      keyb->switchPreset(c.chosenIndex);
+    closeUnlessPointed(*this);
     return;
+  }
+  const int i = menuChoice(msg);
+  if (i < 0) return;
+  if (i == VIEW_KEY_PRESETS) {
+    openSubList(*this, i, 0);
+    for (int k = 0; k < 3; k++) irf->combo.addItem((locText(189) + keyPresetSuffix(k)).c_str());
+    return;
+  }
+  closeMenu(*this);
+  _DOCUMENT* d = currentDoc();
+  if (i == VIEW_RESET) {
+    if (d) d->centerCanvas();
+  } else if (i == VIEW_FLIP) {
+    if (d) d->canvas.reverseCanvas();
+  } else if (i == VIEW_HIDE_PANELS) {
+    irf->panelsFl = !irf->panelsFl;
+  } else if (const int n = viewItemWindow(i); n >= 0 && wnd) {
+    // pending: the interface's panel switch (packs and docking places); until then the panel
+    // opens on top or closes where it stands
+    _wnd& p = wnd[n];
+    if (p.visible) {
+      p.visible = 0;
+    } else {
+      p.visible = 1;
+      p.setAnim(0);
+      p.redraw = 1;
+      swapArrange(p.order);
+    }
+    wnd[16].redraw = 1;
   }
 }

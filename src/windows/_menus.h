@@ -1,6 +1,7 @@
 // The drop-down menus of the menu bar: what each item shows (enabled, checked) from the document
 // and interface state, kept apart from drawing so the rules can be checked on their own.
 #pragma once
+#include <string>
 
 // Items of the Edit menu, top to bottom.
 enum _edititem : int {
@@ -34,22 +35,64 @@ enum _viewitem : int {
 // The panel a View item switches on and off, -1 for the other items.
 int viewItemWindow(int item);
 
-// What the Edit and Image menus look at.
+// Items of the Selection menu.
+enum _selectionitem : int {
+  SELECT_DESELECT = 0, SELECT_RESELECT, SELECT_INVERT, SELECT_ALL, SELECT_HIDE, SELECT_AUTOHIDE,
+  SELECT_REFINE, SELECT_QUICK_MASK, SELECT_FORM, SELECT_TEXTURE, SELECT_COLOR_RANGE, SELECT_COUNT
+};
+// Items of the Other menu.
+enum _otheritem : int {
+  OTHER_HELP = 0, OTHER_ABOUT, OTHER_UPDATE, OTHER_STATISTICS, OTHER_ANIMATION, OTHER_GUIDES,
+  OTHER_SNAP, OTHER_RESET, OTHER_LOAD_UI, OTHER_SAVE_UI, OTHER_COUNT
+};
+// Items of the Filters menu.
+enum _filteritem : int {
+  FILTER_BLUR = 0, FILTER_SHARPEN, FILTER_LUMA_ALPHA, FILTER_LIQUIFY, FILTER_COLOR_CORRECTION,
+  FILTER_COUNT
+};
+
+// What the menus look at, gathered once per drawing or message.
 struct _menustate {
+  bool document = false;    // a document is open
   int undoNum = 0;          // records in force in the current document's history
-  int undoTop = 0;          // newest record present
+  int undoTop = -1;         // newest record present
   bool selection = false;   // the document has an active selection
   bool clipboard = false;   // the program's or the system's clipboard holds an image
   bool seamless = false;
   bool kaleidoscope = false;
-  bool greyscale = false;
+  bool greyscale = false;   // black-and-white view
+  int colorMode = 0;        // the document's colour mode, 0 RGB
+  bool mirrored = false;    // the document's view is flipped
+  bool panelsHidden = false;
+  bool hideSelection = false, autoHideSelection = false, quickMask = false;
+  bool guides = false, snap = false;
+  bool helpAddress = false;    // the build names an online help page
+  bool updateAddress = false;  // the options name a version file
 };
 
 // The state of the current document and the interface.
 _menustate currentMenuState();
-bool editItemEnabled(int item, const _menustate& s);
-bool editItemChecked(int item, const _menustate& s);
-bool imageItemChecked(int item, const _menustate& s);
+// The condition an item is enabled under, as the menu's design states it.
+bool menuItemRule(int window, int item, const _menustate& s);
+// The item's command exists in this build; items whose owner is missing stay greyed.
+bool menuItemBuilt(int window, int item);
+// Enabled: built and its rule holds. Drawing greys an item while this fails and the handler
+// ignores it, so the two can never disagree.
+bool menuItemEnabled(int window, int item, const _menustate& s);
+bool menuItemChecked(int window, int item, const _menustate& s);
+// Number of items of menu window `window` (0 for a window that is not a menu).
+int menuItemCount(int window);
+
+// The caption suffix of the workspace item (" 1" .. " 6") and of the key-preset item
+// (" 1" .. " 3"); empty for a value out of range.
+std::wstring workspaceSuffix(int index);
+std::wstring keyPresetSuffix(int preset);
+
+// The resets the Other menu's reset list offers, in list order.
+enum _resetkind : int { RESET_OPTIONS = 7, RESET_SHORTCUTS = 8 };
+// Runs reset `kind`: options delete "Data/opt.dat" and ask for a restart; shortcuts go back to
+// their defaults and are saved to the current preset.
+void runReset(int kind);
 
 // Menu window of each bar title, and the bar button of each menu window (-1 when none).
 int menuTitleButton(int window);

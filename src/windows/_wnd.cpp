@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <FTGL/ftgl.h>
+
+#include "files/_language.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/_messages.h"
@@ -80,12 +83,9 @@ void _wnd::getMessage(unsigned msg) {
     case 46: getMessage_Polzunprop(msg); break;
     case 71: getMessage_Fontslist(msg); break;
     case 72: getMessage_Yesnocancel(msg); break;
-    case 40:
-      if (msg == MSG_PRESSED_OUTSIDE || msg == MSG_LBUTTON_UP) {
-        visible = 0;
-        if (irf) irf->modalFl = false;
-      }
-      break;
+    case 40: getMessage_About(msg); break;
+    case 41: getMessage_NewVersion(msg); break;
+    case 42: getMessage_Language(msg); break;
     case 45: break;
     default:
       // pending: the panels, dialogs and tool windows of the other subsystems get their own
@@ -139,6 +139,9 @@ void _wnd::drawObjects() {
     case 46: drawObjects_Polzunprop(); break;
     case 71: drawObjects_Fontslist(); break;
     case 72: drawObjects_Yesnocancel(); break;
+    case 40: drawObjects_About(); break;
+    case 41: drawObjects_NewVersion(); break;
+    case 42: drawObjects_Language(); break;
     default:
       if (id < 0 || id > 79 || measuring) break;
       // pending: the other kinds draw their own content; until then their caption and controls
@@ -346,19 +349,46 @@ void showMenuWnd(int window, int x, int y) {
   setMyCursor(unsigned(irf->cursors[0]));
 }
 
+namespace {
+const char kDefaultFace[] = "DejaVu Sans:style=Book";
+}
+
+_fontchoice interfaceFontChoice(int yaHei) {
+  switch (yaHei) {
+    case 1: return {":lang=zh", 11, 11};
+    case 3: return {kDefaultFace, 6.8f, 0};
+    case 4: return {":lang=ko", 11, 11};
+    default: return {kDefaultFace, 6.2f, 0};
+  }
+}
+
+std::string (*fontFileLookup)(const std::string& pattern) = findInterfaceFontFile;
+
 void setWndsFont() {
   if (!wnd) return;
-  // One face serves every window: the interface language's own face where installed.
+  // One face serves every window; a language change replaces it.
   static FTFont* font = nullptr;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    const std::string file = findInterfaceFontFile();
-    if (!file.empty()) font = createInterfaceFont(file);
-    if (!font) MessageBoxW(0, L"Can not load font", L"Application", 0);
+  static std::string fontFile;
+  static bool warned = false;
+  const _fontchoice choice = interfaceFontChoice(YaHei);
+  if (irf) {
+    irf->textShift = choice.textShift;
+    if (choice.fontSize > 0) irf->uiFontSize = choice.fontSize;
   }
   const float size = irf ? irf->uiFontSize : 12;
-  for (int i = 0; i < 80; i++) wnd[i].font = font, wnd[i].fontSize = size;
+  std::string file = fontFileLookup(choice.pattern);
+  const bool missing = file.empty();
+  if (missing && choice.pattern != std::string(kDefaultFace)) file = fontFileLookup(kDefaultFace);
+  FTFont* made = font && file == fontFile ? font : createInterfaceFont(file);
+  // Told once per run: every later change would find the same face missing.
+  if ((missing || !made) && !warned) {
+    warned = true;
+    MessageBoxW(0, L"Can not load font", L"Application", 0);
+  }
+  if (made) made->FaceSize(unsigned(size), 72);
+  for (int i = 0; i < 80; i++) wnd[i].font = made, wnd[i].fontSize = size, wnd[i].redraw = 1;
+  if (made != font) delete font;
+  font = made, fontFile = made ? file : std::string();
 }
 
 void windowTextureLimits(int id, int M, float& maxW, float& maxH, int& kind) {
@@ -421,6 +451,9 @@ void createWndObj(int window) {
     case 46: w.createObj_Polzunprop(); return;
     case 71: w.createObj_Fontslist(); return;
     case 72: w.createObj_Yesnocancel(); return;
+    case 40: w.createObj_About(); return;
+    case 41: w.createObj_NewVersion(); return;
+    case 42: w.createObj_Language(); return;
     case 43:  // a free slot: pop-up defaults, never opened
       w.popup = 1;
       w.captionHeight = 0;

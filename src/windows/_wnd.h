@@ -152,6 +152,18 @@ class _wnd {
   void createObj_Yesnocancel();
   void getMessage_Yesnocancel(unsigned msg);
   void drawObjects_Yesnocancel();
+  // About box, new-version notice and language chooser.
+  void createObj_About();
+  void getMessage_About(unsigned msg);
+  void drawObjects_About();
+  void createObj_NewVersion();
+  void getMessage_NewVersion(unsigned msg);
+  void drawObjects_NewVersion();
+  void createObj_Language();
+  void getMessage_Language(unsigned msg);
+  void drawObjects_Language();
+  // The item of this drop-down menu that `msg` chose, -1 when none or when the item is greyed.
+  int menuChoice(unsigned msg);
 
  private:
   // The path of windows without a handler of their own: the title bar, then every control.
@@ -181,8 +193,25 @@ bool isCustomWnd(int window);
 void showMenuWnd(int window, int x, int y);
 // The channel gradient behind a colour slider of type `type` (window units).
 void drawForColorPickerPolzuns(float x, float y, float w, float h, int type);
-// Loads the interface font of every window.
+// Gives every window the interface font of the current language (`YaHei`); runs again after a
+// language change.
 void setWndsFont();
+// The interface face for a language's font family `YaHei` (a fontconfig pattern), the baseline
+// shift and the font size it takes (0 keeps the size).
+struct _fontchoice {
+  const char* pattern;
+  float textShift;
+  float fontSize;
+};
+_fontchoice interfaceFontChoice(int yaHei);
+// Finds the font file of a fontconfig pattern, empty when none; tests replace it.
+extern std::string (*fontFileLookup)(const std::string& pattern);
+// The new-version notice (window 41) opens centred as the modal pop-up.
+void showNewVersionNotice();
+// Writes `language` (an English language name) as the whole of "language.txt" in the profile and
+// reloads the interface texts from `localFolder` and every window's font. False, after telling the
+// user, when the file cannot be written: the texts stay.
+bool chooseLanguage(const std::wstring& language, const std::wstring& localFolder);
 // Builds window `window` by its kind (the createObj_ family).
 void createWndObj(int window);
 // Texture of window `id`: maxW x maxH pixels and its kind (0 own texture made at the build,

@@ -11,6 +11,7 @@
 #include "support/testsupport.h"
 #include "windows/_keyboard.h"
 #include "windows/_menus.h"
+#include "platform/_messages.h"
 
 using tstest::UiWorld;
 
@@ -103,7 +104,7 @@ TEST(Menus, WidthRuleAndItemLayout) {
     EXPECT_FLOAT_EQ(m.cheacks[size_t(i)].w, 190);
     EXPECT_FLOAT_EQ(m.cheacks[size_t(i)].h, 16);
   }
-  EXPECT_EQ(getMenuWndWidth(31), 190) << "no items";
+  EXPECT_EQ(getMenuWndWidth(31), 190) << "short captions";
   // The File menu lays out thirteen items; the tablet item stays off screen.
   createWndObj(7);
   wnd[7].getWidthHeight_draw();
@@ -128,64 +129,143 @@ TEST(Menus, WideCaptionsWidenTheMenu) {
   delete font;
 }
 
-TEST(Menus, EditItemsAreGreyedAndCheckedByTheDocumentState) {
+TEST(Menus, EnableAndCheckRulesFollowTheDocumentAndInterfaceState) {
   struct Case {
     const char* what;
-    _menustate s;
-    bool undo, redo, copy, paste;
+    int window, item;
+    void (*set)(_menustate&);
+    bool enabled;  // the item's own rule
   };
-  auto st = [](int num, int top, bool sel, bool clip) {
-    _menustate s;
-    s.undoNum = num, s.undoTop = top, s.selection = sel, s.clipboard = clip;
-    return s;
-  };
+  auto none = [](_menustate&) {};
   const Case cases[] = {
-      {"fresh document", st(0, -1, false, false), false, false, false, false},
-      {"after one stroke", st(1, 0, false, false), true, false, false, false},
-      {"stroke undone", st(0, 0, false, false), false, true, false, false},
-      {"undone and redone", st(1, 0, false, false), true, false, false, false},
-      {"two strokes, one undone", st(1, 1, true, false), true, true, true, false},
-      {"clipboard only", st(0, -1, false, true), false, false, false, true},
+      {"undo, fresh document", 29, EDIT_UNDO, [](_menustate& s) { s.document = true; }, false},
+      {"undo after a stroke", 29, EDIT_UNDO, [](_menustate& s) { s.document = true, s.undoNum = 1, s.undoTop = 0; }, true},
+      {"redo after a stroke", 29, EDIT_REDO, [](_menustate& s) { s.document = true, s.undoNum = 1, s.undoTop = 0; }, false},
+      {"redo after undoing it", 29, EDIT_REDO, [](_menustate& s) { s.document = true, s.undoNum = 0, s.undoTop = 0; }, true},
+      {"redo without a document", 29, EDIT_REDO, none, false},
+      {"copy without a selection", 29, EDIT_COPY, [](_menustate& s) { s.document = true; }, false},
+      {"cut with a selection", 29, EDIT_CUT, [](_menustate& s) { s.document = true, s.selection = true; }, true},
+      {"paste from the clipboard", 29, EDIT_PASTE, [](_menustate& s) { s.clipboard = true; }, true},
+      {"flip a layer", 29, EDIT_FLIP_H, [](_menustate& s) { s.document = true; }, true},
+      {"flip without a document", 29, EDIT_FLIP_V, none, false},
+      {"deselect without a selection", 31, SELECT_DESELECT, [](_menustate& s) { s.document = true; }, false},
+      {"refine with a selection", 31, SELECT_REFINE, [](_menustate& s) { s.selection = true; }, true},
+      {"select all", 31, SELECT_ALL, none, true},
+      {"colour correction in RGB", 55, FILTER_COLOR_CORRECTION, [](_menustate& s) { s.colorMode = 0; }, true},
+      {"colour correction in Lab", 55, FILTER_COLOR_CORRECTION, [](_menustate& s) { s.colorMode = 1; }, false},
+      {"help without an address", 33, OTHER_HELP, none, false},
+      {"help with an address", 33, OTHER_HELP, [](_menustate& s) { s.helpAddress = true; }, true},
+      {"update check without an address", 33, OTHER_UPDATE, none, false},
+      {"update check with an address", 33, OTHER_UPDATE, [](_menustate& s) { s.updateAddress = true; }, true},
+      {"flip view without a document", 32, VIEW_FLIP, none, false},
+      {"place images into a document", 7, FILE_PLACE, [](_menustate& s) { s.document = true; }, true},
+      {"place images without one", 7, FILE_PLACE, none, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(editItemEnabled(EDIT_UNDO, c.s), c.undo) << c.what;
-    EXPECT_EQ(editItemEnabled(EDIT_REDO, c.s), c.redo) << c.what;
-    EXPECT_EQ(editItemEnabled(EDIT_COPY, c.s), c.copy) << c.what;
-    EXPECT_EQ(editItemEnabled(EDIT_COPY_MERGED, c.s), c.copy) << c.what;
-    EXPECT_EQ(editItemEnabled(EDIT_CUT, c.s), c.copy) << c.what;
-    EXPECT_EQ(editItemEnabled(EDIT_PASTE, c.s), c.paste) << c.what;
-    for (int i : {EDIT_TRANSFORM, EDIT_FLIP_H, EDIT_FLIP_V, EDIT_SEAMLESS, EDIT_KALEIDOSCOPE})
-      EXPECT_TRUE(editItemEnabled(i, c.s)) << c.what << " " << i;
+    _menustate s;
+    c.set(s);
+    EXPECT_EQ(menuItemRule(c.window, c.item, s), c.enabled) << c.what;
+    if (!menuItemBuilt(c.window, c.item)) EXPECT_FALSE(menuItemEnabled(c.window, c.item, s)) << c.what;
   }
+  UiWorld u;
+  struct Check {
+    int window, item;
+    void (*set)(_menustate&);
+  };
+  const Check checks[] = {
+      {29, EDIT_SEAMLESS, [](_menustate& s) { s.seamless = true; }},
+      {29, EDIT_KALEIDOSCOPE, [](_menustate& s) { s.kaleidoscope = true; }},
+      {25, IMAGE_GREYSCALE, [](_menustate& s) { s.greyscale = true; }},
+      {32, VIEW_FLIP, [](_menustate& s) { s.mirrored = true; }},
+      {32, VIEW_HIDE_PANELS, [](_menustate& s) { s.panelsHidden = true; }},
+      {33, OTHER_GUIDES, [](_menustate& s) { s.guides = true; }},
+  };
+  for (const Check& c : checks) {
+    _menustate s;
+    EXPECT_FALSE(menuItemChecked(c.window, c.item, s)) << c.window << ":" << c.item;
+    c.set(s);
+    EXPECT_TRUE(menuItemChecked(c.window, c.item, s)) << c.window << ":" << c.item;
+  }
+  // A panel item is checked exactly while its panel shows.
   _menustate s;
-  s.seamless = true;
-  EXPECT_TRUE(editItemChecked(EDIT_SEAMLESS, s));
-  EXPECT_FALSE(editItemChecked(EDIT_KALEIDOSCOPE, s));
-  s.kaleidoscope = true;
-  EXPECT_TRUE(editItemChecked(EDIT_KALEIDOSCOPE, s));
-  s.greyscale = true;
-  EXPECT_TRUE(imageItemChecked(IMAGE_GREYSCALE, s));
-  EXPECT_FALSE(imageItemChecked(IMAGE_HUE, s));
+  EXPECT_FALSE(menuItemChecked(32, VIEW_LAYERS, s));
+  wnd[9].visible = 1;
+  EXPECT_TRUE(menuItemChecked(32, VIEW_LAYERS, s));
+  // Captions: the number of the current workspace and key preset, nothing for another value.
+  EXPECT_EQ(keyPresetSuffix(2), L" 3");
+  EXPECT_EQ(keyPresetSuffix(3), L"");
+  EXPECT_EQ(workspaceSuffix(5), L" 6");
+  EXPECT_EQ(workspaceSuffix(-1), L"");
+}
+
+// Every item of the eight menus: drawn black exactly when the handler takes it; a greyed item's
+// click leaves the menu open and opens nothing.
+TEST(Menus, EveryItemIsGreyedOrReachesItsCommand) {
+  std::vector<std::string> asked;
+  tstest::MessageLog answers(asked);
+  for (int m : {7, 29, 25, 30, 31, 32, 33, 55}) {
+    MenuWorld u(m);
+    _wnd& w = wnd[m];
+    const _menustate s = currentMenuState();
+    int enabled = 0;
+    for (int i = 0; i < menuItemCount(m); i++) {
+      if (m == 7 && i == FILE_TABLET) continue;
+      w.visible = 1;
+      swapArrange(w.order);
+      w.getWidthHeight_draw();
+      const bool on = menuItemEnabled(m, i, s);
+      const _cheack& c = w.cheacks[size_t(i)];
+      EXPECT_EQ(c.textColor.r == themeColour(BLACK).r && c.textColor.g == themeColour(BLACK).g, on)
+          << "menu " << m << " item " << i;
+      float x, y;
+      u.itemCentre(m, i, x, y);
+      u.move(x, y);
+      u.press(x, y);
+      if (on) {
+        // The handler takes the release; the command itself is checked by its own test.
+        EXPECT_EQ(w.menuChoice(MSG_LBUTTON_UP), i) << "menu " << m << " item " << i;
+        enabled++;
+        u.release(1500, 900);
+        continue;
+      }
+      std::vector<int> shown;
+      for (int k = 0; k < 80; k++)
+        if (wnd[k].visible) shown.push_back(k);
+      u.release(x, y);
+      std::vector<int> after;
+      for (int k = 0; k < 80; k++)
+        if (wnd[k].visible) after.push_back(k);
+      EXPECT_EQ(after, shown) << "greyed menu " << m << " item " << i;
+      EXPECT_TRUE(asked.empty()) << "menu " << m << " item " << i;
+    }
+    // Without a document: new, open, recent files, language and exit, the black-and-white
+    // view, key presets, hidden panels, About and the resets.
+    const int expected = m == 7 ? 5 : m == 25 ? 1 : m == 32 ? 2 : m == 33 ? 2 : 0;
+    EXPECT_EQ(enabled, expected) << "menu " << m;
+  }
 }
 
 TEST(Menus, AnEnabledItemRunsOnTheReleaseAndAGreyedOneDoesNothing) {
-  MenuWorld u(29);
-  wnd[29].visible = 1;
-  swapArrange(wnd[29].order);
+  MenuWorld u(7);
+  createWndObj(42);
+  wnd[7].visible = 1;
+  swapArrange(wnd[7].order);
   float x, y;
-  // Without a document undo is greyed: the click leaves the menu open.
-  u.itemCentre(29, EDIT_UNDO, x, y);
+  // Without a document Place images is greyed: the click leaves the menu open.
+  u.itemCentre(7, FILE_PLACE, x, y);
   u.move(x, y);
-  EXPECT_EQ(irf->activeWnd, 29);
+  EXPECT_EQ(irf->activeWnd, 7);
   u.click(x, y);
-  EXPECT_TRUE(wnd[29].visible);
-  // Flip horizontal is always enabled: it runs and closes the menu, on the release only.
-  u.itemCentre(29, EDIT_FLIP_H, x, y);
+  EXPECT_TRUE(wnd[7].visible);
+  // Language is always there: it runs and closes the menu, on the release only.
+  u.itemCentre(7, FILE_LANGUAGE, x, y);
   u.move(x, y);
   u.press(x, y);
-  EXPECT_TRUE(wnd[29].visible);
+  EXPECT_TRUE(wnd[7].visible);
   u.release(x, y);
-  EXPECT_FALSE(wnd[29].visible);
+  EXPECT_FALSE(wnd[7].visible);
+  EXPECT_TRUE(wnd[42].visible);
+  EXPECT_TRUE(irf->modalFl);
 }
 
 TEST(Menus, APressOutsideClosesTheOpenMenus) {
@@ -244,8 +324,9 @@ TEST(RecentFiles, ListHeightPreviewBoxAndRemovingAnEntry) {
   recentN.files = saved;
 }
 
-TEST(Menus, ViewItemsShowAndSwitchPanelsAndThePanelsFlag) {
+TEST(Menus, ViewItemsSwitchThePanelsFlagAndOpenTheKeyPresetList) {
   MenuWorld u(32);
+  createWndObj(44);
   _wnd& m = wnd[32];
   EXPECT_EQ(viewItemWindow(VIEW_LAYERS), 9);
   EXPECT_EQ(viewItemWindow(VIEW_PANEL_3), 28);
@@ -259,17 +340,16 @@ TEST(Menus, ViewItemsShowAndSwitchPanelsAndThePanelsFlag) {
     u.move(x, y);
     u.click(x, y);
   };
-  choose(VIEW_LAYERS);
-  EXPECT_TRUE(wnd[9].visible);
-  EXPECT_FALSE(m.visible);
-  m.getWidthHeight_draw();
-  EXPECT_TRUE(m.cheacks[VIEW_LAYERS].pressed) << "checked while the panel shows";
-  choose(VIEW_LAYERS);
-  EXPECT_FALSE(wnd[9].visible);
   choose(VIEW_HIDE_PANELS);
   EXPECT_FALSE(irf->panelsFl);
-  choose(VIEW_WORKSPACES);
+  EXPECT_FALSE(m.visible);
+  m.getWidthHeight_draw();
+  EXPECT_TRUE(m.cheacks[VIEW_HIDE_PANELS].pressed) << "checked while the panels are hidden";
+  choose(VIEW_KEY_PRESETS);
   EXPECT_TRUE(m.visible) << "a sub-list item keeps the menu open";
+  EXPECT_TRUE(wnd[44].visible);
+  EXPECT_EQ(irf->combo.ownerWnd, 32);
+  EXPECT_EQ(irf->combo.itemCount, 3);
 }
 
 TEST(Menus, ShortcutLabelsFollowTheTableAndWidenTheMenu) {
