@@ -363,13 +363,13 @@ _fontchoice interfaceFontChoice(int yaHei) {
 }
 
 std::string (*fontFileLookup)(const std::string& pattern) = findInterfaceFontFile;
+bool fontMissingTold = false;
 
 void setWndsFont() {
   if (!wnd) return;
   // One face serves every window; a language change replaces it.
   static FTFont* font = nullptr;
   static std::string fontFile;
-  static bool warned = false;
   const _fontchoice choice = interfaceFontChoice(YaHei);
   if (irf) {
     irf->textShift = choice.textShift;
@@ -381,8 +381,8 @@ void setWndsFont() {
   if (missing && choice.pattern != std::string(kDefaultFace)) file = fontFileLookup(kDefaultFace);
   FTFont* made = font && file == fontFile ? font : createInterfaceFont(file);
   // Told once per run: every later change would find the same face missing.
-  if ((missing || !made) && !warned) {
-    warned = true;
+  if ((missing || !made) && !fontMissingTold) {
+    fontMissingTold = true;
     MessageBoxW(0, L"Can not load font", L"Application", 0);
   }
   if (made) made->FaceSize(unsigned(size), 72);

@@ -206,6 +206,8 @@ struct _fontchoice {
 _fontchoice interfaceFontChoice(int yaHei);
 // Finds the font file of a fontconfig pattern, empty when none; tests replace it.
 extern std::string (*fontFileLookup)(const std::string& pattern);
+// "Can not load font" has been shown: it is shown once per run.
+extern bool fontMissingTold;
 // The new-version notice (window 41) opens centred as the modal pop-up.
 void showNewVersionNotice();
 // Writes `language` (an English language name) as the whole of "language.txt" in the profile and

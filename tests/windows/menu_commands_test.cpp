@@ -69,6 +69,7 @@ TEST_F(MenuDoc, FlipHorizontalMirrorsTheLayerAndOneUndoRestoresIt) {
   Menus u({29});
   u.choose(29, EDIT_FLIP_H);
   settle();
+  D().needRedraw.store(0);  // the frame that shows the flip
   EXPECT_FALSE(wnd[29].visible);
   EXPECT_EQ(red(19), 255) << "mirrored within the layer's own box";
   EXPECT_EQ(red(10), 1);
@@ -175,10 +176,10 @@ TEST(MenuCommands, ResetOptionsAndShortcuts) {
   _keyboard* oldKeyb = keyb;
   keyb = &keys;
 
-  irf->customFillWnd = 23;
   u.choose(33, OTHER_RESET);
   ASSERT_TRUE(wnd[44].visible);
   EXPECT_EQ(irf->combo.itemCount, 2);
+  irf->customFillWnd = 23;
   u.answerList(33, 0);
   EXPECT_FALSE(fs::exists(options));
   ASSERT_EQ(asked.size(), 1u);
@@ -286,6 +287,7 @@ TEST(MenuCommands, TheInterfaceFaceFollowsTheLanguageAndAMissingOneIsToldOnce) {
     return std::string();  // nothing installed
   };
   const int oldYaHei = YaHei;
+  fontMissingTold = false;
   struct Case {
     int yaHei;
     const char* first;

@@ -165,7 +165,9 @@ TEST(Menus, EnableAndCheckRulesFollowTheDocumentAndInterfaceState) {
     _menustate s;
     c.set(s);
     EXPECT_EQ(menuItemRule(c.window, c.item, s), c.enabled) << c.what;
-    if (!menuItemBuilt(c.window, c.item)) EXPECT_FALSE(menuItemEnabled(c.window, c.item, s)) << c.what;
+    if (!menuItemBuilt(c.window, c.item)) {
+      EXPECT_FALSE(menuItemEnabled(c.window, c.item, s)) << c.what;
+    }
   }
   UiWorld u;
   struct Check {
