@@ -12,6 +12,7 @@
 #include "ui/_graph.h"
 
 inline constexpr int brushControlCount = 30;
+inline constexpr int brushAngleControlA = 9, brushAngleControlB = 10;  // the two angle controls
 inline constexpr int brushFadeTableSize = 40100;
 inline constexpr float brushBristleSizeLimit = 1000;
 inline constexpr int brushFileVersion = 230;     // fileVersion of a brush no file was read into

@@ -12,7 +12,7 @@
 #include "windows/_keyboard.h"
 
 namespace {
-constexpr int kRefillKey = 60;
+constexpr int kRefillShortcut = 60;  // shortcut-table entry, 'f' unless the user changed it
 int32_t sch = 0;  // refill dabs drawn in a row
 }  // namespace
 
@@ -58,7 +58,7 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
   // refill: the first two dabs while the key is held start over with clean paint
   if (cursor < 4) sch = 0;
   bool resetting = false;
-  if (keyb && keyb->pressed[kRefillKey]) {
+  if (keyb && keyb->defkeyPressed(kRefillShortcut)) {
     resetting = sch <= 1;
     sch++;
     shad.fillWhileFl = resetting;

@@ -102,15 +102,7 @@ void _mazok::bezierDraw(int layer) {
   const _vec2d c1 = p0 + _vec2d(std::cos(prevTangent), std::sin(prevTangent)) * prevHandle;
   const _vec2d c2 = p1 + _vec2d(std::cos(F), std::sin(F)) * inHandle;
 
-  // Segment seed: stored with the sample, so that a replay repeats every random choice.
-  int32_t seed;
-  if ((env.playback || aftcor == 2) && env.exactReplay) {
-    seed = points[size_t(i)].seed;
-  } else {
-    seed = int32_t(strokeRand());
-    points[size_t(i)].seed = seed;
-    if (!strokes.empty() && i < int64_t(strokes[0].samples.size())) strokes[0].samples[size_t(i)].seed = seed;
-  }
+  const int32_t seed = segmentSeed(i);
   if (i == 0 && aftcor != 2) {
     // The per-stroke values come from the first segment's seed, so they replay as well.
     const uint32_t s = uint32_t(seed);
@@ -202,4 +194,13 @@ void _mazok::Calculates(float subStep, float subSteps, int pointIndex) {
   if (!(B.spacing.cur >= 1)) B.spacing.cur = 1;
   B.formShift.calcRandReverse();
   // pending: the action recorder's current sub-step
+}
+
+int32_t _mazok::segmentSeed(int64_t i) {
+  // Stored with the sample, so that a replay repeats every random choice.
+  if ((env.playback || aftcor == 2) && env.exactReplay) return points[size_t(i)].seed;
+  const int32_t seed = int32_t(strokeRand());
+  points[size_t(i)].seed = seed;
+  if (!strokes.empty() && i < int64_t(strokes[0].samples.size())) strokes[0].samples[size_t(i)].seed = seed;
+  return seed;
 }

@@ -7,38 +7,18 @@
 #include "brush/_mazok.h"
 #include "brush/_stabglob.h"
 #include "document/_DOCUMENT.h"
+#include "platform/_thread.h"
 #include "platform/_wacom.h"
+#include "platform/maincode.h"
+#include "render/_canvas.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 double dist(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
 double dirTo(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1); }
 bool finitePoint(const _point& p) { return std::isfinite(p.posX) && std::isfinite(p.posY); }
 
 }  // namespace
-
-_point pointerSample(float x, float y, const _strokeenv& env) {
-  // pending: the canvas view's calPoint maps the pointer and the tablet state; until then the
-  // inverse of the view transform and the tablet record are read here.
-  _point P;
-  double sx = x, sy = y;
-  if (env.fromView && doc && cd >= 0) {
-    const _canvas& v = doc[cd].canvas;
-    sx -= v.offsetX;
-    sy -= v.offsetY;
-  }
-  const double r = -double(env.viewRotation) * kPi / 180;
-  const double z = env.zoom > 0 ? env.zoom : 1;
-  double px = (sx * std::cos(r) - sy * std::sin(r)) / z, py = (sx * std::sin(r) + sy * std::cos(r)) / z;
-  if (env.viewMirrored) px = double(env.docWidth) - px;
-  P.posX = px;
-  P.posY = py;
-  P.pressure = env.pen ? std::clamp(env.rawPressure, 0.0f, 1.0f) : 0.99f;
-  P.speed = std::min(1.0f, env.screenMove / std::pow(float(z), 0.2f) / 50);
-  return P;
-}
 
 float stabilizerWeight(float strength) {
   const float a = std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
@@ -52,7 +32,9 @@ void _mazok::stabilizer2(float x, float y, int brushIndex) {
     env.pen = wacom->penInput != 0;
     env.rawPressure = env.pen ? wacom->pressure : 1.0f;
   }
-  _point P = pointerSample(x, y, env);
+  env.screenMove = std::hypot(mousex - mouseoldx, mousey - mouseoldy);
+  // The tablet thread maps with the view its stroke started with.
+  _point P = mthr.wthread.handOver.load() ? calPoint_THREAD(x, y) : calPoint(x, y);
   env.pointerDoc = _vec2d(P.posX, P.posY);
   stabilizerFrom(P, brushIndex);
 }

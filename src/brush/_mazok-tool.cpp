@@ -9,33 +9,12 @@
 #include "platform/_wacom.h"
 #include "platform/_wacomthread.h"
 #include "platform/_thread.h"
+#include "render/_canvas.h"
 #include "render/_shaders.h"
 #include "tools/_liquify.h"
 #include "ui/_INTERFACE.h"
 
 namespace {
-
-// Window pixels to document pixels through the view: the inverse of
-// offset + R(rotation) * zoom * M(p), with M mirroring x when the view is mirrored.
-_point windowToDocument(float x, float y) {
-  // pending: the canvas view's calPoint takes over this mapping and the tablet values
-  _point p;
-  const _canvas& v = doc[cd].canvas;
-  const double zoom = v.zoom > 0 ? v.zoom : 1;
-  const double a = -v.rotation * M_PI / 180;
-  const double ux = x - v.offsetX, uy = y - v.offsetY;
-  double px = (ux * std::cos(a) - uy * std::sin(a)) / zoom;
-  double py = (ux * std::sin(a) + uy * std::cos(a)) / zoom;
-  if (doc[cd].viewMirrored) px = v.docWidth - px;
-  p.posX = px, p.posY = py;
-  p.pressure = (wacom && wacom->penInput) ? wacom->pressure : 1.0f;
-  if (wacom && wacom->penInput) {
-    p.tilt = wacom->tiltMagnitude;
-    p.penRotation = wacom->rotation;
-    p.tiltDirection = wacom->tiltDirection;
-  }
-  return p;
-}
 
 bool finitePoint(const _point& p) { return std::isfinite(p.posX) && std::isfinite(p.posY) && std::isfinite(p.pressure); }
 
@@ -102,7 +81,7 @@ bool toolBrush_onMouseLeftDown(float x, float y) {
         if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
       }
     }
-    _point p = windowToDocument(x, y);
+    _point p = calPoint(x, y);
     if (!finitePoint(p)) {
       m.active.exchange(0);
       m.strokes.pop_back();
@@ -156,7 +135,7 @@ void _mazok::lastPoint(float x, float y, int brushIndex) {
   _mazpoints& s = strokes[size_t(mazp_getMn())];
   if (s.samples.empty() || s.top < 0) return;
   s.top = std::min<int64_t>(s.top, int64_t(s.samples.size()) - 1);
-  _point P = windowToDocument(x, y);
+  _point P = calPoint(x, y);
   int64_t top = s.top;
   const _point last = s.samples[size_t(top)];
   if (!finitePoint(P)) P = last;
@@ -233,7 +212,14 @@ void mazokClickDab() {
   _point& p = m.points[0];
   if (wacom) p.pressure = wacom->peakPressure.load();
   m.refreshEnv();
+  strokeSrand(uint32_t(m.segmentSeed(0)));
+  // A click has no direction: the two angle controls ignore it for this dab.
+  _control& angleA = brush->controls[brushAngleControlA];
+  _control& angleB = brush->controls[brushAngleControlB];
+  const bool dirA = angleA.useDirection, dirB = angleB.useDirection;
+  angleA.useDirection = angleB.useDirection = false;
   m.Calculates(0, 10, 0);
+  angleA.useDirection = dirA, angleB.useDirection = dirB;
   m.drawTo(p.posX, p.posY, &D.layers[D.CL]);
   m.calculatePuts(float(p.posX), float(p.posY));
   D.canvas.drawSubImage();

@@ -146,6 +146,11 @@ _dab _mazok::makeDab(float x, float y, int segment, float subStep, float subStep
 void _mazok::emitDab(float x, float y, int segment, float subStep, float subSteps, int layer) {
   _dab d = makeDab(x, y, segment, subStep, subSteps, layer);
   d.pressure = calcPressureBezier(subStep, subSteps);
+  const int i = std::clamp(segment, 0, kMaxPoints - 2);
+  const float f = subSteps > 0 ? std::clamp(subStep / subSteps, 0.0f, 1.0f) : 0.0f;
+  const _point &s0 = points[size_t(i)], &s1 = points[size_t(i + 1)];
+  d.tilt = s0.tilt + (s1.tilt - s0.tilt) * f;
+  d.speed = s0.speed + (s1.speed - s0.speed) * f;
   dabsThisStep++;
   if (dabSink) dabSink(d);
   calculatePuts(x, y);

@@ -49,6 +49,7 @@ struct _dab {
   float texEffect = 0, paperEffect = 0, dblEffect = 0;
   float spacing = 1;         // spacing.cur after the size relation
   float pressure = 0;        // pressure at the dab, interpolated along the segment
+  float tilt = 0, speed = 0; // the samples' tilt and speed, interpolated along the segment
   int32_t segment = 0;       // sample index the segment starts at
   int32_t subStep = 0;       // sub-step of the segment walk
   int32_t subSteps = 0;      // sub-steps of the segment
@@ -76,10 +77,6 @@ struct _strokeenv {
   bool exactReplay = false;   // the script asks for exact replay (stored seeds)
   float playbackSpeed = 1;
 };
-
-// The pointer at window position (x, y) as a stroke sample: document position, pressure (0.99
-// without a pen) and speed (screen move / zoom^0.2 / 50, at most 1).
-_point pointerSample(float x, float y, const _strokeenv& env);
 
 // ---- the samples of one stroke ----
 class _mazpoints {
@@ -223,6 +220,9 @@ class _mazok {
 
   // Reads zoom, rotation, document size and pointer device into `env` (unless `fromView` is off).
   void refreshEnv();
+  // Random seed of the segment starting at sample i: a new one stored with the sample, or the
+  // stored one while a script replays exactly.
+  int32_t segmentSeed(int64_t i);
   // The dab record of the brush's current values at (x, y).
   _dab makeDab(float x, float y, int segment, float subStep, float subSteps, int layer) const;
   // Hands a dab to the sink and widens the dirty rectangles by it.

@@ -15,6 +15,7 @@
 #include "platform/_try.h"
 #include "platform/maincode.h"
 #include "recording/_script.h"
+#include "render/_canvas.h"
 #include "render/_mydialogbox.h"
 #include "render/_shaders.h"
 #include "ui/_canvaspresets.h"
@@ -42,13 +43,6 @@ void confirmQuickMask() {}
 
 // pending: stops the document's time-lapse recorder (_timelapsevideo::Stop).
 void stopTimelapse(_DOCUMENT&) {}
-
-// pending: the widths of the docked margins holding a window on each side (irf), each plus 4.
-int dockedWidth(bool /*right*/) { return 0; }
-
-// pending: Scale(6) x the top menu bar's height (+ the tool options bar's when shown); the
-// interface has no window sizes yet.
-float topBarsHeight() { return 0; }
 
 // pending: copies the zoom into the interface's zoom value and stops its zoom animation.
 void syncInterfaceZoom(float) {}
@@ -348,7 +342,7 @@ float fitZoom(float fw, float fh, int w, int h) {
 
 void _DOCUMENT::centerCanvas() {
   canvas.offsetX = 0, canvas.offsetY = 0, canvas.rotation = 0;
-  const int left = dockedWidth(false), right = dockedWidth(true);
+  const int left = dockedWidth(0), right = dockedWidth(1);
   const float top = topBarsHeight() + 10;
   const float fw = float(WindowWidth - left - right - 20), fh = float(WindowHeight) - top;
   const float z = fitZoom(fw, fh, canvas.docWidth, canvas.docHeight);

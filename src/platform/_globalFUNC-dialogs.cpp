@@ -9,6 +9,7 @@
 #include "document/_DOCUMENT.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_gtkdialogs.h"
+#include "platform/_mac.h"
 #include "windows/_keyboard.h"
 
 static std::mutex providerMutex;
@@ -134,6 +135,7 @@ struct _panelframe {
     setPlatformCursorShown(false);
     // The panel swallowed the key releases: a shortcut held when it opened must not stick.
     if (keyb) std::fill(std::begin(keyb->pressed), std::end(keyb->pressed), uint8_t(0));
+    macTakeFocusBack();
   }
 };
 

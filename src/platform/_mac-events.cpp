@@ -249,6 +249,7 @@ void macRotateGesture(float degrees) {
   constexpr double kRad = 3.14159265358979323846 / 180.0;
   const double a = view->rotation;
   const double n = a - degrees;
+  if (irf) irf->savedViewAngle = float(n);
   view->rotateCanvasAlf(float(n * kRad), float(a * kRad));
   if (wnd) wnd[8].redraw = 1;
 }

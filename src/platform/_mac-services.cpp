@@ -55,6 +55,16 @@ void Maximize() {
   deactive = 0;
 }
 
+void macTakeFocusBack() {
+  if (!macWindow) return;
+  const Uint32 flags = SDL_GetWindowFlags(macWindow);
+  // Only a mapped window can take the focus; asking for it otherwise is an X error.
+  if (!(flags & SDL_WINDOW_SHOWN) || (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
+  SDL_RaiseWindow(macWindow);
+  SDL_SetWindowInputFocus(macWindow);
+  deactive = 0;
+}
+
 void MacMiniaturize() {
   if (macWindow) SDL_MinimizeWindow(macWindow);
 }

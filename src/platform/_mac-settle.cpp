@@ -81,8 +81,7 @@ void settleNoteFrame() {
   const long long stamp =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
-  SDL_PumpEvents();
-  if (SDL_HasEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL) || SDL_HasEvent(SDL_DROPFILE)) return;
+  if (macInputWaiting() || SDL_HasEvent(SDL_DROPFILE)) return;
   pending = false;
   if (++sequence == 1) traceWindows();
   std::fprintf(stderr, "Tessaro Studio: settled %d at %lld\n", sequence, stamp);

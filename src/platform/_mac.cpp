@@ -123,6 +123,12 @@ int MacCreateTimer() {
 
 void macStopLoop() { loopRunning = false; }
 
+bool macInputWaiting() {
+  if (!macWindow) return false;
+  SDL_PumpEvents();
+  return SDL_HasEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL) == SDL_TRUE;
+}
+
 // Tells a trace reader the view size, the display rate and how the view maps its two corners.
 static void noteStartForTrace() {
   static bool noted = false;

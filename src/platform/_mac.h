@@ -34,6 +34,8 @@ int MacInit();
 int MacCreateTimer();
 // Runs the event loop on the main thread; returns only when the application ends.
 int MacCreateLoop();
+// Pointer, key or wheel input the window system has delivered and the loop has not handled yet.
+bool macInputWaiting();
 // Releases the graphics state at shutdown.
 void macExit();
 // One timer tick: splash and start-up stages while loading, then one main-loop step.
@@ -114,6 +116,9 @@ void macSetWindowPosition(int x, int y, int width, int height);
 void setFullscreen(bool on);
 bool isMaximized();
 void Maximize();
+// Gives the main window the keyboard focus back after a platform dialog closed, so the
+// application is not left paused behind it, with or without a window manager.
+void macTakeFocusBack();
 void MacMiniaturize();
 // Twice the display's refresh rate; 120 when the display reports none (Xvfb reports 0).
 float GetMainScreenRefreshRate();

@@ -304,7 +304,7 @@ void MyIdle() {
 
     _canvas& view = doc[cd].canvas;
     double S = opt.wheelZoomSpeed.max;
-    double R = 0.5;  // pending: the options' brush-resize speed once the settings carry it
+    double R = opt.keyZoomSpeed.max;  // brush-resize speed
     view.zoomStep = float(1.0 + FPSherz * (2.5 + 4.0 * (S - 0.5)));
     view.resizeStep = float(1.0 + FPSherz * (3.0 + 4.0 * (2.0 * R * R - 0.5)));
 

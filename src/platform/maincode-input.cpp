@@ -22,6 +22,15 @@ void redrawWindow(int id) {
   if (wnd) wnd[id].redraw = 1;
 }
 
+constexpr int kColourPickerTool = 15, kRotateViewTool = 3;
+constexpr int kMixingPaletteWindow = 22;
+
+// The picker takes the colour under the pointer, except over the mixing palette, which picks by
+// itself.
+void pickUnderPointer(_DOCUMENT* d) {
+  if (d && !(irf && irf->activeWnd == kMixingPaletteWindow)) d->canvas.pickColor();
+}
+
 std::FILE* traceFile = nullptr;
 }  // namespace
 
@@ -107,6 +116,8 @@ void onMouseMove(float x, float y) {
   }
   if (wacom && wacom->buttonDown.load()) onMouseActiveMove(x, y);
   sendInterfaceMessage(MSG_MOUSE_MOVE);
+  // The picker's options ask for a live pick while hovering.
+  if (tool == kColourPickerTool && irf && irf->tooloptions == -5 && doc) doc[cd].canvas.pickColor();
   // Painting follows the pointer without waiting for the next tick.
   if (mainInitFl) MyIdle();
   mtry.popBack();
@@ -120,6 +131,12 @@ void onMouseActiveMove(float x, float y) {
     case 2:  // hand
       view.offsetX += x - mouseoldx;
       view.offsetY += y - mouseoldy;
+      break;
+    case kRotateViewTool:
+      view.rotateCanvas(x, y);
+      break;
+    case kColourPickerTool:
+      pickUnderPointer(d);
       break;
     case 58: {  // drag zoom: zoom about the press point by the horizontal drag
       float keep = view.zoomStep;
@@ -141,7 +158,7 @@ void onMouseActiveMove(float x, float y) {
       if (irf) irf->smove.move(1);
       break;
     default:
-      // pending: rotate view, layer move, colour picker, brush drag resize and selection-outline drags
+      // pending: layer move, brush drag resize and selection-outline drags
       break;
   }
 }
@@ -217,8 +234,11 @@ void onMouseLeftDown(float x, float y) {
     case 1:
       toolBrush_onMouseLeftDown(mousex, mousey);
       break;
+    case kColourPickerTool:
+      pickUnderPointer(d);
+      break;
     default:
-      // pending: layer move, colour picker, preview, selections, wand, gradient, fast layer
+      // pending: layer move, preview, selections, wand, gradient, fast layer
       // select, brush drag resize, crop and duplicate-and-move act on the press here
       break;
   }
@@ -249,11 +269,11 @@ void onMouseLeftUp(float x, float y) {
       toolBrush_onMouseLeftUp(x, y);
       break;
     case 2:
-    case 3:
+    case kRotateViewTool:
     case 58:
       redrawWindow(8);
       break;
-    case 15:
+    case kColourPickerTool:
       prevcolor = maincolor;
       redrawWindow(4);
       break;

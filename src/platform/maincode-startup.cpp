@@ -247,10 +247,17 @@ void releaseGlObjects() {
 void startDocset() {
   _docset ds = canvpres.getDocSet(canvpres.defaultIdx);
   _canvaspreset preset = canvpres.getDefaultList();
-  doc[1].name = preset.docName;
-  doc[1].dpi = preset.dpi;
-  (void)ds;
-  // pending: the preset's measurement unit into the interface, its paper texture (equateDocsets
-  // and the paper-texture switch of document 1) and a colour mode or background other than the
-  // plain RGB white, once document settings exist
+  _DOCUMENT& d = doc[1];
+  d.name = preset.docName;
+  d.dpi = preset.dpi;
+  // pending: the preset's measurement unit into the interface and its paper texture
+  // (equateDocsets_cd_texonly, the paper-texture switch of document 1, the New window's chooser)
+  if (ds.colorMode != 0) {
+    d.confirmDocSet(ds, true);
+    mlab.changeMaincolor(0, d.colorMode);
+    setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
+  } else if (std::memcmp(ds.bgColor, d.bgColor, sizeof d.bgColor) != 0 || ds.bgPreset != d.bgPreset) {
+    d.confirmDocSet(ds, true);
+    d.canvas.drawSubImage();
+  }
 }

@@ -19,6 +19,7 @@
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
 #include "recording/_script.h"
+#include "render/_draw.h"
 #include "render/_glwindow.h"
 #include "render/_shaders.h"
 #include "tools/_mixer.h"
@@ -39,23 +40,26 @@ _DOCUMENT* ownerOf(const _canvas* c) {
   return nullptr;
 }
 
-// Docked panel columns on each side of the window.
-float dockedWidth(int side) {
-  (void)side;
-  return 0;  // pending: the sum of the docked panel columns' widths on that side (interface margins)
-}
-
-// Heights of the menu bar and, when shown, the tool options bar, in window pixels.
-float menuBarsHeight() {
-  return 0;  // pending: Scale(6) x menu-bar height plus Scale(18) x options-bar height when shown
-}
-
 // Shows the view's zoom and rotation in the navigator and the tool bar.
 void showView(const _canvas&) {
   if (wnd) wnd[8].redraw = 1;
 }
 
 }  // namespace
+
+// ---- The free area around the view ----
+
+int dockedWidth(int side) {
+  (void)side;
+  return 0;  // pending: the sum over the docked margins holding a window on that side of width + 4
+}
+
+float topBarsHeight() {
+  if (!wnd) return 0;
+  float h = Scale(6) * wnd[6].height;
+  if (irf && irf->optionsBarFl && wnd[18].visible) h += Scale(18) * wnd[18].height;
+  return h;
+}
 
 // ---- The view transform ----
 
@@ -240,7 +244,7 @@ void _canvas::canvasZoomOut(bool pointerAnchor) {
 void getViewRect(float* left, float* top, float* right, float* bottom) {
   const float l = dockedWidth(0), r = dockedWidth(1);
   if (left) *left = l;
-  if (top) *top = menuBarsHeight();
+  if (top) *top = topBarsHeight();
   if (right) *right = WindowWidth - r;
   if (bottom) *bottom = float(WindowHeight);
 }
@@ -249,7 +253,7 @@ void _canvas::centerCanvas100() {
   rotation = 0;
   zoom = 1;
   const float left = dockedWidth(0), right = dockedWidth(1);
-  const float top = menuBarsHeight() + 10;
+  const float top = topBarsHeight() + 10;
   offsetX = left + 10 + (WindowWidth - left - right - 20) / 2.0f - width / 2.0f;
   offsetY = (WindowHeight - top) / 2.0f + (top - 5) - height / 2.0f;
   showView(*this);
@@ -257,7 +261,8 @@ void _canvas::centerCanvas100() {
 
 void _canvas::centerCanvas100_nocenter() {
   const float cx = WindowWidth / 2.0f, cy = WindowHeight / 2.0f;
-  const float k = (1.0f - zoom) / zoom;  // the shown zoom follows `zoom`
+  // The document point under the centre stays there: offset' = c - (c - offset) / zoom.
+  const float k = (zoom - 1.0f) / zoom;
   offsetX = (cx - offsetX) * k + offsetX;
   offsetY = (cy - offsetY) * k + offsetY;
   zoom = 1;

@@ -597,6 +597,15 @@ void _wnd::drawObjects_Menu_View() {
   layoutMenu(baseHeight(32), kViewRules);
 }
 
+std::wstring viewMenuName(int window) {
+  for (int i = 0; i < VIEW_COUNT; i++)
+    if (viewItemWindow(i) == window) {
+      const wchar_t* t = locText(kViewItems[i].text);
+      return t ? t : L"";
+    }
+  return L"";
+}
+
 void _wnd::getMessage_Menu_View(unsigned msg) {
   if (msg == MSG_COMBO_CHOSEN) {
     const _combobox& c = irf->combo;

@@ -34,6 +34,8 @@ enum _viewitem : int {
 };
 // The panel a View item switches on and off, -1 for the other items.
 int viewItemWindow(int item);
+// The name the View menu gives window n, empty when the menu does not list it.
+std::wstring viewMenuName(int window);
 
 // Items of the Selection menu.
 enum _selectionitem : int {

@@ -15,6 +15,7 @@
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
+#include "windows/_menus.h"
 
 namespace {
 
@@ -483,6 +484,8 @@ void createWndObj(int window) {
       break;
     }
     default:
+      // Until its builder names it, a panel the View menu opens is titled as the menu names it.
+      if (const std::wstring name = viewMenuName(window); !name.empty()) w.caption = name;
       break;
   }
 }

@@ -7,7 +7,9 @@
 
 #include "dabfixture.h"
 #include "document/_seamless.h"
+#include "render/_shaders.h"
 #include "tools/_liquify.h"
+#include "windows/_keyboard.h"
 
 namespace {
 
@@ -287,4 +289,23 @@ TEST_F(DabTest, PickupGridCellsAndColour) {
   EXPECT_EQ(r, 10);
   EXPECT_EQ(gg, 20);
   EXPECT_FLOAT_EQ(a, 0.25f);
+}
+
+// The refill key is whatever shortcut entry 60 holds, not a fixed key slot.
+TEST_F(DabTest, RefillFollowsTheShortcutTable) {
+  keyb = new _keyboard;
+  keyb->entries[60].keys.key[0] = 33;  // the user moved the refill to another key
+  struct {
+    int key;
+    bool refills;
+  } cases[] = {{60, false}, {33, true}, {KEY_NONE, false}};
+  for (const auto& c : cases) {
+    keyb->releaseAll();
+    if (c.key != KEY_NONE) keyb->pressed[c.key] = 1;
+    M().cursor = 0;
+    M().drawTo(100, 100, &L());
+    EXPECT_EQ(shad.fillWhileFl, c.refills) << c.key;
+  }
+  delete keyb;
+  keyb = nullptr;
 }

@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "brush/_stabglob.h"
+#include "document/_DOCUMENT.h"
+#include "platform/_wacom.h"
+#include "platform/maincode.h"
 #include "platform/_globalFUNC.h"
 #include "stroke_rig.h"
 #include "support/testsupport.h"
@@ -106,27 +109,50 @@ TEST(StrokeRules, WithoutSmoothingSamplesFollowWithRawPressure) {
   rig.m->env.rawPressure = 0.4f;
   rig.step(Rig::point(20, 0, 0.4f), 0.0025);
   EXPECT_FLOAT_EQ(rig.m->points[2].pressure, 0.4f);
-  // The mouse reports 0.99 as its pressure.
-  _strokeenv env;
-  env.fromView = false;
-  env.pen = false;
-  env.rawPressure = 0.3f;
-  EXPECT_FLOAT_EQ(pointerSample(5, 5, env).pressure, 0.99f);
-  env.pen = true;
-  EXPECT_FLOAT_EQ(pointerSample(5, 5, env).pressure, 0.3f);
 }
 
-TEST(StrokeRules, SpeedIsScreenMoveOverZoomPowerAndFifty) {
-  _strokeenv env;
-  env.fromView = false;
-  struct {
-    float move, zoom, want;
-  } cases[] = {{10, 1, 0.2f}, {10, 32, 10 / 2.0f / 50}, {100, 1, 1}, {0, 4, 0}};
-  for (const auto& c : cases) {
-    env.screenMove = c.move;
-    env.zoom = c.zoom;
-    EXPECT_NEAR(pointerSample(0, 0, env).speed, c.want, 1e-6) << c.move << " " << c.zoom;
+// The platform's road: the tablet record and the pointer globals, mapped by the view, through
+// stabilizer2 into the walk, so a tilt- or speed-driven control sees the pen.
+TEST(StrokeRules, PenTiltAndSpeedReachTheDabs) {
+  doc = new _DOCUMENT[DOC_SLOTS];
+  cd = 1;
+  wacom = new _wacom;
+  wacom->penInput = 1;
+  wacom->tiltSeen = 1;
+  wacom->tiltMagnitude = 45;
+  wacom->pressure = 0.8f;
+  _brush b = plainBrush();
+  b.stabilizer.strength.max = 0;
+  {
+    Rig rig(b);
+    rig.press(Rig::point(100, 100, 0.8f, 45.0f / 180));
+    mouseoldx = 100, mouseoldy = 100;
+    mousex = 150, mousey = 100;  // one 50-pixel move
+    for (int k = 0; k < 4; k++) {
+      rig.m->stepTime = 0.0025;
+      rig.m->mazp_beforeStab();
+      rig.m->stabilizer2(mousex, mousey, 0);
+      rig.m->mazp_afterStab();
+      rig.m->drawLimit = rig.m->publishedTop.load();
+      if (rig.m->cursor < rig.m->drawLimit) rig.m->startDraw();
+    }
+    // Pen-up at the pointer, as the brush tool's release does.
+    rig.m->active = 0;
+    rig.m->mazp_beforeStab();
+    rig.m->lastPoint(mousex, mousey, 0);
+    rig.m->mazp_afterStab();
+    rig.m->drawLimit = rig.m->publishedTop.load();
+    rig.release();
+    ASSERT_FALSE(rig.dabs.empty());
+    EXPECT_GT(rig.dabs.back().x, 140) << "the dabs reach the pointer";
+    for (const _dab& d : rig.dabs) EXPECT_FLOAT_EQ(d.tilt, 45) << d.x;
+    EXPECT_FLOAT_EQ(rig.dabs.back().speed, 1.0f) << "50 px at zoom 1 is full speed";
   }
+  delete wacom;
+  wacom = nullptr;
+  delete[] doc;
+  doc = nullptr;
+  mousex = mousey = mouseoldx = mouseoldy = 0;
 }
 
 TEST(StrokeRules, SmoothedStrokeFadesInFromZeroPressure) {

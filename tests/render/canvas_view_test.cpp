@@ -260,6 +260,27 @@ TEST_F(CanvasView, CentringShowsTheDocumentInTheMiddleAt100Percent) {
   EXPECT_FLOAT_EQ(C().offsetY, (800 - 10) / 2.0f + 5 - 100);
 }
 
+// Insert: 100 % about the window's centre at any zoom, rotation and mirroring; the document
+// point under the centre stays there.
+TEST_F(CanvasView, HundredPercentWithoutCentringKeepsTheCentrePoint) {
+  C().init(400, 200);
+  const float zooms[] = {0.25f, 0.8f, 2.5f, 17.0f};
+  const float rotations[] = {0.0f, 33.0f, 270.0f};
+  for (float z : zooms)
+    for (float r : rotations)
+      for (int mirrored = 0; mirrored < 2; mirrored++) {
+        C().zoom = z, C().rotation = r;
+        C().offsetX = 123.5f, C().offsetY = -47.0f;
+        doc[1].viewMirrored = uint8_t(mirrored);
+        const _vec2d before = viewWindowToDoc(C().view(mirrored), {500, 400});
+        C().centerCanvas100_nocenter();
+        EXPECT_EQ(C().zoom, 1.0f);
+        const _vec2d after = viewWindowToDoc(C().view(mirrored), {500, 400});
+        EXPECT_NEAR(after.x, before.x, 0.05) << z << " " << r << " " << mirrored;
+        EXPECT_NEAR(after.y, before.y, 0.05) << z << " " << r << " " << mirrored;
+      }
+}
+
 TEST(UploadThrottle, IntervalGrowsWithTheBacklog) {
   EXPECT_EQ(_strokeoptimize::intervalFor(0), 0);
   EXPECT_EQ(_strokeoptimize::intervalFor(100), 0);
