@@ -22,6 +22,16 @@
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 
+void popupLook(_wnd& w, int id, int background) {
+  w.id = id;
+  w.popup = 1;
+  w.captionHeight = 0;
+  w.colors[0] = w.initColors[0] = themeColour(background);
+  w.visible = 0;
+  w.keepShown = 1;
+  w.resizable = 0;
+}
+
 namespace {
 
 struct _itemdef {
@@ -51,14 +61,8 @@ const std::vector<int> kImageRules = {IMAGE_CANVAS_SIZE, IMAGE_DOC_SETTINGS};
 const std::vector<int> kLayerRules = {LAYER_DUPLICATE, LAYER_FILL};
 
 void buildMenu(_wnd& w, int id, const _itemdef* items, int count) {
-  w.id = id;
-  w.popup = 1;
-  w.captionHeight = 0;
-  w.colors[0] = w.initColors[0] = themeColour(LIGHTGRAY);
-  w.visible = 0;
+  popupLook(w, id, LIGHTGRAY);
   w.bgGradient = 0.3f;
-  w.keepShown = 1;
-  w.resizable = 0;
   w.cheacks.assign(size_t(count), _cheack());
   for (int i = 0; i < count; i++) {
     _cheack& c = w.cheacks[size_t(i)];

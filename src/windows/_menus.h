@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+class _wnd;
+
 // Items of the Edit menu, top to bottom.
 enum _edititem : int {
   EDIT_UNDO = 0, EDIT_REDO, EDIT_COPY, EDIT_COPY_MERGED, EDIT_PASTE, EDIT_CUT, EDIT_TRANSFORM,
@@ -101,3 +103,7 @@ int menuTitleButton(int window);
 
 // Place of a preview of iconW x iconH inside the 64 x 64 box of a recent-files entry.
 void recentIconBox(float iconW, float iconH, float& x, float& y, float& w, float& h);
+
+// The look every pop-up shares, the drop-down menus and the small notices alike: no caption,
+// hidden until opened, kept shown while the pointer is away, not resizable.
+void popupLook(_wnd& w, int id, int background);

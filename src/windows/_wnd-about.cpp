@@ -12,6 +12,7 @@
 #include "platform/_update.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_menus.h"
 #include "windows/_wnd.h"
 
 namespace fs = std::filesystem;
@@ -27,16 +28,6 @@ constexpr int kLanguageCount = int(std::size(kLanguages));
 void closePopup(_wnd& w) {
   w.visible = 0;
   if (irf) irf->modalFl = false;
-}
-
-void popupLook(_wnd& w, int id, int background) {
-  w.id = id;
-  w.popup = 1;
-  w.captionHeight = 0;
-  w.colors[0] = w.initColors[0] = themeColour(background);
-  w.visible = 0;
-  w.keepShown = 1;
-  w.resizable = 0;
 }
 
 }  // namespace
