@@ -89,8 +89,8 @@ _springshape springShape(_vec2d P, _vec2d E, double L, double z, bool withSpring
 void _brush::drawSpring() {
   if (!doc || !mazok || cd <= 0 || cd >= DOC_SLOTS) return;
   _DOCUMENT& D = doc[cd];
-  if (!D.canvas.strokeActive.load() || maintool != 1 || stabilizer.weight >= stabilizer.weightThreshold || !ropeOn ||
-      (script && script->state == 0))
+  if (!D.canvas.strokeActive.load() || maintool != TOOL_BRUSH ||
+      stabilizer.weight >= stabilizer.weightThreshold || !ropeOn || (script && script->state == 0))
     return;
   const _mazok& m = mazok[0];
   if (m.points.empty()) return;

@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include "files/_options.h"
+#include "platform/maincode.h"
+#include "windows/_commands.h"
 
 namespace {
 
@@ -412,8 +414,10 @@ void _brush::genVors() {
   if (dirty && d) {
     setColor({dirtyColor[0], dirtyColor[1], dirtyColor[2], dirtyColor[3]});
   } else {
-    // pending: the main colour through setBrushColor, which also recolours the gradient.
     setColor({baseColor[0], baseColor[1], baseColor[2], baseColor[3]});
+    // The brush in use takes the main colour, its bristles and linked gradient stops with it.
+    if (brushf.validIndex(currentBrush) && this == &brushf[size_t(currentBrush)])
+      setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
   }
 }
 

@@ -399,6 +399,14 @@ class _brushtool {
   void calcResetAllBrushes();
   // Keeps a copy of the current brush and its partner for undo before a factory reset.
   void onLoadDefaultBrush_forUndo();
+  // ---- Arrangement of the library ----
+  int32_t selFolder = -1;         // the remembered folder entry of the brush list, -1 none
+  int32_t selSeparator = -1;      // the remembered separator entry, -1 none
+  std::vector<int32_t> brbundle;  // the multi-selection, in arrange order
+  // Entries of n's category whose folder is n.
+  int howMuchBrushesInFolder(int n) const;
+  // Writes entry n's ".dat" at once, so the order on disk follows a move.
+  void saveSingleBrushSoft(int n);
 };
 
 // The rope stabiliser's picture in document coordinates: the rope from the pointer P towards the

@@ -50,8 +50,8 @@ bool toolBrush_onMouseLeftDown(float x, float y) {
   if (irf && irf->activeWnd != -1) return true;
   if (!D.layers || D.CL < 0 || D.CL >= LAYER_SLOTS) return true;
   const _layer& L = D.layers[D.CL];
-  if (L.folder || (!L.visible && !liq.active) || L.locked) return true;
-  if (!liq.active && D.lbundle.arr.size() > 1) {
+  if (L.locked) return true;
+  if (denyAction()) {
     if (wacom) wacom->buttonDown.exchange(0);
     return true;
   }

@@ -443,8 +443,8 @@ void selectLayer() {
   _DOCUMENT* d = current();
   if (!d) return;
   int aw = irf ? irf->activeWnd : -1;
-  if (d->canvas.strokeActive.load() != 0 || (maintool != 14 && maintool != 1) || liq.active ||
-      (aw != 52 && aw != -1) || d->cut.active || d->selectOn || (irf && irf->infinitytool) ||
+  if (d->canvas.strokeActive.load() != 0 || (maintool != TOOL_MOVE_LAYER && maintool != TOOL_BRUSH) ||
+      liq.active || (aw != 52 && aw != -1) || d->cut.active || d->selectOn || (irf && irf->infinitytool) ||
       d->splitPending || d->quickMaskOn())
     return;
   _point pt = calPoint(mousex, mousey);

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int W_COLORPICKER = 4, W_TOPMENU = 6, W_NAVIGATOR = 8, W_LAYERS = 9, W_UP = 18, W_REF = 37;
-constexpr int TOOL_FASTPREVIEW = 19;
 
 void markWnd(int id) {
   if (wnd) wnd[id].redraw = 1;
@@ -376,11 +375,11 @@ void _DOCUMENT::fastPreview(bool click) {
   };
   if (click) {
     temp_mousex = mousex, temp_mousey = mousey;
-    if (tool == TOOL_FASTPREVIEW) {
+    if (tool == TOOL_FIT_PREVIEW) {
       fit();
       return;
     }
-  } else if (tool == TOOL_FASTPREVIEW) {
+  } else if (tool == TOOL_FIT_PREVIEW) {
     posx_ = int(canvas.offsetX), posy_ = int(canvas.offsetY);
     scale_ = canvas.zoom, angle_ = canvas.rotation;
     temp_mousex = -1;

@@ -105,6 +105,7 @@ class _DOCUMENT {
   int32_t selectRectState = 0;
   int32_t rowBytes = 0;
   uint8_t selectOn = 0;
+  uint8_t hideSelection = 0;  // the selection outline is not drawn
   int32_t refLayer = 0;
   std::atomic<int32_t> needRedraw{0};
   int32_t guideMode = -1;

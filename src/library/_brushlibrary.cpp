@@ -7,6 +7,7 @@
 #include "library/_library.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_try.h"
+#include "windows/_commands.h"
 
 namespace {
 
@@ -95,8 +96,33 @@ void loadBrushes() {
     const std::wstring factory = b.brushFilePath(L".dat", true);
     if (!factory.empty() && !FileExistsWchar(factory)) b.SaveDefaultBrush();
   }
-  // pending: double-brush partners re-created from their "Dbl" files, arrangement numbers made
-  // dense, broken folder links dropped and the library panel's list rebuilt.
+  correctBrushesArrange();
+  // pending: double-brush partners re-created from their "Dbl" files, broken folder links
+  // dropped and the library panel's list rebuilt.
+}
+
+std::wstring brushCategoryName(int category) {
+  const std::vector<std::wstring> cats = categoryFolders();
+  return category >= 0 && size_t(category) < cats.size() ? cats[size_t(category)] : L"";
+}
+
+int brushCategoryArrange(int category) {
+  return category;  // pending: categories keep their own tab order; until then the folder order
+}
+
+int _brushtool::howMuchBrushesInFolder(int n) const {
+  if (!brushf.validIndex(n)) return 0;
+  int count = 0;
+  for (int i = 0; i < numberOfBrushes && size_t(i) < brushf.size(); i++)
+    count += brushf[size_t(i)].category == brushf[size_t(n)].category && brushf[size_t(i)].folderIndex == n;
+  return count;
+}
+
+void _brushtool::saveSingleBrushSoft(int n) {
+  if (!brushf.validIndex(n)) return;
+  _brush& b = brushf[size_t(n)];
+  const std::wstring dat = b.brushFilePath(L".dat");
+  if (!dat.empty()) b.saveBrush(dat);  // a failed write is reported by the writer
 }
 
 void saveBrushes() {

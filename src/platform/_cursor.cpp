@@ -3,7 +3,10 @@
 #include <GL/gl.h>
 #include <stb_image.h>
 
+#include <cstdio>
+
 #include "platform/_globalFUNC.h"
+#include "platform/_mouseFlags.h"
 #include "platform/maincode.h"
 #include "ui/_INTERFACE.h"
 
@@ -69,8 +72,14 @@ bool LoadTextureForCursor(int slot, const std::wstring& name) {
 void MacSetMyCursor(int) {}
 
 void setMyCursor(unsigned texture) {
+  const bool changed = texture != globcursor;
   globcursor = texture;
   MacSetMyCursor(int(texture));
+  if (changed && inputTraceOn()) {
+    char note[32];
+    std::snprintf(note, sizeof note, "cursor %d", currentCursorSlot());
+    inputTraceNote(note);
+  }
 }
 
 void setMyCursor_after(int slot) { toolcursor_after = slot; }

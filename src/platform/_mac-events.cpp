@@ -137,7 +137,7 @@ std::wstring takeTypedText() {
 // Every character of typed text goes to the field being typed into, one message each.
 void typeIntoField(const std::wstring& text) {
   for (wchar_t c : text) {
-    if (tool != 18) return;
+    if (tool != TOOL_TEXT_INPUT) return;
     if (irf) irf->lastChar = int32_t(c);
     sendInterfaceMessage(MSG_CHAR);
   }
@@ -160,7 +160,7 @@ void macKeyDown(int code, char32_t ch) {
   if (!mainInitFl || !keyb) return;
   keyb->onKeyDown(code);
   // A key that ends the typing (Return, Esc) is not a shortcut as well.
-  const bool typing = tool == 18;
+  const bool typing = tool == TOOL_TEXT_INPUT;
   if (typing) {
     if (irf) irf->lastKey = code;
     sendInterfaceMessage(MSG_KEY_DOWN);
@@ -171,10 +171,10 @@ void macKeyDown(int code, char32_t ch) {
   } else if (!typing) {
     keyb->sendCommand(true);
   }
-  if (tool == 18 && !macKeyTypesNoChar(code)) {
+  if (tool == TOOL_TEXT_INPUT && !macKeyTypesNoChar(code)) {
     if (irf) irf->lastChar = int32_t(ch);
     sendInterfaceMessage(MSG_CHAR);
-    if (tool == 18) return;
+    if (tool == TOOL_TEXT_INPUT) return;
   }
   if (textLayerEditing() && !macKeyTypesNoChar(code)) {
     // pending: the edited text layer takes the typed character
@@ -184,7 +184,7 @@ void macKeyDown(int code, char32_t ch) {
 void macKeyUp(int code) {
   if (!mainInitFl || !keyb) return;
   keyb->onKeyUp(code);
-  if (tool != 18) keyb->sendCommand(false);
+  if (tool != TOOL_TEXT_INPUT) keyb->sendCommand(false);
 }
 
 void macFlagsChanged(unsigned flags) {
@@ -201,7 +201,7 @@ void macFlagsChanged(unsigned flags) {
       keyb->sendCommand(true);
     } else if (keyb->pressed[m.entry]) {
       keyb->onKeyUp(m.code);
-      if (tool == 18) return;  // typing: the release ends here, later modifiers wait
+      if (tool == TOOL_TEXT_INPUT) return;  // typing: the release ends here, later modifiers wait
       keyb->sendCommand(false);
     }
   }
@@ -396,7 +396,7 @@ void macHandleEvent(const SDL_Event& e) {
     }
     case SDL_TEXTINPUT:
       // Text with no key press before it (an input method): a character for the field.
-      if (mainInitFl && tool == 18) {
+      if (mainInitFl && tool == TOOL_TEXT_INPUT) {
         if (irf) irf->lastKey = 0;
         typeIntoField(typedTextOfUtf8(e.text.text));
       }

@@ -260,7 +260,7 @@ static void drawFrame() {
   try {
     SPINE_TRACE("render");
     render();
-    if (tool != 19) {
+    if (tool != TOOL_FIT_PREVIEW) {
       try {
         SPINE_TRACE("drawWnds");
         irf->drawWnds();
@@ -308,8 +308,8 @@ void MyIdle() {
     view.zoomStep = float(1.0 + FPSherz * (2.5 + 4.0 * (S - 0.5)));
     view.resizeStep = float(1.0 + FPSherz * (3.0 + 4.0 * (2.0 * R * R - 0.5)));
 
-    if (tool == 71) keyb->polzunProp_minus();
-    if (tool == 72) keyb->polzunProp_plus();
+    if (tool == TOOL_SLIDER_MINUS) keyb->polzunProp_minus();
+    if (tool == TOOL_SLIDER_PLUS) keyb->polzunProp_plus();
     if (view.zoomRequest == 1) view.canvasZoomIn(true);
     if (view.zoomRequest == 2) view.canvasZoomOut(true);
     if (irf->brushResize == 1) brushf[size_t(currentBrush)].sizeChange(view.resizeStep, false);

@@ -22,7 +22,6 @@ void redrawWindow(int id) {
   if (wnd) wnd[id].redraw = 1;
 }
 
-constexpr int kColourPickerTool = 15, kRotateViewTool = 3;
 constexpr int kMixingPaletteWindow = 22;
 
 // The picker takes the colour under the pointer, except over the mixing palette, which picks by
@@ -117,7 +116,7 @@ void onMouseMove(float x, float y) {
   if (wacom && wacom->buttonDown.load()) onMouseActiveMove(x, y);
   sendInterfaceMessage(MSG_MOUSE_MOVE);
   // The picker's options ask for a live pick while hovering.
-  if (tool == kColourPickerTool && irf && irf->tooloptions == -5 && doc) doc[cd].canvas.pickColor();
+  if (tool == TOOL_COLOR_PICKER && irf && irf->tooloptions == -5 && doc) doc[cd].canvas.pickColor();
   // Painting follows the pointer without waiting for the next tick.
   if (mainInitFl) MyIdle();
   mtry.popBack();
@@ -128,17 +127,17 @@ void onMouseActiveMove(float x, float y) {
   if (!d || (script && script->state == 0) || d->splitPending) return;
   _canvas& view = d->canvas;
   switch (tool) {
-    case 2:  // hand
+    case TOOL_HAND:
       view.offsetX += x - mouseoldx;
       view.offsetY += y - mouseoldy;
       break;
-    case kRotateViewTool:
+    case TOOL_ROTATE_VIEW:
       view.rotateCanvas(x, y);
       break;
-    case kColourPickerTool:
+    case TOOL_COLOR_PICKER:
       pickUnderPointer(d);
       break;
-    case 58: {  // drag zoom: zoom about the press point by the horizontal drag
+    case TOOL_ZOOM: {  // drag zoom: zoom about the press point by the horizontal drag
       float keep = view.zoomStep;
       float dx = mousex - mouseoldx;
       float sx = mousex, sy = mousey, ox = mouseoldx, oy = mouseoldy;
@@ -154,7 +153,7 @@ void onMouseActiveMove(float x, float y) {
       mouseoldy = oy;
       break;
     }
-    case 74:
+    case TOOL_LIST_COAST:
       if (irf) irf->smove.move(1);
       break;
     default:
@@ -221,20 +220,20 @@ void onMouseLeftDown(float x, float y) {
     mtry.popBack();
     return;
   }
-  if (tool == 74 && irf) irf->smove.move(4);
+  if (tool == TOOL_LIST_COAST && irf) irf->smove.move(4);
   // pending: free transform, its undo, title bars, the text tool, guides, rulers, mirror,
   // kaleidoscope and colour range take message 513 around the interface
   sendInterfaceMessage(MSG_LBUTTON_DOWN);
-  if (cd == 0 && tool == 1) {
+  if (cd == 0 && tool == TOOL_BRUSH) {
     // The mixing pad is painted through its own window.
     mtry.popBack();
     return;
   }
   switch (tool) {
-    case 1:
+    case TOOL_BRUSH:
       toolBrush_onMouseLeftDown(mousex, mousey);
       break;
-    case kColourPickerTool:
+    case TOOL_COLOR_PICKER:
       pickUnderPointer(d);
       break;
     default:
@@ -265,19 +264,19 @@ void onMouseLeftUp(float x, float y) {
     return;
   }
   switch (tool) {
-    case 1:
+    case TOOL_BRUSH:
       toolBrush_onMouseLeftUp(x, y);
       break;
-    case 2:
-    case kRotateViewTool:
-    case 58:
+    case TOOL_HAND:
+    case TOOL_ROTATE_VIEW:
+    case TOOL_ZOOM:
       redrawWindow(8);
       break;
-    case kColourPickerTool:
+    case TOOL_COLOR_PICKER:
       prevcolor = maincolor;
       redrawWindow(4);
       break;
-    case 74:
+    case TOOL_LIST_COAST:
       if (irf) irf->smove.move(2);
       break;
     default:
@@ -308,7 +307,7 @@ void onMouseWheel(float delta, bool smooth) {
 void onRightMouseDown() {
   mtry.addToStr("onRightMouseDown");
   if (keyb) keyb->onKeyDown(KEY_RIGHT_BUTTON);
-  if (tool == 18) {
+  if (tool == TOOL_TEXT_INPUT) {
     if (irf) irf->lastKey = KEY_RIGHT_BUTTON;
     sendInterfaceMessage(MSG_KEY_DOWN);
   } else if (fastwnd.id == -1) {
@@ -322,7 +321,7 @@ void onRightMouseDown() {
 void onRightMouseUp() {
   mtry.addToStr("onRightMouseUp");
   if (keyb) keyb->onKeyUp(KEY_RIGHT_BUTTON);
-  if (tool != 18) {
+  if (tool != TOOL_TEXT_INPUT) {
     if (keyb) keyb->sendCommand(false);
     sendInterfaceMessage(MSG_RBUTTON_UP);
   }

@@ -24,7 +24,7 @@ void startParam() {
   numberOfBrushes = 0;
   numberOfBrforms = 0;
   currentBrush = 0;
-  tool = 1;
+  tool = TOOL_BRUSH;
   maincolor = prevcolor = secondcolor = _rgbaf{255, 90, 0, 255};
 }
 

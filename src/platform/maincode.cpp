@@ -141,7 +141,9 @@ _shiftdraw shiftd;
 
 // Spine state.
 unsigned g_frameBuffer = 0;
-int tool = 1, maintool = 1;
+std::atomic<int> tool{TOOL_BRUSH};
+int maintool = TOOL_BRUSH;
+int prevtool = TOOL_BRUSH;
 bool notRealDrawFl = false;       // measure-only pass of the window framework
 bool makePreviewBlackNOWfl = false;  // brush previews are being rendered
 int aftcor = 0;
@@ -165,7 +167,8 @@ int toolcursor_after = -1;
 float bias = 0.0f;
 uint8_t blackwhiteFl = 0;
 // Interface state shared with the windows.
-int toolcursor = 3;          // cursor-table index of the current tool's cursor
+int toolcursor = 3;
+int cureraser = -1;
 bool flSomeDialog = false;   // a dialog of the window framework is open
 
 // Frame clocks.

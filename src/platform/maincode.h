@@ -4,12 +4,13 @@
 #include <filesystem>
 #include <string>
 
+#include "windows/_tools.h"  // tool, maintool and the tool ids
+
 struct _rgbaf;
 
 // ---- spine globals ----
 extern std::wstring OpenGlversionString;  // "OpenGL:    " and the driver's version string
 extern unsigned g_frameBuffer;            // the shared framebuffer object
-extern int tool, maintool;                // interaction state and the chosen tool
 extern int aftcor;                        // length-driven stroke redraw state (0, 1, 2)
 extern double timer[16];                  // 0 since the last frame, 3 since the last press, 7 since the last double click
 extern float mousex, mousey, mouseoldx, mouseoldy, mousestartx, mousestarty;

@@ -27,7 +27,7 @@ _DOCUMENT* ownerOf(const _canvas* c) {
 
 // Where the next picked colour goes: -3 the second colour, anything else the main colour.
 int colourTarget() {
-  return 0;  // pending: the interface's colour target index (-3 while the second colour is chosen)
+  return irf ? irf->toolArg : 0;
 }
 
 // Byte index of canvas pixel (x, y), or -1 outside the canvas or for a point that is not finite.
@@ -125,8 +125,7 @@ void _layer::pickAreaColor(float x, float y) {
   if (mirrored) sx = -sx;
   if (B.formShift.flipX) sx = -sx;
   if (B.formShift.flipY) sy = -sy;
-  // pending: the dab angle comes from getBrushAngle (tool options); until then the brush's angle
-  const double b = double(B.angle.cur) * pi / 180;
+  const double b = getBrushAngle();
   const double v = double(d->canvas.rotation) * pi / 180;
   double A = 3 * pi - b + v;
   if (mirrored) A = -A;
@@ -171,7 +170,7 @@ void colorDop(unsigned char* rgb) {
     setBrushColor(rgb[0], rgb[1], rgb[2]);
   }
   if (wnd) wnd[4].redraw = 1;
-  if (wnd && maintool == 43) wnd[18].redraw = 1;
+  if (wnd && maintool == TOOL_GRADIENT) wnd[18].redraw = 1;
   // pending: the recent-colours strip is told that the colour changed
   if (script) script->addRecord(4);
   mtry.popBack();

@@ -2,6 +2,7 @@
 //   TESSARO_TEST_CANVAS="<width>x<height>,<zoom>,<rotation>,<dump file>"
 // the first frame replaces document 1 with a painted two-layer document of that size, shows it
 // centred at that zoom and rotation without brush outline or cursor, and writes the view and the render data to the dump file.
+// With TESSARO_TEST_CANVAS_HIDDEN=1 the current layer is hidden first (the dump shows it so).
 // Without the variable it costs one untaken branch per frame.
 #include <cmath>
 #include <cstdio>
@@ -76,6 +77,10 @@ void runCanvasTestHook() {
   if (!d.init(w, h, 2)) return;
   shad.docInit();
   paintCanvasTestLayers(d);
+  if (const char* hide = std::getenv("TESSARO_TEST_CANVAS_HIDDEN"); hide && std::string(hide) == "1") {
+    d.layers[d.CL].visible = 0;
+    d.remakeUnderlayerInstant();
+  }
   _canvas& c = d.canvas;
   c.centerCanvas100();
   // Keep the document's centre where centring put it.

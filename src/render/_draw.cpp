@@ -27,7 +27,7 @@ float Scale(int n) {
   if (n < 0 || !irf) return 1.0f;
   // While the interface-scale slider is dragged, the settings window holding it keeps the scale
   // it had when the drag began.
-  if (irf->frozenUiScale != -1.0f && n == 20 && irf->sliderDragFl && tool == 7 &&
+  if (irf->frozenUiScale != -1.0f && n == 20 && irf->sliderDragFl && tool == TOOL_SLIDER_DRAG &&
       irf->activeSliderType == 159)
     return irf->frozenUiScale;
   const float own = (wnd && n < kWindowCount) ? wnd[n].ownScale : 1.0f;

@@ -22,6 +22,7 @@
 #include "render/_draw.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_commands.h"
 #include "windows/_wnd.h"
 
 extern _brush* brush;
@@ -231,7 +232,7 @@ void render() {
   // transform, crop, liquify and the other tools are drawn here by their owners, in frame order
   drawBrushCircle(mousex, mousey);
   if (cd != 0 && brush) brush->drawSpring();
-  if (tool == 3) drawRotateCenter();
+  if (tool == TOOL_ROTATE_VIEW) drawRotateCenter();
   (void)docShown;
   mtry.popBack();
 }
@@ -248,12 +249,14 @@ void renderAfter() {
     glLoadIdentity();
     shirf.prepareOrtho(0, 0, WindowWidth, WindowHeight);
   }
-  if (tool == 7 && wacom && wacom->buttonDown.load()) drawBrushCircle(mousex, mousey);
-  if (tool == 61 && brush) {
+  if (tool == TOOL_SLIDER_DRAG && wacom && wacom->buttonDown.load()) drawBrushCircle(mousex, mousey);
+  if (tool == TOOL_BRUSH_RESIZE && brush) {
     drawRectUnscale(mousex - 14, mousey - 20, 30, 12, setColor(1, 1, 1, 100.0f / 255), 0, 0);
     drawTextUnscale(mousex - 6, mousey - 10, 1, setColor(0, 0, 0, 1),
                     std::to_wstring(int(brush->size.max)));
   }
+  drawDenyCursor();
+  drawPickBar();
   drawPsdSavingProgressBar();
   mydebugprint.drawStrokes();
   mtry.popBack();
@@ -271,12 +274,15 @@ void drawBrushCircle(float x, float y) {
   if (!doc || !brush) return;
   _canvas& c = doc[cd].canvas;
   const bool penDown = wacom && wacom->buttonDown.load();
-  if (tool == 1) drawCursor();
-  const bool special = tool == 61 || tool == 7 || (irf && irf->brushResize != 0);
+  if (tool == TOOL_BRUSH) drawCursor();
+  const bool special =
+      tool == TOOL_BRUSH_RESIZE || tool == TOOL_SLIDER_DRAG || (irf && irf->brushResize != 0);
   if (!penDown && !opt.brushOutlineMouse && !special) return;
   if (penDown && !opt.brushOutlinePen && !special) return;
   const bool areaPickKey = false;  // the area-pick key function (45) is held
-  if (tool != 1 && tool != 61 && tool != 71 && tool != 72 && !areaPickKey && tool != 7) return;
+  if (tool != TOOL_BRUSH && tool != TOOL_BRUSH_RESIZE && tool != TOOL_SLIDER_MINUS &&
+      tool != TOOL_SLIDER_PLUS && !areaPickKey && tool != TOOL_SLIDER_DRAG)
+    return;
   if (script && script->state == 0) return;
   if (irf && irf->activeWnd == 22 && cd != 0) return;
 
@@ -298,7 +304,7 @@ void drawBrushCircle(float x, float y) {
     cx = float(mirrored ? c.width - at.posX : at.posX);
     cy = float(at.posY);
   }
-  if (tool == 61 && penDown) {
+  if (tool == TOOL_BRUSH_RESIZE && penDown) {
     const int mode = opt.dragResizeMode;
     if (mode >= 1 && mode <= 3) cx = mousestartx + brush->size.max * c.zoom / 2, cy = mousestarty;
     else if (mode == 4) cx = mousestartx, cy = mousestarty;
@@ -391,7 +397,7 @@ void drawBrushCircle(float x, float y) {
 void drawCursor() {
   if (!doc) return;
   const bool penDown = wacom && wacom->buttonDown.load();
-  if (tool == 15) return;
+  if (tool == TOOL_COLOR_PICKER) return;
   if (!penDown && !opt.pointCursorMouse) return;
   if (penDown && !opt.pointCursorPen) return;
   // pending: on the mixing pad the point is made relative to the pad area of window 22

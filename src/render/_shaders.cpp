@@ -395,10 +395,10 @@ bool _mshaders::isSizeLimited() {
 
 bool gpuUnsupportedFor(const _gpugateinputs& in) {
   bool u = false;
-  if (in.maintool == 1) u = in.seamless ? true : in.cloneStamp;
+  if (in.maintool == TOOL_BRUSH) u = in.seamless ? true : in.cloneStamp;
   if (in.symmetryOn && in.bristleBrush) u = true;
-  if (in.maintool == 64 || in.maintool == 33 || in.maintool == 14 || in.tool == 79 ||
-      in.tool == 14)
+  if (in.maintool == TOOL_CROP || in.maintool == TOOL_TRANSFORM || in.maintool == TOOL_MOVE_LAYER ||
+      in.tool == TOOL_MOVE_DUPLICATE || in.tool == TOOL_MOVE_LAYER)
     u = true;
   if (in.bristleBrush &&
       (in.bristleSqueezeX < 0.99f || in.bristleSqueezeY < 0.99f || in.squeezeControlsOn ||

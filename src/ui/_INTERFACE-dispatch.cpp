@@ -117,7 +117,7 @@ void _INTERFACE::disableTool() {
   if (!inList(activeWnd, {0, 23, 27, 28}) || pressedFl || !defkey(38)) return;
   for (const _polzun& p : wnd[activeWnd].polzuns)
     if (mouseInRect(p.x, p.y, p.w, p.h, activeWnd)) {
-      tool = 59;
+      tool = TOOL_SLIDER_DISABLE;
       setMyCursor(unsigned(cursors[23]));
       return;
     }
@@ -131,7 +131,7 @@ void _INTERFACE::calcCursorForInputText(int mode) {
       if (mouseInRect(e.x, e.y, e.w, e.h, activeWnd)) setMyCursor_after(32);
     return;
   }
-  if (tool != 18 || toolArg < 0 || size_t(toolArg) >= edits.size()) return;
+  if (tool != TOOL_TEXT_INPUT || toolArg < 0 || size_t(toolArg) >= edits.size()) return;
   const _edit& typing = edits[size_t(toolArg)];
   if (mouseInRect(typing.x, typing.y, typing.w, typing.h, activeWnd)) {
     setMyCursor(unsigned(cursors[32]));
@@ -147,7 +147,7 @@ void _INTERFACE::startInputText(int window, int field) {
   if (!e) return;
   toolArg = field;
   pressedFl = true;
-  tool = 18;
+  tool = TOOL_TEXT_INPUT;
   lastKey = 0;
   e->text = e->committed;
   e->caret = e->selEnd = e->length();
@@ -186,28 +186,33 @@ void _INTERFACE::sendMessage(unsigned msg) {
   mtry.addToStrLabel("1");
   if (shiftLineActive()) return;
   if (msg == MSG_LBUTTON_DOWN) closeMenuWnds();
-  if (inList(tool, {44, 45, 68, 69, 70, 83})) return;
-  const bool canvasDrag = (tool == 2 && held()) || tool == 3 || (tool == 15 && held()) ||
-                          (tool == 58 && held()) || tool == 61 || tool == 19 || cropDrag();
+  if (inList(tool, {TOOL_DEFINE_KEY, TOOL_DEFINE_BRUSH_KEY, TOOL_DEFINE_SLIDER_MINUS, TOOL_DEFINE_SLIDER_PLUS,
+                    TOOL_DEFINE_SLIDER_DIGITS, TOOL_DEFINE_COLOR_KEY}))
+    return;
+  const bool canvasDrag = (tool == TOOL_HAND && held()) || tool == TOOL_ROTATE_VIEW ||
+                          (tool == TOOL_COLOR_PICKER && held()) || (tool == TOOL_ZOOM && held()) ||
+                          tool == TOOL_BRUSH_RESIZE || tool == TOOL_FIT_PREVIEW || cropDrag();
   if (canvasDrag && !modalFl) return;
   if (smove.active) return;
   mtry.addToStrLabel("2");
-  if (lassoDrawing() && !lassoPolyFl) return;
+  if (lassoDrawing() && !polygonLasso) return;
   if (rectSelectDrag()) return;
   mtry.addToStrLabel("3");
   if (held() && !lassoDrawing() && !modalFl &&
-      inList(tool, {14, 36, 37, 38, 39, 40, 41, 43, 108, 109}))
+      inList(tool,
+             {TOOL_MOVE_LAYER, TOOL_RECT_NEW, TOOL_RECT_ADD, TOOL_RECT_SUBTRACT, TOOL_LASSO_NEW,
+              TOOL_LASSO_SUBTRACT, TOOL_LASSO_ADD, TOOL_GRADIENT, TOOL_LASSO_INTERSECT, TOOL_RECT_INTERSECT}))
     return;
 
   // 9: while cropping, drawing a lasso or transforming, only the tool options bar takes input.
   if ((cropMode() || lassoDrawing()) && activeWnd != 18) activeWnd = -1;
   if (freeTransform() && activeWnd == 18 && held() && msg == MSG_MOUSE_MOVE &&
-      inList(tool, {33, 34, 35}))
+      inList(tool, {TOOL_TRANSFORM, TOOL_TRANSFORM_HANDLE, TOOL_TRANSFORM_ROTATE}))
     activeWnd = -1;
 
   // 10
   if (msg == MSG_LBUTTON_DOWN) blendArrowsFl = false;
-  if (tool == 6 && msg == MSG_LBUTTON_UP && activeWnd != -1) setMyCursor(cursors[0]);
+  if (tool == TOOL_WINDOW_ZOOM && msg == MSG_LBUTTON_UP && activeWnd != -1) setMyCursor(cursors[0]);
 
   // 11
   savedScale = -1;
@@ -217,7 +222,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
   // 12: the active window first.
   if (activeWnd != -1 && isWndVisible(activeWnd)) {
     _wnd& A = wnd[activeWnd];
-    if (A.growActive && tool != 6 && A.ownScale < 1 && A.dockMargin < 0) {
+    if (A.growActive && tool != TOOL_WINDOW_ZOOM && A.ownScale < 1 && A.dockMargin < 0) {
       A.ownScale = 1;
       capToMaximum(A);
     }
@@ -229,14 +234,14 @@ void _INTERFACE::sendMessage(unsigned msg) {
   // 13: then the docking margins, each able to stop the rest.
   for (int i = 0; i < 6; i++) {
     if (freeTransform() || cropMode() || lassoDrawing()) break;
-    if (tool == 4 && activeWnd != -1 && (modalFl || wnd[activeWnd].popup)) break;
+    if (tool == TOOL_OVER_WINDOW && activeWnd != -1 && (modalFl || wnd[activeWnd].popup)) break;
     if (!marg[i].getMessage(msg)) break;
   }
 
   // 14
   mtry.addToStrLabel("4");
   if (msg == MSG_LBUTTON_UP) {
-    if (pressedFl && tool != 18) pressedFl = false;
+    if (pressedFl && tool != TOOL_TEXT_INPUT) pressedFl = false;
     // pending: _trans::onLbuttonUp drops a control carried into a custom window
   }
 
@@ -277,7 +282,7 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
   const bool isPress = msg == MSG_LBUTTON_DOWN;
 
   // a. Window drag by its caption.
-  if (movable && tool == 4 && held() && activeWnd != -1) {
+  if (movable && tool == TOOL_OVER_WINDOW && held() && activeWnd != -1) {
     _wnd& A = wnd[activeWnd];
     bool hit = false;
     if (A.pack == -1) {
@@ -328,14 +333,15 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
   }
 
   // b. Resize.
-  if (movable && (tool == 5 || tool == 31) && held() && activeWnd != -1) {
+  if (movable && (tool == TOOL_WINDOW_RESIZE || tool == TOOL_WINDOW_RESIZE_LEFT) && held() &&
+      activeWnd != -1) {
     wndResizeStretch(activeWnd);
     pressedFl = true;
   }
 
   // c. Zoom by the top-left corner.
   mtry.addToStrLabel("6");
-  if (movable && tool == 6 && activeWnd != -1 && !isHoldKeyWnd(activeWnd) && held()) {
+  if (movable && tool == TOOL_WINDOW_ZOOM && activeWnd != -1 && !isHoldKeyWnd(activeWnd) && held()) {
     _wnd& A = wnd[activeWnd];
     pressedFl = true;
     float step = getgipf(mousex, mousey, mouseoldx, mouseoldy) / 400.0f;
@@ -358,8 +364,8 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
   setMyCursor_after(-1);
   bool found = false;
   for (int L = wndCount - 1; L >= 0 && !found; L--) {
-    if (tool == 15 && toolArg == -2 && maintool != 15) break;
-    if ((tool == 2 || tool == 58) && maintool != 58 && maintool != 2) break;
+    if (tool == TOOL_COLOR_PICKER && toolArg == -2 && maintool != TOOL_COLOR_PICKER) break;
+    if ((tool == TOOL_HAND || tool == TOOL_ZOOM) && maintool != TOOL_ZOOM && maintool != TOOL_HAND) break;
     for (int j = 0; j < wndCount; j++) {
       _wnd& W = wnd[j];
       if (W.order != L) continue;
@@ -368,17 +374,18 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
       if (!mouseInRect(0, 0, std::trunc(W.width), std::trunc(h), j)) break;
       if (!panelsFl && !W.popup && !W.keepShown && !isHoldKeyWnd(j)) break;
       if (freeTransform() &&
-          (j != 18 || (msg == MSG_MOUSE_MOVE && held() && inList(tool, {33, 34, 35}))))
+          (j != 18 || (msg == MSG_MOUSE_MOVE && held() &&
+                       inList(tool, {TOOL_TRANSFORM, TOOL_TRANSFORM_HANDLE, TOOL_TRANSFORM_ROTATE}))))
         break;
       if ((cropMode() || lassoDrawing()) && j != 18) break;
-      tool = 4;
+      tool = TOOL_OVER_WINDOW;
       if (j != activeWnd && W.growActive && !(activeWnd != -1 && wnd[activeWnd].popup))
         swapArrange(W.order);
       const int before = activeWnd;
       if (!modalFl) activeWnd = int16_t(j);
       if (activeWnd != before && activeWnd != -1) wnd[activeWnd].redraw = 1;
       if (activeWnd != -1) wnd[activeWnd].dragX = wnd[activeWnd].x, wnd[activeWnd].dragY = wnd[activeWnd].y;
-      if (activeWnd == 22 && (maintool == 15 || defkey(14)))
+      if (activeWnd == 22 && (maintool == TOOL_COLOR_PICKER || defkey(14)))
         setMyCursor_after(7);
       else if (!cursorSetFl)
         setMyCursor_after(0);
@@ -402,21 +409,23 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
       const float o = std::trunc(ScaleFactor() * 9);
       const float t = std::trunc(A.width - o);
       if (modalFl || A.popup) {
-        tool = 4;
+        tool = TOOL_OVER_WINDOW;
         setMyCursor_after(0);
       }
-      if (mouseInRect(0, A.height - o, o, o, a)) toolArg = 0, tool = 31, setMyCursor_after(13);
+      if (mouseInRect(0, A.height - o, o, o, a))
+        toolArg = 0, tool = TOOL_WINDOW_RESIZE_LEFT, setMyCursor_after(13);
       if (!docked) {
         const float p = std::trunc(o * 0.7f);
         if (a != 15 && mouseInRect(0, 30, p, A.height - 30 - p, a))
-          toolArg = 1, tool = 31, setMyCursor_after(5);
+          toolArg = 1, tool = TOOL_WINDOW_RESIZE_LEFT, setMyCursor_after(5);
         if (a != 15 && mouseInRect(A.width - p, 30, p, A.height - 30 - o, a))
-          toolArg = 1, tool = 5, setMyCursor_after(5);
+          toolArg = 1, tool = TOOL_WINDOW_RESIZE, setMyCursor_after(5);
         if (mouseInRect(o, A.height - p, A.width - 2 * o, p, a))
-          toolArg = 2, tool = 5, setMyCursor_after(6);
-        if (mouseInRect(t, A.height - o, o, o, a)) toolArg = 0, tool = 5, setMyCursor_after(2);
+          toolArg = 2, tool = TOOL_WINDOW_RESIZE, setMyCursor_after(6);
+        if (mouseInRect(t, A.height - o, o, o, a))
+          toolArg = 0, tool = TOOL_WINDOW_RESIZE, setMyCursor_after(2);
       } else if (mouseInRect(o, A.height - o, t, o, a)) {
-        toolArg = 0, tool = 5;
+        toolArg = 0, tool = TOOL_WINDOW_RESIZE;
         setMyCursor_after(mouseInRect(o, A.height - o, t - o, o, a) ? 6 : 2);
       }
     }
@@ -426,14 +435,14 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
   calcCursorForFastColorPicker();
   if (activeWnd == 22 &&
       mouseInRect(paletteRect[0], paletteRect[1], paletteRect[2], paletteRect[3], 22))
-    setMyCursor_after((defkey(14) || defkey(45) || maintool == 15 || palettePickFl) ? 7 : 3);
+    setMyCursor_after((defkey(14) || defkey(45) || maintool == TOOL_COLOR_PICKER || palettePickFl) ? 7 : 3);
 
   // h. The zoom handle: the top-left 8 x 4 screen pixels.
   if (!lockFl && !pressedFl && activeWnd != -1) {
     _wnd& A = wnd[activeWnd];
     if ((!A.popup && !modalFl) || A.zoomable) {
       const float s = Scale(activeWnd);
-      if (mouseInRect(0, 0, 8 / s, 4 / s, activeWnd)) tool = 6, setMyCursor_after(4);
+      if (mouseInRect(0, 0, 8 / s, 4 / s, activeWnd)) tool = TOOL_WINDOW_ZOOM, setMyCursor_after(4);
     }
   }
 
@@ -462,12 +471,12 @@ void _INTERFACE::endOfMessage(int a0) {
       W.redraw = 1;
     } else if (activeWnd != -1) {
       const _wnd& A = wnd[activeWnd];
-      if (A.growActive && tool != 6 && A.ownScale < 1 && !A.animating) W.redraw = 1;
+      if (A.growActive && tool != TOOL_WINDOW_ZOOM && A.ownScale < 1 && !A.animating) W.redraw = 1;
     }
   }
   const int tc = (toolcursor >= 0 && toolcursor < 50) ? toolcursor : 0;
-  if (maintool == 84) setMyCursor(cursors[tc]);
-  if (maintool == 27) {
+  if (maintool == TOOL_TOOLTIP) setMyCursor(cursors[tc]);
+  if (maintool == TOOL_INTERFACE_COLOR) {
     if (activeWnd == 4) return;
     setMyCursor(cursors[tc]);
   }
@@ -478,8 +487,10 @@ void _INTERFACE::endOfMessage(int a0) {
       mouseInRect(paletteRect[0], paletteRect[1], paletteRect[2], paletteRect[3], 22))
     setMyCursor(cursors[7]);
   if (activeWnd == 37 && mouseInRect(refRect[2], refRect[3], refRect[0], refRect[1], 37)) {
-    if (defkey(35) || maintool == 58) setMyCursor(cursors[22]);
-    else if (defkey(14) || maintool == 15) setMyCursor(cursors[7]);
+    if (defkey(35) || maintool == TOOL_ZOOM)
+      setMyCursor(cursors[22]);
+    else if (defkey(14) || maintool == TOOL_COLOR_PICKER)
+      setMyCursor(cursors[7]);
     else setMyCursor(cursors[1]);
   }
 }

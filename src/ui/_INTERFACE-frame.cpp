@@ -93,8 +93,8 @@ void _INTERFACE::drawWnds() {
       currentWindow = saved;
     }
     // f
-    const bool dragging = j == activeWnd && tool == 4 && held() && j != 6 && j != 18 && j != 70 &&
-                          !modalFl && pressedFl;
+    const bool dragging = j == activeWnd && tool == TOOL_OVER_WINDOW && held() && j != 6 && j != 18 &&
+                          j != 70 && !modalFl && pressedFl;
     // g. Keep the window on the screen.
     const float s = Scale(j);
     const float sw = s * W.width;
@@ -122,7 +122,8 @@ void _INTERFACE::drawWnds() {
   for (int i = 0; i < 6; i++) marg[i].drawShines();
 
   // A control carried into a custom window follows the pointer.
-  if ((tool == 49 || tool == 50 || tool == 53 || tool == 54 || tool == 55 || tool == 85) &&
+  if ((tool == TOOL_CARRY_SLIDER || tool == TOOL_CARRY_BUTTON || tool == TOOL_CARRY_BRUSH ||
+       tool == TOOL_CARRY_CHECK || tool == TOOL_CARRY_TOGGLE || tool == TOOL_CARRY_PICKER) &&
       transferWnd != -1) {
     const float s = Scale(transferWnd);
     const int saved = currentWindow;
@@ -134,17 +135,18 @@ void _INTERFACE::drawWnds() {
   }
 
   // Lists that show a drag are drawn again on top.
-  if (tool == 20) {
+  if (tool == TOOL_LAYER_DRAG) {
     wnd[9].redraw = 1;
     wnd[9].draw();
   }
-  if (tool == 82) {
+  if (tool == TOOL_COLOR_LIBRARY_DRAG) {
     wnd[62].redraw = 1;
     wnd[62].draw();
   }
-  if (tool == 111 || tool == 112 || tool == 46) wnd[11].redraw = 1;
-  if (tool == 91 || tool == 92) wnd[14].redraw = 1;
-  if (tool == 100 || tool == 101) wnd[12].redraw = 1;
+  if (tool == TOOL_BRUSH_GROUP_TAB_DRAG || tool == TOOL_BRUSH_GROUP_SEPARATOR_DRAG || tool == TOOL_BRUSH_DRAG)
+    wnd[11].redraw = 1;
+  if (tool == TOOL_TEXTURE_DRAG || tool == TOOL_TEXTURE_FOLDER_DRAG) wnd[14].redraw = 1;
+  if (tool == TOOL_FORM_FOLDER_DRAG || tool == TOOL_FORM_DRAG) wnd[12].redraw = 1;
 }
 
 void _INTERFACE::calcCursorAnimTimer() {
@@ -154,11 +156,11 @@ void _INTERFACE::calcCursorAnimTimer() {
     menuBarTimer = 0;
   }
   moveTimer += float(FPSherz);
-  if (tool == 46 && moveTimer > 0.5f) {
+  if (tool == TOOL_BRUSH_DRAG && moveTimer > 0.5f) {
     moveTimer = 0;
     sendMessage(MSG_MOUSE_MOVE);
   }
-  if (tool != 18 || activeWnd < 0) return;
+  if (tool != TOOL_TEXT_INPUT || activeWnd < 0) return;
   caretTimer += float(FPSherz);
   _edit* e = findEdit(activeWnd, toolArg);
   if (!e) return;
@@ -176,7 +178,7 @@ void _INTERFACE::calcCursorAnimTimer() {
 
 void _INTERFACE::calcEditsSelectTimer() {
   static float ltimer = 0;
-  if (tool != 18 || activeWnd == -1) return;
+  if (tool != TOOL_TEXT_INPUT || activeWnd == -1) return;
   ltimer += float(FPSherz);
   if (ltimer <= 0.1f) return;
   ltimer = 0;

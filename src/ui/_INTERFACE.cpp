@@ -160,6 +160,8 @@ void _INTERFACE::loadCursors() {
     if (cursors[i] == 0) missing.push_back(kCursorFiles[i]);
   }
   for (int i = 40; i < 50; i++) cursors[i] = 0;
+  // The pointer is drawn from the same table (drawCursors finds the slot by its texture).
+  for (int i = 0; i < 50 && i < kCursorSlots; i++) cursorTable[i] = unsigned(cursors[i]);
   if (!missing.empty()) {
     // One message for the whole table: a damaged installation would otherwise ask once per file.
     for (const std::string& m : missing) std::fprintf(stderr, "cannot load cursor %s.png\n", m.c_str());

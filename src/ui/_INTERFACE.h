@@ -15,6 +15,7 @@
 #include "ui/_marg.h"
 #include "ui/_smartmove.h"
 #include "ui/_waitpress.h"
+#include "windows/_tools.h"  // toolcursor
 
 class _wnd;
 
@@ -31,7 +32,6 @@ class _INTERFACE {
   _waitpress wp;               // long-press detector
   _smartmove smove;            // inertial scroller of the lists
   bool optionsBarFl = true;    // the tool options bar (18) sits under the menu bar
-  bool lassoPolyFl = false;
   int32_t customFillWnd = -1;  // custom window being filled, -1 off
   float uiScale = 1.0f;        // Scale(n) = uiScale x the window's own scale
   int32_t wndCount = 80;
@@ -43,7 +43,9 @@ class _INTERFACE {
   int16_t activeWnd = -1;      // window under the pointer or holding the input, -1 none
   float frameParams[2] = {0.8f, 1.0f};  // shading of the control frames
   bool pressedFl = false;      // an interaction started by a press owns the pointer until release
-  int32_t toolArg = -1;        // argument of the current interaction state
+  // Argument of the current interaction state (also called the input target): -2 the picker held
+  // by its key, -3 picking the second colour, -5 another pick mode of the shortcuts, ...
+  int32_t toolArg = -1;
   bool modalFl = false;        // a pop-up, menu or dialog holds the input
   bool panelsFl = true;        // panels and margins shown
   uint32_t sharedTex[2] = {0, 0};  // the 4096 x 4096 and 1024 x 2048 window textures
@@ -108,6 +110,13 @@ class _INTERFACE {
   int32_t brushResizeKey = 0;    // 0 none, 1 the enlarge key, 2 the shrink key was used
   float savedViewAngle = 0;      // view angle when the rotate-view tool ended, degrees
   int32_t lastPaintBrush = 0;    // last brush that was neither an eraser nor a partner
+  // ---- Tool box and selection tools ----
+  int32_t rectMode = 0, wandMode = 0, lassoMode = 0;  // 0 new, 1 add, 2 subtract, 3 intersect
+  bool polygonLasso = false;   // the lasso draws straight-edged polygons
+  bool ellipseSelect = false;  // the rectangle tool selects ellipses
+  int32_t curGroup = 0;        // the brush category the brush library shows
+  bool areaPicked = false;     // the brush took its colour from the canvas area under it
+  bool showPickBar = false;    // the tool options bar shows the colour swatch while picking
   // ---- Response-curve presets ----
   std::vector<_graphmini> minigraphs;  // numofminigraphs presets, made by init
   int32_t numofminigraphs = 0;
@@ -167,6 +176,8 @@ class _INTERFACE {
   void calcAutoFoldsColors();
   // Tells the brush panels that the brush being computed changed.
   void brushChange();
+  // Makes brush `index` (clamped to the list) the current brush for the whole program.
+  void brushChange(int index);
 
  private:
   bool pointerHandling(unsigned msg);
@@ -175,9 +186,6 @@ class _INTERFACE {
 };
 
 extern _INTERFACE* irf;
-
-// Index of the current tool's cursor in the interface's cursor table.
-extern int toolcursor;
 
 // The cursor calls (setMyCursor, setMyCursor_after, setMyCursor_after_complete).
 #include "platform/_cursor.h"

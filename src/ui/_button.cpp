@@ -94,13 +94,13 @@ bool _button::getMessage(unsigned msg) {
       case MSG_LBUTTON_UP: {
         if (!toggle) pressed = false;
         dirty(owner);
-        if (maintool == 27 && owner != 15) return false;
+        if (maintool == TOOL_INTERFACE_COLOR && owner != 15) return false;
         const bool clicked = clickCounts(x, y, w, h, owner);
         trace("button", owner, controlIndex, msg, clicked);
         return clicked;
       }
       case MSG_LBUTTON_DOWN:
-        if (maintool == 27 && owner != 15) {
+        if (maintool == TOOL_INTERFACE_COLOR && owner != 15) {
           mlab.paintWnds(&frameColor);
           return false;
         }

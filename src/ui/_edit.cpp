@@ -97,7 +97,7 @@ _edit* findEdit(int window, int field) {
 _edit::_edit() : frameColour(irf ? irf->themeColors[0] : themeColour(LIGHTWHITE)) {}
 
 bool _edit::isActive() const {
-  return tool == 18 && irf && irf->toolArg == fieldIndex && irf->activeWnd == window;
+  return tool == TOOL_TEXT_INPUT && irf && irf->toolArg == fieldIndex && irf->activeWnd == window;
 }
 
 float _edit::textX() const { return x + 3 + scroll; }
@@ -171,7 +171,7 @@ void _edit::getMessage(unsigned msg) {
       return;
     }
     if (!inside || fieldIndex == -55) return;
-    if (tool == 18 && irf->activeWnd == window && irf->toolArg != fieldIndex)
+    if (tool == TOOL_TEXT_INPUT && irf->activeWnd == window && irf->toolArg != fieldIndex)
       if (_edit* other = findEdit(window, irf->toolArg)) other->confirm(false);
     committed = text;
     irf->startInputText(window, fieldIndex);
@@ -335,7 +335,7 @@ void _edit::confirm(bool escape) {
     irf->toolArg = -1;
   }
   redrawWindow(window);
-  tool = 4;
+  tool = TOOL_OVER_WINDOW;
 }
 
 void _edit::draw() {
@@ -416,7 +416,7 @@ void _editpolz::confirm(bool escape) {
     irf->toolArg = -1;
   }
   redrawWindow(window);
-  tool = 4;
+  tool = TOOL_OVER_WINDOW;
   if (escape || text.empty()) return;
   float v = float(_wtof(text));
   if (!std::isfinite(v)) return;
@@ -433,7 +433,7 @@ void _editpolz::confirm(bool escape) {
 }
 
 void _editpolz::drawactive() {
-  if (tool == 18 && irf && irf->toolArg == -55 && irf->activeWnd == window) draw();
+  if (tool == TOOL_TEXT_INPUT && irf && irf->toolArg == -55 && irf->activeWnd == window) draw();
 }
 
 // ---- _editcopypaste ---------------------------------------------------------------------------

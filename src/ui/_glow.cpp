@@ -47,7 +47,7 @@ void _glow::setRect(float x, float y, float w, float h, int kind, int owner) {
 
 void _glow::draw() {
   if (!wnd || !irf) return;
-  if (cd == 0 || tool == 6 || tool == 73) return;
+  if (cd == 0 || tool == TOOL_WINDOW_ZOOM || tool == TOOL_BRUSH_GROUP_DIVIDER) return;
   for (_glowslot& s : slots) {
     if (!s.active) continue;
     const _wnd& W = wnd[s.owner];

@@ -84,12 +84,12 @@ void _polzun::getMessage(unsigned msg) {
   }
 
   // The slider-disable mode switches dynamics controls on and off.
-  if (hasToggleButton && msg == MSG_LBUTTON_UP && over && tool == 59) {
+  if (hasToggleButton && msg == MSG_LBUTTON_UP && over && tool == TOOL_SLIDER_DISABLE) {
     buttons[1].pressed = false;
     W.redraw = 1;
     return;
   }
-  if (hasControllerButton && msg == MSG_LBUTTON_DOWN && tool == 59 && brush &&
+  if (hasControllerButton && msg == MSG_LBUTTON_DOWN && tool == TOOL_SLIDER_DISABLE && brush &&
       irf->mouseInRect(buttons[1].x, buttons[1].y, buttons[1].w, buttons[1].h, window)) {
     const int c = getCtrlNum();
     brush->controls[c].off = !brush->controls[c].off;
@@ -99,12 +99,12 @@ void _polzun::getMessage(unsigned msg) {
     W.redraw = 1;
     return;
   }
-  if (tool == 59) return;
+  if (tool == TOOL_SLIDER_DISABLE) return;
 
   // Customising: the slider is carried into the custom window being filled.
   if (msg == MSG_LBUTTON_DOWN && over && irf->customFillWnd > 0) {
     irf->pressedFl = true;
-    tool = 49;
+    tool = TOOL_CARRY_SLIDER;
     irf->transfer[0] = controlIndex;
     irf->transfer[1] = int32_t(w), irf->transfer[2] = int32_t(h);
     irf->transfer[3] = int32_t(mousex - (W.x + s * x));
@@ -131,20 +131,20 @@ void _polzun::getMessage(unsigned msg) {
   }
 
   // End of a drag.
-  if (msg == MSG_LBUTTON_UP && tool == 7 && irf->toolArg == type) {
+  if (msg == MSG_LBUTTON_UP && tool == TOOL_SLIDER_DRAG && irf->toolArg == type) {
     if (onEndMove()) return;
   }
-  if ((tool == 7 || tool == 8) && (irf->toolArg == -1 || irf->toolArg == type) && !held()) {
+  if ((tool == TOOL_SLIDER_DRAG || tool == TOOL_SLIDER_RANGE_DRAG) && (irf->toolArg == -1 || irf->toolArg == type) && !held()) {
     irf->pressedFl = false;
     irf->toolArg = -1;
   }
 
   // The range handle is taken by hovering over it.
   if (msg == MSG_MOUSE_MOVE && !irf->pressedFl && !noRangeHandle) {
-    const bool inZone = tool == 8 ? irf->mouseInRect(handleX - 11, trackY - 5, 24, trackH + 5, window)
+    const bool inZone = tool == TOOL_SLIDER_RANGE_DRAG ? irf->mouseInRect(handleX - 11, trackY - 5, 24, trackH + 5, window)
                                   : irf->mouseInRect(handleX - 5, trackY - 5, 9, trackH + 5, window);
     if (inZone) {
-      tool = 8;
+      tool = TOOL_SLIDER_RANGE_DRAG;
       irf->cursorSetFl = true;
       setMyCursor(unsigned(irf->cursors[5]));
       irf->pressedFl = true;
@@ -158,11 +158,11 @@ void _polzun::getMessage(unsigned msg) {
     const bool leftHalf = symmetric && irf->mouseInRect(trackX, trackY - 3, trackW / 2, trackH + 6, window);
     const bool zone = irf->mouseInRect(handleX, trackY - 3, trackW - (handleX - trackX), trackH + 6, window);
     if (leftHalf || zone) {
-      if (maintool == 27) {
+      if (maintool == TOOL_INTERFACE_COLOR) {
         // pending: the interface-colouring tool takes fillColour (_mlab::paintWnds)
         W.redraw = 1;
       } else {
-        tool = 7;
+        tool = TOOL_SLIDER_DRAG;
         irf->toolArg = type;
         irf->pressedFl = true;
         irf->shiftAnchorFl = keyHeld(KEY_SHIFT);
@@ -179,7 +179,7 @@ void _polzun::getMessage(unsigned msg) {
   }
 
   // Value drag.
-  if (tool == 7 && held() && irf->toolArg == type && trackLength > 0) {
+  if (tool == TOOL_SLIDER_DRAG && held() && irf->toolArg == type && trackLength > 0) {
     irf->pressedFl = true;
     const float px = keyHeld(KEY_SHIFT) ? mousestartx + (mousex - mousestartx) / 5 : mousex;
     const float m = dragValue(px, keyHeld(KEY_CMD) && !symmetric);
@@ -193,7 +193,7 @@ void _polzun::getMessage(unsigned msg) {
   }
 
   // Range-handle drag: the lower value follows the pointer along the knob's part of the track.
-  if (tool == 8 && irf->toolArg == type && held()) {
+  if (tool == TOOL_SLIDER_RANGE_DRAG && irf->toolArg == type && held()) {
     const float span = trackLength * knobPos;
     if (span > 0) {
       const float x0 = W.x + s * trackX;
@@ -204,7 +204,7 @@ void _polzun::getMessage(unsigned msg) {
     W.redraw = 1;
   }
 
-  if (maintool == 27 && held() && over) {
+  if (maintool == TOOL_INTERFACE_COLOR && held() && over) {
     // pending: the interface-colouring tool recolours the slider (_mlab::paintWnds)
   }
 }

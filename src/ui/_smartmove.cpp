@@ -14,7 +14,7 @@
 extern double FPSherz;
 
 void _smartmove::set(float* v, float mn, float mx, int own, int horiz) {
-  tool = 74;
+  tool = TOOL_LIST_COAST;
   if (irf) irf->pressedFl = true;
   active = true;
   value = v;

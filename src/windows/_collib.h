@@ -1,5 +1,7 @@
 // Colour library, swatches, recent colours and brushes, tooltips, hold-key pop-ups and Lab tables.
 #pragma once
+#include <cstdint>
+#include <vector>
 
 struct _rgbaf;
 
@@ -13,6 +15,9 @@ class _mlab {
   void changeMaincolor(int from, int to);
   // Recolours a control colour with the interface colouring tool.
   void paintWnds(_rgbaf* colour);
+  // Lab on the 0..255 scale (L 0..255, a and b centred on 128) and RGB bytes.
+  static void lab255ToRgb(const uint8_t lab[3], uint8_t rgb[3]);
+  static void rgbToLab255(const uint8_t rgb[3], uint8_t lab[3]);
 };
 
 class _collib {
@@ -28,6 +33,7 @@ class _recentcolors {
 class _recentbrushes {
  public:
   int count = 0;
+  std::vector<int32_t> brushes;  // brush indices of the strip, in its order
 };
 
 class _fastwnd {

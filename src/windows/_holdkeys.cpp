@@ -47,7 +47,7 @@ void _holdkeys::calculate() {
     maintool = tool = savedMaintool;
     toolcursor = savedToolcursor;
     if (irf && toolcursor >= 0 && toolcursor < 50) setMyCursor(irf->cursors[toolcursor]);
-    // pending: back to the saved brush (_INTERFACE::brushChange) when the brush tool returns
+    if (irf && maintool == TOOL_BRUSH && savedBrush != currentBrush) irf->brushChange(savedBrush);
     if (wnd) wnd[18].redraw = 1;
   }
   active = false;

@@ -62,7 +62,7 @@ int openDialogWindow() {
 void _keyboard::sendCommandPolzuns(bool down) {
   if (!irf) return;
   if (!keyDown(KEY_SHIFT)) irf->shiftAnchorFl = false;
-  if (tool == 7 && keyDown(KEY_SHIFT) && penDown() && down && !irf->shiftAnchorFl) {
+  if (tool == TOOL_SLIDER_DRAG && keyDown(KEY_SHIFT) && penDown() && down && !irf->shiftAnchorFl) {
     mousestartx = mousex;
     irf->shiftAnchorFl = true;
   }
@@ -101,26 +101,26 @@ void _keyboard::sendCommand(bool down) {
   }
 
   // pending: the view's own busy flag and a text layer being edited hold the keys as well
-  if (tool == 18) return;
+  if (tool == TOOL_TEXT_INPUT) return;
 
   // pending: key definitions of the hot-key editor (tools 44, 45, 83) and of slider hot keys
   // (tools 68 to 72) take the keys here
-  if (tool == 19) {
+  if (tool == TOOL_FIT_PREVIEW) {
     if (defkeyPressed(15)) return;
     tool = maintool;
     if (irf) irf->pressedFl = false;
     if (doc) doc[cd].fastPreview(false);
   }
 
-  if (irf && ((onlyThisKeyPressed(KEY_SPACE) && irf->activeWnd != -1) || tool == 98))
+  if (irf && ((onlyThisKeyPressed(KEY_SPACE) && irf->activeWnd != -1) || tool == TOOL_LIST_SCROLL))
     irf->sendMessage(MSG_KEY_DOWN);
   // pending: selection modifiers, curve-editor digits and arrow keys (Part of the selection tools)
 
-  if (tool == 14 && penDown()) {
+  if (tool == TOOL_MOVE_LAYER && penDown()) {
     // pending: Shift locks the layer move to the axis it has moved along most
     return;
   }
-  if (tool == 89 && penDown()) return;
+  if (tool == TOOL_SELECTION_DRAG && penDown()) return;
   // pending: a crop rectangle or a rectangle selection being dragged holds the keys
 
   _DOCUMENT* d = doc ? &doc[cd] : nullptr;
@@ -144,13 +144,14 @@ void _keyboard::sendCommand(bool down) {
   }
   if (!escHandled && (keyDown(KEY_ENTER) || defkeyPressed(13))) {
     // pending: Enter applies the transform (cutAddcutdFinal) and crops to the crop rectangle
-    if (keyDown(KEY_ENTER) && irf && irf->activeWnd != -1 && irf->modalFl && !irf->pressedFl && tool != 18)
+    if (keyDown(KEY_ENTER) && irf && irf->activeWnd != -1 && irf->modalFl && !irf->pressedFl &&
+        tool != TOOL_TEXT_INPUT)
       irf->sendMessage(MSG_CONFIRM);
   }
 
   // Only the view keys work while a dialog or the transform tool is open.
   const int dialog = openDialogWindow();
-  if (d && (dialog >= 0 || maintool == 33)) {
+  if (d && (dialog >= 0 || maintool == TOOL_TRANSFORM)) {
     const bool inDialog = dialog >= 0;
     _canvas& c = d->canvas;
     for (int e = 3; e <= 4; e++) {
@@ -165,19 +166,19 @@ void _keyboard::sendCommand(bool down) {
       disableTool();
       if (!inDialog || !irf) return;
       irf->activeWnd = int16_t(dialog);
-      tool = 4;
+      tool = TOOL_OVER_WINDOW;
       setCursorSlot(0);
     };
     if (defkeyPressed(2)) {
       if (irf) irf->activeWnd = -1;
       c.canvasMove();
-    } else if (tool == 2) {
+    } else if (tool == TOOL_HAND) {
       backToDialog();
     }
     if (defkeyPressed(35)) {
       if (irf) irf->activeWnd = -1;
       c.canvasFastZoom();
-    } else if (tool == 58) {
+    } else if (tool == TOOL_ZOOM) {
       backToDialog();
     }
     if (defkeyPressed(8)) c.reverseCanvas();
@@ -188,7 +189,7 @@ void _keyboard::sendCommand(bool down) {
   // pending: hold-key pop-ups, colour-library, brush and slider shortcuts take their keys
 
   if (d && !defkeyPressed(3) && !defkeyPressed(4) && d->canvas.zoomRequest != 0) d->canvas.resetZoom();
-  if (tool == 61 && !defkeyPressed(64)) disableTool();
+  if (tool == TOOL_BRUSH_RESIZE && !defkeyPressed(64)) disableTool();
   if (keyDown(KEY_CMD) && cutActive) fired = true;
 
   for (int i = 0; i < SHORTCUT_COUNT; i++) {
@@ -221,12 +222,12 @@ void _keyboard::sendCommand(bool down) {
 void _keyboard::disableTool() {
   _DOCUMENT* d = doc ? &doc[cd] : nullptr;
   if (!(irf && irf->modalFl)) {
-    if (d && (d->canvas.zoomRequest != 0 || tool == 58)) d->canvas.resetZoom();
-    if (tool == 61) {
+    if (d && (d->canvas.zoomRequest != 0 || tool == TOOL_ZOOM)) d->canvas.resetZoom();
+    if (tool == TOOL_BRUSH_RESIZE) {
       // pending: ends the brush's drag resize (_brush::sizeChange(1, true) when it was resized)
       dirty(0), dirty(57);
     }
-    if (tool == 3) {
+    if (tool == TOOL_ROTATE_VIEW) {
       if (irf && d) irf->savedViewAngle = d->canvas.rotation;
       dirty(8);
     }

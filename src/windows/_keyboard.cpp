@@ -185,8 +185,7 @@ bool _keyboard::altCtrlSkipDefkeys(int i, bool) const {
   _definekeybase altShift;
   altShift.key[0] = KEY_SHIFT, altShift.key[1] = KEY_ALT;
   if (!compareDefkeys(entries[i].keys, altShift)) return false;
-  // pending: the selection tools (someSelectToolChoosen) use Alt and Shift as modifiers as well
-  return maintool == 14;
+  return maintool == TOOL_MOVE_LAYER || someSelectToolChoosen();
 }
 
 void _keyboard::fixDefKey150(_definekeybase& k) {

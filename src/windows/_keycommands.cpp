@@ -8,6 +8,7 @@
 #include "platform/maincode.h"
 #include "render/_canvas.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_commands.h"
 #include "windows/_holdkeys.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
@@ -50,8 +51,8 @@ void _keyboard::runCommand(int i, bool down) {
       view.canvasRotate();
       break;
     case 2:
-      if (tool == 3 && irf) irf->savedViewAngle = view.rotation;
-      if (tool == 3 || tool == 58) dirty(8);
+      if (tool == TOOL_ROTATE_VIEW && irf) irf->savedViewAngle = view.rotation;
+      if (tool == TOOL_ROTATE_VIEW || tool == TOOL_ZOOM) dirty(8);
       view.canvasMove();
       break;
     case 3:
@@ -78,15 +79,21 @@ void _keyboard::runCommand(int i, bool down) {
     case 13:
       holdkeys.set(13);
       dirty(18);
-      // pending: the eraser brush hands back to the last paint brush, the list scrolls to it
-      maintool = 1;
+      maintool = TOOL_BRUSH;
       toolcursor = 3;
+      // pending: when the brush was already chosen the brush list scrolls to it (centerSheetOnCur)
+      if (irf) {
+        const _brush* b = chosenBrush();
+        irf->brushChange(b && b->eraser ? irf->lastPaintBrush : currentBrush);
+      }
       dirty(15), dirty(11);
       tool = maintool;
+      setCursorSlot(toolcursor);
       break;
     case 14:
-      if ((maintool == 1 || maintool == 42 || maintool == 43) && tool != 61 && active == -1) {
-        tool = 15;
+      if ((maintool == TOOL_BRUSH || maintool == TOOL_FILL || maintool == TOOL_GRADIENT) &&
+          tool != TOOL_BRUSH_RESIZE && active == -1) {
+        tool = TOOL_COLOR_PICKER;
         // pending: cursor 15 when the brush picks an area colour
         setCursorSlot(7);
         if (irf) irf->toolArg = -2;
@@ -95,13 +102,29 @@ void _keyboard::runCommand(int i, bool down) {
       break;
     case 15:
       if (irf) irf->pressedFl = true;
-      tool = 19;
+      tool = TOOL_FIT_PREVIEW;
       setCursorSlot(0);
       d->fastPreview(false);
       break;
     case 17:
       holdkeys.set(17);
-      // pending: switches to the eraser brush (changeBrushToEraser)
+      // pending: when the brush stays the same the brush list scrolls to it (centerSheetOnCur)
+      changeBrushToEraser();
+      tool = maintool;
+      setCursorSlot(toolcursor);
+      break;
+    case 63:
+      swapMainSecondColor(4);
+      break;
+    case 66:
+      if (irf) irf->brushChange(irf->lastPaintBrush);
+      break;
+    case 69:
+      if (_brush* b = chosenBrush()) b->eraser = !b->eraser;
+      dirty(0);
+      break;
+    case 136:
+      toggleBlackwhiteColor();
       break;
     case 18:
       d->selectDisable();
@@ -188,9 +211,9 @@ void _keyboard::runCommand(int i, bool down) {
     // pending: 21..25 clipboard and selection, 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
     // pending: 43 fill, 44 layer highlight, 45 picker, 46 new document window
     // pending: 48/49 adjustments, 50 duplicate, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
-    // pending: 63 swap colours, 64 drag resize, 66 last brush, 68..70 and 72..79 tools and layer toggles
+    // pending: 64 drag resize, 68, 70 and 72..79 tools and layer toggles
     // pending: 81..83 and 85 tools and clear layer, 88/89 groups, 90..110 aids and panel switches
-    // pending: 112..116, 118..123, 125, 126, 129..134, 136..154, 158..163, 173, 174 their owners' commands
+    // pending: 112..116, 118..123, 125, 126, 129..134, 137..154, 158..163, 173, 174 their owners' commands
     default:
       break;
   }

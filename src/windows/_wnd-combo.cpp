@@ -98,7 +98,7 @@ void _combobox::Set(int owner, int width, int id, int x, int y) {
   ownerWnd = owner;
   listWidth = width;
   comboId = id;
-  if (irf && tool == 18 && irf->activeWnd == 44) tool = 4;
+  if (irf && tool == TOOL_TEXT_INPUT && irf->activeWnd == 44) tool = TOOL_OVER_WINDOW;
   openList(x, y);
 }
 
@@ -221,7 +221,7 @@ void _wnd::getMessage_Combobox(unsigned msg) {
     if (buttons[0].getMessage(msg) || enter) {
       if (!goodFolderName(field.text)) {
         MessageBoxW(0, L"Wrong folder name", L"Tessaro", 0);
-        if (tool != 18) {
+        if (tool != TOOL_TEXT_INPUT) {
           field.committed = field.text;
           irf->startInputText(44, 0);
         }

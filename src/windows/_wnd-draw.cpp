@@ -221,7 +221,7 @@ void _wnd::draw() {
   const bool active = irf->activeWnd == id;
 
   // Hover zoom: a shrunk window shows at scale 1 while the pointer is over it.
-  if (active && growActive && tool != 6 && ownScale < 1 && dockMargin < 0) {
+  if (active && growActive && tool != TOOL_WINDOW_ZOOM && ownScale < 1 && dockMargin < 0) {
     setAnim(2);
     ownScale = 1;
     const float s = Scale(id);
@@ -322,7 +322,7 @@ void _wnd::draw() {
   glBindTexture(GL_TEXTURE_2D, target);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   float A = alpha;
-  if (fadeInactive && active && alpha < 1 && tool != 6) {
+  if (fadeInactive && active && alpha < 1 && tool != TOOL_WINDOW_ZOOM) {
     setAnim(22);
     A = 1;
   }

@@ -47,7 +47,7 @@ void _wnd::createObj_Layers() {
 void _wnd::getMessage_Layers(unsigned msg) {
   _DOCUMENT* d = currentDoc();
   if (d && d->canvas.strokeActive.load()) return;
-  if (tool == 18 && !edits.empty()) {
+  if (tool == TOOL_TEXT_INPUT && !edits.empty()) {
     edits[0].getMessage(msg);
     if (edits[0].x != -2000) return;
   }
@@ -65,7 +65,7 @@ void _wnd::drawObjects_Layers() {
   if (!polzuns.empty()) {
     _polzun& p = polzuns[0];
     // The slider shows the current layer's opacity unless a slider is being dragged.
-    if (d && d->layers && d->CL >= 0 && d->CL < LAYER_SLOTS && tool != 7 && tool != 71 && tool != 72)
+    if (d && d->layers && d->CL >= 0 && d->CL < LAYER_SLOTS && tool != TOOL_SLIDER_DRAG && tool != TOOL_SLIDER_MINUS && tool != TOOL_SLIDER_PLUS)
       irf->layerOpacityValue.max = d->layers[d->CL].opacity;
     p.w = std::max(40.0f, width - (2 * lk + 100 + 6));
     p.x = width - p.w - lk + 2;

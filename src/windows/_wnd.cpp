@@ -43,7 +43,7 @@ void _wnd::getMessage(unsigned msg) {
   if (irf) irf->currentWindow = id;
 
   // The interface-colouring tool recolours a title bar instead of pressing its buttons.
-  if (maintool == 27 && msg == MSG_LBUTTON_DOWN && irf && captionHeight > 0 &&
+  if (maintool == TOOL_INTERFACE_COLOR && msg == MSG_LBUTTON_DOWN && irf && captionHeight > 0 &&
       irf->mouseInRect(0, 0, width, captionHeight, id)) {
     const _rgbaf c{maincolor.r / 255.0f, maincolor.g / 255.0f, maincolor.b / 255.0f, 1.0f};
     if (irf->mouseInRect(0, 0, 80, captionHeight, id))
@@ -54,7 +54,7 @@ void _wnd::getMessage(unsigned msg) {
     return;
   }
   // While a slider's entry box is typed into, it alone takes the window's messages.
-  if (tool == 18 && irf && irf->toolArg == -55 && irf->activeWnd == id) {
+  if (tool == TOOL_TEXT_INPUT && irf && irf->toolArg == -55 && irf->activeWnd == id) {
     editpolz.window = id;
     editpolz.getMessage(msg);
     return;
@@ -80,6 +80,7 @@ void _wnd::getMessage(unsigned msg) {
     case 55: getMessage_Menu_Filters(msg); break;
     case 69: getMessage_Recentfiles(msg); break;
     case 9: getMessage_Layers(msg); break;
+    case 15: getMessage_Tools(msg); break;
     case 44: getMessage_Combobox(msg); break;
     case 46: getMessage_Polzunprop(msg); break;
     case 71: getMessage_Fontslist(msg); break;
@@ -136,6 +137,7 @@ void _wnd::drawObjects() {
     case 55: drawObjects_Menu_Filters(); break;
     case 69: drawObjects_Recentfiles(); break;
     case 9: drawObjects_Layers(); break;
+    case 15: drawObjects_Tools(); break;
     case 44: drawObjects_Combobox(); break;
     case 46: drawObjects_Polzunprop(); break;
     case 71: drawObjects_Fontslist(); break;
@@ -312,7 +314,7 @@ void wndResizeStretch(int window) {
   const float s = Scale(window);
   const float dx = (mousex - mouseoldx) / s, dy = (mousey - mouseoldy) / s;
   if (irf->toolArg == 0 || irf->toolArg == 1) {
-    if (tool == 31) {
+    if (tool == TOOL_WINDOW_RESIZE_LEFT) {
       // The left edge: the window grows to the left unless the width is clamped.
       const float before = w.width;
       w.width -= dx;
@@ -346,7 +348,7 @@ void showMenuWnd(int window, int x, int y) {
   swapArrange(w.order);
   irf->activeWnd = int16_t(window);
   irf->modalFl = true;
-  tool = 4;
+  tool = TOOL_OVER_WINDOW;
   setMyCursor(unsigned(irf->cursors[0]));
 }
 
@@ -448,6 +450,7 @@ void createWndObj(int window) {
     case 55: w.createObj_Menu_Filters(); return;
     case 69: w.createObj_Recentfiles(); return;
     case 9: w.createObj_Layers(); return;
+    case 15: w.createObj_Tools(); return;
     case 44: w.createObj_Combobox(); return;
     case 46: w.createObj_Polzunprop(); return;
     case 71: w.createObj_Fontslist(); return;
@@ -469,20 +472,6 @@ void createWndObj(int window) {
       w.x = 0, w.y = 26, w.width = 4000, w.height = 40, w.captionHeight = 0;
       w.resizable = 0, w.visible = 1;
       break;
-    case 15: {  // tool box
-      w.x = 8, w.y = 80, w.width = 48, w.height = 330, w.minWidth = 40;
-      w.captionHeight = 14, w.visible = 1;
-      w.caption.clear();
-      const int icons[] = {48, 41, 65, 64, 47, 49, 63, 50, 62, 46, 94, 143};
-      float y = 20;
-      for (int ic : icons) {
-        _button b;
-        b.owner = 15, b.icon = ic, b.x = 6, b.y = y, b.w = 36, b.h = 24;
-        w.buttons.push_back(b);
-        y += 26;
-      }
-      break;
-    }
     default:
       // Until its builder names it, a panel the View menu opens is titled as the menu names it.
       if (const std::wstring name = viewMenuName(window); !name.empty()) w.caption = name;

@@ -139,6 +139,9 @@ class _wnd {
   void createObj_Layers();
   void getMessage_Layers(unsigned msg);
   void drawObjects_Layers();
+  void createObj_Tools();
+  void getMessage_Tools(unsigned msg);
+  void drawObjects_Tools();
   // Drop-down list, slider properties, font list and question box.
   void createObj_Combobox();
   void getMessage_Combobox(unsigned msg);

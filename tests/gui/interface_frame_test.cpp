@@ -53,9 +53,9 @@ echo "SHOT"
   EXPECT_TRUE(s.near(12, 200, 47, 51, 51)) << "tool box";
   EXPECT_TRUE(s.near(s.w - 100, 86, 68, 68, 67)) << "layers caption";
   EXPECT_TRUE(s.near(s.w - 100, 300, 47, 51, 51)) << "layers panel";
-  // The tool box's first button: a raised frame lighter than the panel around it.
-  const unsigned char* b = s.at(16, 112);
-  EXPECT_GT(b[0] + b[1] + b[2], 47 + 51 + 51 + 30);
+  // The tool box's brush button (seventh place, chosen at start) shows pressed: its cell is not
+  // the panel's colour.
+  EXPECT_FALSE(s.near(8, 80 + 16 + 33 * 6 + 5, 47, 51, 51)) << "pressed brush button";
   // The canvas between the panels is not painted over.
   EXPECT_FALSE(s.near(800, 600, 47, 51, 51));
 
