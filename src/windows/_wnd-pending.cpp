@@ -6,7 +6,3 @@ void _wnd::createObj_Polzunprop() { popup = 1, captionHeight = 0, resizable = 0;
 void _wnd::getMessage_Polzunprop(unsigned msg) { getMessageGeneric(msg); }
 void _wnd::drawObjects_Polzunprop() {}
 
-
-void drawForColorPickerPolzuns(float, float, float, float, int) {
-  // pending: the channel gradient behind the colour picker's sliders (types 166-171, 226-228)
-}
