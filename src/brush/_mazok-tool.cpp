@@ -208,18 +208,11 @@ void mazokClickDab() {
   _mazok& m = mazok[0];
   _DOCUMENT& D = doc[cd];
   if (m.drawLimit > 2 || brush->vorsOn || !D.layers || D.CL < 0 || D.CL >= LAYER_SLOTS) return;
+  // The click's pressure, seed and angle rules are set by its caller (prepareClickPoint).
   m.cursor = 0;
   _point& p = m.points[0];
-  if (wacom) p.pressure = wacom->peakPressure.load();
   m.refreshEnv();
-  strokeSrand(uint32_t(m.segmentSeed(0)));
-  // A click has no direction: the two angle controls ignore it for this dab.
-  _control& angleA = brush->controls[brushAngleControlA];
-  _control& angleB = brush->controls[brushAngleControlB];
-  const bool dirA = angleA.useDirection, dirB = angleB.useDirection;
-  angleA.useDirection = angleB.useDirection = false;
   m.Calculates(0, 10, 0);
-  angleA.useDirection = dirA, angleB.useDirection = dirB;
   m.drawTo(p.posX, p.posY, &D.layers[D.CL]);
   m.calculatePuts(float(p.posX), float(p.posY));
   D.canvas.drawSubImage();

@@ -14,6 +14,7 @@
 #include "ui/_INTERFACE.h"
 #include "ui/_glow.h"
 #include "ui/_polzun.h"
+#include "windows/_commands.h"
 #include "windows/_wnd.h"
 
 namespace {

@@ -65,8 +65,8 @@ std::wstring freeBrushPath(int cat) {
 // direction, which a single point does not have.
 void paintClickDab(int k) {
   _brush& B = *brush;
-  bool& a = B.controls[9].useDirection;
-  bool& b = B.controls[10].useDirection;
+  bool& a = B.controls[brushAngleControlA].useDirection;
+  bool& b = B.controls[brushAngleControlB].useDirection;
   const bool keepA = a, keepB = b;
   a = b = false;
   if (k == 0) {

@@ -194,8 +194,6 @@ bool isWndVisible(int window);
 bool isCustomWnd(int window);
 // Opens a pop-up at (x, y): visible, dirty, on top, active and modal; tool 4.
 void showMenuWnd(int window, int x, int y);
-// The channel gradient behind a colour slider of type `type` (window units).
-void drawForColorPickerPolzuns(float x, float y, float w, float h, int type);
 // Gives every window the interface font of the current language (`YaHei`); runs again after a
 // language change.
 void setWndsFont();

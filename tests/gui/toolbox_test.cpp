@@ -84,8 +84,8 @@ bool near(const unsigned char* p, int r, int g, int b, int tol) {
 
 }  // namespace
 
-// DISABLED: with the pointer over the tool box the application does not report itself settled
-// yet, so the scenario's waits time out; enable once that is found.
+// DISABLED: the scenario now runs through, but the first stroke's start shows gaps in the final
+// shot (7 of 11 probes painted between x 80 and 180); enable once that is found.
 TEST(GuiToolBox, DISABLED_ButtonsChooseToolsTheEraserErasesAndBReturnsToTheBrush) {
   tstest::TempDir dir;
   const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
@@ -196,7 +196,7 @@ echo "SHOT_TAKEN"
   EXPECT_GE(again, 16) << "after b the brush paints again";
 }
 
-TEST(GuiToolBox, DISABLED_AStrokeOnAHiddenLayerPaintsNothing) {
+TEST(GuiToolBox, AStrokeOnAHiddenLayerPaintsNothing) {
   tstest::TempDir dir;
   const auto dump = dir.path() / "canvas.dump";
   setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
