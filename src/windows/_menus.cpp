@@ -236,7 +236,7 @@ bool menuItemBuilt(int window, int item) {
     case 31: return false;
     case 32:
       // pending: the panels, the interface's panel switch (wndEnableDisable) and workspaces
-      return item == VIEW_RESET || item == VIEW_FLIP || item == VIEW_KEY_PRESETS ||
+      return item == VIEW_RESET || item == VIEW_FLIP || item == VIEW_TOOLS || item == VIEW_KEY_PRESETS ||
              item == VIEW_HIDE_PANELS;
     case 33:
       // pending: statistics, animation settings, guides, snapping and the layout files
