@@ -34,11 +34,21 @@ bool on() {
   return enabled == 1;
 }
 
-bool windowsDrawn() {
-  if (!wnd || !irf) return true;
+// The first shown window still waiting to be drawn, or -1.
+int windowToDraw() {
+  if (!wnd || !irf) return -1;
   for (int i = 0; i < irf->wndCount; i++)
-    if (isWndVisible(i) && (wnd[i].redraw || wnd[i].redrawAgain)) return false;
-  return true;
+    if (isWndVisible(i) && (wnd[i].redraw || wnd[i].redrawAgain)) return i;
+  return -1;
+}
+
+// A scenario that times out is easier to read with what kept the application busy: named once,
+// after five seconds without settling.
+void reportStuck(const char* what, int detail) {
+  static Clock::time_point reported;
+  if (Clock::now() - lastInput < std::chrono::seconds(5) || reported == lastInput) return;
+  reported = lastInput;
+  std::fprintf(stderr, "Tessaro Studio: not settled: %s %d\n", what, detail);
 }
 
 // Where each shown window lies on screen, so a scenario can point at a panel.
@@ -67,14 +77,23 @@ void settleNoteFrame() {
   if (!on() || !pending || !mainInitFl || !doc) return;
   if (++framesSince < kFrames || Clock::now() - lastInput < kQuiet) return;
   const _DOCUMENT& d = doc[cd];
-  if (d.needRedraw.load() != 0 || d.splitPending || d.canvas.zoomRequest != 0) return;
+  if (d.needRedraw.load() != 0 || d.splitPending || d.canvas.zoomRequest != 0) {
+    reportStuck("canvas", d.needRedraw.load());
+    return;
+  }
   // A stroke still drawing its tail, waiting out the brush's release delay or merging after the
   // release; while the button is held the stroke stays open and the scenario may wait in the
   // middle of a drag. The button as the window system reports it: the release delay keeps the
   // program's own flag set after the release.
   const bool held = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
-  if (d.canvas.strokeActive.load() != 0 && !held) return;
-  if (!windowsDrawn()) return;
+  if (d.canvas.strokeActive.load() != 0 && !held) {
+    reportStuck("stroke", 0);
+    return;
+  }
+  if (const int w = windowToDraw(); w >= 0) {
+    reportStuck("window", w);
+    return;
+  }
   // The time goes with the note: a scenario waits for a note stamped after its input was sent.
   // Input the window system has already delivered but this step has not handled yet keeps the
   // application unsettled, so such a note comes after that input has been handled.

@@ -27,7 +27,7 @@ shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
 xdotool windowfocus "$wid" || true
 ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
 ts_do xdotool mousedown 1
-for s in 1 2 3 4 5 6; do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); sleep 0.1; done
+for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
 ts_do xdotool mouseup 1
 park
 shoot ")SH") + shot("full.rgb") + R"SH("
@@ -88,9 +88,10 @@ echo "DRIVEN"
   const double contrastHalf = sum(half, bx, by) - sum(half, sx, sy);
   ASSERT_GT(contrastFull, 60) << "the stroke shows";
   EXPECT_NEAR(contrastHalf / contrastFull, 0.5, 0.06) << "the layer at half opacity";
+  // Within one level per channel: the shot after the stroke shows it as painted, the one after
+  // the undos as composited from the layer, and their faint edge may round apart.
   int differing = 0;
   for (int y = cy - 60; y < cy + 80; y++)
-    for (int x = cx - 100; x < cx + 100; x++)
-      differing += sum(full, x, y) != sum(undone, x, y);
+    for (int x = cx - 100; x < cx + 100; x++) differing += std::abs(sum(full, x, y) - sum(undone, x, y)) > 3;
   EXPECT_EQ(differing, 0) << "ctrl+z gives the layer its opacity back";
 }

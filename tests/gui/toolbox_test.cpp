@@ -78,15 +78,9 @@ std::string closeAndAnswer() {
          "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
 }
 
-bool near(const unsigned char* p, int r, int g, int b, int tol) {
-  return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
-}
-
 }  // namespace
 
-// DISABLED: the scenario now runs through, but the first stroke's start shows gaps in the final
-// shot (7 of 11 probes painted between x 80 and 180); enable once that is found.
-TEST(GuiToolBox, DISABLED_ButtonsChooseToolsTheEraserErasesAndBReturnsToTheBrush) {
+TEST(GuiToolBox, ButtonsChooseToolsTheEraserErasesAndBReturnsToTheBrush) {
   tstest::TempDir dir;
   const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
   setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
@@ -110,8 +104,7 @@ echo "CHOSE 7"
 shot ")SH" + d + R"SH(/box7.rgb"
 stroke 200 100 400
 canvas 300 200
-xdotool key b
-ts_settle key b
+ts_do xdotool key b
 echo "CHOSE b"
 stroke 320 300 540
 button 13
@@ -172,9 +165,10 @@ echo "SHOT_TAKEN"
   }
   for (size_t i = 0; i < 4; i++)
     for (size_t j = 0; j < 4; j++)
-      if (i != j)
+      if (i != j) {
         EXPECT_NE(cellSum(shots[i], places[i]), cellSum(shots[j], places[i]))
             << "place " << places[i] << " looks the same chosen and not chosen";
+      }
 
   // Strokes: the first line painted and then erased between x 200 and 400; the line painted
   // after b goes back to the brush.
@@ -183,7 +177,8 @@ echo "SHOT_TAKEN"
   auto paintedAt = [&](int x, int y) {
     for (int dy = -2; dy <= 2; dy++) {
       const unsigned char* p = fin.at(ox + x, oy + y + dy);
-      if (near(p, 255, 90, 0, 40)) return true;
+      // The paint's orange, also where the test document's translucent yellow squares lie over it.
+      if (p[0] >= 215 && p[1] <= 170 && p[2] <= 40) return true;
     }
     return false;
   };
@@ -191,7 +186,7 @@ echo "SHOT_TAKEN"
   for (int x = 80; x <= 180; x += 10) kept += paintedAt(x, 100);
   for (int x = 230; x <= 370; x += 10) erased += paintedAt(x, 100);
   for (int x = 340; x <= 520; x += 10) again += paintedAt(x, 300);
-  EXPECT_GE(kept, 9) << "the stroke before the eraser stays";
+  EXPECT_EQ(kept, 11) << "the stroke before the eraser stays";
   EXPECT_EQ(erased, 0) << "the eraser took the stroke away";
   EXPECT_GE(again, 16) << "after b the brush paints again";
 }

@@ -18,12 +18,13 @@ ts_wait_log() {
 # The wall clock in microseconds, as the settled notes give it.
 ts_now() { echo "${EPOCHREALTIME/[.,]/}"; }
 
-# ts_settle: waits until the application settled after every input sent so far. xdotool has
-# returned, so the X server holds that input; a note is only written when none of it is left
-# unhandled, so the first note stamped from now on comes after all of it.
+# ts_settle: waits until the application settled after every input sent so far, that is for the
+# first note stamped after TS_SINCE (by default: now). xdotool has returned, so the X server holds
+# that input; a note is only written when none of it is left unhandled. A caller that sent input
+# itself passes the time from before sending it: the application may settle before this shell
+# gets to read the clock, and would then write no further note.
 ts_settle() {
-  local since i
-  since=$(ts_now)
+  local since="${TS_SINCE:-$(ts_now)}" i
   for ((i = 0; i < 300; i++)); do
     awk -v t="$since" '/Tessaro Studio: settled [0-9]+ at [0-9]+$/ { if ($NF + 0 >= t + 0) found = 1 }
       END { exit !found }' "$APP_LOG" && return 0
@@ -31,6 +32,7 @@ ts_settle() {
     sleep 0.1
   done
   echo "NOT_SETTLED: $*"
+  grep -F "not settled:" "$APP_LOG" | tail -1
   return 1
 }
 
@@ -40,11 +42,12 @@ ts_pointer() { xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=' |
 # The input must reach the application: a move that leaves the pointer where it was reaches
 # nobody and has nothing to wait for.
 ts_do() {
-  local before=""
+  local before="" since
   [ "$1 $2" = "xdotool mousemove" ] && before=$(ts_pointer)
+  since=$(ts_now)
   "$@"
   [ -n "$before" ] && [ "$(ts_pointer)" = "$before" ] && return 0
-  ts_settle "$*"
+  TS_SINCE=$since ts_settle "$*"
 }
 
 # The prologue of a scenario: waits for the main window, the end of start-up and the first drawn
