@@ -166,7 +166,9 @@ void colorDop(unsigned char* rgb) {
     setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
   } else {
     maincolor = _rgbaf{float(rgb[0]), float(rgb[1]), float(rgb[2]), 255};
-    // pending: the colour pickers of windows 4, 60, 23, 27 and 28 follow the new main colour
+    pickersFollowMainColor();
+    // pending: the panel picker's zoom window follows the point (sdvigLims) while the interface
+    // asks for it
     setBrushColor(rgb[0], rgb[1], rgb[2]);
   }
   if (wnd) wnd[4].redraw = 1;

@@ -426,6 +426,22 @@ bool _INTERFACE::saveGraphs() {
   return false;
 }
 
+void _INTERFACE::wndEnableDisable(int window) {
+  if (!wnd || window < 0 || window >= wndCount) return;
+  // pending: a panel in a pack is switched to in its pack and a docked one leaves its column;
+  // until packs and docking places exist the panel opens on top or closes where it stands
+  _wnd& p = wnd[window];
+  if (p.visible) {
+    p.visible = 0;
+  } else {
+    p.visible = 1;
+    p.setAnim(0);
+    p.redraw = 1;
+    swapArrange(p.order);
+  }
+  wnd[16].redraw = 1;
+}
+
 void _INTERFACE::marg_refreshAllMargs() {
   // pending: re-lays the six docking margins
 }

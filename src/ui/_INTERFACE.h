@@ -69,6 +69,11 @@ class _INTERFACE {
   // Opacity of each layer a layer-opacity drag touched, before its first change (130).
   std::vector<std::pair<int32_t, float>> savedLayerOpacities;
   bool shiftAnchorFl = false;  // the anchor of the Shift slow-down of a value drag is placed
+  // The colour panel's slider copies (166-168, 169-171, 226-228) and which must be recomputed.
+  _property pickerRgb[3] = {{0, 1, 0, 255}, {0, 1, 0, 255}, {0, 1, 0, 255}};
+  _property pickerHsv[3] = {{0, 1, 0, 360}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+  _property pickerLab[3] = {{0, 1, 0, 100}, {128, 1, 0, 255}, {128, 1, 0, 255}};
+  bool rgbStale = false, labStale = false, hsvStale = false;
 
   // ---- State kept for the other interface Parts ----
   uint8_t popupFl = 0;
@@ -171,6 +176,8 @@ class _INTERFACE {
 
   void loadWorkSpace();
   void saveWorkSpace();
+  // A closed panel opens on top, animated; an open one closes.
+  void wndEnableDisable(int window);
   void marg_refreshAllMargs();
   void calcSheetsBtns();
   void calcAutoFoldsColors();

@@ -16,6 +16,7 @@
 #include "render/_draw.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_commands.h"
 #include "windows/_wnd.h"
 
 extern int cd;
@@ -92,6 +93,9 @@ _property* interfaceProperty(int type) {
   switch (type) {
     case 130: return &irf->layerOpacityValue;
     case 159: return &irf->uiScaleValue;
+    case 166: case 167: case 168: return &irf->pickerRgb[type - 166];
+    case 169: case 170: case 171: return &irf->pickerHsv[type - 169];
+    case 226: case 227: case 228: return &irf->pickerLab[type - 226];
     default: return nullptr;
   }
 }
@@ -245,6 +249,31 @@ void finishLayerOpacity() {
     d->refresh();
 }
 
+// The colour panel's sliders: a channel of the main colour (166-168) or of the picker's point
+// (169-171), then the colour goes everywhere.
+void setPanelColour(int type, float v) {
+  _DOCUMENT* d = currentDoc();
+  if (d && d->isColorModeLAB()) {
+    // pending: in a Lab document the sliders go through the Lab tables
+    return;
+  }
+  if (type <= 168) {
+    irf->pickerRgb[type - 166].max = v;
+    float* channel[3] = {&maincolor.r, &maincolor.g, &maincolor.b};
+    *channel[type - 166] = std::clamp(v, 0.0f, 255.0f);
+    pickersFollowMainColor();
+    setColorForColorPicker(4, false);
+    return;
+  }
+  irf->pickerHsv[type - 169].max = v;
+  if (_colorpicker* p = (wnd && !wnd[4].pickers.empty()) ? &wnd[4].pickers[0] : nullptr) {
+    float* coord[3] = {&p->hue, &p->sat, &p->val};
+    *coord[type - 169] = std::clamp(v, 0.0f, type == 169 ? 360.0f : 1.0f);
+  }
+  setColorForColorPicker(4, true);
+  irf->rgbStale = irf->labStale = true;
+}
+
 }  // namespace
 
 _polzun::_polzun() {
@@ -315,12 +344,16 @@ void _polzun::setParam(float v) {
     case 159:
       if (irf) setInterfaceScale(v);
       return;
+    case 166: case 167: case 168:
+    case 169: case 170: case 171:
+      if (irf) setPanelColour(t, v);
+      return;
     default:
       // pending: 125, 126 (controller pop-up), 131-157 (panel options, fill, adjustments),
-      // 160-182 (settings, symmetry, rulers, colour picker, panel sizes, recorder, blur, colour
-      // range, liquify), 210-244 and 246-251 (lasso, refine edge, stabiliser, paper texture,
-      // texture fill, autosave, kaleidoscope, export, onion skin, video, outline) write into
-      // their owners once those are built.
+      // 160-165 and 172-182 (settings, symmetry, rulers, panel sizes, recorder, blur, colour
+      // range, liquify), 210-244 and 246-251 (lasso, refine edge, stabiliser, the Lab sliders,
+      // paper texture, texture fill, autosave, kaleidoscope, export, onion skin, video, outline)
+      // write into their owners once those are built.
       return;
   }
 }

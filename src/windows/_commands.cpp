@@ -33,6 +33,10 @@ bool labDocument() { return doc && doc[cd].isColorModeLAB(); }
 
 uint8_t byteOf(float v) { return uint8_t(int(v) & 255); }
 
+_colorpicker* pickerOf(int w) {
+  return (wnd && w >= 0 && w < 80 && !wnd[w].pickers.empty()) ? &wnd[w].pickers[0] : nullptr;
+}
+
 // A paint colour as RGB bytes: truncated, and converted from Lab in a Lab document.
 _rgba paintRgb(const _rgbaf& c, bool lab) {
   const uint8_t in[3] = {byteOf(c.r), byteOf(c.g), byteOf(c.b)};
@@ -174,13 +178,26 @@ void copyGradientmini(const _gradientmini& source, _gradientmini* target) {
 
 void setColorForColorPicker(int n, bool fromPicker) {
   Crumb trail("setColorForColorPicker");
-  // pending: with fromPicker the main colour comes from window n's colour picker, and the pickers
-  // of windows 4, 60, 23, 27 and 28 take its hue, saturation and brightness
-  (void)fromPicker;
+  _colorpicker* src = pickerOf(n);
+  if (fromPicker && src) {
+    // pending: a Lab document takes the Lab colour of the point through the Lab tables
+    _rgba c;
+    HSV2RGB(c, _hsb{src->hue, src->sat, src->val});
+    maincolor = _rgbaf{float(c.r), float(c.g), float(c.b), 255};
+  }
   setBrushColor(byteOf(maincolor.r), byteOf(maincolor.g), byteOf(maincolor.b));
   if (script) script->addRecord(4);
+  if (src)
+    for (int w : {4, 60, 23, 27, 28})
+      if (_colorpicker* p = pickerOf(w); p && p != src) p->hue = src->hue, p->sat = src->sat, p->val = src->val;
+  if (_colorpicker* p23 = pickerOf(23), *p4 = pickerOf(4); p23 && p4) {
+    p23->xMin = p4->xMin, p23->xMax = p4->xMax, p23->yMin = p4->yMin, p23->yMax = p4->yMax;
+    p23->limitsOn = p4->limitsOn;
+  }
   dirty(n);
   dirty(4), dirty(13), dirty(18);
+  for (int w : {23, 27, 28})
+    if (_colorpicker* p = pickerOf(w); p && p->enabled) dirty(w);
   // pending: the recent colours hear of the change; the quick picker's targets (interface
   // colours, layer tags, folder colours, gradient stops) take the colour when n is 60
   if (doc && doc[cd].layers && doc[cd].CL >= 0 && doc[cd].CL < LAYER_SLOTS) {
@@ -188,10 +205,19 @@ void setColorForColorPicker(int n, bool fromPicker) {
   }
 }
 
+void pickersFollowMainColor() {
+  if (irf) irf->rgbStale = irf->labStale = irf->hsvStale = true;
+  // pending: in a Lab document the point comes from the Lab colour through the Lab tables
+  _hsb h;
+  RGB2HSV(h, _rgba{byteOf(maincolor.r), byteOf(maincolor.g), byteOf(maincolor.b), 255});
+  for (int w : {4, 60, 23, 27, 28})
+    if (_colorpicker* p = pickerOf(w)) p->hue = h.h, p->sat = h.s, p->val = h.b;
+}
+
 void swapMainSecondColor(int n) {
   std::swap(maincolor, secondcolor);
   prevcolor = maincolor;
-  // pending: the three colour pickers' refresh flags and window n's picker position
+  pickersFollowMainColor();
   setColorForColorPicker(n, false);
 }
 
@@ -239,10 +265,13 @@ void drawForColorPickerPolzuns(float x, float y, float width, float height, int 
   const float s = Scale(irf->currentWindow);
   x *= s, y *= s, width *= s, height *= s;
   const bool lab = labDocument();
-  // pending: hue, saturation and brightness come from the colour picker of window 4; until it
-  // exists they come from the main colour it would show
+  // The hue, saturation and brightness bars show the panel picker's point; without the panel,
+  // the main colour's.
   _hsb hsb;
-  RGB2HSV(hsb, paintRgb(maincolor, lab));
+  if (const _colorpicker* p = pickerOf(4))
+    hsb = _hsb{p->hue, p->sat, p->val};
+  else
+    RGB2HSV(hsb, paintRgb(maincolor, lab));
   glEnable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
   _rgbaf l, r;

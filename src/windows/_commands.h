@@ -23,6 +23,9 @@ void applyStopLink(_gradstop& stop, const _rgba& mainRgb, const _rgba& secondRgb
 // picker of window `windowId`.
 void setColorForColorPicker(int windowId, bool fromPicker);
 void swapMainSecondColor(int windowId);
+// The colour pickers of windows 4, 60, 23, 27 and 28 take the main colour's hue, saturation and
+// brightness, and the panel's slider copies are recomputed.
+void pickersFollowMainColor();
 // Black and white, and back to the pair it replaced.
 void toggleBlackwhiteColor();
 // Order number, stop count and that many stops; the target's texture and name stay.

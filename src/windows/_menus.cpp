@@ -235,9 +235,9 @@ bool menuItemBuilt(int window, int item) {
     // pending: the selection mask and its commands, quick mask, capture and colour range
     case 31: return false;
     case 32:
-      // pending: the panels, the interface's panel switch (wndEnableDisable) and workspaces
+      // pending: the other panels and workspaces, each enabled once its window is built
       return item == VIEW_RESET || item == VIEW_FLIP || item == VIEW_TOOLS || item == VIEW_KEY_PRESETS ||
-             item == VIEW_HIDE_PANELS;
+             item == VIEW_HIDE_PANELS || item == VIEW_PICKER;
     case 33:
       // pending: statistics, animation settings, guides, snapping and the layout files
       return item == OTHER_HELP || item == OTHER_ABOUT || item == OTHER_UPDATE || item == OTHER_RESET;
@@ -634,18 +634,7 @@ void _wnd::getMessage_Menu_View(unsigned msg) {
     if (d) d->canvas.reverseCanvas();
   } else if (i == VIEW_HIDE_PANELS) {
     irf->panelsFl = !irf->panelsFl;
-  } else if (const int n = viewItemWindow(i); n >= 0 && wnd) {
-    // pending: the interface's panel switch (packs and docking places); until then the panel
-    // opens on top or closes where it stands
-    _wnd& p = wnd[n];
-    if (p.visible) {
-      p.visible = 0;
-    } else {
-      p.visible = 1;
-      p.setAnim(0);
-      p.redraw = 1;
-      swapArrange(p.order);
-    }
-    wnd[16].redraw = 1;
+  } else if (const int n = viewItemWindow(i); n >= 0) {
+    irf->wndEnableDisable(n);
   }
 }

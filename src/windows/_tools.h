@@ -70,6 +70,7 @@ inline constexpr int TOOL_CARRY_PICKER = 85;
 inline constexpr int TOOL_SLIDER_DISABLE = 59;
 inline constexpr int TOOL_LAYER_HIGHLIGHT = 60;
 inline constexpr int TOOL_BRUSH_RESIZE = 61;
+inline constexpr int TOOL_PICKER_LIMIT_DRAG = 67;  // a zoom handle of a colour picker
 inline constexpr int TOOL_DEFINE_SLIDER_MINUS = 68;
 inline constexpr int TOOL_DEFINE_SLIDER_PLUS = 69;
 inline constexpr int TOOL_DEFINE_SLIDER_DIGITS = 70;

@@ -81,6 +81,7 @@ void _wnd::getMessage(unsigned msg) {
     case 69: getMessage_Recentfiles(msg); break;
     case 9: getMessage_Layers(msg); break;
     case 15: getMessage_Tools(msg); break;
+    case 4: getMessage_ColorPicker(msg); break;
     case 44: getMessage_Combobox(msg); break;
     case 46: getMessage_Polzunprop(msg); break;
     case 71: getMessage_Fontslist(msg); break;
@@ -138,6 +139,7 @@ void _wnd::drawObjects() {
     case 69: drawObjects_Recentfiles(); break;
     case 9: drawObjects_Layers(); break;
     case 15: drawObjects_Tools(); break;
+    case 4: drawObjects_ColorPicker(); break;
     case 44: drawObjects_Combobox(); break;
     case 46: drawObjects_Polzunprop(); break;
     case 71: drawObjects_Fontslist(); break;
@@ -451,6 +453,7 @@ void createWndObj(int window) {
     case 69: w.createObj_Recentfiles(); return;
     case 9: w.createObj_Layers(); return;
     case 15: w.createObj_Tools(); return;
+    case 4: w.createObj_ColorPicker(); return;
     case 44: w.createObj_Combobox(); return;
     case 46: w.createObj_Polzunprop(); return;
     case 71: w.createObj_Fontslist(); return;

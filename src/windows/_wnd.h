@@ -9,6 +9,7 @@
 #include "platform/_globalMATH.h"
 #include "platform/maincode.h"  // tool, maintool
 #include "ui/_button.h"
+#include "ui/_colorpicker.h"
 #include "ui/_edit.h"
 #include "ui/_polzun.h"
 
@@ -68,6 +69,7 @@ class _wnd {
   std::vector<_cheackbtn> cheackbtns;
   std::vector<_polzun> polzuns;
   std::vector<_edit> edits;
+  std::vector<_colorpicker> pickers;  // the first is the window's colour picker
   _editpolz editpolz;  // the numeric entry box a slider of this window opens over its value
 
   // ---- Animation ----
@@ -142,6 +144,10 @@ class _wnd {
   void createObj_Tools();
   void getMessage_Tools(unsigned msg);
   void drawObjects_Tools();
+  // The colour picker panel: the hue-ring picker and its slider rows.
+  void createObj_ColorPicker();
+  void getMessage_ColorPicker(unsigned msg);
+  void drawObjects_ColorPicker();
   // Drop-down list, slider properties, font list and question box.
   void createObj_Combobox();
   void getMessage_Combobox(unsigned msg);

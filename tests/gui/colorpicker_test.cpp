@@ -1,0 +1,76 @@
+// The running application under Xvfb: Shift+F6 opens the colour picker panel, a click on its ring
+// straight above the centre picks yellow, and the next stroke on the white canvas paints yellow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "support/testsupport.h"
+
+namespace {
+
+// The panel opens at (600, 200), 250 x 200 units at scale 1, caption 23: the ring's centre is
+// (125, 107.5) in it and its middle 67 units out (outer radius 74.5, ring 15 wide).
+constexpr int kRingTopX = 600 + 125, kRingTopY = 200 + 107 - 67;
+constexpr int kStrokeY = 750, kStrokeX0 = 300, kStrokeX1 = 500;
+
+}  // namespace
+
+TEST(GuiColorPicker, ARingClickAboveTheCentrePaintsTheNextStrokeYellow) {
+  tstest::TempDir dir;
+  const auto before = dir.path() / "before.rgb", after = dir.path() / "after.rgb";
+  std::string strokeMoves;
+  for (int x = kStrokeX0 + 20; x <= kStrokeX1; x += 20)
+    strokeMoves += "ts_do xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " + std::to_string(kStrokeY) + "\n";
+  const std::string scenario = std::string(R"(
+set -e
+ts_start
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+# The first input waits for the resources start-up still loads in the background.
+xdotool mousemove --window "$wid" 400 500
+for i in 1 2 3 4 5 6; do ts_settle "first move" && break; done
+ts_do xdotool key shift+F6
+ts_do xdotool mousemove --window "$wid" )") + std::to_string(kRingTopX) + " " + std::to_string(kRingTopY) + R"(
+ts_do xdotool click 1
+ts_do xdotool mousemove --window "$wid" 400 500
+import -window "$wid" -depth 8 "RGB:)" + before.string() + R"("
+ts_do xdotool mousemove --window "$wid" )" + std::to_string(kStrokeX0) + " " + std::to_string(kStrokeY) + R"(
+ts_do xdotool mousedown 1
+)" + strokeMoves + R"(ts_do xdotool mouseup 1
+ts_do xdotool mousemove --window "$wid" 400 500
+import -window "$wid" -depth 8 "RGB:)" + after.string() + R"("
+echo "SHOTS_TAKEN"
+)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
+                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+  // The painted document is asked about on close: the scenario answers "don't save".
+  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 180);
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
+  ASSERT_NE(run.output.find("SHOTS_TAKEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  int W = 0, H = 0;
+  const auto g = run.output.find("GEOMETRY=");
+  ASSERT_NE(g, std::string::npos);
+  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+  const auto a = tstest::readFileBytes(before), b = tstest::readFileBytes(after);
+  ASSERT_EQ(a.size(), size_t(W) * H * 3);
+  ASSERT_EQ(b.size(), a.size());
+
+  // Around the stroke: what changed on the white canvas took yellow's red and green, and lost blue.
+  int yellow = 0, other = 0;
+  for (int y = kStrokeY - 40; y <= kStrokeY + 40; y++)
+    for (int x = kStrokeX0 - 40; x <= kStrokeX1 + 40; x++) {
+      const unsigned char* p = &a[(size_t(y) * W + size_t(x)) * 3];
+      const unsigned char* q = &b[(size_t(y) * W + size_t(x)) * 3];
+      int diff = 0;
+      for (int c = 0; c < 3; c++) diff = std::max(diff, std::abs(int(p[c]) - int(q[c])));
+      if (diff <= 24) continue;
+      if (q[0] > 200 && q[1] > 200 && q[2] + 24 < p[2])
+        yellow++;
+      else
+        other++;
+    }
+  EXPECT_GT(yellow, 200) << run.output;
+  EXPECT_LT(other, yellow / 20) << "paint that is not yellow";
+}
