@@ -5,6 +5,7 @@
 
 #include "document/stackfixture.h"
 #include "platform/_messages.h"
+#include "render/_canvas.h"
 #include "ui/uiworld.h"
 #include "windows/_keyboard.h"
 #include "windows/_menus.h"
@@ -142,4 +143,25 @@ TEST_F(Panel, ButtonsSwitchTheShapeAndTheRowsAndRowsEditTheColourOnlyWhileShown)
   EXPECT_EQ(maincolor.r, 255);
   EXPECT_NEAR(picker().sat, 0, 0.02);  // cyan plus full red is white
   EXPECT_NEAR(picker().val, 1, 0.02);
+}
+
+TEST_F(Panel, CanvasPicksAndTheSwapButtonMoveThePickersPoint) {
+  const _rgbaf second = secondcolor, prev = prevcolor;
+  u.place(4, 300, 100, 250, 330);
+  createWndObj(60);
+  wnd[60].pickers.assign(1, _colorpicker());
+  unsigned char blue[3] = {0, 0, 255};
+  colorDop(blue);
+  for (int w : {4, 60}) {
+    EXPECT_FLOAT_EQ(wnd[w].pickers[0].hue, 240) << w;
+    EXPECT_FLOAT_EQ(wnd[w].pickers[0].sat, 1) << w;
+  }
+  secondcolor = _rgbaf{255, 255, 0, 255};
+  clickButton(3);
+  EXPECT_EQ(maincolor.g, 255);
+  EXPECT_EQ(secondcolor.b, 255);
+  EXPECT_EQ(prevcolor.g, 255);
+  EXPECT_FLOAT_EQ(picker().hue, 60);
+  EXPECT_FLOAT_EQ(wnd[60].pickers[0].hue, 60);
+  secondcolor = second, prevcolor = prev;
 }
