@@ -27,9 +27,7 @@ TEST(GuiColorPicker, ARingClickAboveTheCentrePaintsTheNextStrokeYellow) {
 set -e
 ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
-# The first input waits for the resources start-up still loads in the background.
-xdotool mousemove --window "$wid" 400 500
-for i in 1 2 3 4 5 6; do ts_settle "first move" && break; done
+ts_do xdotool mousemove --window "$wid" 400 500
 ts_do xdotool key shift+F6
 ts_do xdotool mousemove --window "$wid" )") + std::to_string(kRingTopX) + " " + std::to_string(kRingTopY) + R"(
 ts_do xdotool click 1
