@@ -1,10 +1,17 @@
 // The running application under Xvfb: Shift+F6 opens the colour picker panel, a click on its ring
 // straight above the centre picks yellow, and the next stroke on the white canvas paints yellow.
+// The panel's picture is kept in the build folder as colorpicker-panel.png; with
+// TESSARO_UPDATE_REFERENCE=1 it becomes the committed reference
+// tests/gui/colorpicker-panel-reference.png.
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/testsupport.h"
 
@@ -54,6 +61,24 @@ echo "SHOTS_TAKEN"
   const auto a = tstest::readFileBytes(before), b = tstest::readFileBytes(after);
   ASSERT_EQ(a.size(), size_t(W) * H * 3);
   ASSERT_EQ(b.size(), a.size());
+
+  // The panel as the stroke found it: hue 150 right of the centre, 240 below, the main colour's
+  // swatch yellow.
+  auto px = [&](int x, int y) { return &a[(size_t(y) * W + size_t(x)) * 3]; };
+  auto near = [&](int x, int y, int r, int g, int b) {
+    const unsigned char* p = px(x, y);
+    return std::abs(p[0] - r) <= 40 && std::abs(p[1] - g) <= 40 && std::abs(p[2] - b) <= 40;
+  };
+  EXPECT_TRUE(near(kRingTopX + 67, kRingTopY + 67, 0, 255, 128)) << "ring right of the centre";
+  EXPECT_TRUE(near(kRingTopX, kRingTopY + 134, 0, 0, 255)) << "ring below the centre";
+  EXPECT_TRUE(near(600 + 10 + 7, 200 + 23 + 10 + 7, 255, 255, 0)) << "main colour swatch";
+  std::vector<unsigned char> panel(250 * 200 * 3);
+  for (int y = 0; y < 200; y++) std::memcpy(&panel[size_t(y) * 250 * 3], px(600, 200 + y), 250 * 3);
+  const auto keep = std::filesystem::current_path() / "colorpicker-panel.png";
+  stbi_write_png(keep.c_str(), 250, 200, 3, panel.data(), 250 * 3);
+  if (const char* u = std::getenv("TESSARO_UPDATE_REFERENCE"); u && std::string(u) == "1")
+    std::filesystem::copy_file(keep, std::string(TESSARO_SOURCE_DIR) + "/tests/gui/colorpicker-panel-reference.png",
+                               std::filesystem::copy_options::overwrite_existing);
 
   // Around the stroke: what changed on the white canvas took yellow's red and green, and lost blue.
   int yellow = 0, other = 0;
