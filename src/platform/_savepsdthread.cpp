@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "document/_DOCUMENT.h"
 #include "files/_language.h"
@@ -26,6 +30,19 @@ void drawSaveBar(const _savepsdthread& s, int docIndex) {
   int total = 1;
   if (doc && docIndex >= 0 && docIndex < DOC_SLOTS && doc[docIndex].numOflayers > 0) total = doc[docIndex].numOflayers;
   drawProgressBar(s.saveProgress.load(), total, 300, 100, loc ? loc[621] : L"");
+  static bool told = false;
+  if (!told && std::getenv("TESSARO_TEST_HOLD_SAVE")) {
+    told = true;
+    std::fprintf(stderr, "Tessaro Studio: waiting for a save\n");
+  }
+}
+
+// A scenario holds the writer until the file TESSARO_TEST_HOLD_SAVE names exists, so that it can
+// look at the application while it waits for the save.
+void holdForScenario() {
+  const char* hold = std::getenv("TESSARO_TEST_HOLD_SAVE");
+  if (!hold || !*hold) return;
+  while (!std::filesystem::exists(hold)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 }  // namespace
@@ -69,6 +86,7 @@ void _savepsdthread::savePsd_inBackground(const std::wstring& p) {
   const int fmt = format;
   worker_ = std::thread([this, fmt] {
     saveProgress.store(0);
+    holdForScenario();
     const bool ok = fmt == 0 ? savePsdFormat_THREAD(path.c_str()) : saveTsdFormat_THREAD(path.c_str());
     (ok ? written : failed).store(1);
     renderDataInUse.store(0);

@@ -12,7 +12,8 @@ set -e
 ts_start
 echo "WINDOW=$wid"
 echo "STARTED"
-sleep 0.5
+# Still running once it has handled some input.
+ts_do xdotool mousemove --window "$wid" 20 20
 kill -0 "$APP_PID"
 echo "RUNNING"
 )") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";

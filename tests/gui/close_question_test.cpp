@@ -22,7 +22,7 @@ cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
 for try in 1 2 3; do
   ts_do xdotool mousemove --window "$wid" $cx $cy
   ts_do xdotool mousedown 1
-  for i in $(seq 1 20); do xdotool mousemove --window "$wid" $((cx + 8 * i)) $((cy + 3 * i)); sleep 0.03; done
+  for i in $(seq 1 20); do ts_do xdotool mousemove --window "$wid" $((cx + 8 * i)) $((cy + 3 * i)); done
   ts_do xdotool mouseup 1
   px=$(import -window "$wid" -crop 1x1+$((cx + 80))+$((cy + 30)) -depth 8 txt:- | tail -n1)
   echo "STROKE_PIXEL $px"
@@ -48,8 +48,8 @@ press() {
 question 1
 press 74 106
 ts_wait_log "message box: Error: Error saving file" 1 100
-# The application must still be running a while after the failed save.
-sleep 1
+# The application must still be running after the failed save: it handles further input.
+ts_do xdotool mousemove --window "$wid" 20 20
 kill -0 "$APP_PID"
 echo "RUNNING_AFTER_FAILED_SAVE"
 )SH" + wmDelete + R"SH( "$wid"

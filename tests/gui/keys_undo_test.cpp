@@ -42,7 +42,7 @@ park
 shoot ")") + shot("before.rgb") + R"("
 ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
 ts_do xdotool mousedown 1
-for s in 1 2 3 4 5 6; do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); sleep 0.1; done
+for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
 ts_do xdotool mouseup 1
 park
 shoot ")" + shot("stroke.rgb") + R"("

@@ -57,8 +57,8 @@ TEST(StrokeDrag, ACurvedDragPaintsAlongThePointersPath) {
   // document points into window points.
   std::string moves;
   for (size_t i = 1; i < path.size(); i++)
-    moves += "xdotool mousemove --window \"$wid\" $((ox + " + std::to_string(int(path[i].x)) + ")) $((oy + " +
-             std::to_string(int(path[i].y)) + ")); sleep 0.04\n";
+    moves += "ts_do xdotool mousemove --window \"$wid\" $((ox + " + std::to_string(int(path[i].x)) + ")) $((oy + " +
+             std::to_string(int(path[i].y)) + "))\n";
   setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dumpFile.string()).c_str(), 1);
   const std::string scenario = std::string(R"(
 set -e
