@@ -13,6 +13,7 @@
 
 inline constexpr int brushControlCount = 30;
 inline constexpr int brushAngleControlA = 9, brushAngleControlB = 10;  // the two angle controls
+inline constexpr int brushSqueezeControlX = 18, brushSqueezeControlY = 19;
 inline constexpr int brushFadeTableSize = 40100;
 inline constexpr float brushBristleSizeLimit = 1000;
 inline constexpr int brushFileVersion = 230;     // fileVersion of a brush no file was read into

@@ -5,8 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "brush/_brush.h"
+#include "document/_DOCUMENT.h"
+#include "document/_seamless.h"
 #include "files/_options.h"
 #include "platform/_globalFUNC.h"
+#include "tools/_ctrlb.h"
+#include "tools/_ctrlu.h"
+#include "tools/_fraw.h"
+#include "tools/_liquify.h"
 #include "windows/_wnd.h"
 
 #include "render/_glwindow.h"
@@ -408,7 +415,15 @@ bool gpuUnsupportedFor(const _gpugateinputs& in) {
   if (in.smallBrushesOnCpu && in.nominalSize < 40 && !in.wet && !in.pickAreaFl) u = true;
   if (!in.brushGpuOn) u = true;
   if (in.gpuPaused) u = true;
+  if (!in.dabKindOnGpu) u = true;
   return u;
+}
+
+bool _mshaders::hasDabProgram(int brMode, bool bristles) {
+  // pending: true for the round, brush-tip and bristle dabs once their GPU programs draw them.
+  (void)brMode;
+  (void)bristles;
+  return false;
 }
 
 _gpugateinputs _mshaders::gatherGateInputs() {
@@ -419,8 +434,24 @@ _gpugateinputs _mshaders::gatherGateInputs() {
   in.computeAvailable = computeAvailable;
   in.smallBrushesOnCpu = opt.cpuSmallBrushes;
   in.gpuPaused = gpuPaused;
-  // pending: the document's seamless and symmetry state, the brush's kind, size, squeeze,
-  // clone, wet and GPU switches and the image tools join here as their owners arrive.
+  in.seamless = seaml.on != 0;
+  in.imageToolActive = (fraw && fraw->active) || liq.active || ctrlb.active || ctrlu.active;
+  if (doc) in.symmetryOn = doc[cd].mirrors[0].on != 0;
+  const _brush* b = brushf.validIndex(currentBrush) ? &brushf[size_t(currentBrush)] : nullptr;
+  if (b) {
+    in.cloneStamp = b->cloneOn;
+    in.bristleBrush = b->vorsOn;
+    in.bristleSqueezeX = b->squeezeX.max;
+    in.bristleSqueezeY = b->squeezeY.max;
+    in.squeezeControlsOn = b->numOfEnabledCtrl(brushSqueezeControlX) > 0 ||
+                           b->numOfEnabledCtrl(brushSqueezeControlY) > 0;
+    in.nominalSize = b->size.max;
+    in.wet = b->wet;
+    in.brushGpuOn = b->gpuOn;
+    in.dabKindOnGpu = hasDabProgram(b->brMode, b->vorsOn);
+  } else {
+    in.dabKindOnGpu = false;
+  }
   return in;
 }
 

@@ -72,10 +72,10 @@ struct _gpugateinputs {
   bool pickAreaFl = false;
   bool brushGpuOn = true;          // the brush's own GPU switch
   bool gpuPaused = false;
+  bool dabKindOnGpu = true;        // the brush's dab kind has a GPU writer
 };
 
-// Steps 1 to 9 of the support rule: true when the current brush, tool or dialog cannot paint on
-// the GPU.
+// True when the current brush, tool or dialog cannot paint on the GPU.
 bool gpuUnsupportedFor(const _gpugateinputs& in);
 
 class _mshaders {
@@ -165,10 +165,13 @@ class _mshaders {
   void readDataFromShaderToLdataf(bool force);
   void readDataFromShaderToRenderdata(bool force);
   void copyUnderlayerToTextures(int x1, int y1, int x2, int y2);
+  // True when a dab of this kind (1 round, 2 brush tip; bristles apart) can be drawn on the GPU.
+  static bool hasDabProgram(int brMode, bool bristles);
+  // What the support rule reads: the chosen tool, the current brush, the document, the options.
+  _gpugateinputs gatherGateInputs();
 
  private:
   void deleteWorkTextures();
-  _gpugateinputs gatherGateInputs();
   void onSupportChanged(bool nowUnsupported);
 };
 

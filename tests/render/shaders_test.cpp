@@ -5,6 +5,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "brush/_brush.h"
+#include "document/_DOCUMENT.h"
+#include "document/_seamless.h"
 #include "files/_options.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
@@ -183,6 +186,7 @@ TEST(GpuEngine, SupportRuleSendsToolsAndSmallBrushesToTheCpu) {
       {"clone stamp", [](_gpugateinputs& g) { g.cloneStamp = true; }, true},
       {"colour balance preview", [](_gpugateinputs& g) { g.imageToolActive = true; }, true},
       {"paused", [](_gpugateinputs& g) { g.gpuPaused = true; }, true},
+      {"dab kind without a GPU writer", [](_gpugateinputs& g) { g.dabKindOnGpu = false; }, true},
       {"brush GPU switch off", [](_gpugateinputs& g) { g.brushGpuOn = false; }, true},
       {"size 39, small on CPU",
        [](_gpugateinputs& g) { g.smallBrushesOnCpu = true, g.nominalSize = 39; }, true},
@@ -216,25 +220,60 @@ TEST(GpuEngine, SupportRuleSendsToolsAndSmallBrushesToTheCpu) {
   }
 }
 
-TEST(GpuEngine, SupportCheckFollowsTheChosenToolEachStep) {
+// The rule sees the brush the user chose and the document being painted, so a brush whose dab
+// kind is drawn on the CPU gets CPU positions (truncated for tips), never GPU ones.
+TEST(GpuEngine, SupportCheckReadsTheCurrentBrushAndDocument) {
+  doc = new _DOCUMENT[DOC_SLOTS];
+  cd = 1;
+  const int oldBrush = currentBrush;
+  brushf.emplace_back().init();
+  currentBrush = int(brushf.size()) - 1;
+  struct Case {
+    const char* what;
+    void (*set)(_brush&);
+    bool (*seen)(const _gpugateinputs&);
+  } cases[] = {
+      {"size", [](_brush& b) { b.size.max = 12; },
+       [](const _gpugateinputs& g) { return g.nominalSize == 12; }},
+      {"wet", [](_brush& b) { b.wet = true; }, [](const _gpugateinputs& g) { return g.wet; }},
+      {"clone stamp", [](_brush& b) { b.cloneOn = true; },
+       [](const _gpugateinputs& g) { return g.cloneStamp; }},
+      {"own GPU switch", [](_brush& b) { b.gpuOn = false; },
+       [](const _gpugateinputs& g) { return !g.brushGpuOn; }},
+      {"bristles", [](_brush& b) { b.vorsOn = true; },
+       [](const _gpugateinputs& g) { return g.bristleBrush; }},
+      {"squeeze control", [](_brush& b) { b.controls[brushSqueezeControlY].usePressure = true; },
+       [](const _gpugateinputs& g) { return g.squeezeControlsOn; }},
+      {"seamless", [](_brush&) { seaml.on = 1; }, [](const _gpugateinputs& g) { return g.seamless; }},
+      {"symmetry", [](_brush&) { doc[cd].mirrors[0].on = 1; },
+       [](const _gpugateinputs& g) { return g.symmetryOn; }},
+  };
   _mshaders e;
   e.supported = e.enabled = true;
-  const int oldMain = maintool;
-  maintool = 1;
-  e.cheackSupportFunc();
-  EXPECT_FALSE(e.unsupported);
-  maintool = 64;
-  e.cheackSupportFunc();
-  EXPECT_TRUE(e.unsupported);
-  EXPECT_FALSE(e.Enable(1));
-  maintool = 1;
-  e.cheackSupportFunc();
-  EXPECT_FALSE(e.unsupported);
-  EXPECT_TRUE(e.Enable(1));
-  e.gpuPaused = true;
-  e.cheackSupportFunc();
-  EXPECT_TRUE(e.unsupported);
-  maintool = oldMain;
+  for (const Case& c : cases) {
+    _brush& b = brushf[size_t(currentBrush)];
+    b = _brush();
+    b.init();
+    seaml.on = 0;
+    doc[cd].mirrors[0].on = 0;
+    EXPECT_FALSE(c.seen(e.gatherGateInputs())) << c.what << " before";
+    c.set(b);
+    EXPECT_TRUE(c.seen(e.gatherGateInputs())) << c.what;
+  }
+  // No dab kind has a GPU writer yet: every brush paints on the CPU while the canvas stays on it.
+  for (auto [mode, bristles] : {std::pair{1, false}, {2, false}, {1, true}}) {
+    _brush& b = brushf[size_t(currentBrush)];
+    b.brMode = mode, b.vorsOn = bristles;
+    e.cheackSupportFunc();
+    EXPECT_TRUE(e.unsupported) << mode << bristles;
+    EXPECT_FALSE(e.Enable(1)) << mode << bristles;
+    EXPECT_TRUE(e.Enable(0));
+  }
+  seaml.on = 0;
+  brushf.erase(brushf.size() - 1);
+  currentBrush = oldBrush;
+  delete[] doc;
+  doc = nullptr;
 }
 
 TEST(ShaderKit, MatricesComposeInCallOrder) {
