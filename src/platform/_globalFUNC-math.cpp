@@ -5,6 +5,21 @@
 
 #include "platform/_globalMATH.h"
 
+namespace {
+uint64_t uiRngState = 0x9E3779B97F4A7C15ull;
+}
+
+void uiSrand(uint32_t seed) { uiRngState = 0x2545F4914F6CDD1Dull ^ (uint64_t(seed) * 0xD1B54A32D192ED03ull); }
+
+int uiRand() {
+  // splitmix64: small, fast and of good quality for colours
+  uint64_t z = (uiRngState += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return int(z >> 33);
+}
+
 void ifm(float& v, float lo, float hi) {
   float c = std::min(hi, std::max(lo, v));
   if (c != v) v = c;

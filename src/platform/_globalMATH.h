@@ -92,6 +92,14 @@ bool pnpolyd2(int n, const _vec2d* pts, double x, double y);
 _vec2d getPointOfIntersection(const _vec2d& a1, const _vec2d& a2, const _vec2d& b1, const _vec2d& b2);
 bool isPraveeOtrezka(const _vec2d& a, const _vec2d& b, double x, double y);
 
+// ---- random numbers ----
+
+// The interface's own generator (0 .. 0x7fffffff), for start colours of swatches and folders.
+// Its state starts at a fixed value, so it is usable during static construction; start-up seeds it
+// from the clock and tests with a fixed number.
+int uiRand();
+void uiSrand(uint32_t seed);
+
 // ---- curves and interpolation ----
 
 _vec2d Bezier(const _vec2d& p0, const _vec2d& p1, const _vec2d& p2, const _vec2d& p3, double t, double minX);

@@ -30,6 +30,7 @@ void startParam() {
 
 static void stage0() {
   std::srand(unsigned(std::time(nullptr)));
+  uiSrand(uint32_t(std::time(nullptr)));
   MyTimer.start();
   GETProfilePath();
   installCrashHandler();

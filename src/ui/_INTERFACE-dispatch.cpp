@@ -481,7 +481,9 @@ void _INTERFACE::endOfMessage(int a0) {
     setMyCursor(cursors[tc]);
   }
   if (activeWnd == 36 && (keyDown(123) || keyDown(8))) {
-    // pending: only while the pointer is in the swatches list's rectangle
+    // A modified click stores into the swatch: the fill cursor says so.
+    if (const _sheet* s = sheetOf(36, 0); s && mouseInRect(s->x, s->y, s->w, s->h, 36))
+      setMyCursor(unsigned(cursors[9]));
   }
   if (activeWnd == 22 && palettePickFl &&
       mouseInRect(paletteRect[0], paletteRect[1], paletteRect[2], paletteRect[3], 22))

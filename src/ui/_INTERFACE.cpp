@@ -229,7 +229,9 @@ void _INTERFACE::init() {
   loadCursors();
   loadIcons();
   createTmpTexture();
-  // pending: brush-form and texture previews, the dynamics curve textures and the colour tools
+  makeTexturesForTexturef();
+  makeTexturesForBrforms();
+  // pending: the dynamics curve textures and the colour tools
 
   // The brush texture starts as the preview-layer image: 64 rows of 256 RGB pixels.
   delete[] texBitmap;
@@ -444,14 +446,6 @@ void _INTERFACE::wndEnableDisable(int window) {
 
 void _INTERFACE::marg_refreshAllMargs() {
   // pending: re-lays the six docking margins
-}
-
-void _INTERFACE::calcSheetsBtns() {
-  // pending: layer-list refresh and list scroll buttons
-}
-
-void _INTERFACE::calcAutoFoldsColors() {
-  // pending: folder colours every 0.1 s
 }
 
 void _INTERFACE::brushChange() {

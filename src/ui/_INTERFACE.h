@@ -85,7 +85,7 @@ class _INTERFACE {
   int32_t brushResize = 0;     // continuous brush resize: 1 grow, 2 shrink
   float listClickClock = 0;
   int32_t curbrprev = 0;
-  int32_t cursheetgroup = 0;
+  int32_t cursheetgroup = 0;  // current folder of the lists: of the entry or folder chosen last
   int32_t brform_activeitem = 0;
   int32_t brushesactivegroup = 0;
   uint8_t colorPicked = 0;
@@ -106,6 +106,17 @@ class _INTERFACE {
   _gradientmini sliderGradient;
   uint8_t qmaskColor[3] = {255, 0, 0};  // quick-mask overlay colour
   float qmaskOpacity = 0.5f;            // ... and its opacity
+
+  // ---- Lists (_sheet) ----
+  int32_t listScrolling = 2;       // 0 drag only, 1 drag and bars, 2 bars only (drag needs the hand key)
+  bool scrollBarsFl = true;        // scroll bars drawn and active
+  int32_t sheetIndex = 0;          // list captured by an arrow, the track or the thumb (toolArg: its window)
+  int32_t sheetControl = 0;        // captured control: 0 up arrow, 1 track, 2 down arrow
+  float sheetTimer = 0;            // repeat timer of a held track, seconds
+  float listPressY = 0;            // pointer y at the last left press inside a list
+  bool hierarchyGuidesFl = false;  // the layer list draws its folder guides
+  bool autoFolderColorsFl = false; // folders with equal colour tags get new colours
+  float autoFolderTimer = 0;
 
   // ---- Keyboard shortcuts ----
   int32_t keybPreset = 0;        // keyboard preset in use, 0..2
@@ -179,8 +190,20 @@ class _INTERFACE {
   // A closed panel opens on top, animated; an open one closes.
   void wndEnableDisable(int window);
   void marg_refreshAllMargs();
+  // ---- Lists (_INTERFACE-lists.cpp) ----
+  // Once per tick: the colour picker follows document and mask changes; a held arrow or track
+  // scrolls its list.
   void calcSheetsBtns();
+  // The layer list's folder guides for the row of `layer` (height h at y); x is not used, the
+  // guides start at the list's left edge.
+  void drawHierarchyGuides(float x, float y, float w, float h, int layer);
+  // Once per tick while the switch is on: every 0.1 s, a folder whose colour tag equals another
+  // folder's gets a new one.
   void calcAutoFoldsColors();
+  _rgba setFolderColorForAuto();
+  void makeTexturesForTexturef();
+  void makeTexturesForBrforms();
+  void startRenameTexture(int index);
   // Tells the brush panels that the brush being computed changed.
   void brushChange();
   // Makes brush `index` (clamped to the list) the current brush for the whole program.
@@ -193,6 +216,18 @@ class _INTERFACE {
 };
 
 extern _INTERFACE* irf;
+
+class _DOCUMENT;
+// One folder guide of a layer-list row, in list units.
+struct _guideline {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  _rgbaf colour;
+};
+// The guides drawHierarchyGuides draws for the row of `layer` (height h at y) of document d.
+std::vector<_guideline> hierarchyGuideLines(const _DOCUMENT& d, float y, float h, int layer);
+// Every folder of d whose colour tag equals another folder's (taken from the last down) gets an
+// automatic colour; true when one changed.
+bool recolourEqualFolderTags(_DOCUMENT& d);
 
 // The cursor calls (setMyCursor, setMyCursor_after, setMyCursor_after_complete).
 #include "platform/_cursor.h"

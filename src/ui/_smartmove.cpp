@@ -9,6 +9,7 @@
 #include "ui/_INTERFACE.h"
 #include "ui/_glow.h"
 #include "windows/_keyboard.h"
+#include "windows/_tools.h"
 #include "windows/_wnd.h"
 
 extern double FPSherz;
@@ -23,13 +24,23 @@ void _smartmove::set(float* v, float mn, float mx, int own, int horiz) {
   horizontal = horiz != 0;
 }
 
+void _smartmove::stop() {
+  active = false;
+  coasting = false;
+  // The release that ended the drag reached no window while the scroller ran, so the drag
+  // state ends here; the next pointer message finds the window under the pointer again.
+  if (tool == TOOL_LIST_COAST) {
+    tool = TOOL_OVER_WINDOW;
+    if (irf) irf->pressedFl = false;
+  }
+}
+
 void _smartmove::move(int type) {
   if (!active || !value) return;
   if (type == 4) {
     if (owner != -1 && wnd && irf &&
         !irf->mouseInRect(0, 0, wnd[owner].width, wnd[owner].height, owner)) {
-      active = false;
-      coasting = false;
+      stop();
       return;
     }
     type = 1;
@@ -60,7 +71,7 @@ void _smartmove::move(int type) {
       velocity *= friction;
       if (validOwner) wnd[owner].redraw = 1;
       stepTimer -= 0.008f;
-      if (std::fabs(velocity) < 0.3f) active = false, coasting = false;
+      if (std::fabs(velocity) < 0.3f) stop();
     }
   }
 }

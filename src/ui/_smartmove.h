@@ -17,4 +17,6 @@ class _smartmove {
   void set(float* value, float min, float max, int owner, int horizontal);
   // 4 on a left press, 1 on every active pointer move, 2 on the release, 0 every tick.
   void move(int type);
+  // Stops moving and coasting, and ends the drag-scroll state (74).
+  void stop();
 };

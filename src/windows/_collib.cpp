@@ -5,6 +5,19 @@
 
 #include "platform/_globalMATH.h"
 
+_swatches::_swatches() {
+  for (auto& c : rgb)
+    for (uint8_t& v : c) v = uint8_t(uiRand() % 255);
+}
+
+void _mlab::RGB2LAB_table(uint8_t*) {
+  // pending: converts through the Lab tables of the current variant; the bytes stay until then
+}
+
+void _mlab::LAB2RGB_table(uint8_t*) {
+  // pending: converts through the Lab tables of the current variant; the bytes stay until then
+}
+
 void _mlab::changeMaincolor(int from, int to) {
   // pending: converts the paint colours between RGB and Lab
 }

@@ -5,13 +5,20 @@
 
 struct _rgbaf;
 
+// The 100 stored colours of the swatches panel (window 36), kept with the workspace.
 class _swatches {
  public:
+  uint8_t rgb[100][3];  // r, g, b
   int current = 0;
+  // Random colours from the interface's own generator.
+  _swatches();
 };
 
 class _mlab {
  public:
+  // One pixel between RGB and the current Lab variant, in place, through the conversion tables.
+  void RGB2LAB_table(uint8_t* rgb);
+  void LAB2RGB_table(uint8_t* lab);
   void changeMaincolor(int from, int to);
   // Recolours a control colour with the interface colouring tool.
   void paintWnds(_rgbaf* colour);

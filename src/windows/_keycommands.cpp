@@ -199,6 +199,9 @@ void _keyboard::runCommand(int i, bool down) {
     case 98:
       if (down && !sameAsLast && irf) irf->wndEnableDisable(4);
       break;
+    case 103:
+      if (down && !sameAsLast && irf) irf->wndEnableDisable(36);
+      break;
     case 135:
       d->centerCanvasWindow();
       break;
@@ -215,7 +218,7 @@ void _keyboard::runCommand(int i, bool down) {
     // pending: 43 fill, 44 layer highlight, 45 picker, 46 new document window
     // pending: 48/49 adjustments, 50 duplicate, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
     // pending: 64 drag resize, 68, 70 and 72..79 tools and layer toggles
-    // pending: 81..83 and 85 tools and clear layer, 88/89 groups, 90..97 and 99..110 aids and panel switches
+    // pending: 81..83 and 85 tools and clear layer, 88/89 groups, 90..97, 99..102 and 104..110 aids and panel switches
     // pending: 112..116, 118..123, 125, 126, 129..134, 137..154, 158..163, 173, 174 their owners' commands
     default:
       break;

@@ -89,6 +89,7 @@ inline constexpr int TOOL_TEXTURE_DRAG = 91;
 inline constexpr int TOOL_TEXTURE_FOLDER_DRAG = 92;
 inline constexpr int TOOL_LIST_ENTRY_REST = 97;   // pointer rests on a draggable list entry
 inline constexpr int TOOL_LIST_SCROLL = 98;       // hand key held over a list
+inline constexpr int TOOL_LIST_BUTTON_HELD = 99;  // a list's arrow or track is held
 inline constexpr int TOOL_FORM_FOLDER_DRAG = 100;
 inline constexpr int TOOL_FORM_DRAG = 101;
 inline constexpr int TOOL_BRUSH_GROUP_TAB_DRAG = 111;

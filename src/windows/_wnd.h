@@ -12,6 +12,7 @@
 #include "ui/_colorpicker.h"
 #include "ui/_edit.h"
 #include "ui/_polzun.h"
+#include "ui/_sheet.h"
 
 class FTFont;
 
@@ -70,6 +71,7 @@ class _wnd {
   std::vector<_polzun> polzuns;
   std::vector<_edit> edits;
   std::vector<_colorpicker> pickers;  // the first is the window's colour picker
+  std::vector<_sheet> sheets;  // lists, by list index
   _editpolz editpolz;  // the numeric entry box a slider of this window opens over its value
 
   // ---- Animation ----
@@ -161,6 +163,10 @@ class _wnd {
   void createObj_Yesnocancel();
   void getMessage_Yesnocancel(unsigned msg);
   void drawObjects_Yesnocancel();
+  // The swatches panel: its title bar and the swatches list.
+  void createObj_Swatches();
+  void getMessage_Swatches(unsigned msg);
+  void drawObjects_Swatches();
   // About box, new-version notice and language chooser.
   void createObj_About();
   void getMessage_About(unsigned msg);

@@ -96,6 +96,23 @@ TEST_F(MenuDoc, FlipViewAndTheBlackAndWhiteView) {
   EXPECT_EQ(irf->greyscaleView, 0);
 }
 
+TEST_F(MenuDoc, TheSwatchesPanelOpensAndClosesFromTheViewMenuAndItsShortcut) {
+  build("*A");
+  Menus u({32, 36});
+  u.choose(32, VIEW_SWATCHES);
+  EXPECT_TRUE(wnd[36].visible);
+  EXPECT_EQ(wnd[36].sheets.size(), 1u) << "the panel holds the swatches list";
+  u.choose(32, VIEW_SWATCHES);
+  EXPECT_FALSE(wnd[36].visible);
+  _keyboard keys;
+  keys.runCommand(103, true);
+  EXPECT_TRUE(wnd[36].visible);
+  keys.runCommand(103, false);
+  EXPECT_TRUE(wnd[36].visible) << "the release does not switch it back";
+  keys.runCommand(103, true);
+  EXPECT_FALSE(wnd[36].visible);
+}
+
 TEST_F(MenuDoc, PlaceImagesAddsALayerPerFileAndNamesTheOneThatFailed) {
   build("*A");
   tstest::TempDir dir;

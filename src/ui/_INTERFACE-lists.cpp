@@ -1,0 +1,174 @@
+// What the interface does for its lists outside a list's own messages: the per-tick service of
+// held arrows and tracks, the layer list's folder guides and automatic folder colours, and the
+// preview textures and renaming of the library lists.
+#include <algorithm>
+#include <cmath>
+
+#include "document/_DOCUMENT.h"
+#include "platform/_fps.h"
+#include "platform/_wacom.h"
+#include "platform/maincode.h"
+#include "render/_draw.h"
+#include "ui/_INTERFACE.h"
+#include "ui/_sheet.h"
+#include "windows/_wnd.h"
+
+extern int cd;
+
+namespace {
+
+constexpr uint32_t kDefaultTag = 0xFFB4B4B4u;  // the grey a new folder gets
+
+void dirty(int w) {
+  if (wnd && w >= 0 && w < 80) wnd[w].redraw = 1;
+}
+
+_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS) ? &doc[cd] : nullptr; }
+
+_rgbaf tagColour(uint32_t tag) {
+  if (tag == kDefaultTag) return themeColour(WHITE);
+  return _rgbaf{float(tag & 255) / 255, float((tag >> 8) & 255) / 255, float((tag >> 16) & 255) / 255,
+                float((tag >> 24) & 255) / 255};
+}
+
+uint32_t packTag(_rgba c) {
+  return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
+}
+
+}  // namespace
+
+// ---- Per tick ----
+
+void _INTERFACE::calcSheetsBtns() {
+  // The colour picker shows the mask look of a mask layer: follow document and layer changes.
+  static int prevDoc = -2;
+  static bool prevMask = false;
+  if (_DOCUMENT* d = currentDoc(); d && d->layers && d->CL >= 0 && d->CL < LAYER_SLOTS) {
+    const bool mask = d->layers[d->CL].mask != 0;
+    if (prevDoc != -2 && (cd != prevDoc || mask != prevMask)) dirty(4);
+    prevDoc = cd, prevMask = mask;
+  }
+
+  if (tool != TOOL_LIST_BUTTON_HELD) return;
+  _sheet* s = sheetOf(toolArg, sheetIndex);
+  if (!s) {
+    pressedFl = false;
+    tool = TOOL_OVER_WINDOW;
+    return;
+  }
+  if (!(wacom && (wacom->buttonDown.load() & 1))) {
+    s->up.pressed = s->up.hover = s->down.pressed = s->down.hover = false;
+    dirty(toolArg);
+    pressedFl = false;
+    tool = TOOL_OVER_WINDOW;
+    return;
+  }
+  // An arrow scrolls half the content a second; the track pages every 0.15 s.
+  const float d = 0.5f * s->contentHeight * float(FPSherz);
+  if (sheetControl == 2) {
+    s->offset -= d;
+  } else if (sheetControl == 0) {
+    s->offset += d;
+  } else if (sheetControl == 1) {
+    offsetX = int32_t(std::trunc(s->x)), offsetY = int32_t(std::trunc(s->y));
+    sheetTimer += float(FPSherz);
+    if (sheetTimer > 0.15f) {
+      sheetTimer = 0;
+      const _sheetbar& b = s->bar;
+      const float below = b.thumbY + b.thumbH;
+      if (mouseInRect(s->w - b.u, 0, b.u, b.thumbY, toolArg))
+        s->offset += s->h;
+      else if (mouseInRect(s->w - b.u, below, b.u, s->h - below, toolArg))
+        s->offset -= s->h;
+    }
+    offsetX = offsetY = 0;
+  }
+  s->clampOffset();
+  dirty(toolArg);
+}
+
+// ---- Layer list helpers ----
+
+std::vector<_guideline> hierarchyGuideLines(const _DOCUMENT& d, float y, float h, int layer) {
+  std::vector<_guideline> out;
+  if (!d.layers || layer < 0 || layer >= LAYER_SLOTS || h <= 0) return out;
+  const float q = 40 / h;
+  const float base = q > 1 ? q * 5 + 18 : q * 17 + 5;
+  const float pitch = h * 13 / 40;
+  const _layer& row = d.layers[layer];
+  int k = 0;
+  for (int pos = d.numOflayers - 1; pos > row.arrange; pos--) {
+    const int slot = d.findId(pos);
+    if (slot < 0 || slot >= LAYER_SLOTS || !d.layers[slot].folder || !d.layerInFolder(layer, slot)) continue;
+    const float gx = base + pitch * float(k + 1);
+    out.push_back({gx, y, gx, y + h, tagColour(d.layers[slot].colorTag)});
+    k++;
+  }
+  if (row.folder && row.folderOpen) {
+    const float gx = base + pitch * float(k + 1);
+    const _rgbaf c = tagColour(row.colorTag);
+    out.push_back({gx, y + h / 2, gx, y + h, c});
+    out.push_back({gx, y + h / 2, gx + 5, y + h / 2, c});
+  }
+  return out;
+}
+
+void _INTERFACE::drawHierarchyGuides(float, float y, float, float h, int layer) {
+  const _DOCUMENT* d = currentDoc();
+  if (!hierarchyGuidesFl || !d) return;
+  for (const _guideline& g : hierarchyGuideLines(*d, y, h, layer))
+    drawRectSimple(g.x1, g.y1, std::max(1.0f, g.x2 - g.x1), std::max(1.0f, g.y2 - g.y1), g.colour, 0, 0);
+}
+
+bool recolourEqualFolderTags(_DOCUMENT& d) {
+  if (!d.layers || !irf) return false;
+  std::vector<int> folders;
+  for (int pos = 0; pos < d.numOflayers; pos++) {
+    const int slot = d.findId(pos);
+    if (slot >= 0 && slot < LAYER_SLOTS && d.layers[slot].folder) folders.push_back(slot);
+  }
+  bool changed = false;
+  const int n = int(folders.size());
+  for (int j = 0; j < n; j++)
+    for (int i = n - 1; i >= 0; i--) {
+      if (i == j) continue;
+      _layer& fi = d.layers[folders[size_t(i)]];
+      if (fi.colorTag != d.layers[folders[size_t(j)]].colorTag) continue;
+      fi.colorTag = packTag(irf->setFolderColorForAuto());
+      changed = true;
+    }
+  return changed;
+}
+
+void _INTERFACE::calcAutoFoldsColors() {
+  if (!autoFolderColorsFl) return;
+  autoFolderTimer += float(FPSherz);
+  if (autoFolderTimer < 0.1f) return;
+  autoFolderTimer = 0;
+  if (_DOCUMENT* d = currentDoc(); d && recolourEqualFolderTags(*d)) dirty(9);
+}
+
+_rgba _INTERFACE::setFolderColorForAuto() {
+  _hsb hsb;
+  hsb.h = float(uiRand() % 360);
+  hsb.s = 0.75f;
+  hsb.b = float(uiRand() % 100 + 150) / 255.0f;
+  _rgba c;
+  HSV2RGB(c, hsb);
+  c.a = 255;
+  return c;
+}
+
+// ---- Library lists ----
+
+void _INTERFACE::makeTexturesForTexturef() {
+  // pending: the GL texture of every library texture (_texture::makeTexture) once textures load
+}
+
+void _INTERFACE::makeTexturesForBrforms() {
+  // pending: a 64 x 64 preview of every brush form once the forms and their scaling load
+}
+
+void _INTERFACE::startRenameTexture(int) {
+  // pending: places the Textures window's field over the chosen texture's name and starts typing
+}
