@@ -15,9 +15,6 @@
 
 namespace {
 
-inline void emptyStrokePixel(uint16_t* s) { s[0] = 0, s[1] = 1, s[2] = 0, s[3] = 0; }
-inline bool untouched(const uint16_t* s) { return s[0] == 0 && s[1] == 1 && s[2] == 0 && s[3] == 0; }
-
 // Tile range (inclusive) of the grid that covers canvas rectangle [x1, x2) x [y1, y2).
 struct TileRange {
   int tx1, ty1, tx2, ty2;
@@ -27,8 +24,6 @@ TileRange tilesOf(const _layer& l, int x1, int y1, int x2, int y2) {
   return {clampT((x1 + l.xoffset) >> TILE_SHIFT), clampT((y1 + l.yoffset) >> TILE_SHIFT),
           clampT((x2 - 1 + l.xoffset) >> TILE_SHIFT), clampT((y2 - 1 + l.yoffset) >> TILE_SHIFT)};
 }
-
-inline void resetRect(int32_t* r) { r[0] = 20000, r[1] = 20000, r[2] = -20000, r[3] = -20000; }
 
 // The layer tiles a merge of canvas rectangle [x1, x2) x [y1, y2) visits, in row order: with
 // `cells`, those under the cells that meet the rectangle; without, every tile of it.
@@ -147,7 +142,7 @@ inline void mergeDry(const StrokeRule& m, const uint16_t* s, float g, uint8_t* p
 // colour first. An alpha-locked layer keeps its alpha.
 inline void mergeWet(bool locked, const uint16_t* s, const uint8_t* sv, uint8_t* p) {
   uint8_t d[4];
-  if (untouched(s)) {
+  if (strokePixelUntouched(s)) {
     d[0] = p[0], d[1] = p[1], d[2] = p[2], d[3] = p[3];
   } else {
     for (int c = 0; c < 4; c++) d[c] = uint8_t(int(s[c] * 0.00389105f + 0.5f));
@@ -176,7 +171,7 @@ void mergeWetSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn
         emptyStrokePixel(s);
         continue;
       }
-      if (!tile.data && untouched(s)) {
+      if (!tile.data && strokePixelUntouched(s)) {
         emptyStrokePixel(s);
         continue;
       }
@@ -232,9 +227,9 @@ void _mazok::mlayerToClayer() {
   }
   auto clearRects = [&]() {
     for (int k = 0; k < 2; k++) {
-      resetRect(mazok[k].strokeRect);
-      resetRect(mazok[k].dabRect);
-      resetRect(mazok[k].prevDabRect);
+      emptyRect(mazok[k].strokeRect);
+      emptyRect(mazok[k].dabRect);
+      emptyRect(mazok[k].prevDabRect);
       mazok[k].touched.clear();
     }
   };

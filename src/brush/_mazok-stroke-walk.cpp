@@ -32,7 +32,7 @@ void clampSample(_point& p, const _point* before, int w, int h) {
 }  // namespace
 
 void _mazok::startDraw() {
-  mtry.addToStr("startDraw");
+  Crumb crumb("startDraw");
   refreshEnv();
   // pending: during action playback the script's accumulated time paces the steps
   // pending: seamless painting resets its dirty rectangle here
@@ -42,7 +42,6 @@ void _mazok::startDraw() {
   bezierDraw(layer);
   if (env.fromView && doc && cd >= 0) doc[cd].canvas.strokeOptimize.count += dabsThisStep;
   // pending: the GPU engine marks the tiles the new dabs touched (calcDots)
-  mtry.popBack();
 }
 
 void _mazok::bezierDraw(int layer) {

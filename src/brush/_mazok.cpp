@@ -213,7 +213,8 @@ void _mazok::calculatePuts(float x, float y) {
     to[2] = std::max(to[2], r[2]);
     to[3] = std::max(to[3], r[3]);
   };
-  int32_t docRect[4] = {20000, 20000, -20000, -20000};
+  int32_t docRect[4];
+  emptyRect(docRect);
   if (env.fromView && doc && cd >= 0) {
     _canvas& v = doc[cd].canvas;
     docRect[0] = v.docPutx1, docRect[1] = v.docPuty1, docRect[2] = v.docPutx2, docRect[3] = v.docPuty2;

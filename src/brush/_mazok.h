@@ -138,9 +138,9 @@ class _mazok {
   std::atomic<int64_t> publishedTop{0};
   int64_t cursor = 0;                 // first sample of the next segment to draw
   std::atomic<uint8_t> active{0};     // bit 0: the stroke is held
-  int32_t strokeRect[4] = {20000, 20000, -20000, -20000};
-  int32_t dabRect[4] = {20000, 20000, -20000, -20000};
-  int32_t prevDabRect[4] = {20000, 20000, -20000, -20000};
+  int32_t strokeRect[4] = {EMPTY_RECT_LOW, EMPTY_RECT_LOW, EMPTY_RECT_HIGH, EMPTY_RECT_HIGH};
+  int32_t dabRect[4] = {EMPTY_RECT_LOW, EMPTY_RECT_LOW, EMPTY_RECT_HIGH, EMPTY_RECT_HIGH};
+  int32_t prevDabRect[4] = {EMPTY_RECT_LOW, EMPTY_RECT_LOW, EMPTY_RECT_HIGH, EMPTY_RECT_HIGH};
   _strokecells touched;               // the cells the dabs inside strokeRect reached
   int32_t maxStepsPerCall = 50;
   float resumeStep = 0;

@@ -39,7 +39,7 @@ bool hybridMode(const _DOCUMENT&) { return false; }
 
 void _DOCUMENT::makeRenderData() {
   if (!layers || !renderData || !underlayer) return;
-  mtry.addToStr("makeRenderData");
+  Crumb crumb("makeRenderData");
   _canvas& c = canvas;
   const int W = c.width, H = c.height;
   c.docPutx1 = std::clamp(c.docPutx1, 0, W), c.docPutx2 = std::clamp(c.docPutx2, 0, W);
@@ -110,15 +110,13 @@ void _DOCUMENT::makeRenderData() {
   runCompositeSteps();
   cgathering = 0;
   clearNoCover();
-  mtry.popBack();
 }
 
 void _DOCUMENT::addLayer(int slot) {
   if (slot < 0 || slot >= LAYER_SLOTS || !layers || !renderData) return;
-  mtry.addToStr("addLayer");
+  Crumb crumb("addLayer");
   addLayerSteps(slot);
   if (!cgathering) runCompositeSteps();
-  mtry.popBack();
 }
 
 void _DOCUMENT::addLayerSteps(int slot) {
@@ -440,8 +438,7 @@ void _DOCUMENT::paintedRow(const _compositejob& j, size_t pi, const uint8_t* s, 
       g = j.preserve ? alpha : q[3] / 255.f * W;
       for (int ch = 0; ch < 3; ch++) col[ch] = j.selOn ? uint8_t(int(q[ch] * sel + col[ch] * (1 - sel))) : q[ch];
     } else if (j.dilution) {
-      bool untouched = st[0] == 0 && st[1] == 1 && st[2] == 0 && st[3] == 0;
-      if (!untouched) {
+      if (!strokePixelUntouched(st)) {
         g = j.preserve ? alpha : st[3] / 65535.f * W;
         if (j.selOn) {
           if (sel != 0) {

@@ -244,9 +244,9 @@ void _DOCUMENT::applyDocSetRecord(const int32_t* v, bool undo) {
 }
 
 void _ctrlz::change_DocSet(int r, bool undo) {
-  if (!buf || r < 0 || r >= CTRLZ_RECORDS || !doc || docIndex < 0 || docIndex >= DOC_SLOTS) return;
-  _DOCUMENT& d = doc[docIndex];
-  if (&d.undoHistory != this || !d.layers) return;
+  _DOCUMENT* owner = docOf(this);
+  if (!buf || r < 0 || r >= CTRLZ_RECORDS || !owner || !owner->layers) return;
+  _DOCUMENT& d = *owner;
   _ctrlzbuf& b = buf[r];
   // the converted pixels first, then the settings they belong to
   removeBufBundle(r, undo);

@@ -240,7 +240,7 @@ bool _DOCUMENT::findOpt(int slot, int c, int r, int top) {
 
 void _DOCUMENT::makeUnderLayerFl(int slot, uint8_t* buffer, bool full) {
   if (slot < 0 || slot >= LAYER_SLOTS || !layers || !underlayer) return;
-  mtry.addToStr("makeUnderLayerFl");
+  Crumb crumb("makeUnderLayerFl");
   try {
     _layer& l = layers[slot];
     // A group at the very bottom has no layer below it to capture its backdrop, and its buffer
@@ -252,14 +252,12 @@ void _DOCUMENT::makeUnderLayerFl(int slot, uint8_t* buffer, bool full) {
     }
     if (!l.visible || l.folder || insideHiddenFolder(slot)) {
       makeUnderLayerAfter(slot, buffer, full);
-      mtry.popBack();
       return;
     }
     if (l.clipping) {
       int base = clipFind(slot);
       if (base >= 0 && !layers[base].visible) {
         makeUnderLayerAfterOnlySt(slot, buffer, full);
-        mtry.popBack();
         return;
       }
     }
@@ -267,7 +265,6 @@ void _DOCUMENT::makeUnderLayerFl(int slot, uint8_t* buffer, bool full) {
     float h = layerWeight(slot);
     if (h == 0 || h < 0.00001f) {
       makeUnderLayerAfter(slot, buffer, full);
-      mtry.popBack();
       return;
     }
     calculateClips();
@@ -286,13 +283,11 @@ void _DOCUMENT::makeUnderLayerFl(int slot, uint8_t* buffer, bool full) {
     // A mask whose group did not fit the cache is not applied rather than drawn as a picture.
     if (l.mask && maskE < 0) {
       makeUnderLayerAfter(slot, buffer, full);
-      mtry.popBack();
       return;
     }
     bool simple = clipE < 0 && maskE < 0 && l.blendMode == 0;
     if (l.boundsEmpty()) {
       makeUnderLayerAfter(slot, buffer, full);
-      mtry.popBack();
       return;
     }
     if (full) {
@@ -340,7 +335,6 @@ void _DOCUMENT::makeUnderLayerFl(int slot, uint8_t* buffer, bool full) {
   } catch (...) {
     mtry.myCatch("makeUnderLayer");
   }
-  mtry.popBack();
 }
 
 void _DOCUMENT::makeUnderLayer_coreTHREAD(int worker) {
@@ -407,7 +401,7 @@ void _DOCUMENT::captureBackdrop(uint8_t* entry, const uint8_t* buffer, bool full
 }
 
 void _DOCUMENT::makeUnderLayerAfter(int slot, uint8_t* buffer, bool full) {
-  mtry.addToStr("makeUnderLayerAfter");
+  Crumb crumb("makeUnderLayerAfter");
   calculateClips();
   if (buffer && layers) {
     int x1 = 0, y1 = 0, x2 = canvas.width, y2 = canvas.height;
@@ -422,11 +416,10 @@ void _DOCUMENT::makeUnderLayerAfter(int slot, uint8_t* buffer, bool full) {
       }
   }
   makeUnderLayerAfterOnlySt(slot, buffer, full);
-  mtry.popBack();
 }
 
 void _DOCUMENT::makeUnderLayerAfterOnlySt(int slot, uint8_t* buffer, bool full) {
-  mtry.addToStr("makeUnderLayerAfterOnlySt");
+  Crumb crumb("makeUnderLayerAfterOnlySt");
   calculateClips();
   if (buffer && layers && slot >= 0 && slot < LAYER_SLOTS) {
     int next = findId(layers[slot].arrange + 1);
@@ -435,7 +428,6 @@ void _DOCUMENT::makeUnderLayerAfterOnlySt(int slot, uint8_t* buffer, bool full) 
         if (compositeCache[i].baseSlot == next) captureBackdrop(compositeCache[i].buffer, buffer, full);
     }
   }
-  mtry.popBack();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,7 +472,7 @@ void _DOCUMENT::splitUnderLayer() {
     splitPending = 0;
     return;
   }
-  mtry.addToStr("splitUnderLayer");
+  Crumb crumb("splitUnderLayer");
   int b = splitPosition();
   disableOpt();
   int budget = b - splitNext >= 11 ? 20 : 1;
@@ -519,7 +511,6 @@ void _DOCUMENT::splitUnderLayer() {
   }
   // pending: marks the Navigator, Layers and Reference panels (windows 8, 9, 37) for redraw.
   clearNoCover();
-  mtry.popBack();
 }
 
 void _DOCUMENT::setChangeLayerRect(int fromSlot, int toSlot) {

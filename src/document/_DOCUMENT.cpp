@@ -221,12 +221,7 @@ void _DOCUMENT::clearLdataf() {
   const uint64_t w = uint64_t(canvas.width);
   forCanvasRows(*this, [buf, w](int y0, int y1) {
     uint16_t* p = buf + uint64_t(y0) * w * 4;
-    for (uint64_t i = 0, n = uint64_t(y1 - y0) * w; i < n; i++, p += 4) {
-      p[0] = 0;
-      p[1] = 1;
-      p[2] = 0;
-      p[3] = 0;
-    }
+    for (uint64_t i = 0, n = uint64_t(y1 - y0) * w; i < n; i++, p += 4) emptyStrokePixel(p);
   });
 }
 
@@ -360,6 +355,24 @@ _DOCUMENT* docOfLayer(const _layer* l) {
     const _layer* base = doc[i].layers;
     if (base && l >= base && l < base + LAYER_SLOTS) return &doc[i];
   }
+  return nullptr;
+}
+
+_DOCUMENT* docOf(const _canvas* v) {
+  for (int i = 0; doc && v && i < DOC_SLOTS; i++)
+    if (&doc[i].canvas == v) return &doc[i];
+  return nullptr;
+}
+
+_DOCUMENT* docOf(const _ctrlz* h) {
+  if (!doc || !h || h->docIndex < 0 || h->docIndex >= DOC_SLOTS) return nullptr;
+  _DOCUMENT& d = doc[h->docIndex];
+  return &d.undoHistory == h ? &d : nullptr;
+}
+
+_DOCUMENT* docOf(const _lbundle* b) {
+  for (int i = 0; doc && b && i < DOC_SLOTS; i++)
+    if (&doc[i].lbundle == b) return &doc[i];
   return nullptr;
 }
 

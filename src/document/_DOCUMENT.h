@@ -27,6 +27,11 @@ inline constexpr int DOC_SLOTS = 11;      // slot 0 the mixing pad, 1..9 documen
 inline constexpr int LAYER_SLOTS = 300;   // slot 299 belongs to the quick mask
 inline constexpr int COMPOSITE_CACHE = 120;
 
+// A pixel of the stroke buffer (ldataf) that no dab has touched: the words 0, 1, 0, 0. The 1 in
+// the second word tells it apart from a dab that left colour 0 and alpha 0.
+inline void emptyStrokePixel(uint16_t* s) { s[0] = 0, s[1] = 1, s[2] = 0, s[3] = 0; }
+inline bool strokePixelUntouched(const uint16_t* s) { return s[0] == 0 && s[1] == 1 && s[2] == 0 && s[3] == 0; }
+
 // One cached group backdrop of the compositor.
 // Parameters of a compositing job (0, 1 or 7), filled on the main thread before the workers run;
 // workers only read them, so each one blends with the modes given here.
@@ -399,8 +404,12 @@ bool changeDocMem();
 // A layer slot of a document that has its layers array.
 inline bool validSlot(const _DOCUMENT& d, int s) { return d.layers && s >= 0 && s < LAYER_SLOTS; }
 inline bool validSlot(const _DOCUMENT* d, int s) { return d && validSlot(*d, s); }
-// The document whose layers array holds l, or null.
+// The document that owns a layer, view, undo history or layer bundle, or null when the table
+// holds none (a record standing on its own, or a document torn down out of the table).
 _DOCUMENT* docOfLayer(const _layer* l);
+_DOCUMENT* docOf(const _canvas* v);
+_DOCUMENT* docOf(const _ctrlz* h);
+_DOCUMENT* docOf(const _lbundle* b);
 // Tells the user that memory ran out.
 void reportNotEnoughMemory();
 // Tests: the n-th next allocation of a canvas buffer fails as if memory ran out (0 none).

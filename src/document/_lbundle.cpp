@@ -8,12 +8,7 @@
 #include "render/_shaders.h"
 #include "windows/_wnd.h"
 
-_DOCUMENT* _lbundle::owner() const {
-  if (!doc) return nullptr;
-  for (int i = 0; i < DOC_SLOTS; i++)
-    if (&doc[i].lbundle == this) return &doc[i];
-  return nullptr;
-}
+_DOCUMENT* _lbundle::owner() const { return docOf(this); }
 
 int _lbundle::cnum() {
   if (arr.empty()) {

@@ -14,7 +14,7 @@
 #include "recording/_script.h"
 
 void _startfileopen::start() {
-  mtry.addToStr("_startfileopen::start");
+  Crumb crumb("_startfileopen::start");
   // The first file named on the command line replaces the untouched start-up document; the rest
   // open one by one from the main loop.
   if (!pending && macTakeQueuedFile(path)) pending = 1;
@@ -24,27 +24,17 @@ void _startfileopen::start() {
     if (cd == 2 && doc[1].layers) doc[1].closeDoc(1, true);
   }
   pending = 0;
-  mtry.popBack();
 }
 
 void _startfileopen::openFile() {
-  mtry.addToStr("_startfileopen::openFile");
-  if (!doc || path.empty() || (script && script->deny())) {
-    mtry.popBack();
-    return;
-  }
+  Crumb crumb("_startfileopen::openFile");
+  if (!doc || path.empty() || (script && script->deny())) return;
   leaveQuickMask();
   // With every slot taken a file that needs a new document is refused, never loaded over the
   // current one.
-  if (!loadTargetsCurrentDoc() && tooManyDocuments()) {
-    mtry.popBack();
-    return;
-  }
+  if (!loadTargetsCurrentDoc() && tooManyDocuments()) return;
   _DOCUMENT* d = &doc[cd];
-  if (!loadPicture(path.c_str(), d->layers ? &d->layers[d->CL] : nullptr, true)) {
-    mtry.popBack();
-    return;
-  }
+  if (!loadPicture(path.c_str(), d->layers ? &d->layers[d->CL] : nullptr, true)) return;
   d = &doc[cd];
   d->name = getFilenameFromPath(path);
   d->path = path;
@@ -53,5 +43,4 @@ void _startfileopen::openFile() {
   markOpenedDocumentWindows();
   std::fprintf(stderr, "Tessaro Studio: opened %s in document %d (%d x %d)\n", wstringToString(d->name).c_str(),
                cd, d->canvas.docWidth, d->canvas.docHeight);
-  mtry.popBack();
 }

@@ -15,12 +15,11 @@ void step(bool back) {
   // pending: the action recorder steps back or forward with the document (_script::undo/redo)
   if (d.splitPending) return;
   _ctrlz& h = d.undoHistory;
-  mtry.addToStr(back ? "ctrlz" : "ctrly");
+  Crumb crumb(back ? "ctrlz" : "ctrly");
   if (back)
     h.undo(h.num - 1, true);
   else
     h.undo(h.num, false);
-  mtry.popBack();
   // pending: tells the document's time-lapse recorder that a frame is due
 }
 

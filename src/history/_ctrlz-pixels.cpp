@@ -12,12 +12,6 @@
 
 namespace {
 
-_DOCUMENT* ownerOf(const _ctrlz& h) {
-  if (!doc || h.docIndex < 0 || h.docIndex >= DOC_SLOTS) return nullptr;
-  _DOCUMENT& d = doc[h.docIndex];
-  return &d.undoHistory == &h ? &d : nullptr;
-}
-
 _layer* slotOf(_DOCUMENT* d, int s) {
   if (!d || !d->layers || s < 0 || s >= LAYER_SLOTS) return nullptr;
   return &d->layers[s];
@@ -94,7 +88,7 @@ void _ctrlz::makeBuf(int x1, int y1, int x2, int y2, int kind, int slot) {
   Crumb trail("makeBuf");
   standart();
   if (num < 0 || num >= CTRLZ_RECORDS) return;
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   _ctrlzbuf& b = buf[num];
   b.reset();
   b.x1 = x1, b.y1 = y1, b.x2 = x2, b.y2 = y2;
@@ -108,7 +102,7 @@ void _ctrlz::addBuf(int t, bool before) {
   if (!buf || num < 1 || num > CTRLZ_RECORDS || t < 0 || t >= TILE_COUNT) return;
   _ctrlzbuf& b = buf[num - 1];
   if (b.empty()) return;
-  _layer* l = slotOf(ownerOf(*this), b.slot);
+  _layer* l = slotOf(docOf(this), b.slot);
   if (!l) return;
   // makers that keep their own before-copies fill tilesA and tileList themselves
   b.count = int32_t(b.tileList.size());
@@ -135,7 +129,7 @@ void _ctrlz::removeBuf(int r, bool undo) {
   Crumb trail("removeBuf");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[r];
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   _layer* l = slotOf(d, b.slot);
   if (!l) return;
   const std::vector<_tile>& src = undo ? b.tilesA : b.tilesB;
@@ -156,7 +150,7 @@ void _ctrlz::removeBuf(int r, bool undo) {
 
 void _ctrlz::restorePixels(int r, bool undo) {
   _ctrlzbuf& b = buf[r];
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   _layer* l = slotOf(d, b.slot);
   if (!l) return;
   switch (b.type) {
@@ -224,7 +218,7 @@ void _ctrlz::addBufBundle(bool before) {
   Crumb trail("addBufBundle");
   if (!buf || num < 1 || num > CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[num - 1];
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   if (b.empty() || !d || b.ints.empty()) return;
   size_t n = size_t(std::max(b.ints[0], 0));
   if (b.ints.size() < n + 1) return;
@@ -263,7 +257,7 @@ void _ctrlz::removeBufBundle(int r, bool undo) {
   Crumb trail("removeBufBundle");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[r];
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   if (!d || !d->layers || b.ints.empty()) return;
   size_t n = size_t(std::max(b.ints[0], 0));
   if (b.ints.size() < n + 1) return;
@@ -294,7 +288,7 @@ void _ctrlz::removeBufBundle(int r, bool undo) {
 
 void _ctrlz::restoreBundle(int r, bool undo) {
   _ctrlzbuf& b = buf[r];
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   if (!d) return;
   removeBufBundle(r, undo);
   switch (b.type) {
@@ -320,7 +314,7 @@ void _ctrlz::selection(int aS, int aE, const uint8_t* after, int bS, int bE, con
   Crumb trail("selection");
   if (!standart()) return;
   if (num < 0 || num >= CTRLZ_RECORDS) return;
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   int64_t wh = d ? int64_t(d->canvas.width) * int64_t(d->canvas.height) : 0;
   auto valid = [wh](int s, int e) { return s >= 0 && e >= s && e <= wh; };
   _ctrlzbuf& b = buf[num];
@@ -343,7 +337,7 @@ void _ctrlz::selection(int aS, int aE, const uint8_t* after, int bS, int bE, con
 
 void _ctrlz::restoreSelection(int r, bool undo) {
   _ctrlzbuf& b = buf[r];
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   if (!d) return;
   int64_t wh = int64_t(d->canvas.width) * int64_t(d->canvas.height);
   int64_t lenA = b.par3 >= 0 && b.par1 >= b.par3 ? int64_t(b.par1) - b.par3 : 0;

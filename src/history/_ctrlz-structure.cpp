@@ -13,10 +13,10 @@
 
 namespace {
 
+// Structure steps rebuild the layer stack, so a document whose layers are released has none.
 _DOCUMENT* ownerOf(const _ctrlz& h) {
-  if (!doc || h.docIndex < 0 || h.docIndex >= DOC_SLOTS) return nullptr;
-  _DOCUMENT& d = doc[h.docIndex];
-  return &d.undoHistory == &h && d.layers ? &d : nullptr;
+  _DOCUMENT* d = docOf(&h);
+  return d && d->layers ? d : nullptr;
 }
 
 void markLayersPanel() {

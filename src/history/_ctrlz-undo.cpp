@@ -8,25 +8,15 @@
 #include "render/_shaders.h"
 #include "windows/_wnd.h"
 
-namespace {
-
-_DOCUMENT* ownerOf(const _ctrlz& h) {
-  if (!doc || h.docIndex < 0 || h.docIndex >= DOC_SLOTS) return nullptr;
-  _DOCUMENT& d = doc[h.docIndex];
-  return &d.undoHistory == &h ? &d : nullptr;
-}
-
-}  // namespace
-
 void _ctrlz::undo(int i, bool und) {
   if (!buf || i < 0 || i >= CTRLZ_RECORDS) return;
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   if (!d) return;
   if (d->canvas.strokeActive.load() != 0) return;
   if (i < first || i > top || buf[i].empty()) return;
 
   mthr.savepsd.waitForUndo(i, docIndex);
-  mtry.addToStr("undo");
+  Crumb crumb("undo");
   // either way the picture is no longer the one last saved
   d->markModified();
   _ctrlzbuf& b = buf[i];
@@ -217,7 +207,6 @@ void _ctrlz::undo(int i, bool und) {
     }
   } catch (...) {
     mtry.addToStrInt("ctrlz-buf[nm].type", b.type, true);
-    mtry.popBack();
     throw;
   }
 
@@ -236,5 +225,4 @@ void _ctrlz::undo(int i, bool und) {
     d->layers[d->CL].makePreviewTexture();
     shad.layerUploadsOn = was;
   }
-  mtry.popBack();
 }

@@ -143,14 +143,6 @@ void _ctrlzbuf::reset() {
 
 namespace {
 
-// The document that owns history h, or null when the table does not hold it (a history on its
-// own, or a document being torn down out of the table).
-_DOCUMENT* ownerOf(const _ctrlz& h) {
-  if (!doc || h.docIndex < 0 || h.docIndex >= DOC_SLOTS) return nullptr;
-  _DOCUMENT& d = doc[h.docIndex];
-  return &d.undoHistory == &h ? &d : nullptr;
-}
-
 _layer* slotOf(_DOCUMENT* d, int s) {
   if (!d || !d->layers || s < 0 || s >= LAYER_SLOTS) return nullptr;
   return &d->layers[s];
@@ -207,7 +199,7 @@ void _ctrlz::freeTileCopies(_ctrlzbuf& b) {
 }
 
 void _ctrlz::clearLayer(int s) {
-  _layer* l = slotOf(ownerOf(*this), s);
+  _layer* l = slotOf(docOf(this), s);
   if (!l) return;
   l->freeAllTiles();
   l->calculateMinmaxtileAll();
@@ -228,7 +220,7 @@ void _ctrlz::removeLayersMemoryFromBundle(int r) {
   Crumb trail("removeLayersMemoryFromBundle");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS) return;
   _ctrlzbuf& b = buf[r];
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   if (b.type != CTRLZ_STRUCTURE || !d || !d->layers) return;
   if (b.ints.size() < size_t(2400 + 8 * LAYER_SLOTS)) return;
   for (int s = 0; s < LAYER_SLOTS; s++)
@@ -243,7 +235,7 @@ static void releaseKindData(_ctrlz& h, int r) {
   if (b.type == CTRLZ_SELECTION) releaseVector(b.extra);
   if (b.type == CTRLZ_NEW_LAYER) {
     // a new layer that was undone lives only in this record
-    _DOCUMENT* d = ownerOf(h);
+    _DOCUMENT* d = docOf(&h);
     _layer* l = slotOf(d, b.par3);
     if (l && l->deleted == 1) h.clearLayer(b.par3);
   }
@@ -274,7 +266,7 @@ void _ctrlz::deleteBufDop(int r) {
   Crumb trail("deleteBufDop");
   if (!buf || r < 0 || r >= CTRLZ_RECORDS || parkedAt(r) >= 0) return;
   _ctrlzbuf& b = buf[r];
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   if (b.type == CTRLZ_DELETE_LAYER) {
     _layer* l = slotOf(d, b.par3);
     if (l && l->deleted == 1) {
@@ -320,7 +312,7 @@ void _ctrlz::deleteBuf(int r) {
 void _ctrlz::deleteBufSlow() {
   Crumb trail("deleteBufSlow");
   if (!buf) return;
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   if (d && d->canvas.strokeActive.load() != 0) return;
   for (auto& q : slowQueue) {
     if (q.row < 0) continue;
@@ -357,7 +349,7 @@ uint64_t _ctrlz::recordBytes(int r) const {
   if (!buf || r < 0 || r >= CTRLZ_RECORDS) return 0;
   const _ctrlzbuf& b = buf[r];
   uint64_t held = b.heldBytes();
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   uint64_t wh = d ? uint64_t(std::max(d->canvas.width, 0)) * uint64_t(std::max(d->canvas.height, 0))
                   : 0;
   switch (b.type) {
@@ -530,7 +522,7 @@ void _ctrlz::compact() {
 bool _ctrlz::standart() {
   Crumb trail("standart");
   ensureBuf();
-  _DOCUMENT* d = ownerOf(*this);
+  _DOCUMENT* d = docOf(this);
   if (d) d->markModified();
   if (num > 0 && num - 1 < CTRLZ_RECORDS) buf[num - 1].seal();
   if (top >= num) {

@@ -72,11 +72,8 @@ void _hwndplace::takeFromWindow(const _placementrect& frame, const _placementrec
 }
 
 void _hwndplace::load() {
-  mtry.addToStr("load");
-  if (!readFile(appPath(L"Data/wplace.dat"))) {
-    mtry.popBack();
-    return;
-  }
+  Crumb crumb("load");
+  if (!readFile(appPath(L"Data/wplace.dat"))) return;
   if (irf) irf->mainWndMaximized = maximized ? 1 : 0;
   // The stored screen may be gone (another monitor, another resolution): keep the window on the
   // screen it is on now.
@@ -85,7 +82,6 @@ void _hwndplace::load() {
   _placementrect w = windowAfterLoad(screen);
   platformPlaceWindow(w.x, w.y, w.width, w.height, maximized);
   if (irf) rememberedAfterLoad(w, irf->mainWndRect);
-  mtry.popBack();
 }
 
 void _hwndplace::save() {

@@ -26,6 +26,12 @@ struct _rectd {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// The empty dirty rectangle (x1, y1, x2, y2): its corners lie beyond any canvas the other way
+// round, so widening it by min/max takes the first real rectangle as it is.
+inline constexpr int32_t EMPTY_RECT_LOW = 20000;    // x1 and y1
+inline constexpr int32_t EMPTY_RECT_HIGH = -20000;  // x2 and y2
+inline void emptyRect(int32_t* r) { r[0] = r[1] = EMPTY_RECT_LOW, r[2] = r[3] = EMPTY_RECT_HIGH; }
+
 struct _sPoint {
   double x = 0, y = 0;
 };

@@ -228,10 +228,8 @@ static void repairStroke() {
       _mazok& m = mazok[k];
       m.resetToIdle();
       m.active.exchange(0);
-      for (int32_t* r : {m.strokeRect, m.prevDabRect}) {
-        r[0] = r[1] = 20000;
-        r[2] = r[3] = -20000;
-      }
+      emptyRect(m.strokeRect);
+      emptyRect(m.prevDabRect);
       m.touched.clear();
     }
   }

@@ -88,25 +88,19 @@ bool _mouseFlags::isNormalClickOnCanvas() const {
 // ---- Pointer ------------------------------------------------------------------------------------
 
 void onMouseMove(float x, float y) {
-  mtry.addToStr("onMouseMove");
+  Crumb crumb("onMouseMove");
   // The text tool, free transform, crop, liquify, title bars, guides, rulers, mirror, kaleidoscope
   // and colour range see the move here once they are built.
   // pending: tooltips, tab previews and the document-space tools take message 512 here
   if (std::hypot(x - mouseoldx, y - mouseoldy) > 1.0f) {
     // pending: resets the interface's idle counter and the statistics' idle time
   }
-  if (x == mousex && y == mousey) {
-    mtry.popBack();
-    return;
-  }
+  if (x == mousex && y == mousey) return;
   exchange(mouseoldx, mousex);
   exchange(mouseoldy, mousey);
   exchange(mousex, x);
   exchange(mousey, y);
-  if (tabletHoldsStroke()) {
-    mtry.popBack();
-    return;
-  }
+  if (tabletHoldsStroke()) return;
   if (wacom && (!wacom->tiltSeen || !wacom->penInput)) {
     // A mouse has no tilt: the stroke dynamics get a pen held upright at the default angle.
     wacom->tiltDirection = kPi;
@@ -119,7 +113,6 @@ void onMouseMove(float x, float y) {
   if (tool == TOOL_COLOR_PICKER && irf && irf->tooloptions == -5 && doc) doc[cd].canvas.pickColor();
   // Painting follows the pointer without waiting for the next tick.
   if (mainInitFl) MyIdle();
-  mtry.popBack();
 }
 
 void onMouseActiveMove(float x, float y) {
@@ -199,7 +192,7 @@ bool onMouseDoubleClick(float, float) {
 void onMouseLeftDown(float x, float y) {
   if (tabletHoldsStroke()) return;
   if (script && script->state == 0) return;
-  mtry.addToStr("onMouseLeftDown");
+  Crumb crumb("onMouseLeftDown");
   myclone.clearPut();
   if (wacom) wacom->buttonDown.exchange(1);
   oldmousestartx = mousestartx;
@@ -216,17 +209,13 @@ void onMouseLeftDown(float x, float y) {
     brush->stabilizer.pressDuringRelease = true;
   }
   _DOCUMENT* d = currentDoc();
-  if ((d && d->splitPending) || onMouseDoubleClick(x, y)) {
-    mtry.popBack();
-    return;
-  }
+  if ((d && d->splitPending) || onMouseDoubleClick(x, y)) return;
   if (tool == TOOL_LIST_COAST && irf) irf->smove.move(4);
   // pending: free transform, its undo, title bars, the text tool, guides, rulers, mirror,
   // kaleidoscope and colour range take message 513 around the interface
   sendInterfaceMessage(MSG_LBUTTON_DOWN);
   if (cd == 0 && tool == TOOL_BRUSH) {
     // The mixing pad is painted through its own window.
-    mtry.popBack();
     return;
   }
   switch (tool) {
@@ -241,7 +230,6 @@ void onMouseLeftDown(float x, float y) {
       // select, brush drag resize, crop and duplicate-and-move act on the press here
       break;
   }
-  mtry.popBack();
 }
 
 void onMouseLeftUp(float x, float y) {
@@ -252,7 +240,7 @@ void onMouseLeftUp(float x, float y) {
     redrawWindow(53);
     return;
   }
-  mtry.addToStr("onMouseLeftUp");
+  Crumb crumb("onMouseLeftUp");
   if (wacom) wacom->buttonDown.exchange(0);
   sendInterfaceMessage(MSG_LBUTTON_UP);
   reccol.addColor();
@@ -260,7 +248,6 @@ void onMouseLeftUp(float x, float y) {
   _DOCUMENT* d = currentDoc();
   if (d && d->cut.active && d->cut.inSelection) {
     // pending: a pure move of the free-transform selection is applied here
-    mtry.popBack();
     return;
   }
   switch (tool) {
@@ -284,11 +271,10 @@ void onMouseLeftUp(float x, float y) {
       // layers on another document's tab finish here
       break;
   }
-  mtry.popBack();
 }
 
 void onMouseWheel(float delta, bool smooth) {
-  mtry.addToStr("onMouseWheel");
+  Crumb crumb("onMouseWheel");
   // pending: the reference panel zooms its image with the wheel first
   sendInterfaceMessage(delta > 0 ? MSG_WHEEL_UP : MSG_WHEEL_DOWN);
   _DOCUMENT* d = currentDoc();
@@ -301,11 +287,10 @@ void onMouseWheel(float delta, bool smooth) {
       d->canvas.zoomRequest = delta > 0 ? 1 : 2;
     }
   }
-  mtry.popBack();
 }
 
 void onRightMouseDown() {
-  mtry.addToStr("onRightMouseDown");
+  Crumb crumb("onRightMouseDown");
   if (keyb) keyb->onKeyDown(KEY_RIGHT_BUTTON);
   if (tool == TOOL_TEXT_INPUT) {
     if (irf) irf->lastKey = KEY_RIGHT_BUTTON;
@@ -315,15 +300,13 @@ void onRightMouseDown() {
     sendInterfaceMessage(MSG_RBUTTON_DOWN);
     // pending: 'i' held with the right button opens the pick list of layers under the pointer
   }
-  mtry.popBack();
 }
 
 void onRightMouseUp() {
-  mtry.addToStr("onRightMouseUp");
+  Crumb crumb("onRightMouseUp");
   if (keyb) keyb->onKeyUp(KEY_RIGHT_BUTTON);
   if (tool != TOOL_TEXT_INPUT) {
     if (keyb) keyb->sendCommand(false);
     sendInterfaceMessage(MSG_RBUTTON_UP);
   }
-  mtry.popBack();
 }

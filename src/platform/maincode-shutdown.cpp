@@ -49,8 +49,10 @@ void releaseStartupObjects() {
   freeLabelled("21", mysync);
 }
 
-void onWndClose() {
-  mtry.addToStr("onWndClose");
+// Everything kept across runs is written and the start-up objects are freed; false when a step
+// failed (the user was told).
+static bool saveAndRelease() {
+  Crumb crumb("onWndClose");
   mthr.savepsd.waitForFileSaving_withHDD();
   mthr.bgloader.killLoadFunc();
   bool failed = false;
@@ -74,7 +76,11 @@ void onWndClose() {
     std::wstring msg = L"Error. See details in " + logsFolder().wstring();
     MessageBoxW(0, msg.c_str(), L"Error", 0);
   }
-  mtry.popBack();
+  return !failed;
+}
+
+void onWndClose() {
+  bool failed = !saveAndRelease();
   macExit();
   std::exit(failed || mtry.errors > 0 ? kErrorExitStatus : 0);
 }

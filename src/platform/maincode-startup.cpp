@@ -205,7 +205,7 @@ static bool hasExtension(const char* name) {
 }
 
 void myGlInit() {
-  mtry.addToStr("myGlInit");
+  Crumb crumb("myGlInit");
   winwnd.createMainWindow();
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_POINT_SMOOTH);
@@ -234,7 +234,6 @@ void myGlInit() {
   }
   glClearColor(1, 1, 1, 1);
   glDisable(GL_DEPTH_TEST);
-  mtry.popBack();
 }
 
 void releaseGlObjects() {

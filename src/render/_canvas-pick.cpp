@@ -18,13 +18,6 @@
 
 namespace {
 
-_DOCUMENT* ownerOf(const _canvas* c) {
-  if (!doc) return nullptr;
-  for (int i = 0; i < DOC_SLOTS; i++)
-    if (&doc[i].canvas == c) return &doc[i];
-  return nullptr;
-}
-
 // Where the next picked colour goes: -3 the second colour, anything else the main colour.
 int colourTarget() {
   return irf ? irf->toolArg : 0;
@@ -44,7 +37,7 @@ _rgbaf canvasSurroundColour() {
 }
 
 _rgba _canvas::pickColorRgbaPoint(float x, float y) {
-  const _DOCUMENT* d = ownerOf(this);
+  const _DOCUMENT* d = docOf(this);
   const int64_t i = pixelIndex(x, y, width, height);
   if (i >= 0 && d && d->renderData) {
     const uint8_t* p = d->renderData + i;
@@ -55,7 +48,7 @@ _rgba _canvas::pickColorRgbaPoint(float x, float y) {
 }
 
 _rgba _canvas::pickColorRgba(float x, float y) {
-  _DOCUMENT* d = ownerOf(this);
+  _DOCUMENT* d = docOf(this);
   const _view v = view(d && d->viewMirrored);
   const _vec2d p = viewWindowToDoc(v, {x, y});
   // pending: in seamless painting mode the point is wrapped into the canvas first
@@ -63,18 +56,15 @@ _rgba _canvas::pickColorRgba(float x, float y) {
 }
 
 void _canvas::pickColor() {
-  _DOCUMENT* d = ownerOf(this);
+  _DOCUMENT* d = docOf(this);
   if (!d) return;
-  mtry.addToStr("pickColor");
+  Crumb crumb("pickColor");
   if (irf) irf->colorPicked = 1;
   const _point p = calPoint(mousex, mousey);
   // pending: with the area-pick key (function 45) held the bristles take the area instead
   // pending: a click that sets the clone stamp's source is taken by the clone stamp
   const int64_t i = pixelIndex(p.posX, p.posY, width, height);
-  if (i < 0 || !d->renderData) {
-    mtry.popBack();
-    return;
-  }
+  if (i < 0 || !d->renderData) return;
   uint8_t rgb[3] = {d->renderData[i], d->renderData[i + 1], d->renderData[i + 2]};
   _layer* cl = (d->layers && d->CL >= 0 && d->CL < LAYER_SLOTS) ? &d->layers[d->CL] : nullptr;
   if (cl && d->quickMaskOn()) {
@@ -88,11 +78,10 @@ void _canvas::pickColor() {
   }
   // pending: on the mixing pad of a Lab document the picked colour is kept as Lab values too
   colorDop(rgb);
-  mtry.popBack();
 }
 
 void _canvas::pickAreaColor(float x, float y) {
-  _DOCUMENT* d = ownerOf(this);
+  _DOCUMENT* d = docOf(this);
   if (!d || !brush || !d->layers || d->CL < 0 || d->CL >= LAYER_SLOTS) return;
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   if (brush->vorsOn) {
@@ -113,7 +102,7 @@ void _canvas::pickAreaColor(float x, float y) {
 void _layer::pickAreaColor(float x, float y) {
   _DOCUMENT* d = docOfLayer(this);
   if (!d || !brush) return;
-  mtry.addToStr("pickAreaColor");
+  Crumb crumb("pickAreaColor");
   _brush& B = *brush;
   const float s = B.size.max;
   B.size.cur = s;
@@ -155,12 +144,11 @@ void _layer::pickAreaColor(float x, float y) {
       r.paintRgba[ch] = r.baseRgba[ch] = r.carriedRgba[ch] = c;
     }
   }
-  mtry.popBack();
 }
 
 void colorDop(unsigned char* rgb) {
   if (!rgb) return;
-  mtry.addToStr("colorDop");
+  Crumb crumb("colorDop");
   if (colourTarget() == -3) {
     secondcolor = _rgbaf{float(rgb[0]), float(rgb[1]), float(rgb[2]), 255};
     setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
@@ -175,5 +163,4 @@ void colorDop(unsigned char* rgb) {
   if (wnd && maintool == TOOL_GRADIENT) wnd[18].redraw = 1;
   // pending: the recent-colours strip is told that the colour changed
   if (script) script->addRecord(4);
-  mtry.popBack();
 }

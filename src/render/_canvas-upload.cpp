@@ -49,9 +49,7 @@ bool _strokeoptimize::needToDrawSubImage() {
 // ---- Upload ----
 
 void _canvas::drawSubImage() {
-  _DOCUMENT* owner = nullptr;
-  for (int i = 0; doc && i < DOC_SLOTS; i++)
-    if (&doc[i].canvas == this) owner = &doc[i];
+  _DOCUMENT* owner = docOf(this);
   // pending: with seamless painting on during a stroke the rectangle is wrapped round the canvas edges
   // pending: with symmetry on during a stroke the mirrored copies of the rectangle are marked dirty
   layerToData();
@@ -93,9 +91,7 @@ int _canvas::uploadRect(const uint8_t* image, int x1, int y1, int x2, int y2) {
 
 void _canvas::layerToData() {
   if (cm == 1) return;  // the partner of a double brush is being computed
-  _DOCUMENT* owner = nullptr;
-  for (int i = 0; doc && i < DOC_SLOTS; i++)
-    if (&doc[i].canvas == this) owner = &doc[i];
+  _DOCUMENT* owner = docOf(this);
   try {
     normalizePutxPuty();
     if (dirtyEmpty()) {

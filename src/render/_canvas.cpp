@@ -32,14 +32,6 @@ constexpr double kDeg = pi / 180.0;
 
 inline double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
-// The document whose view this is.
-_DOCUMENT* ownerOf(const _canvas* c) {
-  if (!doc) return nullptr;
-  for (int i = 0; i < DOC_SLOTS; i++)
-    if (&doc[i].canvas == c) return &doc[i];
-  return nullptr;
-}
-
 // Shows the view's zoom and rotation in the navigator and the tool bar.
 void showView(const _canvas&) {
   if (wnd) wnd[8].redraw = 1;
@@ -314,7 +306,7 @@ void _canvas::rotateCanvasAlf(float a, float b) {
 }
 
 void _canvas::reverseCanvas() {
-  _DOCUMENT* d = ownerOf(this);
+  _DOCUMENT* d = docOf(this);
   if (!d) return;
   // pending: with the pointer inside the visible reference panel its own mirror flag toggles instead
   d->viewMirrored = d->viewMirrored ? 0 : 1;

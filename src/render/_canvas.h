@@ -49,11 +49,11 @@ class _canvas {
   int32_t tileStep = 255;     // neighbouring tiles share one column or row of pixels
   std::atomic<uint8_t> strokeActive{0};
   uint8_t* staging = nullptr;  // tileSize x tileSize x 4 bytes
-  // Dirty rectangle in canvas pixels, x2 and y2 exclusive; empty is (20000, 20000, -20000, -20000).
-  int32_t docPutx1 = 20000;
-  int32_t docPutx2 = -20000;
-  int32_t docPuty1 = 20000;
-  int32_t docPuty2 = -20000;
+  // Dirty rectangle in canvas pixels, x2 and y2 exclusive; empty as emptyRect makes it.
+  int32_t docPutx1 = EMPTY_RECT_LOW;
+  int32_t docPutx2 = EMPTY_RECT_HIGH;
+  int32_t docPuty1 = EMPTY_RECT_LOW;
+  int32_t docPuty2 = EMPTY_RECT_HIGH;
   int32_t width = 0;
   int32_t height = 0;
   float offsetX = 0.0f;
@@ -92,7 +92,7 @@ class _canvas {
   int uploadRect(const uint8_t* image, int x1, int y1, int x2, int y2);
   void normalizePutxPuty();
   bool dirtyEmpty() const { return docPutx1 >= docPutx2 || docPuty1 >= docPuty2; }
-  void emptyDirty() { docPutx1 = docPuty1 = 20000, docPutx2 = docPuty2 = -20000; }
+  void emptyDirty() { docPutx1 = docPuty1 = EMPTY_RECT_LOW, docPutx2 = docPuty2 = EMPTY_RECT_HIGH; }
 
   // Zoom, centring, rotation, mirror
   void resetZoom();

@@ -203,7 +203,7 @@ void renderCanvas_obvodka() {
 void render() {
   if (!doc) return;
   runCanvasTestHook();
-  mtry.addToStr("render");
+  Crumb crumb("render");
   const int docShown = cd;
   Restore<uint8_t> keepMirror(doc[cd].viewMirrored);
   // Continuous playback of a recorded script shows the canvas unmirrored.
@@ -234,12 +234,11 @@ void render() {
   if (cd != 0 && brush) brush->drawSpring();
   if (tool == TOOL_ROTATE_VIEW) drawRotateCenter();
   (void)docShown;
-  mtry.popBack();
 }
 
 void renderAfter() {
   if (!doc) return;
-  mtry.addToStr("renderAfter");
+  Crumb crumb("renderAfter");
   if (cd != 0) {
     glViewport(0, 0, WindowWidth, WindowHeight);
     glMatrixMode(GL_PROJECTION);
@@ -259,7 +258,6 @@ void renderAfter() {
   drawPickBar();
   drawPsdSavingProgressBar();
   mydebugprint.drawStrokes();
-  mtry.popBack();
 }
 
 // ---- Brush outline, precise cursor, rotation marker ----
