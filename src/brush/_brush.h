@@ -12,8 +12,36 @@
 #include "ui/_graph.h"
 
 inline constexpr int brushControlCount = 30;
-inline constexpr int brushAngleControlA = 9, brushAngleControlB = 10;  // the two angle controls
-inline constexpr int brushSqueezeControlX = 18, brushSqueezeControlY = 19;
+// The slots of `controls`, named by the parameter each one drives; slots 26 to 29 drive nothing.
+enum _controlslot : int {
+  CTRL_SIZE = 0,
+  CTRL_OPACITY = 1,
+  CTRL_COLOR_AMOUNT = 2,
+  CTRL_HALE = 3,
+  CTRL_TRANSPARENCY = 4,
+  CTRL_SPACING = 5,
+  CTRL_JITTER = 6,
+  CTRL_DAB_COUNT = 7,
+  CTRL_STABILIZER = 8,  // stabilizer.strength
+  CTRL_ANGLE = 9,
+  CTRL_ANGLE_B = 10,
+  CTRL_FEATURE = 11,
+  CTRL_PACK = 12,
+  CTRL_GRAD = 13,
+  CTRL_HUE = 14,
+  CTRL_SAT = 15,
+  CTRL_BRI = 16,
+  CTRL_TEX_EFFECT = 17,
+  CTRL_SQUEEZE_X = 18,
+  CTRL_SQUEEZE_Y = 19,
+  CTRL_BRIST_B = 20,
+  CTRL_DBL_EFFECT = 21,
+  CTRL_PAPER_EFFECT = 22,
+  CTRL_BLUR = 23,
+  CTRL_VORS_SIZE = 24,
+  CTRL_BRFORM_COLOR = 25,
+};
+
 inline constexpr int brushFadeTableSize = 40100;
 inline constexpr float brushBristleSizeLimit = 1000;
 inline constexpr int brushFileVersion = 230;     // fileVersion of a brush no file was read into

@@ -112,7 +112,7 @@ float _mazok::calculateMain(float a, float b, int index, int ch) {
     v *= ang / kTwoPi;
   }
   const bool onMixingPad = cd == 0;
-  if (((ch == 10 && B.angleFollowsStartB) || (ch == 9 && B.angleFollowsStartA)) && !(onMixingPad && env.playback)) {
+  if (((ch == CTRL_ANGLE_B && B.angleFollowsStartB) || (ch == CTRL_ANGLE && B.angleFollowsStartA)) && !(onMixingPad && env.playback)) {
     // pending: also off on the mixing pad while the action recorder records
     v *= wrap2Pi(dirOf(src.points[0], src.points[1])) / kTwoPi;
   }
@@ -207,7 +207,7 @@ float _mazok::calculateMain(float a, float b, int index, int ch) {
   if (C->useDistance) {
     // pending: distance from the perspective guides' horizon, the symmetry axis and the ruler
     const int guideMode = doc && cd >= 0 ? doc[cd].guideMode : -1;
-    if (ch != 6 && B.jitter.cur > 1 && guideMode == -1) {
+    if (ch != CTRL_JITTER && B.jitter.cur > 1 && guideMode == -1) {
       jitterDistance = std::isfinite(jitterDistance) ? std::clamp(jitterDistance, 0.0f, 1.0f) : 0.0f;
       float x = jitterDistance;
       if (!(x < 1)) x = 0.99f;
@@ -222,17 +222,17 @@ float _mazok::calculateAngle(float a, float b, int index) {
   _brush& B = *brush;
   if (B.prevDabAngle != -1) B.prevDabAngle = B.angle.cur;
   // pending: the partner of a double brush uses the main brush's range with syncAngle
-  const float m9 = calculateMain(a, b, index, 9);
-  const float A = 180 - lerpProp(B.angle, m9);
+  const float mAngle = calculateMain(a, b, index, CTRL_ANGLE);
+  const float A = 180 - lerpProp(B.angle, mAngle);
   B.angle.cur = A;
-  if (B.numOfEnabledCtrl(9) == 0 && B.numOfEnabledCtrl(10) == 0) {
+  if (B.numOfEnabledCtrl(CTRL_ANGLE) == 0 && B.numOfEnabledCtrl(CTRL_ANGLE_B) == 0) {
     // A dab without angle sources keeps its angle on the screen.
     // pending: during playback of a stroke record, the view rotation stored with it
     B.angle.cur += env.viewRotation;
     if (env.viewMirrored) B.angle.cur = 360 - B.angle.cur;
   }
-  const float m10 = calculateMain(a, b, index, 10);
-  const float T = lerpProp(B.angleB, m10);
+  const float mAngleB = calculateMain(a, b, index, CTRL_ANGLE_B);
+  const float T = lerpProp(B.angleB, mAngleB);
   B.angle.cur = 180 - T + B.angle.cur;
   if (B.prevDabAngle == -1) B.prevDabAngle = B.angle.cur;
   const float rad = kPi / 180;
@@ -245,19 +245,19 @@ float _mazok::calculateAngle(float a, float b, int index) {
 
 void _mazok::calculateJitter(float a, float b, int index) {
   _brush& B = *brush;
-  const float m6 = calculateMain(a, b, index, 6);
+  const float mJitter = calculateMain(a, b, index, CTRL_JITTER);
   if (B.jitter.max <= 1) {
     B.jitter.cur = 1;
     return;
   }
-  if (m6 * B.jitter.max < 1.1f) {
+  if (mJitter * B.jitter.max < 1.1f) {
     B.jitter.cur = 1.01f;
   } else {
     const float g = B.jitterScalesWithSize ? B.size.cur / 50 : 1.0f;
-    const float J = m6 * B.jitter.max * g + (1 - m6) * B.jitter.min * g;
+    const float J = mJitter * B.jitter.max * g + (1 - mJitter) * B.jitter.min * g;
     B.jitter.cur = J > 1 ? J : 1.01f;
     float rho;
-    if (B.controls[6].distribution == 1) {
+    if (B.controls[CTRL_JITTER].distribution == 1) {
       const double range = std::min(100.0 * B.jitter.cur, 2e9);
       const int r = range >= 1 ? int(strokeRand() % int(range)) : 0;
       rho = float(r) / 100 - B.jitter.cur / 2;
@@ -268,9 +268,9 @@ void _mazok::calculateJitter(float a, float b, int index) {
     if (B.jitterRandomDirection) {
       theta = float(strokeRand() % 360) * kPi / 180;
     } else {
-      const float m9 = calculateMain(a, b, index, 9);
-      theta = kPi / 2 - (180 - lerpProp(B.angleB, m9)) * kPi / 180;
-      if (!B.controls[6].useRandom && strokeRand() % 100 >= 50) theta += kPi;
+      const float mAngle = calculateMain(a, b, index, CTRL_ANGLE);
+      theta = kPi / 2 - (180 - lerpProp(B.angleB, mAngle)) * kPi / 180;
+      if (!B.controls[CTRL_JITTER].useRandom && strokeRand() % 100 >= 50) theta += kPi;
     }
     B.dabOffsetX = std::cos(theta) * rho;
     B.dabOffsetY = std::sin(theta) * rho;
@@ -278,22 +278,22 @@ void _mazok::calculateJitter(float a, float b, int index) {
     const float den = B.jitter.max * g * 0.5f;
     jitterDistance = den > 0 ? std::hypot(B.dabOffsetX, B.dabOffsetY) / den : 0.0f;
   }
-  const float m7 = calculateMain(a, b, index, 7);
+  const float mDabCount = calculateMain(a, b, index, CTRL_DAB_COUNT);
   const float hi = std::max(1.0f, B.dabCount.max);
-  B.dabCount.cur = std::clamp(std::max(1.0f, m7 * hi + (1 - m7) * B.dabCount.min), 1.0f, hi);
+  B.dabCount.cur = std::clamp(std::max(1.0f, mDabCount * hi + (1 - mDabCount) * B.dabCount.min), 1.0f, hi);
 }
 
 void _mazok::calculateOpacity(float a, float b, int index) {
   _brush& B = *brush;
   // pending: the partner of a double brush uses the main brush's ranges with syncOpacity / syncTransparency
-  B.opacity.cur = std::min(lerpProp(B.opacity, calculateMain(a, b, index, 1)) * 255, 255.0f);
-  B.transparency.cur = lerpProp(B.transparency, calculateMain(a, b, index, 4));
+  B.opacity.cur = std::min(lerpProp(B.opacity, calculateMain(a, b, index, CTRL_OPACITY)) * 255, 255.0f);
+  B.transparency.cur = lerpProp(B.transparency, calculateMain(a, b, index, CTRL_TRANSPARENCY));
 }
 
 void _mazok::calculateSize(float a, float b, int index) {
   _brush& B = *brush;
   // pending: the partner of a double brush uses the main brush's range with syncSize
-  B.size.cur = lerpProp(B.size, calculateMain(a, b, index, 0));
+  B.size.cur = lerpProp(B.size, calculateMain(a, b, index, CTRL_SIZE));
   // pending: GPU bristles (Enable(2)) take a minimum size of 1
   const float s0 = B.hardnessCurveOn ? 2.0f : 1.0f;
   if (B.size.cur < s0) {
@@ -307,8 +307,8 @@ void _mazok::calculateSize(float a, float b, int index) {
 
 void _mazok::calculateFeature(float a, float b, int index) {
   _brush& B = *brush;
-  float m = calculateMain(a, b, index, 11);
-  if (B.controls[11].useTiltDirection && !B.controls[11].off) {
+  float m = calculateMain(a, b, index, CTRL_FEATURE);
+  if (B.controls[CTRL_FEATURE].useTiltDirection && !B.controls[CTRL_FEATURE].off) {
     const int i = std::clamp(index, 0, kMaxPoints - 2);
     const float f = b > 0 ? std::clamp(a / b, 0.0f, 1.0f) : 0.0f;
     const float tilt = angleLerp(points[size_t(i)].tiltDirection, points[size_t(i + 1)].tiltDirection, f);
@@ -322,20 +322,20 @@ void _mazok::calculateFeature(float a, float b, int index) {
 void _mazok::calculateStabilizer(float a, float b, int index) {
   _brush& B = *brush;
   _stabilizer& S = B.stabilizer;
-  S.strength.cur = std::clamp(1 - lerpProp(S.strength, calculateMain(a, b, index, 8)), 0.005f, 1.0f);
+  S.strength.cur = std::clamp(1 - lerpProp(S.strength, calculateMain(a, b, index, CTRL_STABILIZER)), 0.005f, 1.0f);
   S.weight = std::pow(S.strength.cur, 1.5f);
 }
 
 void _mazok::calculateSpacing(float a, float b, int index) {
   _brush& B = *brush;
-  B.spacing.cur = lerpProp(B.spacing, calculateMain(a, b, index, 5));
+  B.spacing.cur = lerpProp(B.spacing, calculateMain(a, b, index, CTRL_SPACING));
   // pending: the liquify tool adjusts the spacing while it drives the brush
   if (!(B.spacing.cur >= 1)) B.spacing.cur = 1;
 }
 
 void _mazok::calculateHale(float a, float b, int index) {
   _brush& B = *brush;
-  const float H = std::max(0.0f, lerpProp(B.hale, calculateMain(a, b, index, 3)));
+  const float H = std::max(0.0f, lerpProp(B.hale, calculateMain(a, b, index, CTRL_HALE)));
   if (B.vorsOn) {
     const float w = std::clamp(1 / std::pow(std::max(5.0f, B.size.cur), 0.7f), 0.0f, 1.0f);
     B.hale.cur = std::clamp(std::pow(std::max(0.0f, 1 - std::pow(H, 0.2f)), 1.6f) * 50 * w, 0.0f, 1.0f);
@@ -349,7 +349,7 @@ void _mazok::calculateHale(float a, float b, int index) {
 void _mazok::calculatePack(float a, float b, int index) {
   _brush& B = *brush;
   if (B.packMode == -1) return;
-  B.pack.cur = lerpProp(B.pack, calculateMain(a, b, index, 12));
+  B.pack.cur = lerpProp(B.pack, calculateMain(a, b, index, CTRL_PACK));
   const int n = int(B.ownForms.names.size());
   // A pack without forms keeps the current form.
   if (n <= 0) return;
@@ -367,7 +367,7 @@ void _mazok::calculatePack(float a, float b, int index) {
 
 void _mazok::calculateColorAmount(float a, float b, int index) {
   _brush& B = *brush;
-  B.colorAmount.cur = std::pow(std::max(0.0f, lerpProp(B.colorAmount, calculateMain(a, b, index, 2))), 1.5f);
+  B.colorAmount.cur = std::pow(std::max(0.0f, lerpProp(B.colorAmount, calculateMain(a, b, index, CTRL_COLOR_AMOUNT))), 1.5f);
   // pending: zero on the mixing pad while the two mixing-pad panel flags are set
 }
 
@@ -376,7 +376,7 @@ void _mazok::calculateColor(float a, float b, int index) {
   if (objectIndex == 1 && brushf.validIndex(currentBrush) && !brushf[size_t(currentBrush)].partnerPaintsColor) return;
   // curColor holds the colour of this dab before its shifts: the dab dispatch puts the brush (or
   // carried) colour back after every dab, so the shifts do not pile up.
-  B.grad.cur = lerpProp(B.grad, calculateMain(a, b, index, 13));
+  B.grad.cur = lerpProp(B.grad, calculateMain(a, b, index, CTRL_GRAD));
   if (B.gradColorOn) {
     // pending: Lab documents convert the gradient colour
     const _rgbaf c = B.gradient.getRgbaf(std::clamp(B.grad.cur, 0.0f, 1.0f));
@@ -399,7 +399,7 @@ void _mazok::calculateColor(float a, float b, int index) {
     HSV2RGB(c, h);
     B.curColor[0] = c.r, B.curColor[1] = c.g, B.curColor[2] = c.b;
   };
-  B.hue.cur = lerpProp(B.hue, calculateMain(a, b, index, 14));
+  B.hue.cur = lerpProp(B.hue, calculateMain(a, b, index, CTRL_HUE));
   if (std::fabs(B.hue.cur - 0.5f) > 0.001f) {
     _hsb h = toHsb();
     const float old = h.h;
@@ -408,7 +408,7 @@ void _mazok::calculateColor(float a, float b, int index) {
     if (h.h != old) fromHsb(h);
   }
   auto shift = [](float s, float k) { return std::clamp(s + (k < 0 ? s : 1 - s) * k, 0.0f, 1.0f); };
-  B.sat.cur = lerpProp(B.sat, calculateMain(a, b, index, 15));
+  B.sat.cur = lerpProp(B.sat, calculateMain(a, b, index, CTRL_SAT));
   if (std::fabs(B.sat.cur - 0.5f) > 0.001f) {
     _hsb h = toHsb();
     const float s = shift(h.s, (B.sat.cur - 0.5f) * 2);
@@ -417,7 +417,7 @@ void _mazok::calculateColor(float a, float b, int index) {
       fromHsb(h);
     }
   }
-  B.bri.cur = lerpProp(B.bri, calculateMain(a, b, index, 16));
+  B.bri.cur = lerpProp(B.bri, calculateMain(a, b, index, CTRL_BRI));
   if (std::fabs(B.bri.cur - 0.5f) > 0.001f) {
     _hsb h = toHsb();
     const float v = shift(h.b, (B.bri.cur - 0.5f) * 2);
@@ -427,7 +427,7 @@ void _mazok::calculateColor(float a, float b, int index) {
     }
   }
   if (B.vorsOn) {
-    B.bristB.cur = lerpProp(B.bristB, calculateMain(a, b, index, 20));
+    B.bristB.cur = lerpProp(B.bristB, calculateMain(a, b, index, CTRL_BRIST_B));
     // pending: GPU bristles keep their own paint
     if (B.bristB.cur > 0.01f) {
       for (_vors& v : B.vors) {
@@ -443,9 +443,9 @@ void _mazok::calculateColor(float a, float b, int index) {
 
 void _mazok::calculateTexture(float a, float b, int index) {
   _brush& B = *brush;
-  B.texEffect.cur = lerpProp(B.texEffect, calculateMain(a, b, index, 17));
-  B.dblEffect.cur = lerpProp(B.dblEffect, calculateMain(a, b, index, 21));
-  B.paperEffect.cur = lerpProp(B.paperEffect, calculateMain(a, b, index, 22));
+  B.texEffect.cur = lerpProp(B.texEffect, calculateMain(a, b, index, CTRL_TEX_EFFECT));
+  B.dblEffect.cur = lerpProp(B.dblEffect, calculateMain(a, b, index, CTRL_DBL_EFFECT));
+  B.paperEffect.cur = lerpProp(B.paperEffect, calculateMain(a, b, index, CTRL_PAPER_EFFECT));
   if (B.texOffsetMode == 2) {
     // A scale below one value leaves no offset to draw: 0.
     const int range = std::isfinite(B.texScale.max) && B.texScale.max < 1e9f ? int(B.texScale.max) : 0;
@@ -457,12 +457,12 @@ void _mazok::calculateTexture(float a, float b, int index) {
 void _mazok::calculateSqueeze(float a, float b, int index) {
   _brush& B = *brush;
   // pending: the partner of a double brush uses the main brush's ranges with syncSqueeze
-  B.squeezeX.cur = lerpProp(B.squeezeX, calculateMain(a, b, index, 18));
-  B.squeezeY.cur = lerpProp(B.squeezeY, calculateMain(a, b, index, 19));
+  B.squeezeX.cur = lerpProp(B.squeezeX, calculateMain(a, b, index, CTRL_SQUEEZE_X));
+  B.squeezeY.cur = lerpProp(B.squeezeY, calculateMain(a, b, index, CTRL_SQUEEZE_Y));
 }
 
 void _mazok::calculateVorssize(float a, float b, int index) {
   _brush& B = *brush;
   if (!B.vorsOn) return;
-  B.vorsSize.cur = std::max(1.0f, lerpProp(B.vorsSize, calculateMain(a, b, index, 24)) / 2);
+  B.vorsSize.cur = std::max(1.0f, lerpProp(B.vorsSize, calculateMain(a, b, index, CTRL_VORS_SIZE)) / 2);
 }

@@ -175,7 +175,7 @@ void _mazok::Calculates(float subStep, float subSteps, int pointIndex) {
   calculateStabilizer(subStep, subSteps, pointIndex);
   calculateSpacing(subStep, subSteps, pointIndex);
   {
-    const float v = calculateMain(subStep, subSteps, pointIndex, 23);
+    const float v = calculateMain(subStep, subSteps, pointIndex, CTRL_BLUR);
     B.blur.cur = std::pow(std::max(v * B.blur.max + (1 - v) * B.blur.min, 0.001f), 0.4f);
   }
   calculateHale(subStep, subSteps, pointIndex);
@@ -186,7 +186,7 @@ void _mazok::Calculates(float subStep, float subSteps, int pointIndex) {
   calculateSqueeze(subStep, subSteps, pointIndex);
   calculateVorssize(subStep, subSteps, pointIndex);
   {
-    const float v = calculateMain(subStep, subSteps, pointIndex, 25);
+    const float v = calculateMain(subStep, subSteps, pointIndex, CTRL_BRFORM_COLOR);
     B.brformColor.cur = v * B.brformColor.max + (1 - v) * B.brformColor.min;
   }
   if (!B.spacingAbsolute) B.spacing.cur = B.spacing.cur * B.size.cur / 500;

@@ -345,16 +345,16 @@ void drawBrushCircle(float x, float y) {
     for (int k = 0; k < brushControlCount && sel < 0; k++) {
       const _control& ct = brush->controls[k];
       if (ct.useTiltDirection || ct.useRotation) sel = k;
-      else if (k >= 11 && ct.enabledSources() > 0 && !(brush->angle.max == 360 && brush->angleB.max == 360)) sel = k;
+      else if (k > CTRL_ANGLE_B && ct.enabledSources() > 0 && !(brush->angle.max == 360 && brush->angleB.max == 360)) sel = k;
     }
     if (sel >= 0) {
       const _control& ct = brush->controls[sel];
       float f = 0;
-      if (sel == 9) f = float((brush->angle.max + brush->angleB.max) * kDeg);
-      else if (sel == 10) f = float((brush->angle.max - brush->angleB.max) * kDeg);
+      if (sel == CTRL_ANGLE) f = float((brush->angle.max + brush->angleB.max) * kDeg);
+      else if (sel == CTRL_ANGLE_B) f = float((brush->angle.max - brush->angleB.max) * kDeg);
       if (wacom && ct.useTiltDirection) f += wacom->tiltDirection;
       if (wacom && ct.useRotation) f += wacom->rotation;
-      if (brush->controls[9].enabledSources() == 0 && brush->controls[10].enabledSources() == 0)
+      if (brush->controls[CTRL_ANGLE].enabledSources() == 0 && brush->controls[CTRL_ANGLE_B].enabledSources() == 0)
         f = float((brush->angle.max + brush->angleB.max) * kDeg);
       f -= viewTurn;
       const float a = f + float(pi) / 2;

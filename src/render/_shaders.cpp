@@ -443,8 +443,8 @@ _gpugateinputs _mshaders::gatherGateInputs() {
     in.bristleBrush = b->vorsOn;
     in.bristleSqueezeX = b->squeezeX.max;
     in.bristleSqueezeY = b->squeezeY.max;
-    in.squeezeControlsOn = b->numOfEnabledCtrl(brushSqueezeControlX) > 0 ||
-                           b->numOfEnabledCtrl(brushSqueezeControlY) > 0;
+    in.squeezeControlsOn = b->numOfEnabledCtrl(CTRL_SQUEEZE_X) > 0 ||
+                           b->numOfEnabledCtrl(CTRL_SQUEEZE_Y) > 0;
     in.nominalSize = b->size.max;
     in.wet = b->wet;
     in.brushGpuOn = b->gpuOn;

@@ -65,8 +65,8 @@ std::wstring freeBrushPath(int cat) {
 // direction, which a single point does not have.
 void paintClickDab(int k) {
   _brush& B = *brush;
-  bool& a = B.controls[brushAngleControlA].useDirection;
-  bool& b = B.controls[brushAngleControlB].useDirection;
+  bool& a = B.controls[CTRL_ANGLE].useDirection;
+  bool& b = B.controls[CTRL_ANGLE_B].useDirection;
   const bool keepA = a, keepB = b;
   a = b = false;
   if (k == 0) {

@@ -242,7 +242,7 @@ TEST(GpuEngine, SupportCheckReadsTheCurrentBrushAndDocument) {
        [](const _gpugateinputs& g) { return !g.brushGpuOn; }},
       {"bristles", [](_brush& b) { b.vorsOn = true; },
        [](const _gpugateinputs& g) { return g.bristleBrush; }},
-      {"squeeze control", [](_brush& b) { b.controls[brushSqueezeControlY].usePressure = true; },
+      {"squeeze control", [](_brush& b) { b.controls[CTRL_SQUEEZE_Y].usePressure = true; },
        [](const _gpugateinputs& g) { return g.squeezeControlsOn; }},
       {"seamless", [](_brush&) { seaml.on = 1; }, [](const _gpugateinputs& g) { return g.seamless; }},
       {"symmetry", [](_brush&) { doc[cd].mirrors[0].on = 1; },
