@@ -1028,7 +1028,7 @@ void _brush::loadDefaultBrush() {
   dblb.loadDefaultDoubleBrush(ownIndex);
   makeBrushPreviewBlack(true);
   std::copy(std::begin(keepShortcut), std::end(keepShortcut), shortcut);
-  if (wnd) wnd[0].redraw = wnd[11].redraw = 1;
+  if (wnd) wnd[WND_BRUSH].redraw = wnd[WND_BRUSHES].redraw = 1;
 }
 
 void _brush::changePreset(int n) {
@@ -1051,7 +1051,7 @@ void _brush::changePreset(int n) {
     if (irf) irf->brushChange();
     makeBrushPreviewBlack(true);
   }
-  if (wnd) wnd[0].redraw = 1;
+  if (wnd) wnd[WND_BRUSH].redraw = 1;
 }
 
 void _brush::deleteBrushFiles() {

@@ -16,7 +16,7 @@ constexpr wchar_t kPresetsFile[] = L"Data/stabpresets.tsrstab";
 constexpr wchar_t kExtension[] = L".tsrstab";
 
 // The window of the stabiliser presets (its list and name field belong to the window).
-constexpr int kPresetsWindow = 65;
+constexpr int kPresetsWindow = WND_STAB_PRESETS;
 
 std::wstring presetsWindowNameText() {
   // pending: the text of the name field of the stabiliser presets window.

@@ -308,7 +308,7 @@ void _DOCUMENT::deleteFolder() {
   if (n >= 0) CL = n;
   rebuildRenderData_split0();
   lbundle.reset();
-  if (wnd) wnd[9].redraw = 1;
+  if (wnd) wnd[WND_LAYERS].redraw = 1;
   refresh();
   reflayCorrect();
   if (validSlot(*this, CL)) shad.copyLayerToTextures(&layers[CL], -1, 0, 0, 0);

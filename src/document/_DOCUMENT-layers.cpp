@@ -16,7 +16,7 @@
 namespace {
 
 void markLayersPanel() {
-  if (wnd) wnd[9].redraw = 1;
+  if (wnd) wnd[WND_LAYERS].redraw = 1;
 }
 
 // Layer operation for the action recorder: the code first, then its parameters.
@@ -297,7 +297,7 @@ void deleteLayer() {
   Crumb crumb("deleteLayer command");
   _DOCUMENT* d = current();
   if (!d || d->quickMaskOn() || d->splitPending || d->numOflayers < 2) return;
-  if (wnd) wnd[9].redraw = wnd[9].redrawAgain = 1;
+  if (wnd) wnd[WND_LAYERS].redraw = wnd[WND_LAYERS].redrawAgain = 1;
   mthr.savepsd.waitForFileSaving();
   if (d->lbundle.cnum() > 1) {
     d->deleteLayersBundle();
@@ -486,7 +486,7 @@ void selectLayer() {
   }
   if (layerslist.empty()) {
     if (aw == 52 && wnd) {
-      wnd[52].visible = 0;
+      wnd[WND_SELECT_LAYER].visible = 0;
       if (irf) {
         irf->somemenu = -1;
         irf->modalFl = false;  // the closed pop-up no longer holds the input
@@ -495,5 +495,5 @@ void selectLayer() {
     return;
   }
   showMenuWnd(52, int(mousex + 5), int(mousey + 5));
-  if (wnd) wnd[52].redrawAgain = 1;
+  if (wnd) wnd[WND_SELECT_LAYER].redrawAgain = 1;
 }

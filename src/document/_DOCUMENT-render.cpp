@@ -164,7 +164,7 @@ void _DOCUMENT::addLayerSteps(int slot) {
     if (e.baseSlot == slot) {
       if (e.buffer && x1 < x2 && y1 < y2) {
         _compositestep& st = csteps.emplace_back();
-        st.kind = 1, st.entry = i;
+        st.kind = STEP_BACKDROP, st.entry = i;
         st.job.x1 = x1, st.job.y1 = y1, st.job.x2 = x2, st.job.y2 = y2;
       }
       if (!e.isMaskGroup) {
@@ -209,7 +209,7 @@ void _DOCUMENT::addLayerSteps(int slot) {
     // be copied into every step.
     j.tiles.clear();
     _compositestep& st = csteps.emplace_back();
-    st.kind = 0;
+    st.kind = STEP_LAYER;
     st.job = j;
     // Tiles of the layer's grid that meet the rectangle (columns u, rows v of the job).
     st.u0 = std::max(0, floorDiv(x1 + j.xrem, T)), st.u1 = std::min(j.cols - 1, floorDiv(x2 - 1 + j.xrem, T));
@@ -295,13 +295,13 @@ void _DOCUMENT::addLayer_coreTHREAD(int worker) {
       const _compositejob& j = st.job;
       const int ra = std::max(ya, j.y1), rb = std::min(yb, j.y2);
       if (ra >= rb) continue;
-      if (st.kind == 0) {
+      if (st.kind == STEP_LAYER) {
         compositeLayerRows(st, ra, rb);
         continue;
       }
       uint8_t* e = st.entry >= 0 && st.entry < compositeCacheCount ? compositeCache[st.entry].buffer : nullptr;
       if (!e) continue;
-      if (st.kind == 1)
+      if (st.kind == STEP_BACKDROP)
         for (int y = ra; y < rb; y++) {
           size_t o = (size_t(y) * canvas.width + j.x1) * 4;
           std::memcpy(e + o, renderData + o, size_t(j.x2 - j.x1) * 4);
@@ -487,7 +487,7 @@ void _DOCUMENT::addLayerAfter(int slot) {
       const _compositeentry& e = compositeCache[i];
       if (e.isMaskGroup || e.topSlot != slot || !e.buffer) continue;
       _compositestep& st = csteps.emplace_back();
-      st.kind = 2, st.entry = i;
+      st.kind = STEP_CLOSE, st.entry = i;
       st.job.x1 = x1, st.job.y1 = y1, st.job.x2 = x2, st.job.y2 = y2;
     }
   if (!cgathering) runCompositeSteps();

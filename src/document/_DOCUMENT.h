@@ -50,11 +50,17 @@ struct _compositejob {
   int32_t entry = -1;                      // job 7: the cache entry to close
 };
 
-// One step of a render-data pass: a layer composited (job), or a group's backdrop taken (1) or a
-// clipping group closed (2) over the job's rectangle. A pass runs its steps band by band.
+// What a step of a render-data pass does over its job's rectangle.
+enum _compositestepkind : int32_t {
+  STEP_LAYER = 0,     // a layer composited onto the render data
+  STEP_BACKDROP = 1,  // a group's backdrop copied into its cache entry
+  STEP_CLOSE = 2,     // a clipping group closed against the backdrop in its cache entry
+};
+
+// One step of a render-data pass. A pass runs its steps band by band.
 struct _compositestep {
-  int32_t kind = 0;
-  int32_t entry = -1;                        // cache entry of kinds 1 and 2
+  int32_t kind = STEP_LAYER;
+  int32_t entry = -1;                        // cache entry of STEP_BACKDROP and STEP_CLOSE
   int32_t u0 = 0, u1 = -1, v0 = 0, v1 = -1;  // the layer's tiles that meet the rectangle
   int32_t covered = -1;                      // first flag in ccovered of tiles under opaque layers
   _compositejob job;

@@ -56,8 +56,8 @@ thread_local DissolveRng dissolveRng;
 template <int M, int V, bool LAB>
 inline int chan(float s, int d, float a, float b, int ch) {
   const float df = (float)d;
-  if constexpr (LAB && (M == 3 || M == 5 || M == 8 || M == 10) && !(M == 5 && V == V_F8)) {
-    if (M == 3 || M == 8) {
+  if constexpr (LAB && (M == BM_MULTIPLY || M == BM_LINEARBURN || M == BM_SCREEN || M == BM_LINEARDODGE) && !(M == BM_LINEARBURN && V == V_F8)) {
+    if (M == BM_MULTIPLY || M == BM_SCREEN) {
       if (ch == 1) {
         if constexpr (V == V_F16) return T(std::min(255.f, s * df / 128) * a + df * b);
         int J = (int)s * d;
@@ -66,45 +66,45 @@ inline int chan(float s, int d, float a, float b, int ch) {
       if (ch == 2) {
         if constexpr (V == V_F16) return T((255 - std::min(255.f, (255 - s) * (255 - df) / 128)) * a + df * b);
         int H = (255 - (int)s) * (255 - d);
-        if constexpr (M == 8) return T((float)(H >= 32768 ? 0 : 255 - H / 128) * a + df * b);
+        if constexpr (M == BM_SCREEN) return T((float)(H >= 32768 ? 0 : 255 - H / 128) * a + df * b);
         return T((float)(255 - std::min(255, H / 128)) * a + df * b);
       }
       // L falls through to the table
     } else {
       if (ch == 0) {
-        if constexpr (M == 5) return T(df * b + std::min(s, df) * a);
+        if constexpr (M == BM_LINEARBURN) return T(df * b + std::min(s, df) * a);
         return T(std::min(255.f, df * b + s * a));
       }
       float v = std::min(255.f, std::max(0.f, s + df - 128));
       return T(df * b + v * a);
     }
   }
-  if constexpr (M == 2) return s < df ? T(df * b + s * a) : d;
-  if constexpr (M == 3) return Td(double(df * b) + double(s * df) * K * double(a));
-  if constexpr (M == 4) {
+  if constexpr (M == BM_DARKEN) return s < df ? T(df * b + s * a) : d;
+  if constexpr (M == BM_MULTIPLY) return Td(double(df * b) + double(s * df) * K * double(a));
+  if constexpr (M == BM_COLORBURN) {
     int t = T(s * a + 255 * b);
     if (t != 0) return std::max(0, 255 - (255 - d) * 255 / t);
     return d == 255 ? 255 : 0;
   }
-  if constexpr (M == 5) {
+  if constexpr (M == BM_LINEARBURN) {
     int e = d + T(s * a + 255 * b);
     return e < 255 ? 0 : e - 255;
   }
-  if constexpr (M == 7) return s > df ? T(df * b + s * a) : d;
-  if constexpr (M == 8) return Td(double(df * b) + double(a) * ((255.0 - s) * (255.0 - d) * (-K) + 255));
-  if constexpr (M == 9) {
+  if constexpr (M == BM_LIGHTEN) return s > df ? T(df * b + s * a) : d;
+  if constexpr (M == BM_SCREEN) return Td(double(df * b) + double(a) * ((255.0 - s) * (255.0 - d) * (-K) + 255));
+  if constexpr (M == BM_COLORDODGE) {
     float f = s * a;
     if (f == 255) return 255;
     int w = (int)(255 - f);
     if (w < 1) return 255;
     return (int)std::min(255u, (unsigned)(d * 255) / (unsigned)w);
   }
-  if constexpr (M == 10) return T(std::min(255.f, df + s * a));
-  if constexpr (M == 12) {
+  if constexpr (M == BM_LINEARDODGE) return T(std::min(255.f, df + s * a));
+  if constexpr (M == BM_OVERLAY) {
     double v = d < 128 ? 2.0 * s * d * K : (255.0 - s) * (510.0 - 2 * d) * (-K) + 255;
     return Td(double(df * b) + v * double(a));
   }
-  if constexpr (M == 13) {
+  if constexpr (M == BM_SOFTLIGHT) {
     float Cs = (float)(s * K), Cb = (float)(d * K), B;
     if (Cs < 0.5f) {
       B = Cb - (1 - 2 * Cs) * Cb * (1 - Cb);
@@ -114,11 +114,11 @@ inline int chan(float s, int d, float a, float b, int ch) {
     }
     return T(df * b + B * 255 * a);
   }
-  if constexpr (M == 14) {
+  if constexpr (M == BM_HARDLIGHT) {
     double v = s < 128 ? 2.0 * s * d * K : (255.0 - d) * (510.0 - 2.0 * s) * (-K) + 255;
     return Td(double(df * b) + v * double(a));
   }
-  if constexpr (M == 15) {
+  if constexpr (M == BM_VIVIDLIGHT) {
     if (s < 128) {
       float w = 2 * s * a + 255 * b;
       if (w == 0) return d == 255 ? 255 : 0;
@@ -128,14 +128,14 @@ inline int chan(float s, int d, float a, float b, int ch) {
     if (w == 255) return 255;
     return T(std::min(255.f, df * 255 / (255 - w)));
   }
-  if constexpr (M == 16) {
+  if constexpr (M == BM_LINEARLIGHT) {
     if (s < 128) {
       int e = d + T(2 * s * a + 255 * b);
       return e < 255 ? 0 : e - 255;
     }
     return T(std::min(255.f, df + (2 * s - 256) * a));
   }
-  if constexpr (M == 17) {
+  if constexpr (M == BM_PINLIGHT) {
     if (s < 128) {
       float o = 2 * s;
       return o < df ? T(df * b + o * a) : d;
@@ -143,17 +143,17 @@ inline int chan(float s, int d, float a, float b, int ch) {
     float o = 2 * s - 256;
     return o > df ? T(df * b + o * a) : d;
   }
-  if constexpr (M == 18) {
+  if constexpr (M == BM_HARDMIX) {
     bool hit = V == V_F16 ? s + df > 255 : s + df >= 256;
     return hit ? T(df * b + 255 * a) : T(df * b);
   }
-  if constexpr (M == 19) return T(std::fabs(s * a - df));
-  if constexpr (M == 20) return Td(double(s * a + df) + 2 * double(s * a * df) * (-K));
-  if constexpr (M == 21) {
+  if constexpr (M == BM_DIFFERENCE) return T(std::fabs(s * a - df));
+  if constexpr (M == BM_EXCLUSION) return Td(double(s * a + df) + 2 * double(s * a * df) * (-K));
+  if constexpr (M == BM_SUBTRACT) {
     int q = (int)(df - s * a);
     return q >= 1 ? q : 0;
   }
-  if constexpr (M == 22) {
+  if constexpr (M == BM_DIVIDE) {
     float v = s != 0 ? df / s * 255 : df;
     if constexpr (V == V_F16) v = std::max(0.f, v);
     return T(df * b + std::min(255.f, v) * a);

@@ -244,7 +244,7 @@ void _DOCUMENT::autoAddSingleFolderToBundle() {
     int above = findId(layers[CL].arrange + 1);
     if (above >= 0 && layers[above].mask && layers[above].chained) {
       lbundle.addToBundle(above);
-      if (wnd) wnd[9].redraw = 1;
+      if (wnd) wnd[WND_LAYERS].redraw = 1;
     }
   }
 }

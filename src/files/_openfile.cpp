@@ -50,8 +50,8 @@ void leaveQuickMask() {
 
 void markOpenedDocumentWindows() {
   if (!wnd) return;
-  wnd[6].redraw = 1, wnd[8].redraw = 1, wnd[9].redraw = 1, wnd[37].redraw = 1;
-  wnd[7].visible = 0;
+  wnd[WND_TOP_MENU].redraw = 1, wnd[WND_NAVIGATOR].redraw = 1, wnd[WND_LAYERS].redraw = 1, wnd[WND_REF].redraw = 1;
+  wnd[WND_MENU_FILE].visible = 0;
 }
 
 bool sameNamesForLoad(const std::wstring& path) {

@@ -37,7 +37,7 @@ bool isDocumentEnding(const std::wstring& p) {
 }
 
 void hideFileMenu() {
-  if (wnd) wnd[7].visible = 0;
+  if (wnd) wnd[WND_MENU_FILE].visible = 0;
 }
 
 const wchar_t* defaultExtension(int format) {
@@ -127,7 +127,7 @@ bool SaveAsFile() {
     d.path = path;
     d.name = getFilenameFromPath(path);
   }
-  if (wnd) wnd[6].redraw = 1;
+  if (wnd) wnd[WND_TOP_MENU].redraw = 1;
   hideFileMenu();
   flSomeDialog = false;
   return true;
@@ -179,10 +179,10 @@ void drawPsdSavingProgressBar() {
   const int oldWindow = irf->currentWindow;
   irf->currentWindow = 6;
   const float s = Scale(6);
-  const float W = wnd[6].width, H = wnd[6].height;
+  const float W = wnd[WND_TOP_MENU].width, H = wnd[WND_TOP_MENU].height;
   const int h = int(H - 10), x = int(W - 200), y = int(H * 0.5f - h / 2);
   glPushMatrix();
-  glTranslatef(wnd[6].x, wnd[6].y, 0);
+  glTranslatef(wnd[WND_TOP_MENU].x, wnd[WND_TOP_MENU].y, 0);
   const float done = std::min(1.0f, float(saver.saveProgress.load()) / float(d.numOflayers));
   drawRectRamkaGlass(float(x), float(y), 100, float(h), irf->themeColors[3], 1, false, 0);
   drawRectRamkaGlass(float(x), float(y), 100 * done, float(h), irf->themeColors[8], 1, false, 0);

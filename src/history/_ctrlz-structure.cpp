@@ -20,7 +20,7 @@ _DOCUMENT* ownerOf(const _ctrlz& h) {
 }
 
 void markLayersPanel() {
-  if (wnd) wnd[9].redraw = 1;
+  if (wnd) wnd[WND_LAYERS].redraw = 1;
 }
 
 void recordLayerOp(std::initializer_list<int> ints, std::initializer_list<float> floats = {}) {
@@ -819,6 +819,6 @@ void _ctrlz::removeLayersBundleParams(int r, bool undo) {
     d->refreshMinMaxTilesForBundle(slots);
   }
   markLayersPanel();
-  if (wnd) wnd[8].redraw = 1;
+  if (wnd) wnd[WND_NAVIGATOR].redraw = 1;
   uploadCurrent(*d);
 }

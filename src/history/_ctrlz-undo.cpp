@@ -213,10 +213,10 @@ void _ctrlz::undo(int i, bool und) {
   // end step
   num += und ? -(1 + extraSteps) : 1;
   if (wnd) {
-    wnd[9].redraw = 1;
-    wnd[8].redraw = 1;
-    wnd[37].redraw = 1;
-    wnd[18].redraw = 1;
+    wnd[WND_LAYERS].redraw = 1;
+    wnd[WND_NAVIGATOR].redraw = 1;
+    wnd[WND_REF].redraw = 1;
+    wnd[WND_UP].redraw = 1;
   }
   // the mixing pad has no layer panel to refresh
   if (docIndex != 0 && d->layers && d->CL >= 0 && d->CL < LAYER_SLOTS) {

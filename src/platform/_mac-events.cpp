@@ -9,6 +9,7 @@
 #include "platform/_messages.h"
 #include "platform/_mouseFlags.h"
 #include "platform/_tablet.h"
+#include "windows/_wndids.h"
 
 namespace {
 std::deque<std::wstring> fileQueue;
@@ -251,7 +252,7 @@ void macRotateGesture(float degrees) {
   const double n = a - degrees;
   if (irf) irf->savedViewAngle = float(n);
   view->rotateCanvasAlf(float(n * kRad), float(a * kRad));
-  if (wnd) wnd[8].redraw = 1;
+  if (wnd) wnd[WND_NAVIGATOR].redraw = 1;
 }
 
 void macTakeGestures() {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "windows/_wndids.h"
+
 class _mouseFlags {
  public:
   int32_t activeWnd = -1;
@@ -42,7 +44,7 @@ void onRightMouseUp();
 constexpr double kDoubleClickSeconds = 0.23, kDoubleClickTopBarSeconds = 0.18,
                  kDoubleClickRepeatSeconds = 0.4;
 constexpr float kDoubleClickDistance = 10.0f;
-constexpr int kTopBarWindow = 6;
+constexpr int kTopBarWindow = WND_TOP_MENU;
 
 // The time between two left presses as the window system stamped them (milliseconds on its own
 // clock, which wraps). The main loop's clock measures when the presses were handled instead,

@@ -6,6 +6,7 @@
 #include "platform/_includes.h"
 #include "platform/_messages.h"
 #include "platform/_mouseFlags.h"
+#include "windows/_wndids.h"
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
@@ -237,7 +238,7 @@ void onMouseLeftUp(float x, float y) {
   if (script && script->state == 0) {
     // A release during playback stops it and goes nowhere else.
     script->state = 1;
-    redrawWindow(53);
+    redrawWindow(WND_SCRIPT);
     return;
   }
   Crumb crumb("onMouseLeftUp");
@@ -257,11 +258,11 @@ void onMouseLeftUp(float x, float y) {
     case TOOL_HAND:
     case TOOL_ROTATE_VIEW:
     case TOOL_ZOOM:
-      redrawWindow(8);
+      redrawWindow(WND_NAVIGATOR);
       break;
     case TOOL_COLOR_PICKER:
       prevcolor = maincolor;
-      redrawWindow(4);
+      redrawWindow(WND_COLOR_PICKER);
       break;
     case TOOL_LIST_COAST:
       if (irf) irf->smove.move(2);

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/_includes.h"
+#include "windows/_wndids.h"
 
 static void finishStartup() {
   loading.stage = 6;
@@ -88,7 +89,7 @@ static void stage3() {
   doc = new _DOCUMENT[11];
   for (int i = 0; i < 11; ++i) doc[i].docIndex = i;
   mtry.addToStrLabel("Doc create OK");
-  wnd = new _wnd[80];
+  wnd = new _wnd[WND_COUNT];
   mtry.addToStrLabel("wnds create OK");
   previewlayer = new _layer[1];
   script = new _script[1];

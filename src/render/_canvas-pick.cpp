@@ -159,8 +159,8 @@ void colorDop(unsigned char* rgb) {
     // asks for it
     setBrushColor(rgb[0], rgb[1], rgb[2]);
   }
-  if (wnd) wnd[4].redraw = 1;
-  if (wnd && maintool == TOOL_GRADIENT) wnd[18].redraw = 1;
+  if (wnd) wnd[WND_COLOR_PICKER].redraw = 1;
+  if (wnd && maintool == TOOL_GRADIENT) wnd[WND_UP].redraw = 1;
   // pending: the recent-colours strip is told that the colour changed
   if (script) script->addRecord(4);
 }

@@ -34,7 +34,7 @@ inline double finiteOr(double v, double fallback) { return std::isfinite(v) ? v 
 
 // Shows the view's zoom and rotation in the navigator and the tool bar.
 void showView(const _canvas&) {
-  if (wnd) wnd[8].redraw = 1;
+  if (wnd) wnd[WND_NAVIGATOR].redraw = 1;
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ void _canvas::resetZoom() {
 }
 
 _vec2d zoomAnchor(bool pointerAnchor) {
-  const bool refPanel = irf && irf->activeWnd == 37;
+  const bool refPanel = irf && irf->activeWnd == WND_REF;
   const float m = (pointerAnchor && !refPanel) ? 50.0f : 0.0f;
   if (opt.zoomToPointer && mousex >= m && mousex <= WindowWidth - m && mousey >= m &&
       mousey <= WindowHeight - m)

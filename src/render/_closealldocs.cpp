@@ -17,7 +17,7 @@ void _closealldocs::calculate() {
   // A question is showing: its answer goes on with the close-all or ends it.
   if (mydialogbox.open) {
     // The box went away without an answer (replaced by another pop-up): that is no consent.
-    if (wnd && !wnd[72].visible) mydialogbox.takeResult(2);
+    if (wnd && !wnd[WND_YESNOCANCEL].visible) mydialogbox.takeResult(2);
     return;
   }
   if (!doc) onWndClose();

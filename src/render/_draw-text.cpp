@@ -13,7 +13,7 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
 
-static constexpr int kLastWindow = 79;
+static constexpr int kLastWindow = WND_COUNT - 1;
 
 static int clampWindow(int w) { return w < 0 ? 0 : (w > kLastWindow ? kLastWindow : w); }
 

@@ -21,7 +21,7 @@ _rgbaf themeColour(int n) {
   return *defaults[n];
 }
 
-static constexpr int kWindowCount = 80;
+static constexpr int kWindowCount = WND_COUNT;
 
 float Scale(int n) {
   if (n < 0 || !irf) return 1.0f;

@@ -219,7 +219,7 @@ void render() {
   {
     Restore<int> keepCd(cd);
     if (irf && irf->mixer.active) {
-      if (wnd) wnd[22].redraw = 1;
+      if (wnd) wnd[WND_PALETTE].redraw = 1;
       const int from = irf->mixer.returnDoc;
       if (from >= 1 && from < DOC_SLOTS && doc[from].layers) cd = from;
     }
@@ -282,7 +282,7 @@ void drawBrushCircle(float x, float y) {
       tool != TOOL_SLIDER_PLUS && !areaPickKey && tool != TOOL_SLIDER_DRAG)
     return;
   if (script && script->state == 0) return;
-  if (irf && irf->activeWnd == 22 && cd != 0) return;
+  if (irf && irf->activeWnd == WND_PALETTE && cd != 0) return;
 
   const bool active = c.strokeActive.load() != 0;
   const _stabilizer& st = brush->stabilizer;

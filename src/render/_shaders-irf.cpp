@@ -605,7 +605,7 @@ void _mshadersirf::createSlidersGradTexture() {
 
 void _mshadersirf::cheackGradChanged(int window) {
   if (!enabled || window != 13 || !wnd || !irf) return;
-  if (!wnd[13].pickerOpen || wnd[13].pickPurpose != -3 || irf->chosenGradient < 0) return;
+  if (!wnd[WND_GRADIENT].pickerOpen || wnd[WND_GRADIENT].pickPurpose != -3 || irf->chosenGradient < 0) return;
   if (static_cast<size_t>(irf->chosenGradient) >= grmini.size()) return;
   const _gradientmini& chosen = grmini[irf->chosenGradient];
   irf->sliderGradient.count = chosen.count;

@@ -129,7 +129,7 @@ void mirrorBundle(_DOCUMENT& d, bool horizontal) {
     l.makePreviewTexture();
   }
   d.refresh();
-  if (wnd) wnd[9].redraw = wnd[8].redraw = 1;
+  if (wnd) wnd[WND_LAYERS].redraw = wnd[WND_NAVIGATOR].redraw = 1;
 }
 
 }  // namespace

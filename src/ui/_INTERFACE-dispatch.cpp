@@ -108,7 +108,7 @@ bool _INTERFACE::isMenuWnds(int window) {
 }
 
 void _INTERFACE::closeMenuWnds() {
-  if (activeWnd == 44) return;
+  if (activeWnd == WND_COMBOBOX) return;
   for (int n : {7, 25, 29, 30, 31, 32, 33, 55})
     if (n != activeWnd) wnd[n].visible = 0;
 }
@@ -160,7 +160,7 @@ void _INTERFACE::startInputText(int window, int field) {
 }
 
 void _INTERFACE::calcCursorForFastColorPicker() {
-  if (activeWnd != 60) return;
+  if (activeWnd != WND_FAST_COLORPICKER) return;
   for (int i = 0; i < 80; i++)
     if (wnd[i].visible && mouseInRect(0, 0, wnd[i].width, wnd[i].height, i)) return;
   setMyCursor_after(7);
@@ -205,8 +205,8 @@ void _INTERFACE::sendMessage(unsigned msg) {
     return;
 
   // 9: while cropping, drawing a lasso or transforming, only the tool options bar takes input.
-  if ((cropMode() || lassoDrawing()) && activeWnd != 18) activeWnd = -1;
-  if (freeTransform() && activeWnd == 18 && held() && msg == MSG_MOUSE_MOVE &&
+  if ((cropMode() || lassoDrawing()) && activeWnd != WND_UP) activeWnd = -1;
+  if (freeTransform() && activeWnd == WND_UP && held() && msg == MSG_MOUSE_MOVE &&
       inList(tool, {TOOL_TRANSFORM, TOOL_TRANSFORM_HANDLE, TOOL_TRANSFORM_ROTATE}))
     activeWnd = -1;
 
@@ -251,9 +251,9 @@ void _INTERFACE::sendMessage(unsigned msg) {
     case MSG_LBUTTON_DOWN:
       if (modalFl && activeWnd != -1 &&
           !mouseInRect(0, 0, wnd[activeWnd].width, wnd[activeWnd].height, activeWnd) &&
-          !wnd[44].visible) {
+          !wnd[WND_COMBOBOX].visible) {
         wnd[activeWnd].getMessage(MSG_PRESSED_OUTSIDE);
-        if (activeWnd == 2) wnd[2].getMessage(MSG_PRESSED_OUTSIDE);
+        if (activeWnd == WND_MENU_CONTROLS) wnd[WND_MENU_CONTROLS].getMessage(MSG_PRESSED_OUTSIDE);
         if (activeWnd != -1 && !wnd[activeWnd].visible) wnd[activeWnd].close();
       }
       if (activeWnd != -1) swapArrange(wnd[activeWnd].order);
@@ -287,7 +287,7 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
     bool hit = false;
     if (A.pack == -1) {
       if (!modalFl && !A.popup) {
-        const float r = (activeWnd == 15 || activeWnd == 16) ? 25 : 54;
+        const float r = (activeWnd == WND_TOOLS || activeWnd == WND_WNDENABLES) ? 25 : 54;
         hit = mouseInRect(0, 0, A.width - r, A.captionHeight, activeWnd) && !isHoldKeyWnd(activeWnd);
       }
       if (A.captionDrag) {
@@ -385,7 +385,7 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
       if (!modalFl) activeWnd = int16_t(j);
       if (activeWnd != before && activeWnd != -1) wnd[activeWnd].redraw = 1;
       if (activeWnd != -1) wnd[activeWnd].dragX = wnd[activeWnd].x, wnd[activeWnd].dragY = wnd[activeWnd].y;
-      if (activeWnd == 22 && (maintool == TOOL_COLOR_PICKER || defkey(14)))
+      if (activeWnd == WND_PALETTE && (maintool == TOOL_COLOR_PICKER || defkey(14)))
         setMyCursor_after(7);
       else if (!cursorSetFl)
         setMyCursor_after(0);
@@ -433,7 +433,7 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
 
   // g
   calcCursorForFastColorPicker();
-  if (activeWnd == 22 &&
+  if (activeWnd == WND_PALETTE &&
       mouseInRect(paletteRect[0], paletteRect[1], paletteRect[2], paletteRect[3], 22))
     setMyCursor_after((defkey(14) || defkey(45) || maintool == TOOL_COLOR_PICKER || palettePickFl) ? 7 : 3);
 
@@ -477,18 +477,18 @@ void _INTERFACE::endOfMessage(int a0) {
   const int tc = (toolcursor >= 0 && toolcursor < 50) ? toolcursor : 0;
   if (maintool == TOOL_TOOLTIP) setMyCursor(cursors[tc]);
   if (maintool == TOOL_INTERFACE_COLOR) {
-    if (activeWnd == 4) return;
+    if (activeWnd == WND_COLOR_PICKER) return;
     setMyCursor(cursors[tc]);
   }
-  if (activeWnd == 36 && (keyDown(123) || keyDown(8))) {
+  if (activeWnd == WND_SWATCHES && (keyDown(123) || keyDown(8))) {
     // A modified click stores into the swatch: the fill cursor says so.
-    if (const _sheet* s = sheetOf(36, 0); s && mouseInRect(s->x, s->y, s->w, s->h, 36))
+    if (const _sheet* s = sheetOf(WND_SWATCHES, 0); s && mouseInRect(s->x, s->y, s->w, s->h, WND_SWATCHES))
       setMyCursor(unsigned(cursors[9]));
   }
-  if (activeWnd == 22 && palettePickFl &&
+  if (activeWnd == WND_PALETTE && palettePickFl &&
       mouseInRect(paletteRect[0], paletteRect[1], paletteRect[2], paletteRect[3], 22))
     setMyCursor(cursors[7]);
-  if (activeWnd == 37 && mouseInRect(refRect[2], refRect[3], refRect[0], refRect[1], 37)) {
+  if (activeWnd == WND_REF && mouseInRect(refRect[2], refRect[3], refRect[0], refRect[1], 37)) {
     if (defkey(35) || maintool == TOOL_ZOOM)
       setMyCursor(cursors[22]);
     else if (defkey(14) || maintool == TOOL_COLOR_PICKER)

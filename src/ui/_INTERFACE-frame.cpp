@@ -112,7 +112,7 @@ void _INTERFACE::drawWnds() {
     }
     // h. Other windows stay below the tool options bar.
     if (optionsBarFl && j != 6 && j != 18 && j != 58 && j != 59 && !W.popup && !pressedFl) {
-      const float bottom = wnd[18].y + Scale(18) * wnd[18].height;
+      const float bottom = wnd[WND_UP].y + Scale(18) * wnd[WND_UP].height;
       if (W.y < bottom) W.y = bottom;
     }
     // i. Docked windows were drawn by their margin.
@@ -136,23 +136,23 @@ void _INTERFACE::drawWnds() {
 
   // Lists that show a drag are drawn again on top.
   if (tool == TOOL_LAYER_DRAG) {
-    wnd[9].redraw = 1;
-    wnd[9].draw();
+    wnd[WND_LAYERS].redraw = 1;
+    wnd[WND_LAYERS].draw();
   }
   if (tool == TOOL_COLOR_LIBRARY_DRAG) {
-    wnd[62].redraw = 1;
-    wnd[62].draw();
+    wnd[WND_COLORLIB].redraw = 1;
+    wnd[WND_COLORLIB].draw();
   }
   if (tool == TOOL_BRUSH_GROUP_TAB_DRAG || tool == TOOL_BRUSH_GROUP_SEPARATOR_DRAG || tool == TOOL_BRUSH_DRAG)
-    wnd[11].redraw = 1;
-  if (tool == TOOL_TEXTURE_DRAG || tool == TOOL_TEXTURE_FOLDER_DRAG) wnd[14].redraw = 1;
-  if (tool == TOOL_FORM_FOLDER_DRAG || tool == TOOL_FORM_DRAG) wnd[12].redraw = 1;
+    wnd[WND_BRUSHES].redraw = 1;
+  if (tool == TOOL_TEXTURE_DRAG || tool == TOOL_TEXTURE_FOLDER_DRAG) wnd[WND_TEXTURES].redraw = 1;
+  if (tool == TOOL_FORM_FOLDER_DRAG || tool == TOOL_FORM_DRAG) wnd[WND_BRFORMS].redraw = 1;
 }
 
 void _INTERFACE::calcCursorAnimTimer() {
   menuBarTimer += float(FPSherz);
   if (menuBarTimer > 1.0f && !strokeInProgress()) {
-    if (wnd) wnd[6].redraw = 1;
+    if (wnd) wnd[WND_TOP_MENU].redraw = 1;
     menuBarTimer = 0;
   }
   moveTimer += float(FPSherz);

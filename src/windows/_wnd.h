@@ -13,6 +13,7 @@
 #include "ui/_edit.h"
 #include "ui/_polzun.h"
 #include "ui/_sheet.h"
+#include "windows/_wndids.h"
 
 class FTFont;
 
