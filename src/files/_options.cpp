@@ -30,6 +30,8 @@ class _optreader {
     if (std::fread(p, 1, n, f_) != n) ok_ = false;
     return ok_;
   }
+  // A word taken as it stands.
+  void word(int32_t& v) { raw(&v, 4); }
   void i32(int32_t& v, int32_t lo, int32_t hi, int32_t def) {
     int32_t x;
     if (raw(&x, 4)) v = inRange(x, lo, hi, def);
@@ -70,9 +72,11 @@ class _optwriter {
   void raw(const void* p, size_t n) {
     if (ok_ && std::fwrite(p, 1, n, f_) != n) ok_ = false;
   }
-  void i32(int32_t v) { raw(&v, 4); }
-  void f32(float v) { raw(&v, 4); }
-  void b8(bool v) {
+  void word(int32_t v) { raw(&v, 4); }
+  void i32(int32_t v, int32_t, int32_t, int32_t) { word(v); }
+  void f32(float v, float, float, float) { raw(&v, 4); }
+  void prop(const _property& p, const _property&, float = 0) { raw(&p.max, 4); }
+  void b8(bool v, bool) {
     uint8_t x = v ? 1 : 0;
     raw(&x, 1);
   }
@@ -87,6 +91,90 @@ class _optwriter {
   FILE* f_;
   bool ok_ = true;
 };
+
+// The record's fields in file order, walked by the reader and the writer alike so the two cannot
+// drift apart. Each field names its default and, for numbers, the range a stored value must lie in
+// (the writer ignores both).
+template <class Io, class O>
+void optionFields(Io& io, O& o, const _options& def) {
+  const _optstabilizer& ds = def.stabilizer;
+  const _optautosave& da = def.autosaveSettings;
+  const _optshine& dh = def.shine;
+  int32_t version = o.fileVersion;  // read, never compared
+  io.word(version);
+  io.b8(o.zoomToPointer, def.zoomToPointer);
+  io.prop(o.wheelZoomSpeed, def.wheelZoomSpeed);
+  io.prop(o.keyZoomSpeed, def.keyZoomSpeed);
+  int32_t unused = 0;
+  io.word(unused);
+  io.prop(o.undoSteps, def.undoSteps);
+  io.prop(o.undoMemory, def.undoMemory);
+  io.b8(o.largeCanvas, def.largeCanvas);
+  io.b8(o.brushOutlineMouse, def.brushOutlineMouse);
+  io.b8(o.pointCursorMouse, def.pointCursorMouse);
+  io.b8(o.brushOutlinePen, def.brushOutlinePen);
+  io.b8(o.pointCursorPen, def.pointCursorPen);
+  io.b8(o.circleForImageTips, def.circleForImageTips);
+  io.b8(o.canvasNoMipmaps, def.canvasNoMipmaps);
+  io.prop(o.previewSharpness, def.previewSharpness);
+  io.prop(o.pixelateZoom, def.pixelateZoom);
+  io.b8(o.cpuSmallBrushes, def.cpuSmallBrushes);
+  io.b8(o.gpuCanvas, def.gpuCanvas);
+  io.b8(o.gpuBrushes, def.gpuBrushes);
+  io.prop(o.maxMirrorAxes, def.maxMirrorAxes);
+  io.prop(o.maxMirrorRows, def.maxMirrorRows);
+  io.b8(o.showTooltips, def.showTooltips);
+  io.i32(o.dragResizeMode, 0, 5, def.dragResizeMode);
+  io.i32(o.pointCursorShape, 0, 2, def.pointCursorShape);
+  io.prop(o.overlayLineWidth, def.overlayLineWidth, 1.0f);
+
+  auto& s = o.stabilizer;
+  io.b8(s.boostAfterSecond, ds.boostAfterSecond);
+  io.b8(s.zoomCompensated, ds.zoomCompensated);
+  io.b8(s.scalePressureStep, ds.scalePressureStep);
+  io.b8(s.stabFlagB, ds.stabFlagB);
+  io.b8(s.stabFlagC, ds.stabFlagC);
+  io.b8(s.pressureRateFromTiming, ds.pressureRateFromTiming);
+  io.b8(s.catchUpWhenIdle, ds.catchUpWhenIdle);
+  io.b8(s.pressureAttack, ds.pressureAttack);
+  io.f32(s.pressureExponent, 0, 1, ds.pressureExponent);
+  io.b8(s.stabFlagD, ds.stabFlagD);
+  io.b8(s.stabFlagA, ds.stabFlagA);
+  io.f32(s.releaseDelay, 0, 1, ds.releaseDelay);
+  io.f32(s.smoothExponent, 0, 3, ds.smoothExponent);
+  io.f32(s.pressureSmoothing, 0, 1, ds.pressureSmoothing);
+  io.f32(s.pressureHold, 0, 1.1f, ds.pressureHold);
+
+  io.b8(o.multiThreading, def.multiThreading);
+  io.b8(o.vsyncThread, def.vsyncThread);
+  io.b8(o.windowAnimation, def.windowAnimation);
+
+  // Intervals as the settings window accepts them (1..120 minutes); at least three files kept,
+  // so pruning can never empty a folder.
+  auto& a = o.autosaveSettings;
+  io.b8(a.autosaveOn, da.autosaveOn);
+  io.b8(a.autosaveDefaultFolder, da.autosaveDefaultFolder);
+  io.f32(a.autosaveMinutes, 1, 120, da.autosaveMinutes);
+  io.prop(a.autosaveMaxFiles, da.autosaveMaxFiles, 3);
+  io.str(a.autosaveFolder);
+  io.b8(a.stepsOn, da.stepsOn);
+  io.b8(a.stepsDefaultFolder, da.stepsDefaultFolder);
+  io.f32(a.stepsMinutes, 1, 120, da.stepsMinutes);
+  io.prop(a.stepsMaxFiles, da.stepsMaxFiles, 3);
+  io.str(a.stepsFolder);
+
+  io.prop(o.brushOutlineOpacity, def.brushOutlineOpacity);
+  io.b8(o.hideMenuWithPanels, def.hideMenuWithPanels);
+  io.b8(o.docPreviews, def.docPreviews);
+  io.b8(o.pixelGrid, def.pixelGrid);
+  io.b8(o.shine.shineInList, dh.shineInList);
+  io.b8(o.shine.shineOnFastSelect, dh.shineOnFastSelect);
+  io.b8(o.shine.shineInSelectMenu, dh.shineInSelectMenu);
+  io.b8(o.shine.shineOnSnap, dh.shineOnSnap);
+  // The slider never goes below 400, so a smaller stored value is damage too.
+  io.prop(o.maxBrushSize, def.maxBrushSize, 400);
+  io.b8(o.brushAngleMarks, def.brushAngleMarks);
+}
 
 fs::path optionsPath() { return fs::path(appPath(L"Data/opt.dat")); }
 
@@ -111,85 +199,8 @@ bool _options::loadOptionsFrom(const fs::path& file) {
   // is half-applied if reading throws.
   const _options def;
   _options o = *this;
-  const _optstabilizer& ds = def.stabilizer;
-  const _optautosave& da = def.autosaveSettings;
-  const _optshine& dh = def.shine;
   _optreader r(f);
-
-  int32_t version;
-  r.raw(&version, 4);  // read, never compared
-  r.b8(o.zoomToPointer, def.zoomToPointer);
-  r.prop(o.wheelZoomSpeed, def.wheelZoomSpeed);
-  r.prop(o.keyZoomSpeed, def.keyZoomSpeed);
-  int32_t unused;
-  r.raw(&unused, 4);
-  r.prop(o.undoSteps, def.undoSteps);
-  r.prop(o.undoMemory, def.undoMemory);
-  r.b8(o.largeCanvas, def.largeCanvas);
-  r.b8(o.brushOutlineMouse, def.brushOutlineMouse);
-  r.b8(o.pointCursorMouse, def.pointCursorMouse);
-  r.b8(o.brushOutlinePen, def.brushOutlinePen);
-  r.b8(o.pointCursorPen, def.pointCursorPen);
-  r.b8(o.circleForImageTips, def.circleForImageTips);
-  r.b8(o.canvasNoMipmaps, def.canvasNoMipmaps);
-  r.prop(o.previewSharpness, def.previewSharpness);
-  r.prop(o.pixelateZoom, def.pixelateZoom);
-  r.b8(o.cpuSmallBrushes, def.cpuSmallBrushes);
-  r.b8(o.gpuCanvas, def.gpuCanvas);
-  r.b8(o.gpuBrushes, def.gpuBrushes);
-  r.prop(o.maxMirrorAxes, def.maxMirrorAxes);
-  r.prop(o.maxMirrorRows, def.maxMirrorRows);
-  r.b8(o.showTooltips, def.showTooltips);
-  r.i32(o.dragResizeMode, 0, 5, def.dragResizeMode);
-  r.i32(o.pointCursorShape, 0, 2, def.pointCursorShape);
-  r.prop(o.overlayLineWidth, def.overlayLineWidth, 1.0f);
-
-  _optstabilizer& s = o.stabilizer;
-  r.b8(s.boostAfterSecond, ds.boostAfterSecond);
-  r.b8(s.zoomCompensated, ds.zoomCompensated);
-  r.b8(s.scalePressureStep, ds.scalePressureStep);
-  r.b8(s.stabFlagB, ds.stabFlagB);
-  r.b8(s.stabFlagC, ds.stabFlagC);
-  r.b8(s.pressureRateFromTiming, ds.pressureRateFromTiming);
-  r.b8(s.catchUpWhenIdle, ds.catchUpWhenIdle);
-  r.b8(s.pressureAttack, ds.pressureAttack);
-  r.f32(s.pressureExponent, 0, 1, ds.pressureExponent);
-  r.b8(s.stabFlagD, ds.stabFlagD);
-  r.b8(s.stabFlagA, ds.stabFlagA);
-  r.f32(s.releaseDelay, 0, 1, ds.releaseDelay);
-  r.f32(s.smoothExponent, 0, 3, ds.smoothExponent);
-  r.f32(s.pressureSmoothing, 0, 1, ds.pressureSmoothing);
-  r.f32(s.pressureHold, 0, 1.1f, ds.pressureHold);
-
-  r.b8(o.multiThreading, def.multiThreading);
-  r.b8(o.vsyncThread, def.vsyncThread);
-  r.b8(o.windowAnimation, def.windowAnimation);
-
-  // Intervals as the settings window accepts them (1..120 minutes); at least three files kept,
-  // so pruning can never empty a folder.
-  _optautosave& a = o.autosaveSettings;
-  r.b8(a.autosaveOn, da.autosaveOn);
-  r.b8(a.autosaveDefaultFolder, da.autosaveDefaultFolder);
-  r.f32(a.autosaveMinutes, 1, 120, da.autosaveMinutes);
-  r.prop(a.autosaveMaxFiles, da.autosaveMaxFiles, 3);
-  r.str(a.autosaveFolder);
-  r.b8(a.stepsOn, da.stepsOn);
-  r.b8(a.stepsDefaultFolder, da.stepsDefaultFolder);
-  r.f32(a.stepsMinutes, 1, 120, da.stepsMinutes);
-  r.prop(a.stepsMaxFiles, da.stepsMaxFiles, 3);
-  r.str(a.stepsFolder);
-
-  r.prop(o.brushOutlineOpacity, def.brushOutlineOpacity);
-  r.b8(o.hideMenuWithPanels, def.hideMenuWithPanels);
-  r.b8(o.docPreviews, def.docPreviews);
-  r.b8(o.pixelGrid, def.pixelGrid);
-  r.b8(o.shine.shineInList, dh.shineInList);
-  r.b8(o.shine.shineOnFastSelect, dh.shineOnFastSelect);
-  r.b8(o.shine.shineInSelectMenu, dh.shineInSelectMenu);
-  r.b8(o.shine.shineOnSnap, dh.shineOnSnap);
-  // The slider never goes below 400, so a smaller stored value is damage too.
-  r.prop(o.maxBrushSize, def.maxBrushSize, 400);
-  r.b8(o.brushAngleMarks, def.brushAngleMarks);
+  optionFields(r, o, def);
   std::fclose(f);
 
   *this = o;
@@ -202,76 +213,7 @@ bool _options::saveOptionsTo(const fs::path& file) const {
   _atomicfile af(file.wstring());
   if (!af.ok()) return false;
   _optwriter w(af.f());
-  const _optstabilizer& s = stabilizer;
-  const _optautosave& a = autosaveSettings;
-
-  w.i32(fileVersion);
-  w.b8(zoomToPointer);
-  w.f32(wheelZoomSpeed.max);
-  w.f32(keyZoomSpeed.max);
-  w.i32(0);
-  w.f32(undoSteps.max);
-  w.f32(undoMemory.max);
-  w.b8(largeCanvas);
-  w.b8(brushOutlineMouse);
-  w.b8(pointCursorMouse);
-  w.b8(brushOutlinePen);
-  w.b8(pointCursorPen);
-  w.b8(circleForImageTips);
-  w.b8(canvasNoMipmaps);
-  w.f32(previewSharpness.max);
-  w.f32(pixelateZoom.max);
-  w.b8(cpuSmallBrushes);
-  w.b8(gpuCanvas);
-  w.b8(gpuBrushes);
-  w.f32(maxMirrorAxes.max);
-  w.f32(maxMirrorRows.max);
-  w.b8(showTooltips);
-  w.i32(dragResizeMode);
-  w.i32(pointCursorShape);
-  w.f32(overlayLineWidth.max);
-
-  w.b8(s.boostAfterSecond);
-  w.b8(s.zoomCompensated);
-  w.b8(s.scalePressureStep);
-  w.b8(s.stabFlagB);
-  w.b8(s.stabFlagC);
-  w.b8(s.pressureRateFromTiming);
-  w.b8(s.catchUpWhenIdle);
-  w.b8(s.pressureAttack);
-  w.f32(s.pressureExponent);
-  w.b8(s.stabFlagD);
-  w.b8(s.stabFlagA);
-  w.f32(s.releaseDelay);
-  w.f32(s.smoothExponent);
-  w.f32(s.pressureSmoothing);
-  w.f32(s.pressureHold);
-
-  w.b8(multiThreading);
-  w.b8(vsyncThread);
-  w.b8(windowAnimation);
-
-  w.b8(a.autosaveOn);
-  w.b8(a.autosaveDefaultFolder);
-  w.f32(a.autosaveMinutes);
-  w.f32(a.autosaveMaxFiles.max);
-  w.str(a.autosaveFolder);
-  w.b8(a.stepsOn);
-  w.b8(a.stepsDefaultFolder);
-  w.f32(a.stepsMinutes);
-  w.f32(a.stepsMaxFiles.max);
-  w.str(a.stepsFolder);
-
-  w.f32(brushOutlineOpacity.max);
-  w.b8(hideMenuWithPanels);
-  w.b8(docPreviews);
-  w.b8(pixelGrid);
-  w.b8(shine.shineInList);
-  w.b8(shine.shineOnFastSelect);
-  w.b8(shine.shineInSelectMenu);
-  w.b8(shine.shineOnSnap);
-  w.f32(maxBrushSize.max);
-  w.b8(brushAngleMarks);
+  optionFields(w, *this, _options());
 
   if (!w.ok()) af.fail();
   return af.commit();
