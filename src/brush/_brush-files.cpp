@@ -50,8 +50,11 @@ class In {
   long pos() const { return std::ftell(f_); }
   long end() const { return end_; }
   long left() const { return std::max(0L, end_ - pos()); }
+  static constexpr bool reading = true;
   bool bad() const { return bad_; }
   void fail() { bad_ = true; }
+  // Whether an older file, which ends early, still holds the next field.
+  bool more() const { return !bad_ && left() > 0; }
   // After skipping a damaged record whose own length was sound, reading goes on behind it.
   void recover() { bad_ = false; }
   // Narrows the readable range to `len` bytes from here; false (and bad) when they are not there.
@@ -97,6 +100,12 @@ class In {
     float mn = 0, mx = 0;
     if (raw(&mx, 4) && raw(&mn, 4)) p.min = mn, p.max = mx;
   }
+  // A maximum stored as a fraction around 100 %.
+  void percent(_property& p, bool /*rounded*/) {
+    float v = 0;
+    f(v);
+    p.max = v * 100 + 100;
+  }
   // A file string; its count is checked against this range, not only the file.
   void str(std::wstring& s) {
     if (!peekCount(2)) return;
@@ -129,12 +138,18 @@ class In {
 class Out {
  public:
   explicit Out(FILE* f) : f_(f), ok_(f != nullptr) {}
+  static constexpr bool reading = false;
   bool ok() const { return ok_ && !std::ferror(f_); }
+  // The field walk's questions, with the writer's answers: never failed, every field goes out.
+  bool bad() const { return false; }
+  bool more() const { return true; }
   void raw(const void* p, size_t n) {
     if (ok_ && std::fwrite(p, 1, n, f_) != n) ok_ = false;
   }
   void i32(int32_t v) { raw(&v, 4); }
   void f32(float v) { raw(&v, 4); }
+  void i(int32_t v) { i32(v); }
+  void f(float v) { f32(v); }
   void b(bool v) {
     const uint8_t x = v ? 1 : 0;
     raw(&x, 1);
@@ -142,6 +157,7 @@ class Out {
   void u8(uint8_t v) { raw(&v, 1); }
   void prop(const _property& p) { f32(p.min), f32(p.max); }
   void propMaxMin(const _property& p) { f32(p.max), f32(p.min); }
+  void percent(const _property& p, bool rounded) { f32(((rounded ? std::round(p.max) : p.max) - 100) / 100); }
   void str(const std::wstring& s) {
     if (ok_) fwriteWstringToFile(s, f_);
   }
@@ -249,35 +265,25 @@ void clampSettings(_brushsettings& s) {
 
 // ---- controls ----
 
-void writeControlBlock(Out& o, const _control& c) {
-  for (bool v : {c.usePressure, c.useTiltDirection, c.useTilt, c.useRotation, c.useSpeed, c.useRandom, c.useFade,
-                 c.useStrokeLength, c.useDirection, c.fadeRepeat, c.fadeByStrokeRandom, c.fadeByPressure,
-                 c.fadeBySpeed})
-    o.b(v);
-  for (bool v : {c.useRandomRange, c.useStrokeRandom, c.lengthByPeakPressure, c.useDistance}) o.b(v);
-  o.prop(c.randomBounds);
-  o.prop(c.fadeLength);
-  for (const _graphminibase* g : {&c.pressureCurve, &c.randomCurve, &c.tiltCurve, &c.speedCurve, &c.fadeCurve,
-                                  &c.lengthCurve, &c.distanceCurve}) {
-    o.u8(g->edited);
-    if (g->edited) o.curve(*g);
+// One control's fields in file order, walked by the reader (Io = In) and the writer (Io = Out).
+template <class Io, class C>
+void controlFields(Io& io, C& c) {
+  for (auto* v : {&c.usePressure, &c.useTiltDirection, &c.useTilt, &c.useRotation, &c.useSpeed, &c.useRandom,
+                  &c.useFade, &c.useStrokeLength, &c.useDirection, &c.fadeRepeat, &c.fadeByStrokeRandom,
+                  &c.fadeByPressure, &c.fadeBySpeed})
+    io.b(*v);
+  for (auto* v : {&c.useRandomRange, &c.useStrokeRandom, &c.lengthByPeakPressure, &c.useDistance}) io.b(*v);
+  io.prop(c.randomBounds);
+  io.prop(c.fadeLength);
+  for (auto* g : {&c.pressureCurve, &c.randomCurve, &c.tiltCurve, &c.speedCurve, &c.fadeCurve, &c.lengthCurve,
+                  &c.distanceCurve}) {
+    io.u8(g->edited);
+    if (g->edited) io.curve(*g);
   }
 }
 
-void readControlBlock(In& in, _control& c) {
-  for (bool* v : {&c.usePressure, &c.useTiltDirection, &c.useTilt, &c.useRotation, &c.useSpeed, &c.useRandom,
-                  &c.useFade, &c.useStrokeLength, &c.useDirection, &c.fadeRepeat, &c.fadeByStrokeRandom,
-                  &c.fadeByPressure, &c.fadeBySpeed})
-    in.b(*v);
-  for (bool* v : {&c.useRandomRange, &c.useStrokeRandom, &c.lengthByPeakPressure, &c.useDistance}) in.b(*v);
-  in.prop(c.randomBounds);
-  in.prop(c.fadeLength);
-  for (_graphminibase* g : {&c.pressureCurve, &c.randomCurve, &c.tiltCurve, &c.speedCurve, &c.fadeCurve,
-                            &c.lengthCurve, &c.distanceCurve}) {
-    in.u8(g->edited);
-    if (g->edited) in.curve(*g);
-  }
-}
+void writeControlBlock(Out& o, const _control& c) { controlFields(o, c); }
+void readControlBlock(In& in, _control& c) { controlFields(in, c); }
 
 // The control's distribution from its sources: one source gives that source button's value, more
 // than one gives 27.
@@ -305,321 +311,243 @@ struct ReadContext {
   int32_t oldTextureId = 0;
 };
 
-void writeSettings(Out& o, const _brushsettings& s, const _brush* owner) {
-  o.prop(s.spacing);
-  o.prop(s.size);
-  o.prop(s.jitter);
-  o.b(s.jitterRandomDirection);
-  o.prop(s.dabCount);
-  o.prop(s.angleB);
-  o.prop(s.feature);
-  o.b(s.dirty);
-  for (float v : s.dirtyColor) o.f32(v);
-  if (owner) o.str(owner->displayName);
-  o.prop(s.angle);
-  o.b(s.doubleBrushOn);
-  o.b(s.pickUnder);
-  o.curve(s.hardnessCurve);
-  o.prop(s.opacity);
-  o.prop(s.colorAmount);
-  o.i32(s.brMode);
-  o.i32(s.blendMode);
-  o.prop(s.stabilizer.strength);
-  o.prop(s.transparency);
-  o.b(s.vorsOn);
-  o.b(s.eraser);
-  o.prop(s.hale);
-  o.prop(s.pack);
-  o.prop(s.grad);
-  o.b(s.gradColorOn);
-  o.i32(s.gradMode);
-  o.prop(s.hue);
-  o.prop(s.sat);
-  o.prop(s.bri);
-  o.f32(s.texScale.max);
-  o.b(s.textureOn);
-  o.prop(s.texEffect);
-  o.i32(formWri(s.formIndex));
-  o.b(s.spacingAbsolute);
-  {
+// The settings record's fields in file order (main body fields 3 to 103, and a preset's settings),
+// walked by the reader (Io = In, S = _brushsettings) and the writer (Io = Out, const S) alike, so
+// the two directions cannot drift apart. Where the file stores something other than the field
+// itself (a resource's persistent id, a percentage), each direction's conversion stands side by
+// side. `owner` is null inside a preset. False when an older file ended before its own-texture list.
+template <class Io, class S, class Owner>
+bool settingsFields(Io& io, S& s, Owner* owner, ReadContext& c) {
+  constexpr bool reading = Io::reading;
+  io.prop(s.spacing);
+  io.prop(s.size);
+  io.prop(s.jitter);
+  io.b(s.jitterRandomDirection);
+  io.prop(s.dabCount);
+  io.prop(s.angleB);
+  io.prop(s.feature);
+  io.b(s.dirty);
+  for (auto& v : s.dirtyColor) io.f(v);
+  if (owner) io.str(owner->displayName);
+  io.prop(s.angle);
+  io.b(s.doubleBrushOn);
+  io.b(s.pickUnder);
+  io.curve(s.hardnessCurve);
+  io.prop(s.opacity);
+  io.prop(s.colorAmount);
+  io.i(s.brMode);
+  io.i(s.blendMode);
+  io.prop(s.stabilizer.strength);
+  io.prop(s.transparency);
+  io.b(s.vorsOn);
+  io.b(s.eraser);
+  io.prop(s.hale);
+  io.prop(s.pack);
+  io.prop(s.grad);
+  io.b(s.gradColorOn);
+  io.i(s.gradMode);
+  io.prop(s.hue);
+  io.prop(s.sat);
+  io.prop(s.bri);
+  io.f(s.texScale.max);
+  io.b(s.textureOn);
+  io.prop(s.texEffect);
+  if constexpr (reading)
+    s.formIndex = findIdbyWri(io.i32());
+  else
+    io.i32(formWri(s.formIndex));
+  io.b(s.spacingAbsolute);
+  if constexpr (reading) {
+    io.i32();  // the partner's id; the link comes from the library
+    s.partnerIndex = c.partnerOf;
+  } else {
     const int n = std::min<int>(numberOfBrushes, (int)brushf.size());
     const int p = std::clamp(s.partnerIndex, 0, std::max(0, n - 1));
-    o.i32(n > 0 ? brushf[p].wri : 0);
+    io.i32(n > 0 ? brushf[p].wri : 0);
   }
-  o.b(s.invertMask);
-  o.f32(s.tagColor.r), o.f32(s.tagColor.g), o.f32(s.tagColor.b), o.f32(s.tagColor.a);
-  if (owner)
-    for (int32_t k : owner->shortcut) o.u8((uint8_t)std::clamp(k, 0, 255));
-  o.b(s.wet);
-  o.prop(s.squeezeX);
-  o.prop(s.squeezeY);
-  if (owner) o.i32(owner->arrangeIndex);
-  o.b(s.dirty);
-  o.prop(s.bristB);
-  o.b(s.jitterScalesWithSize);
-  o.f32(kSpacingFormatMarker);
-  o.b(s.texInvert);
-  o.b(s.preserveDirty);
-  o.b(s.texScaleRandom);
-  o.u8(s.texOffsetMode);
-  o.f32(s.dirtyStrength.max);
-  o.f32(s.texContrast.min);
-  o.f32((s.texContrast.max - 100) / 100);
-  o.i32(s.textureMode);
-  o.b(s.partnerSizeLink);
-  o.b(s.ropeOn);
-  o.b(s.ropeSpring);
-  const int stops = std::clamp(s.gradient.count, 0, gradientMaxStops);
-  o.i32(stops);
-  for (int i = 0; i < stops; i++) {
-    _gradstop st = s.gradient.stops[i];
-    std::memset(st.reserved, 0, sizeof st.reserved);
-    o.raw(&st, sizeof st);
-  }
-  o.i32(s.gradientIndex);
-  o.i32((int32_t)s.ownForms.names.size());
-  for (const std::wstring& name : s.ownForms.names) o.i32(formWri(formIndexByName(name)));
-  o.i32(s.packMode);
-  o.i32(brprev.idOf(s.groupIconIndex));
-  o.i32(textureWri(s.textureIndex));
-  if (owner) o.b(owner->tipAsIcon);
-  for (bool v : {s.syncAngle, s.syncOpacity, s.syncOffset, s.syncPack, s.syncSize, s.syncFollowStroke, s.syncSqueeze,
-                 s.syncSpare, s.syncTransparency, s.partnerPaintsColor})
-    o.b(v);
-  o.f32(s.formShift.shiftAngle);
-  o.f32(s.formShift.shiftRandom);
-  o.f32(s.formShift.shift);
-  o.b(s.formShift.flipX), o.b(s.formShift.flipY), o.b(s.formShift.affectGrads);
-  o.prop(s.blur);
-  o.b(s.cloneOn);
-  o.f32(s.texScale.min);
-  o.b(s.gpuOn);
-  o.b(s.ownForms.cycle);
-  const _stabilizer& st = s.stabilizer;
-  for (bool v : {st.boostAfterSecond, st.zoomCompensated, st.scalePressureStep, st.stabFlagB, st.stabFlagC,
-                 st.pressureRateFromTiming, st.catchUpWhenIdle, st.pressureAttack})
-    o.b(v);
-  o.f32(st.pressureExponent.max);
-  o.b(st.stabFlagD), o.b(st.stabFlagA);
-  o.f32(st.releaseDelay.max), o.f32(st.smoothExponent.max), o.f32(st.pressureSmoothing.max),
-      o.f32(st.pressureHold.max);
-  o.b(s.useGlobalStabilizer);
-  o.b(s.hardnessCurveOn);
-  o.f32(s.hardness.max);
-  o.str(textureName(s.textureIndex));
-  o.f32((std::round(s.texBrightness.max) - 100) / 100);
-  for (bool v : {s.texMirror, s.texAffectOpacity, s.texAffectTransparency, s.texAffectColor, s.paperOn}) o.b(v);
-  o.propMaxMin(s.paperEffect);
-  o.b(s.paperInvert);
-  o.i32(s.paperTextureMode);
-  o.f32((std::round(s.paperBrightness.max) - 100) / 100);
-  o.f32((std::round(s.paperContrast.max) - 100) / 100);
-  o.b(s.ownTextures.perStroke);
-  o.i32(s.ownTextures.cycle);
-  o.i32((int32_t)s.ownTextures.names.size());
-  for (const std::wstring& name : s.ownTextures.names) o.str(name);
-  o.b(s.dither);
-  o.prop(s.vorsSize);
-  o.b(s.angleFollowsStartA), o.b(s.angleFollowsStartB);
-  o.propMaxMin(s.brformColor);
-  o.i32(s.brformColorBlendMode);
-  o.i32(s.brformColorMode);
-  o.propMaxMin(s.dblEffect);
-  o.b(s.formShift.randomFlipX), o.b(s.formShift.randomFlipY);
-}
-
-void readSettings(In& in, _brushsettings& s, ReadContext& c) {
-  _brush* owner = c.owner;
-  in.prop(s.spacing);
-  if (s.spacing.max <= 0) s.spacing.max = 0.0001f;
-  s.spacing.cur = 1.0f;
-  in.prop(s.size);
-  s.size.limit = opt.maxBrushSize.max;
-  s.size.min = std::min(s.size.min, s.size.limit);
-  s.size.max = std::min(s.size.max, s.size.limit);
-  in.prop(s.jitter);
-  in.b(s.jitterRandomDirection);
-  in.prop(s.dabCount);
-  in.prop(s.angleB);
-  in.prop(s.feature);
-  in.b(s.dirty);
-  for (float& v : s.dirtyColor) in.f(v);
-  if (owner) in.str(owner->displayName);
-  in.prop(s.angle);
-  in.b(s.doubleBrushOn);
-  in.b(s.pickUnder);
-  in.curve(s.hardnessCurve);
-  in.prop(s.opacity);
-  in.prop(s.colorAmount);
-  in.i(s.brMode);
-  in.i(s.blendMode);
-  in.prop(s.stabilizer.strength);
-  in.prop(s.transparency);
-  s.transparency.max = std::clamp(s.transparency.max, 0.0f, 1.0f);
-  s.transparency.min = std::clamp(s.transparency.min, 0.0f, s.transparency.max);
-  in.b(s.vorsOn);
-  in.b(s.eraser);
-  in.prop(s.hale);
-  in.prop(s.pack);
-  in.prop(s.grad);
-  in.b(s.gradColorOn);
-  in.i(s.gradMode);
-  in.prop(s.hue);
-  in.prop(s.sat);
-  in.prop(s.bri);
-  in.f(s.texScale.max);
-  in.b(s.textureOn);
-  in.prop(s.texEffect);
-  s.formIndex = findIdbyWri(in.i32());
-  in.b(s.spacingAbsolute);
-  in.i32();  // the partner's id; the link comes from the library
-  s.partnerIndex = c.partnerOf;
-  in.b(s.invertMask);
-  in.f(s.tagColor.r), in.f(s.tagColor.g), in.f(s.tagColor.b), in.f(s.tagColor.a);
+  io.b(s.invertMask);
+  io.f(s.tagColor.r), io.f(s.tagColor.g), io.f(s.tagColor.b), io.f(s.tagColor.a);
   if (owner) {
-    for (int32_t& k : owner->shortcut) {
-      uint8_t key = 0;
-      in.u8(key);
-      k = key >= 150 ? 200 : key;
+    for (auto& k : owner->shortcut) {
+      if constexpr (reading) {
+        uint8_t key = 0;
+        io.u8(key);
+        k = key >= 150 ? 200 : key;
+      } else {
+        io.u8((uint8_t)std::clamp(k, 0, 255));
+      }
     }
   }
-  in.b(s.wet);
-  in.prop(s.squeezeX);
-  in.prop(s.squeezeY);
-  if (owner) in.i(owner->arrangeIndex);
-  in.b(s.dirty);
-  in.prop(s.bristB);
-  in.b(s.jitterScalesWithSize);
-  in.f(c.storedSpacingLimit);
-  in.b(s.texInvert);
-  in.b(s.preserveDirty);
-  in.b(s.texScaleRandom);
-  in.u8(s.texOffsetMode);
-  in.f(s.dirtyStrength.max);
-  in.f(s.texContrast.min);
-  {
-    float v = 0;
-    in.f(v);
-    s.texContrast.max = v * 100 + 100;
-  }
-  in.i(s.textureMode);
-  in.b(s.partnerSizeLink);
-  in.b(s.ropeOn);
-  in.b(s.ropeSpring);
-  {
-    const int32_t n = in.i32();
-    if (n < 0 || n > gradientMaxStops) return in.fail();
-    for (int i = 0; i < n; i++) in.raw(&s.gradient.stops[i], sizeof(_gradstop));
+  io.b(s.wet);
+  io.prop(s.squeezeX);
+  io.prop(s.squeezeY);
+  if (owner) io.i(owner->arrangeIndex);
+  io.b(s.dirty);
+  io.prop(s.bristB);
+  io.b(s.jitterScalesWithSize);
+  io.f(c.storedSpacingLimit);  // the writer's context holds the current format's marker
+  io.b(s.texInvert);
+  io.b(s.preserveDirty);
+  io.b(s.texScaleRandom);
+  io.u8(s.texOffsetMode);
+  io.f(s.dirtyStrength.max);
+  io.f(s.texContrast.min);
+  io.percent(s.texContrast, false);
+  io.i(s.textureMode);
+  io.b(s.partnerSizeLink);
+  io.b(s.ropeOn);
+  io.b(s.ropeSpring);
+  if constexpr (reading) {
+    const int32_t n = io.i32();
+    if (n < 0 || n > gradientMaxStops) return io.fail(), true;
+    for (int i = 0; i < n; i++) io.raw(&s.gradient.stops[i], sizeof(_gradstop));
     s.gradient.count = n;
+  } else {
+    const int stops = std::clamp(s.gradient.count, 0, gradientMaxStops);
+    io.i32(stops);
+    for (int i = 0; i < stops; i++) {
+      _gradstop st = s.gradient.stops[i];
+      std::memset(st.reserved, 0, sizeof st.reserved);
+      io.raw(&st, sizeof st);
+    }
   }
-  in.i(s.gradientIndex);
-  {
-    const int32_t m = in.i32();
-    if (m < 0 || (long long)m * 4 > in.left()) return in.fail();
+  io.i(s.gradientIndex);
+  if constexpr (reading) {
+    const int32_t m = io.i32();
+    if (m < 0 || (long long)m * 4 > io.left()) return io.fail(), true;
     std::vector<std::wstring> names((size_t)m);
-    for (auto& name : names) name = formName(findIdbyWri(in.i32()));
+    for (auto& name : names) name = formName(findIdbyWri(io.i32()));
     s.ownForms.names = std::move(names);
+  } else {
+    io.i32((int32_t)s.ownForms.names.size());
+    for (const std::wstring& name : s.ownForms.names) io.i32(formWri(formIndexByName(name)));
   }
-  in.i(s.packMode);
-  {
-    const int32_t icon = in.i32();
+  io.i(s.packMode);
+  if constexpr (reading) {
+    const int32_t icon = io.i32();
     if (owner) owner->fileIconId = icon;
     s.groupIconIndex = brprev.indexOfId(icon);
+    c.oldTextureId = io.i32();
+    s.textureIndex = 0;
+  } else {
+    io.i32(brprev.idOf(s.groupIconIndex));
+    io.i32(textureWri(s.textureIndex));
   }
-  c.oldTextureId = in.i32();
-  s.textureIndex = 0;
-  if (owner) in.b(owner->tipAsIcon);
-  for (bool* v : {&s.syncAngle, &s.syncOpacity, &s.syncOffset, &s.syncPack, &s.syncSize, &s.syncFollowStroke,
+  if (owner) io.b(owner->tipAsIcon);
+  for (auto* v : {&s.syncAngle, &s.syncOpacity, &s.syncOffset, &s.syncPack, &s.syncSize, &s.syncFollowStroke,
                   &s.syncSqueeze, &s.syncSpare, &s.syncTransparency, &s.partnerPaintsColor})
-    in.b(*v);
-  in.f(s.formShift.shiftAngle);
-  in.f(s.formShift.shiftRandom);
-  in.f(s.formShift.shift);
-  in.b(s.formShift.flipX), in.b(s.formShift.flipY), in.b(s.formShift.affectGrads);
-  in.prop(s.blur);
-  in.b(s.cloneOn);
-  in.f(s.texScale.min);
-  if (c.version >= 200)
-    in.b(s.gpuOn);
-  else if (s.vorsOn)
-    s.gpuOn = false;
-  in.b(s.ownForms.cycle);
-  _stabilizer& st = s.stabilizer;
-  for (bool* v : {&st.boostAfterSecond, &st.zoomCompensated, &st.scalePressureStep, &st.stabFlagB, &st.stabFlagC,
-                  &st.pressureRateFromTiming, &st.catchUpWhenIdle, &st.pressureAttack})
-    in.b(*v);
-  in.f(st.pressureExponent.max);
-  in.b(st.stabFlagD), in.b(st.stabFlagA);
-  in.f(st.releaseDelay.max), in.f(st.smoothExponent.max), in.f(st.pressureSmoothing.max), in.f(st.pressureHold.max);
-  in.b(s.useGlobalStabilizer);
-  in.b(s.hardnessCurveOn);
-  in.f(s.hardness.max);
-  if (c.version >= 230) {
-    std::wstring name;
-    in.str(name);
-    s.textureIndex = textureIndexByName(name);
+    io.b(*v);
+  io.f(s.formShift.shiftAngle);
+  io.f(s.formShift.shiftRandom);
+  io.f(s.formShift.shift);
+  io.b(s.formShift.flipX), io.b(s.formShift.flipY), io.b(s.formShift.affectGrads);
+  io.prop(s.blur);
+  io.b(s.cloneOn);
+  io.f(s.texScale.min);
+  if (c.version >= 200) {
+    io.b(s.gpuOn);
+  } else if constexpr (reading) {
+    if (s.vorsOn) s.gpuOn = false;
   }
-  if (in.bad()) return;
+  io.b(s.ownForms.cycle);
+  auto& st = s.stabilizer;
+  for (auto* v : {&st.boostAfterSecond, &st.zoomCompensated, &st.scalePressureStep, &st.stabFlagB, &st.stabFlagC,
+                  &st.pressureRateFromTiming, &st.catchUpWhenIdle, &st.pressureAttack})
+    io.b(*v);
+  io.f(st.pressureExponent.max);
+  io.b(st.stabFlagD), io.b(st.stabFlagA);
+  io.f(st.releaseDelay.max), io.f(st.smoothExponent.max), io.f(st.pressureSmoothing.max), io.f(st.pressureHold.max);
+  io.b(s.useGlobalStabilizer);
+  io.b(s.hardnessCurveOn);
+  io.f(s.hardness.max);
+  if (c.version >= 230) {
+    if constexpr (reading) {
+      std::wstring name;
+      io.str(name);
+      s.textureIndex = textureIndexByName(name);
+    } else {
+      io.str(textureName(s.textureIndex));
+    }
+  }
+  if (io.bad()) return true;
 
   // Older files end somewhere below; a field that is not there keeps its value.
-  auto present = [&] { return !in.bad() && in.left() > 0; };
-  auto percent = [&](_property& p) {
-    float v = 0;
-    in.f(v);
-    p.max = v * 100 + 100;
-  };
-  if (!present()) goto noOwnTextures;
-  percent(s.texBrightness);
-  if (!present()) goto noOwnTextures;
-  for (bool* v : {&s.texMirror, &s.texAffectOpacity, &s.texAffectTransparency, &s.texAffectColor, &s.paperOn})
-    in.b(*v);
-  if (!present()) goto noOwnTextures;
-  in.propMaxMin(s.paperEffect);
-  if (!present()) goto noOwnTextures;
-  in.b(s.paperInvert);
-  if (!present()) goto noOwnTextures;
-  in.i(s.paperTextureMode);
-  if (!present()) goto noOwnTextures;
-  percent(s.paperBrightness);
-  if (!present()) goto noOwnTextures;
-  percent(s.paperContrast);
-  if (!present()) goto noOwnTextures;
-  in.b(s.ownTextures.perStroke);
-  if (!present()) return;
-  in.i(s.ownTextures.cycle);
-  if (!present()) return;
-  {
-    const int32_t k = in.i32();
-    if (k < 0 || (long long)k * 4 > in.left()) return in.fail();
+  if (!io.more()) return false;
+  io.percent(s.texBrightness, true);
+  if (!io.more()) return false;
+  for (auto* v : {&s.texMirror, &s.texAffectOpacity, &s.texAffectTransparency, &s.texAffectColor, &s.paperOn})
+    io.b(*v);
+  if (!io.more()) return false;
+  io.propMaxMin(s.paperEffect);
+  if (!io.more()) return false;
+  io.b(s.paperInvert);
+  if (!io.more()) return false;
+  io.i(s.paperTextureMode);
+  if (!io.more()) return false;
+  io.percent(s.paperBrightness, true);
+  if (!io.more()) return false;
+  io.percent(s.paperContrast, true);
+  if (!io.more()) return false;
+  io.b(s.ownTextures.perStroke);
+  if (!io.more()) return true;
+  io.i(s.ownTextures.cycle);
+  if (!io.more()) return true;
+  if constexpr (reading) {
+    const int32_t k = io.i32();
+    if (k < 0 || (long long)k * 4 > io.left()) return io.fail(), true;
     std::vector<std::wstring> names((size_t)k);
-    for (auto& name : names) in.str(name);
-    if (in.bad()) return;
+    for (auto& name : names) io.str(name);
+    if (io.bad()) return true;
     s.ownTextures.names = std::move(names);
     s.ownTextures.slot = 0;
     if (s.ownTextures.perStroke) s.textureIndex = s.ownTextures.getTexId(0);
+  } else {
+    io.i32((int32_t)s.ownTextures.names.size());
+    for (const std::wstring& name : s.ownTextures.names) io.str(name);
   }
-  if (!present()) return;
-  in.b(s.dither);
-  if (!present()) return;
-  in.prop(s.vorsSize);
-  if (!present()) return;
-  in.b(s.angleFollowsStartA), in.b(s.angleFollowsStartB);
-  if (!present()) return;
-  in.propMaxMin(s.brformColor);
-  if (!present()) return;
-  in.i(s.brformColorBlendMode);
-  if (!present()) return;
-  in.i(s.brformColorMode);
-  if (!present()) return;
-  in.propMaxMin(s.dblEffect);
-  if (!present()) return;
-  in.b(s.formShift.randomFlipX), in.b(s.formShift.randomFlipY);
-  return;
+  if (!io.more()) return true;
+  io.b(s.dither);
+  if (!io.more()) return true;
+  io.prop(s.vorsSize);
+  if (!io.more()) return true;
+  io.b(s.angleFollowsStartA), io.b(s.angleFollowsStartB);
+  if (!io.more()) return true;
+  io.propMaxMin(s.brformColor);
+  if (!io.more()) return true;
+  io.i(s.brformColorBlendMode);
+  if (!io.more()) return true;
+  io.i(s.brformColorMode);
+  if (!io.more()) return true;
+  io.propMaxMin(s.dblEffect);
+  if (!io.more()) return true;
+  io.b(s.formShift.randomFlipX), io.b(s.formShift.randomFlipY);
+  return true;
+}
 
-noOwnTextures:
-  if (in.bad()) return;
-  s.ownTextures.perStroke = false;
-  s.ownTextures.names.assign(1, textureName(0));
+void writeSettings(Out& o, const _brushsettings& s, const _brush* owner) {
+  ReadContext c;  // the current version and format marker
+  settingsFields(o, s, owner, c);
+}
+
+// The values a settings record read from a file must hold before anything else looks at it.
+void clampReadSettings(_brushsettings& s) {
+  if (s.spacing.max <= 0) s.spacing.max = 0.0001f;
+  s.spacing.cur = 1.0f;
+  s.size.limit = opt.maxBrushSize.max;
+  s.size.min = std::min(s.size.min, s.size.limit);
+  s.size.max = std::min(s.size.max, s.size.limit);
+  s.transparency.max = std::clamp(s.transparency.max, 0.0f, 1.0f);
+  s.transparency.min = std::clamp(s.transparency.min, 0.0f, s.transparency.max);
+}
+
+void readSettings(In& in, _brushsettings& s, ReadContext& c) {
+  const bool ownTextures = settingsFields(in, s, c.owner, c);
+  clampReadSettings(s);
+  if (!ownTextures && !in.bad()) {
+    // a file from before the brush's own texture list: the first texture is its only one
+    s.ownTextures.perStroke = false;
+    s.ownTextures.names.assign(1, textureName(0));
+  }
 }
 
 // ---- presets ----
