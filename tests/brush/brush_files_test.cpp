@@ -550,7 +550,7 @@ TEST_F(BrushFiles, SpacingAndSmallValueConversions) {
   };
   const Case cases[] = {
       {"current marker", 5000, 1, 2, false, 1, 2},
-      {"relative above 20", 100, 10, 30, false, 25.0f * 4 / 3 * 1, 100},  // /10 -> 1,3; t=100; min=100/3*1
+      {"relative above 20", 100, 10, 30, false, 100.0f / 3, 100},  // /10 -> 1, 3; t = 100; min = 100 / 3 x 1
       {"relative 20", 20, 1, 3, false, 100.0f / 3, 100},
       {"absolute 20", 20, 1.5f, 4, true, 15, 40},
       {"absolute above 20", 50, 1.5f, 4, true, 1.5f, 4},
@@ -689,12 +689,8 @@ TEST_F(BrushFiles, ValuesFromFilesAreClampedToTheirRanges) {
 
 // ---- ids, paths, factory copies ----
 
+// Otherwise the sum of character k times (30 + 3k), worked out by hand.
 TEST(BrushWri, FromTheStemOrTheWeightedPathSum) {
-  auto sum = [](const std::wstring& s) {
-    uint64_t t = 0;
-    for (size_t i = 0; i < s.size(); i++) t += (uint64_t)s[i] * (30 + 3 * i);
-    return (int32_t)(uint32_t)t;
-  };
   std::wstring longPath(2000, L'\x7fff');
   longPath = L"Inks/" + longPath;
   const struct {
@@ -703,10 +699,10 @@ TEST(BrushWri, FromTheStemOrTheWeightedPathSum) {
   } cases[] = {
       {L"Inks/123456789", 123456789},
       {L"Inks/001234", 1234},
-      {L"Inks/abc", sum(L"Inks/abc")},
-      {L"Inks/1000", sum(L"Inks/1000")},
-      {L"Inks/12345", sum(L"Inks/12345")},  // a number, but shorter than six characters
-      {longPath, sum(longPath)},            // wraps like a 32-bit sum
+      {L"Inks/abc", 30249},
+      {L"Inks/1000", 25680},
+      {L"Inks/12345", 29166},  // a number, but shorter than six characters
+      {longPath, 1884249515},               // wraps like a 32-bit sum
   };
   for (const auto& c : cases) {
     _brush b;

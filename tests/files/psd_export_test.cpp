@@ -79,17 +79,6 @@ class PsdExport : public DocTest {
   }
 };
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-  pclose(p);
-  return out;
-}
-
 uint32_t fnv(uint32_t h, uint8_t b) { return (h ^ b) * 0x01000193u; }
 
 const char* agpsdMode(int m) {
@@ -160,13 +149,13 @@ TEST_F(PsdExport, ImportGivesBackTheDocument) {
 
 TEST_F(PsdExport, AThirdPartyReaderSeesTheSameTreeAndPixels) {
   const std::string script = std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/read.js";
-  if (run("node --version").rfind("v", 0) != 0) GTEST_SKIP() << "node is not installed";
+  if (tstest::runOut("node --version").rfind("v", 0) != 0) GTEST_SKIP() << "node is not installed";
   ASSERT_TRUE(fs::exists(std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/node_modules/ag-psd"))
       << "ag-psd is missing: run scripts/setup";
   build();
   const fs::path f = at("doc.psd");
   ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
-  const std::string out = run("node '" + script + "' '" + f.string() + "'");
+  const std::string out = tstest::runOut("node '" + script + "' '" + f.string() + "'");
 
   // What ag-psd should print, from the document itself.
   std::ostringstream want;

@@ -17,21 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string tool(const char* name) {
-  std::string real = std::string("/usr/bin/") + name;
-  return fs::exists(real) ? real : std::string(name);
-}
-
-std::string runOut(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-  pclose(p);
-  return out;
-}
+using tstest::tool;
+using tstest::runOut;
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 

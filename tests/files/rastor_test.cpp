@@ -22,23 +22,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // The real ImageMagick tools, not whatever stands in front of them on PATH.
-std::string tool(const char* name) {
-  std::string real = std::string("/usr/bin/") + name;
-  return fs::exists(real) ? real : std::string(name);
-}
+using tstest::tool;
 
 // Runs a command, returns its exit status and what it printed on stdout and stderr.
 int run(const std::string& cmd, std::string* output = nullptr) {
-  std::string full = cmd + " 2>&1";
-  FILE* p = popen(full.c_str(), "r");
-  if (!p) return -1;
-  std::string out;
-  char buf[512];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-  int status = pclose(p);
-  if (output) *output = out;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int status = -1;
+  std::string out = tstest::runOut(cmd, &status);
+  if (output) *output = std::move(out);
+  return status;
 }
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }

@@ -86,6 +86,27 @@ class UndoTest : public DocTest {
   }
   void undo() { H().undo(H().num - 1, true); }
   void redo() { H().undo(H().num, false); }
+
+  // Merge down's undo pair the way the command records it: upper layer (1) then the layer below
+  // (0) opened over the whole w x h canvas, both records copying layer 0's tiles before and after
+  // `change` runs; the maker steps back one record to fill the first.
+  template <class Change>
+  void mergeDownPair(int w, int h, Change change) {
+    D().CL = 1;
+    H().makeBuf(0, 0, w, h, CTRLZ_MERGE_PAIR);
+    H().makeBuf(0, 0, w, h, CTRLZ_MERGE_PAIR, 0);
+    H().buf[H().num - 1].par3 = 1;
+    const std::set<int> t = tilesOf(L(0), 0, 0, w, h);
+    auto copyBoth = [&](bool before) {
+      H().num--;
+      for (int i : t) H().addBuf(i, before);
+      H().num++;
+      for (int i : t) H().addBuf(i, before);
+    };
+    copyBoth(true);
+    change(t);
+    copyBoth(false);
+  }
 };
 
 TEST_F(UndoTest, StrokesUndoAndRedoRestoreExactPixelsAtEveryStep) {
@@ -276,23 +297,11 @@ TEST_F(UndoTest, MergeDownPairUndoesBothLayersInOneStep) {
   stroke(0, 0, 0, 200, 200, 1);
   stroke(1, 50, 50, 250, 250, 2);
   Snap l0 = snap(L(0)), l1 = snap(L(1));
-  // upper layer (1) then the layer below (0), the way merge down opens its pair
-  D().CL = 1;
-  H().makeBuf(0, 0, 300, 300, CTRLZ_MERGE_PAIR);
-  H().makeBuf(0, 0, 300, 300, CTRLZ_MERGE_PAIR, 0);
-  H().buf[H().num - 1].par3 = 1;
-  std::set<int> t = tilesOf(L(0), 0, 0, 300, 300);
-  H().num--;
-  for (int i : t) H().addBuf(i, true);
-  H().num++;
-  for (int i : t) H().addBuf(i, true);
-  for (int i : t) L(1).freeTile(i);
-  fillTiles(L(0), 80, 80, 3, 3);
-  L(1).calculateMinmaxtileAll();
-  H().num--;
-  for (int i : t) H().addBuf(i, false);
-  H().num++;
-  for (int i : t) H().addBuf(i, false);
+  mergeDownPair(300, 300, [&](const std::set<int>& t) {
+    for (int i : t) L(1).freeTile(i);
+    fillTiles(L(0), 80, 80, 3, 3);
+    L(1).calculateMinmaxtileAll();
+  });
   Snap m0 = snap(L(0)), m1 = snap(L(1));
 
   undo();
@@ -333,24 +342,12 @@ TEST_F(UndoTest, EndOfTheRecordArrayKeepsTheRecentHistory) {
   }
   ASSERT_EQ(H().num, CTRLZ_COMPACT_AT - 1);
   Snap l0 = snap(L(0)), l1 = snap(L(1));
-  // a merge-down pair whose second record is opened across the end of the array; the maker
-  // then steps back one record to fill the first
-  D().CL = 1;
-  H().makeBuf(0, 0, 300, 300, CTRLZ_MERGE_PAIR);
-  H().makeBuf(0, 0, 300, 300, CTRLZ_MERGE_PAIR, 0);
-  ASSERT_LT(H().num, 200);
-  H().buf[H().num - 1].par3 = 1;
-  std::set<int> t = tilesOf(L(0), 0, 0, 300, 300);
-  H().num--;
-  for (int i : t) H().addBuf(i, true);
-  H().num++;
-  for (int i : t) H().addBuf(i, true);
-  fillTiles(L(0), 80, 80, 2, 2);
-  fillTiles(L(1), 81, 81, 1, 1);
-  H().num--;
-  for (int i : t) H().addBuf(i, false);
-  H().num++;
-  for (int i : t) H().addBuf(i, false);
+  // a merge-down pair whose second record is opened across the end of the array
+  mergeDownPair(300, 300, [&](const std::set<int>&) {
+    fillTiles(L(0), 80, 80, 2, 2);
+    fillTiles(L(1), 81, 81, 1, 1);
+  });
+  ASSERT_LT(H().num, 200) << "the pair was compacted to the front";
 
   EXPECT_EQ(H().num - H().first, 150);
   undo();

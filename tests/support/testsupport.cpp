@@ -132,6 +132,26 @@ AppRun runAppScenario(const std::string& scenario, const fs::path& dataHome, int
   return r;
 }
 
+std::string runOut(const std::string& cmd, int* status) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) {
+    if (status) *status = -1;
+    return out;
+  }
+  std::array<char, 4096> buf{};
+  size_t got;
+  while ((got = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), got);
+  const int st = pclose(p);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+std::string tool(const char* name) {
+  const std::string real = std::string("/usr/bin/") + name;
+  return fs::exists(real) ? real : std::string(name);
+}
+
 std::vector<unsigned char> readFileBytes(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});

@@ -83,6 +83,12 @@ struct AppRun {
 AppRun runAppScenario(const std::string& scenario, const std::filesystem::path& dataHome,
                       int timeoutSeconds = 60, const std::vector<std::string>& appArgs = {});
 
+// Runs a shell command and returns what it printed on stdout and stderr; its exit status goes to
+// *status when asked (-1 when it did not exit normally).
+std::string runOut(const std::string& cmd, int* status = nullptr);
+// A command-line tool by its full /usr/bin path when it is there, else by its bare name.
+std::string tool(const char* name);
+
 // Whole file as bytes; empty when missing.
 std::vector<unsigned char> readFileBytes(const std::filesystem::path& p);
 void writeFileBytes(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
