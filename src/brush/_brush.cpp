@@ -1,3 +1,5 @@
+// The brush object and its settings: controls, fall-off, bristles and run-time state (files in
+// _brush-files.cpp, the rope in _brush-spring.cpp).
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
 #include "files/_options.h"

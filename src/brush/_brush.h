@@ -1,5 +1,10 @@
 // Brush model: the settings a user edits on a brush, and the brush object that derives its
 // fall-off, bristles and run-time state from them.
+//
+// Defined in:
+//   _brush.cpp         the brush object and its settings
+//   _brush-files.cpp   ".dat" and ".cdat" files, presets, factory copies
+//   _brush-spring.cpp  the rope stabiliser on the canvas
 #pragma once
 #include <cstdint>
 #include <memory>

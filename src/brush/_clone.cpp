@@ -1,3 +1,4 @@
+// Clone stamp source and preview (declared in _clone.h).
 #include "brush/_clone.h"
 
 void _clone::reset() {

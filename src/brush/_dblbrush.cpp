@@ -1,3 +1,4 @@
+// Double brush: the link between a brush and its partner (declared in _dblbrush.h).
 #include "brush/_dblbrush.h"
 
 void _dblbrush::proverka() {

@@ -1,3 +1,4 @@
+// Perspective guides of a document (declared in _guides.h).
 #include "brush/_guides.h"
 
 void _guides::resetPosition() {

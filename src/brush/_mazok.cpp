@@ -1,3 +1,5 @@
+// Stroke object basics: the sample queue, dab records and dirty rectangles, stroke measures (the
+// stroke's stages live in _mazok-*.cpp; see the map in _mazok.h).
 #include "brush/_mazok.h"
 
 #include <algorithm>

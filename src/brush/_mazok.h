@@ -1,5 +1,22 @@
 // Stroke objects: the samples of a stroke, the stabiliser that makes them, the dab walk along
 // Bezier segments and the per-dab values taken from the brush's dynamic controls.
+//
+// The road of a stroke, from the pen to the layer's tiles, with the file of each hop:
+//   1. SDL pointer events (platform/_mac-events.cpp) and XInput2 pen values
+//      (platform/_tablet-xi2.cpp, _tablet.cpp) reach onMouseLeftDown (platform/maincode-input.cpp)
+//   2. the brush tool opens the stroke: toolBrush_onMouseLeftDown, mazp_onMouseDown
+//      (_mazok-tool.cpp, _mazok.cpp)
+//   3. every main-loop step (MyIdle, platform/maincode-idle.cpp) the stabiliser turns the pointer
+//      into at most one sample: stabilizer2 (_mazok-stroke.cpp)
+//   4. startDraw walks each new segment as a Bezier and places dabs: bezierDraw, Calculates
+//      (_mazok-stroke-walk.cpp), with each parameter's per-dab value from calculateMain
+//      (_mazok-dyn.cpp, control slots CTRL_* in _brush.h)
+//   5. each dab: emitDab (_mazok.cpp), drawTo with its mirrored copies (_mazok-dab.cpp), the round
+//      dab into the document's stroke buffer ldataf (_mazok-dab-round.cpp, _layer::putCircle)
+//   6. the view shows the stroke buffer over the layer (render/_canvas-upload.cpp,
+//      document/_DOCUMENT-render.cpp)
+//   7. pen-up: toolBrush_onMouseLeftUp (_mazok-tool.cpp), then mlayerToClayer merges the stroke
+//      buffer into the layer's tiles with one undo step (_mazok-merge.cpp)
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -167,7 +184,7 @@ class _mazok {
   _mazok(const _mazok&) = delete;
   _mazok& operator=(const _mazok&) = delete;
 
-  // Sample queue and stabiliser
+  // ---- Sample queue and stabiliser (_mazok.cpp, _mazok-stroke.cpp) ----
   void mazp_onMouseDown();
   int mazp_getMn();
   void mazp_beforeStab();
@@ -183,7 +200,7 @@ class _mazok {
   // The stroke's newest sample (a zero sample when the queue is empty).
   _point& lastSample();
 
-  // Dab placement
+  // ---- Dab placement (_mazok-stroke-walk.cpp; stroke measures in _mazok.cpp) ----
   void startDraw();
   void bezierDraw(int layer);
   void Calculates(float subStep, float subSteps, int pointIndex);
@@ -197,7 +214,7 @@ class _mazok {
   mutable float lengthCacheValue = 0;
   float calcPressureBezier(float subStep, float subSteps);
 
-  // Per-dab dynamics
+  // ---- Per-dab dynamics (_mazok-dyn.cpp) ----
   float calculateMain(float a, float b, int index, int ch);
   float calculateAngle(float a, float b, int index);
   void calculateJitter(float a, float b, int index);
@@ -214,6 +231,7 @@ class _mazok {
   void calculateSqueeze(float a, float b, int index);
   void calculateVorssize(float a, float b, int index);
 
+  // ---- End of stroke (_mazok-merge.cpp) and state (_mazok.cpp) ----
   void mlayerToClayer();
   // Back to idle: nothing queued for drawing, no split, no half-drawn segment.
   void resetToIdle();
@@ -228,7 +246,8 @@ class _mazok {
   // Hands a dab to the sink and widens the dirty rectangles by it.
   void emitDab(float x, float y, int segment, float subStep, float subSteps, int layer);
 
-  // ---- Dab dispatch, the end of the stroke and the merge into the layer ----
+  // ---- Dab dispatch (_mazok-dab.cpp, _mazok-dab-blur.cpp), the end of the stroke and the merge
+  // into the layer (_mazok-tool.cpp, _mazok-merge.cpp) ----
   _blur pickup;                             // smudge pick-up grid
   static inline uint8_t antialiasing = 1;   // the interface's antialiasing switch
   static inline uint8_t exactPosition = 0;  // the interface's exact-position switch
@@ -252,7 +271,8 @@ class _mazok {
   void clearMask();
 };
 
-// Brush tool entry: press (true when refused) and pen-up at window pixels.
+// ---- Brush tool entry (_mazok-tool.cpp) ----
+// Press (true when refused) and pen-up at window pixels.
 bool toolBrush_onMouseLeftDown(float x, float y);
 void toolBrush_onMouseLeftUp(float x, float y);
 // A stroke of at most two samples is a click: one dab at its first sample.

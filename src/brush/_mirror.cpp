@@ -1,3 +1,4 @@
+// Symmetry of a document (declared in _mirror.h).
 #include "brush/_mirror.h"
 
 void _mirror::changeMaxMirrorsNumber() {

@@ -1,3 +1,4 @@
+// Ruler of a document (declared in _ruler.h).
 #include "brush/_ruler.h"
 
 void _ruler::resetPosition() {

@@ -1,3 +1,4 @@
+// Global stabiliser settings and the pointer input-rate measurement (declared in _stabglob.h).
 #include "brush/_stabglob.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Stabiliser presets and their ".tsrstab" files (declared in _stabpresets.h).
 #include "brush/_stabpresets.h"
 
 #include <algorithm>

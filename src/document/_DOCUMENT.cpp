@@ -1,3 +1,5 @@
+// The document record's buffers, its slot table look-ups and memory release (the rest in
+// _DOCUMENT-*.cpp; see the map in _DOCUMENT.h).
 #include "document/_DOCUMENT.h"
 
 #include <atomic>

@@ -1,4 +1,29 @@
 // The document table and the document record.
+//
+// Buffers of a document, their pixel format and the value that means "empty":
+//   layers[s]    tiles of 128 x 128 RGBA bytes on a 512 x 512 grid (_layer.h); a missing tile
+//                is transparent (a mask's reads as its maskDefault)
+//   underlayer   w x h RGBA bytes: background, paper and the layers below the split position,
+//                baked once; empty is the background colour (fillUnderlayerByBgc)
+//   renderData   w x h RGBA bytes: underlayer plus the live layers, what the view uploads;
+//                undefined until composited
+//   ldataf       w x h x 4 words, the stroke buffer: colour x 257 and alpha 0..65535; empty is
+//                emptyStrokePixel (0, 1, 0, 0), tested with strokePixelUntouched
+//   dabBuffer16  w x h words of dab coverage; empty is 0
+//   selectMask   w x h bytes of selection coverage; null until a selection is made (selectOn)
+// Dirty rectangles (canvas.docPut*, the stroke rectangles) start as emptyRect (_globalMATH.h).
+//
+// Where the record's parts are defined:
+//   _DOCUMENT.cpp             buffers, slot look-ups (docOf, docOfLayer), memory release
+//   _DOCUMENT-life.cpp        new, open, switch and close documents; placing images
+//   _DOCUMENT-settings.cpp    colour mode, background, resolution
+//   _DOCUMENT-layers.cpp      layer stack commands; _DOCUMENT-folders.cpp ordering and folders
+//   _DOCUMENT-pixels.cpp      pixel reads and the dirty rectangle
+//   _DOCUMENT-underlayer.cpp  the underlayer and the composite cache
+//   _DOCUMENT-render.cpp      render data: composite steps run band by band
+//   _DOCUMENT-flatten.cpp     a stack range flattened into a caller's buffer
+//   _DOCUMENT-jobs.cpp        pool jobs owned by other subsystems
+//   transform/_DOCUMENT-flip.cpp, transform/_DOCUMENT-cut.cpp, history/_DOCUMENT-select.cpp
 #pragma once
 
 #include <atomic>
@@ -145,6 +170,7 @@ class _DOCUMENT {
   _DOCUMENT(const _DOCUMENT&) = delete;
   _DOCUMENT& operator=(const _DOCUMENT&) = delete;
 
+  // ---- Buffers and memory (_DOCUMENT.cpp; fillBufferByBgc in _DOCUMENT-underlayer.cpp) ----
   // Makes the record an empty width x height document with count layers. False when memory ran
   // out: the user was told and the slot is left free.
   bool init(int width, int height, int count);
@@ -169,6 +195,7 @@ class _DOCUMENT {
   int findId(int pos) const;
   bool layerInFolder(int slot, int folder) const;
 
+  // ---- Pixel reads and the dirty rectangle (_DOCUMENT-pixels.cpp) ----
   // Pixel reads (canvas coordinates; no tile, or off the grid, reads as the substitute below)
   uint32_t getPixelsFromLayer(int i, _layer& l);
   void getPixelsFromLayer2(int i, _layer& l, uint8_t* out);
@@ -188,6 +215,7 @@ class _DOCUMENT {
   // Quick-mask mode is on.
   bool quickMaskOn() const;
 
+  // ---- Pool jobs (_DOCUMENT-jobs.cpp; the compositing ones beside their callers) ----
   // Pool jobs run on this document (worker -1: the whole range on the calling thread)
   void addLayer_coreTHREAD(int worker);
   void makeUnderLayer_coreTHREAD(int worker);
@@ -198,7 +226,8 @@ class _DOCUMENT {
   void imageResize_coreTHREAD(int worker);
   void selectDisable();
 
-  // Underlayer and composite cache
+  // ---- Underlayer and composite cache (_DOCUMENT-underlayer.cpp; prepareSelectRect in
+  // history/_DOCUMENT-select.cpp) ----
   void fillBufferByBgc_putw(uint8_t* pixels, int n);
   void calculateClips();
   void disableOpt();
@@ -229,7 +258,8 @@ class _DOCUMENT {
   // Rebuilds the selection outline inside r and uploads the mask.
   void prepareSelectRect(_rectd r);
 
-  // Render data. Inside makeRenderData, addLayer and addLayerAfter only gather steps, which run
+  // ---- Render data (_DOCUMENT-render.cpp; cutAddcutdFast in transform/_DOCUMENT-cut.cpp) ----
+  // Inside makeRenderData, addLayer and addLayerAfter only gather steps, which run
   // together (on the pool when the work is large) before anything else draws; called alone,
   // addLayer composites at once.
   void makeRenderData();
@@ -249,7 +279,8 @@ class _DOCUMENT {
   // Draws the floating selection over the render data (transform tool).
   void cutAddcutdFast();
 
-  // ---- Layer stack: creating, deleting, current layer, clipping, ordering, folders, bundle ----
+  // ---- Layer stack: creating, deleting, current layer, clipping, ordering, folders, bundle
+  // (_DOCUMENT-layers.cpp, _DOCUMENT-folders.cpp; getLbundleRect in _lbundle.cpp) ----
   // Kind 0 layer, 1 folder, 2 mask, above the current layer (inside an open current folder);
   // mode 1 tries the fast underlayer path, 0 rebuilds, 2 leaves the underlayer to the caller.
   // True when the current layer was first moved onto its mask. Callers check canAddLayers.
@@ -292,7 +323,7 @@ class _DOCUMENT {
   void freeCompositeCache();
   // ---- end of the layer stack block ----
 
-  // ---- Mirroring the layer bundle ----
+  // ---- Mirroring the layer bundle (transform/_DOCUMENT-flip.cpp) ----
   // Mirrors the current layer or bundle left-right (horizontal) or top-bottom; record makes the
   // undo and action records (undo replays with record false).
   void Flip(bool horizontal, bool record);
@@ -301,7 +332,7 @@ class _DOCUMENT {
   void FlipVert();
   // ---- end of the mirroring block ----
 
-  // ---- Document life cycle and settings ----
+  // ---- Document life cycle and settings (_DOCUMENT-life.cpp, _DOCUMENT-settings.cpp) ----
   // Replaces this record by an empty width x height document of one layer named `name`. False
   // when the recorder refused or memory ran out (the record is then free).
   bool newCanvas(int width, int height, const std::wstring& name);
@@ -324,10 +355,10 @@ class _DOCUMENT {
   // Replays a kind-24 record: old (undo) or new settings, the pixels come from the record.
   void applyDocSetRecord(const int32_t* values, bool undo);
 
-  // ---- Flattening: a stack range composited onto transparency into a caller's rectangle buffer
-  // (x2 - x1) x (y2 - y1) RGBA, rows from the top, no background and no paper texture. Each returns
-  // true when the buffer was written; a rectangle above the size cap is refused with a message and
-  // the buffer left untouched.
+  // ---- Flattening (_DOCUMENT-flatten.cpp): a stack range composited onto transparency into a
+  // caller's rectangle buffer (x2 - x1) x (y2 - y1) RGBA, rows from the top, no background and no
+  // paper texture. Each returns true when the buffer was written; a rectangle above the size cap is
+  // refused with a message and the buffer left untouched.
   // Blends one layer into a flattening buffer (pool job 8 above 199 tiles).
   void makeUnderLayerFlPng(int slot, uint8_t* buffer, _rectd rect);
   // Positions 0..count - 1, mask groups taken flat.
@@ -368,7 +399,8 @@ class _DOCUMENT {
 extern _DOCUMENT* doc;
 extern int cd;
 
-// ---- Document life cycle (documents live in slots 1..9; slot 0 is the mixing pad) ----
+// ---- Document life cycle (_DOCUMENT-life.cpp; documents live in slots 1..9, slot 0 is the
+// mixing pad) ----
 using _bufofwstr = std::vector<std::wstring>;
 // Opens an empty document of one layer in the first free slot 1..9 and makes it current; false
 // when there is no free slot or the recorder refused (callers ask tooManyDocuments first).
@@ -387,7 +419,7 @@ int firstFreeDocument();
 // Whether the machine could hold `bytes` more at all (memory and swap together).
 bool machineCanHold(uint64_t bytes);
 
-// ---- Document settings ----
+// ---- Document settings (_DOCUMENT-settings.cpp) ----
 // Units: 0 pixels, 1 inches, 2 millimetres, 3 percent of ref. Pixels into the unit (the first
 // and third) and the unit into pixels (the second); a resolution or reference of 0 or less gives 0
 // instead of dividing by it.

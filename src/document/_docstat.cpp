@@ -1,3 +1,4 @@
+// Painting statistics of one document (declared in _docstat.h).
 #include "document/_docstat.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Paper texture of a document (declared in _doctex.h).
 #include "document/_doctex.h"
 
 void _doctex::addOverlayLayer(uint8_t*, int, int, int, int, bool) {

@@ -1,3 +1,4 @@
+// Application painting statistics (declared in _globalstat.h).
 #include "document/_globalstat.h"
 
 void _globalstat::load() {

@@ -1,3 +1,5 @@
+// One layer slot: its tile grid, pixel access and bounds (whole images in and out: _layer-
+// transfer.cpp).
 #include "document/_layer.h"
 
 #include <cstring>

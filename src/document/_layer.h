@@ -1,4 +1,9 @@
 // One layer slot: pixel layer, folder or mask, with its sparse grid of RGBA tiles.
+//
+// Defined in:
+//   _layer.cpp                  tile grid, pixel access, bounds
+//   _layer-transfer.cpp         whole images in and out, the thumbnail
+//   brush/_mazok-dab-round.cpp  putCircle, the round dab
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Solo and isolate view of layers (declared in _sololayer.h).
 #include "document/_sololayer.h"
 
 void _sololayer::calcOnChangeLayerIso(bool force) {

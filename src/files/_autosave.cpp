@@ -1,3 +1,4 @@
+// Autosave and crash recovery (declared in _autosave.h).
 #include "files/_autosave.h"
 
 void _autosave::saveCrash(bool crashed) {

@@ -1,3 +1,4 @@
+// Quick export (declared in _fastexport.h).
 #include "files/_fastexport.h"
 
 void _fastexport::calcTimer() {

@@ -1,3 +1,4 @@
+// The interface language table `loc` and its loader (declared in _language.h).
 #include "files/_language.h"
 
 #include <cstdio>

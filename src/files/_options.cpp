@@ -1,3 +1,4 @@
+// Application options `opt` and their file "Data/opt.dat" (declared in _options.h).
 #include "files/_options.h"
 
 #include <algorithm>

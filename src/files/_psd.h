@@ -1,4 +1,8 @@
 // PSD export and import: documents to and from psdlib::Psd.
+//
+// Defined in:
+//   _psd-export.cpp  a document into a PSD file
+//   _psd-import.cpp  a PSD file into a document
 #pragma once
 
 #include <string>

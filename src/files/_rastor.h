@@ -1,5 +1,9 @@
 // Raster image files: BMP, JPEG and PNG read into documents, layers and plain buffers, and
 // documents written out as flat pictures.
+//
+// Defined in:
+//   _rastor.cpp      decoding and encoding buffers
+//   _rastor-doc.cpp  raster files to and from documents
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Recent files with their previews, kept in "Data/recfiles.dat" (declared in _recentfilesN.h).
 #include "files/_recentfilesN.h"
 
 #include <SDL2/SDL.h>

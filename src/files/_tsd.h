@@ -4,6 +4,10 @@
 // (100202, version, width, height), then three sections, each int32 tag, int32 length, body: the
 // composite image (80701), the resources (40302) and the layer records (90106). Every nested
 // block is framed the same way, so readers skip what they do not know.
+//
+// Defined in:
+//   _tsd.cpp         container, header, composite, resources, layers
+//   _tsd-blocks.cpp  blocks owned by other components
 #pragma once
 
 #include <cstdint>

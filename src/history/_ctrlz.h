@@ -1,4 +1,12 @@
 // Undo history of one document: a flat array of records, kept within a step and a memory limit.
+//
+// Defined in:
+//   _ctrlz.cpp            the store: records, limits, trimming, freeing
+//   _ctrlz-undo.cpp       replay in either direction and the chains of one step
+//   _ctrlz-pixels.cpp     records that hold pixels
+//   _ctrlz-structure.cpp  layer structure records
+//   _ctrlz-document.cpp   document-wide and text-layer records
+//   _ctrlz-commands.cpp   the Undo and Redo commands
 #pragma once
 
 #include <cstdint>

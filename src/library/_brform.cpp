@@ -1,3 +1,4 @@
+// Brush forms, the tips (declared in _brform.h).
 #include "library/_brform.h"
 
 void _brform::destructor() {

@@ -1,3 +1,4 @@
+// Brush icons (declared in _brprev.h).
 #include "library/_brprev.h"
 
 int _brprev::idOf(int index) const {

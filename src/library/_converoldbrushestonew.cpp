@@ -1,3 +1,4 @@
+// One-time conversion of brushes of old versions (declared in _converoldbrushestonew.h).
 #include "library/_converoldbrushestonew.h"
 
 void _converoldbrushestonew::convertOldBrushToNew() {

@@ -1,3 +1,4 @@
+// Colour gradient record and its evaluation (declared in _gradientmini.h).
 #include "library/_gradientmini.h"
 
 #include <algorithm>

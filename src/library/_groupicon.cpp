@@ -1,3 +1,4 @@
+// Brush category icons (declared in _groupicon.h).
 #include "library/_groupicon.h"
 
 void _groupicon::destructor() {

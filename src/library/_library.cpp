@@ -1,3 +1,4 @@
+// Profile folder tree, first-run defaults and the resource scans (declared in _library.h).
 #include "library/_library.h"
 
 #include <cstdio>

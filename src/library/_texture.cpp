@@ -1,3 +1,4 @@
+// Paper textures (declared in _texture.h).
 #include "library/_texture.h"
 
 void _texture::destructor() {

@@ -1,3 +1,4 @@
+// Microsecond stopwatch on the steady clock (declared in _Timer.h).
 #include "platform/_Timer.h"
 
 #include <chrono>

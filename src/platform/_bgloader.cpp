@@ -1,3 +1,4 @@
+// Background loader of brush previews, forms and textures (declared in _bgloader.h).
 #include "platform/_bgloader.h"
 
 void _bgloader::Start() {

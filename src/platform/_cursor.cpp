@@ -1,3 +1,4 @@
+// The program's own mouse cursors (declared in _cursor.h).
 #include "platform/_cursor.h"
 
 #include <GL/gl.h>

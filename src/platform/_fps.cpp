@@ -1,3 +1,4 @@
+// Frame clocks: tick time, frames per second, display refresh rate (declared in _fps.h).
 #include "platform/_fps.h"
 
 #include <SDL.h>

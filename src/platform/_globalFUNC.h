@@ -29,6 +29,18 @@
 // default shows GTK dialogs (SDL's message box when GTK cannot start) and tests install scripted
 // answers. A message box never answers "Yes" by itself: an unknown box type shows an OK box and
 // answers 0, and a box that cannot be shown answers OK / No / Cancel.
+//
+// Defined in:
+//   _globalFUNC-math.cpp     arithmetic and plane geometry
+//   _globalFUNC-colour.cpp   colour conversions, buffer sampling and resizing
+//   _globalFUNC-strings.cpp  string, number and time texts
+//   _globalFUNC-files.cpp    opening files, atomic writes, file fields
+//   _globalFUNC-paths.cpp    profile and resource paths, file operations
+//   _globalFUNC-dialogs.cpp  message boxes and file panels (one answer provider)
+//   _globalFUNC-gtk.cpp      the GTK dialogs behind them
+//   _globalFUNC-sdlwin.cpp   window frame, screen bounds, pointer
+//   _globalFUNC-wplace.cpp   the main window placement file
+//   _globalFUNC-shims.cpp    OpenGL helpers and system folders
 #pragma once
 
 #include <cstdint>

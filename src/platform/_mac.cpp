@@ -1,3 +1,5 @@
+// Platform start-up, main loop and exit (events, keys, paths, services and settled notes in
+// _mac-*.cpp; see _mac.h).
 #include "platform/_mac.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The main menu bar and its command table (declared in _mainmenu.h).
 #include "platform/_mainmenu.h"
 
 #include "platform/_mac.h"

@@ -1,3 +1,4 @@
+// Background document saver and its hand-shake with the main thread (declared in _savepsdthread.h).
 #include "platform/_savepsdthread.h"
 
 #include <SDL2/SDL.h>

@@ -1,3 +1,5 @@
+// Tablet values normalised into the tablet record `wacom` (the XInput2 reader is in _tablet-
+// xi2.cpp).
 #include "platform/_tablet.h"
 
 #include <algorithm>

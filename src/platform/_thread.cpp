@@ -1,3 +1,4 @@
+// Worker pool and secondary threads (the pool's job table is in _thread-jobs.cpp).
 #include "platform/_thread.h"
 
 #include <algorithm>

@@ -1,4 +1,8 @@
 // Worker pool and the program's secondary threads.
+//
+// Defined in:
+//   _thread.cpp       the pool and the secondary threads
+//   _thread-jobs.cpp  the pool's job table
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Error trap: breadcrumb, crash logs, give-up path and debug overlay (declared in _try.h).
 #include "platform/_try.h"
 
 #include <fcntl.h>

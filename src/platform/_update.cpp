@@ -1,3 +1,4 @@
+// The check for a newer version (declared in _update.h).
 #include "platform/_update.h"
 
 #include <signal.h>

@@ -1,4 +1,11 @@
 // The application spine: global state, staged start-up, the main-loop step and shutdown.
+//
+// Defined in:
+//   maincode.cpp           every static global
+//   maincode-startup.cpp   staged start-up
+//   maincode-idle.cpp      one step of the main loop (MyIdle)
+//   maincode-input.cpp     pointer input dispatch
+//   maincode-shutdown.cpp  the orderly end
 #pragma once
 #include <cstdint>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Global time-lapse state and options (declared in _globvideo.h).
 #include "recording/_globvideo.h"
 
 void _globvideo::loadVideoOpt() {

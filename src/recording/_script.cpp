@@ -1,3 +1,4 @@
+// The action recorder and player (declared in _script.h).
 #include "recording/_script.h"
 
 void _script::play() {

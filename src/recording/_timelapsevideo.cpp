@@ -1,3 +1,4 @@
+// Time-lapse recorder of one document (declared in _timelapsevideo.h).
 #include "recording/_timelapsevideo.h"
 
 void _timelapsevideo::startAutorec() {

@@ -1,5 +1,11 @@
 // The on-screen view of one document: view tiles, dirty rectangle, zoom, pan and rotation, and the
 // mapping between window pixels and document pixels.
+//
+// Defined in:
+//   _canvas.cpp           record, view tiles, mapping, zoom, rotation
+//   _canvas-upload.cpp    uploading the dirty rectangle
+//   _canvas-pick.cpp      colour picking
+//   _canvas-testhook.cpp  the start-up hook of the GUI tests
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Closing all documents on quit, asking about unsaved ones (declared in _closealldocs.h).
 #include "render/_closealldocs.h"
 
 #include "document/_DOCUMENT.h"

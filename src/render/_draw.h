@@ -1,5 +1,10 @@
 // The interface drawing primitives, interface text and the progress bar. Coordinates are window
 // units times Scale(currentWindow) unless a function says pixels; colours are 0..1.
+//
+// Defined in:
+//   _draw.cpp       immediate-mode primitives
+//   _draw-doc.cpp   overlays in document pixels
+//   _draw-text.cpp  texture-font text and the progress bar
 #pragma once
 #include <string>
 

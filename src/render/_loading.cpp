@@ -1,3 +1,4 @@
+// The start-up splash state (declared in _loading.h).
 #include "render/_loading.h"
 
 void _loading::loadZastavka() {

@@ -1,3 +1,4 @@
+// The program's own question box, window 72 (declared in _mydialogbox.h).
 #include "render/_mydialogbox.h"
 
 #include "document/_DOCUMENT.h"

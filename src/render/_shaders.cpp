@@ -1,3 +1,5 @@
+// Shader loaders and the GPU painting engine (interface kit in _shaders-irf.cpp, compositor read-
+// back in _shaders-readback.cpp).
 #include "render/_shaders.h"
 
 #include <cstdio>

@@ -1,5 +1,10 @@
 // The GPU painting engine (`shad`) and the interface shader kit (`shirf`), with the program
 // loaders they share.
+//
+// Defined in:
+//   _shaders.cpp           loaders and the GPU painting engine
+//   _shaders-irf.cpp       the interface shader kit
+//   _shaders-readback.cpp  the GPU side of the display compositor
 #pragma once
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1

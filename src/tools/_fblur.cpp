@@ -1,3 +1,4 @@
+// Blur and sharpen filters (declared in _fblur.h).
 #include "tools/_fblur.h"
 
 // pending: 3 x 3 sharpen of source into destination; until the filters land the destination keeps its pixels.

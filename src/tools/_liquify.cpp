@@ -1,3 +1,4 @@
+// Liquify (declared in _liquify.h).
 #include "tools/_liquify.h"
 
 int _liquify::getLiqId() {

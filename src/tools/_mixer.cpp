@@ -1,3 +1,4 @@
+// The colour-mixing pad, document 0 (declared in _mixer.h).
 #include "tools/_mixer.h"
 
 void _mixer::calcTimer() {

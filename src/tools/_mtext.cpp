@@ -1,3 +1,4 @@
+// Text of a text layer (declared in _mtext.h).
 #include "tools/_mtext.h"
 
 void _mtext::calculateTimer() {

@@ -1,3 +1,4 @@
+// The text tool and its font catalogue (declared in _mtexttool.h).
 #include "tools/_mtexttool.h"
 
 void _mtexttool::init() {

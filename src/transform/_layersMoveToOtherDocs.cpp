@@ -1,3 +1,4 @@
+// Moving layers into another document over its tab (declared in _layersMoveToOtherDocs.h).
 #include "transform/_layersMoveToOtherDocs.h"
 
 void _layersMoveToOtherDocs::calcTimer() {

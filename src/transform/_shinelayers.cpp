@@ -1,3 +1,4 @@
+// Striped highlight of the layers being moved (declared in _shinelayers.h).
 #include "transform/_shinelayers.h"
 
 void _shinelayers::init() {

@@ -1,5 +1,10 @@
 // The interface object: the state of the whole interface (active window, what the pointer is
 // doing, cursors and icons, margins, theme colours), the message dispatch and the frame.
+//
+// Defined in:
+//   _INTERFACE.cpp           construction, windows, cursor and icon tables
+//   _INTERFACE-dispatch.cpp  the message dispatch (sendMessage)
+//   _INTERFACE-frame.cpp     the frame: margins and windows drawn in order
 #pragma once
 #include <cstdint>
 #include <utility>

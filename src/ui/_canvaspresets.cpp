@@ -1,3 +1,4 @@
+// The New-document presets (declared in _canvaspresets.h).
 #include "ui/_canvaspresets.h"
 
 bool _canvaspresets::loadPresetsList() {

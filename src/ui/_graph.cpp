@@ -1,3 +1,4 @@
+// Response curves, their file record and the curve presets (declared in _graph.h).
 #include "ui/_graph.h"
 
 #include <algorithm>

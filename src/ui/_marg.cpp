@@ -1,3 +1,4 @@
+// Docking margins at the screen edges (declared in _marg.h).
 #include "ui/_marg.h"
 
 #include "ui/_button.h"

@@ -1,3 +1,4 @@
+// Window captions and pack tabs (declared in _wndtitle.h).
 #include "ui/_wndtitle.h"
 
 bool _wndtitle::mouseInEmptyShapkaZone(int) {

@@ -1,3 +1,5 @@
+// Colour library, swatches, recent colours and brushes, tooltips and Lab tables (declared in
+// _collib.h).
 #include "windows/_collib.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Spring-loaded tool shortcuts (declared in _holdkeys.h).
 #include "windows/_holdkeys.h"
 
 #include "brush/_brush.h"

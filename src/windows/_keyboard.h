@@ -1,6 +1,10 @@
 // The keyboard: which keys are down (by the program's own key numbers 0..149), their names, the
 // 175-entry shortcut table with its three presets, and the dispatcher that turns key events into
 // commands.
+//
+// Defined in:
+//   _keyboard.cpp           key state, names, matching, conflicts
+//   _keyboard-dispatch.cpp  the shortcut dispatcher
 #pragma once
 #include <cstdint>
 #include <filesystem>

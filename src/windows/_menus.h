@@ -1,5 +1,9 @@
 // The drop-down menus of the menu bar: what each item shows (enabled, checked) from the document
 // and interface state, kept apart from drawing so the rules can be checked on their own.
+//
+// Defined in:
+//   _menus.cpp         the drop-down menus
+//   _menus-recent.cpp  the recent-files list, window 69
 #pragma once
 #include <string>
 

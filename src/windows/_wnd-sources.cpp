@@ -1,3 +1,5 @@
+// The value each source button of the controller pop-up (window 2) gives a control (declared in
+// _wnd.h).
 #include "windows/_wnd.h"
 
 int controllerSourceValue(int k) {

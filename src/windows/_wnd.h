@@ -1,6 +1,16 @@
 // The 80 windows of the interface: one record per window id, built once at start-up and only
 // shown and hidden afterwards. What a window shows and how it reacts is chosen by its id through
 // the families createObj_X / getMessage_X / drawObjects_X.
+//
+// Defined in:
+//   _wnd.cpp           the registry: defaults, build by kind, dispatch
+//   _wnd-draw.cpp      drawing a window into its texture
+//   _wnd-combo.cpp     window 44, the drop-down list
+//   _wnd-fontlist.cpp  window 71, the font list
+//   _wnd-question.cpp  window 72, the question box
+//   _wnd-sources.cpp   the controller pop-up's source values
+//   _wnd-pending.cpp   window kinds not built yet
+// Window ids by name: _wndids.h.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// psdlib: PSD documents in memory, read and written with PackBits image planes (declared in psd.h).
 #include "files/psdlib/psd.h"
 
 #include <sys/sysinfo.h>
