@@ -295,9 +295,9 @@ void computeDistribution(_brushsettings& s, int index) {
   c.distribution = 1;
   for (int k = 0; k < 10; k++)
     if (src[k]) c.distribution = controllerSourceValue(k), n++;
-  const bool extra = (index == 9 && s.angleFollowsStartA) || (index == 10 && s.angleFollowsStartB);
+  const bool extra = (index == CTRL_ANGLE && s.angleFollowsStartA) || (index == CTRL_ANGLE_B && s.angleFollowsStartB);
   if (extra) c.distribution = controllerSourceValue(11), n++;
-  if (index == 12 && s.ownForms.cycle) c.distribution = controllerSourceValue(10), n++;
+  if (index == CTRL_PACK && s.ownForms.cycle) c.distribution = controllerSourceValue(10), n++;
   if (n > 1) c.distribution = 27;
 }
 
