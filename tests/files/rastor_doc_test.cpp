@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using tstest::tool;
+using tstest::toolPath;
 using tstest::runOut;
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -72,12 +72,12 @@ TEST_F(RastorDoc, ImagesLoadIntoTheGivenLayerWithTheAlphaRules) {
   makeDoc(kW, kH, 2);
   std::vector<unsigned char> src = picture();
   fs::path raw = rawFile(src);
-  ASSERT_EQ(std::system((tool("convert") + " -size 7x5 -depth 8 rgba:" + q(raw) + " " + q(at("a.png"))).c_str()), 0);
-  ASSERT_EQ(std::system((tool("convert") + " -size 7x5 -depth 8 rgba:" + q(raw) +
+  ASSERT_EQ(std::system((toolPath("convert") + " -size 7x5 -depth 8 rgba:" + q(raw) + " " + q(at("a.png"))).c_str()), 0);
+  ASSERT_EQ(std::system((toolPath("convert") + " -size 7x5 -depth 8 rgba:" + q(raw) +
                          " -define bmp:format=bmp4 -type TrueColorAlpha " + q(at("a.bmp")))
                             .c_str()),
             0);
-  ASSERT_EQ(std::system((tool("convert") + " -size 7x5 xc:'rgb(90,90,90)' -colorspace Gray -quality 100 " +
+  ASSERT_EQ(std::system((toolPath("convert") + " -size 7x5 xc:'rgb(90,90,90)' -colorspace Gray -quality 100 " +
                          q(at("g.jpg")))
                             .c_str()),
             0);
@@ -127,13 +127,13 @@ TEST_F(RastorDoc, TheCompositeIsWrittenAsBmpAndJpeg) {
   fs::path raw = rawFile(src);
 
   ASSERT_EQ(saveBmpJpg(at("c.bmp").wstring().c_str(), RASTOR_BMP), 1);
-  EXPECT_EQ(runOut(tool("identify") + " -format '%w %h %m' " + q(at("c.bmp"))), "7 5 BMP");
-  EXPECT_EQ(runOut(tool("compare") + " -metric AE -size 7x5 -depth 8 rgba:" + q(raw) + " " +
+  EXPECT_EQ(runOut(toolPath("identify") + " -format '%w %h %m' " + q(at("c.bmp"))), "7 5 BMP");
+  EXPECT_EQ(runOut(toolPath("compare") + " -metric AE -size 7x5 -depth 8 rgba:" + q(raw) + " " +
                    q(at("c.bmp")) + " null:"),
             "0");
 
   ASSERT_EQ(saveBmpJpg(at("c.jpg").wstring().c_str(), RASTOR_JPG), 1);
-  EXPECT_EQ(runOut(tool("identify") + " -format '%w %h %m %Q' " + q(at("c.jpg"))), "7 5 JPEG 100");
+  EXPECT_EQ(runOut(toolPath("identify") + " -format '%w %h %m %Q' " + q(at("c.jpg"))), "7 5 JPEG 100");
 
   EXPECT_EQ(saveBmpJpg(at("no/such/c.bmp").wstring().c_str(), RASTOR_BMP), 0);
   EXPECT_EQ(saveBmpJpg(at("c.gif").wstring().c_str(), 7), 1);
@@ -152,7 +152,7 @@ TEST_F(RastorDoc, BackgroundJpegSnapshot) {
   EXPECT_EQ(mthr.savepsd.docSaving.load(), -1);
   EXPECT_EQ(mthr.savepsd.layerSaving.load(), -1);
   EXPECT_EQ(mthr.savepsd.renderDataInUse.load(), 0);
-  EXPECT_EQ(runOut(tool("identify") + " -format '%w %h %Q %[jpeg:sampling-factor]' " + q(at("step.jpg"))),
+  EXPECT_EQ(runOut(toolPath("identify") + " -format '%w %h %Q %[jpeg:sampling-factor]' " + q(at("step.jpg"))),
             "7 5 100 2x2,1x1,1x1");
 }
 
@@ -162,7 +162,7 @@ TEST_F(RastorDoc, LayerPngRoundTrip) {
   put(L(0), 1, 1, 10, 20, 30, 254);
   put(L(0), 6, 4, 200, 100, 50, 128);
   ASSERT_EQ(saveLayer(at("layer.png").wstring().c_str(), 0), 1);
-  EXPECT_EQ(runOut(tool("identify") + " -format '%w %h %m' " + q(at("layer.png"))), "7 5 PNG");
+  EXPECT_EQ(runOut(toolPath("identify") + " -format '%w %h %m' " + q(at("layer.png"))), "7 5 PNG");
   ASSERT_TRUE(loadLayer(at("layer.png").wstring().c_str(), 1));
   std::vector<unsigned char> got = layerPixels(L(1));
   const unsigned char a[] = {10, 20, 30, 255}, b[] = {200, 100, 50, 128};
@@ -171,7 +171,7 @@ TEST_F(RastorDoc, LayerPngRoundTrip) {
   EXPECT_EQ(got[3], 0);
 
   // Only a four-channel PNG is taken.
-  ASSERT_EQ(std::system((tool("convert") + " -size 4x4 xc:gray -define png:color-type=0 " +
+  ASSERT_EQ(std::system((toolPath("convert") + " -size 4x4 xc:gray -define png:color-type=0 " +
                          q(at("grey.png")))
                             .c_str()),
             0);

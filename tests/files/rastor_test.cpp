@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The real ImageMagick tools, not whatever stands in front of them on PATH.
-using tstest::tool;
+using tstest::toolPath;
 
 // Runs a command, returns its exit status and what it printed on stdout and stderr.
 int run(const std::string& cmd, std::string* output = nullptr) {
@@ -93,13 +93,13 @@ class Rastor : public ::testing::Test {
   std::vector<unsigned char> magickPixels(const fs::path& file, const std::string& map) {
     fs::path out = at("ref-" + map + ".raw");
     std::string log;
-    EXPECT_EQ(run(tool("convert") + " " + q(file) + " -depth 8 " + map + ":" + q(out), &log), 0)
+    EXPECT_EQ(run(toolPath("convert") + " " + q(file) + " -depth 8 " + map + ":" + q(out), &log), 0)
         << log;
     return tstest::readFileBytes(out);
   }
   std::string identify(const fs::path& file, const std::string& format) {
     std::string out;
-    run(tool("identify") + " -format '" + format + "' " + q(file), &out);
+    run(toolPath("identify") + " -format '" + format + "' " + q(file), &out);
     return out;
   }
 };
@@ -136,7 +136,7 @@ TEST_F(Rastor, ImagesWrittenByImageMagickLoadWithTheirPixels) {
     fs::path file = at(spec.substr(spec.find(':') == std::string::npos ? 0 : spec.find(':') + 1));
     std::string prefix = spec.find(':') == std::string::npos ? "" : spec.substr(0, spec.find(':') + 1);
     std::string log;
-    ASSERT_EQ(run(tool("convert") + " " + rawArg(c.source) + " " + c.options + " " + prefix +
+    ASSERT_EQ(run(toolPath("convert") + " " + rawArg(c.source) + " " + c.options + " " + prefix +
                       q(file),
                   &log),
               0)
@@ -222,7 +222,7 @@ TEST_F(Rastor, PngAndBmpReadBackExactlyInImageMagick) {
     ASSERT_TRUE(c.write(W(file).c_str(), kW, kH, src.data())) << rastorFailure();
     EXPECT_EQ(identify(file, "%w %h %m"), std::string("7 5 ") + c.type);
     std::string log;
-    run(tool("compare") + " -metric AE -size 7x5 -depth 8 rgba:" + q(raw("rgba")) + " " + q(file) +
+    run(toolPath("compare") + " -metric AE -size 7x5 -depth 8 rgba:" + q(raw("rgba")) + " " + q(file) +
             " null:",
         &log);
     EXPECT_EQ(log, "0");
@@ -323,9 +323,9 @@ std::vector<unsigned char> pngOf(uint32_t w, uint32_t h, bool pixels) {
 
 TEST_F(Rastor, ImagesAboveTheCanvasLimitAreRefusedFromTheHeader) {
   std::string log;
-  ASSERT_EQ(run(tool("convert") + " -size 40x30 xc:red -quality 90 " + q(at("small.jpg")), &log), 0)
+  ASSERT_EQ(run(toolPath("convert") + " -size 40x30 xc:red -quality 90 " + q(at("small.jpg")), &log), 0)
       << log;
-  ASSERT_EQ(run(tool("convert") + " -size 40x30 xc:red BMP3:" + q(at("small.bmp")), &log), 0) << log;
+  ASSERT_EQ(run(toolPath("convert") + " -size 40x30 xc:red BMP3:" + q(at("small.bmp")), &log), 0) << log;
 
   // The JPEG frame header and the BMP info header patched to 40000 pixels wide.
   std::vector<unsigned char> jpg = tstest::readFileBytes(at("small.jpg"));
@@ -373,8 +373,8 @@ TEST_F(Rastor, ImagesAboveTheCanvasLimitAreRefusedFromTheHeader) {
 
 TEST_F(Rastor, DamagedFilesFailCleanly) {
   std::string log;
-  ASSERT_EQ(run(tool("convert") + " -size 64x64 gradient:red-blue " + q(at("g.png")), &log), 0) << log;
-  ASSERT_EQ(run(tool("convert") + " -size 64x64 gradient:red-blue -quality 90 " + q(at("g.jpg")), &log),
+  ASSERT_EQ(run(toolPath("convert") + " -size 64x64 gradient:red-blue " + q(at("g.png")), &log), 0) << log;
+  ASSERT_EQ(run(toolPath("convert") + " -size 64x64 gradient:red-blue -quality 90 " + q(at("g.jpg")), &log),
             0)
       << log;
   std::vector<unsigned char> png = tstest::readFileBytes(at("g.png"));
@@ -409,7 +409,7 @@ TEST_F(Rastor, DamagedFilesFailCleanly) {
         W(fs::path(TESSARO_TEST_DATA) / "rastor/png-chunk-claims-1gb.png").c_str(), d.w, d.h, d.n);
     EXPECT_EQ(d.px, nullptr);
     EXPECT_STREQ(rastorFailure(), "damaged file");
-    ASSERT_EQ(run(tool("convert") + " -size 64x64 xc:red BMP3:" + q(at("r.bmp")), &log), 0) << log;
+    ASSERT_EQ(run(toolPath("convert") + " -size 64x64 xc:red BMP3:" + q(at("r.bmp")), &log), 0) << log;
     std::vector<unsigned char> bmp = tstest::readFileBytes(at("r.bmp"));
     bmp[22] = 0x30, bmp[23] = 0x75;  // 30000 rows
     tstest::writeFileBytes(at("tall.bmp"), bmp);
@@ -465,9 +465,9 @@ namespace {
 // The loader's decode by kind and the saver's encode by kind, with their results.
 TEST_F(Rastor, DecodeAndWriteByKind) {
   std::string log;
-  ASSERT_EQ(run(tool("convert") + " " + rawArg("gray") + " -colorspace Gray " + q(at("g.jpg")), &log), 0)
+  ASSERT_EQ(run(toolPath("convert") + " " + rawArg("gray") + " -colorspace Gray " + q(at("g.jpg")), &log), 0)
       << log;
-  ASSERT_EQ(run(tool("convert") + " " + rawArg("rgb") + " " + q(at("c.png")), &log), 0) << log;
+  ASSERT_EQ(run(toolPath("convert") + " " + rawArg("rgb") + " " + q(at("c.png")), &log), 0) << log;
   std::filesystem::copy_file(at("g.jpg"), at("jpeg-inside.png"));
 
   struct Case {

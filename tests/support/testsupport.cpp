@@ -147,7 +147,7 @@ std::string runOut(const std::string& cmd, int* status) {
   return out;
 }
 
-std::string tool(const char* name) {
+std::string toolPath(const char* name) {
   const std::string real = std::string("/usr/bin/") + name;
   return fs::exists(real) ? real : std::string(name);
 }

@@ -87,7 +87,7 @@ AppRun runAppScenario(const std::string& scenario, const std::filesystem::path& 
 // *status when asked (-1 when it did not exit normally).
 std::string runOut(const std::string& cmd, int* status = nullptr);
 // A command-line tool by its full /usr/bin path when it is there, else by its bare name.
-std::string tool(const char* name);
+std::string toolPath(const char* name);
 
 // Whole file as bytes; empty when missing.
 std::vector<unsigned char> readFileBytes(const std::filesystem::path& p);
