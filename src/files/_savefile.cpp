@@ -177,8 +177,8 @@ void drawPsdSavingProgressBar() {
   if (d.numOflayers < 1) return;
 
   const int oldWindow = irf->currentWindow;
-  irf->currentWindow = 6;
-  const float s = Scale(6);
+  irf->currentWindow = WND_TOP_MENU;
+  const float s = Scale(WND_TOP_MENU);
   const float W = wnd[WND_TOP_MENU].width, H = wnd[WND_TOP_MENU].height;
   const int h = int(H - 10), x = int(W - 200), y = int(H * 0.5f - h / 2);
   glPushMatrix();

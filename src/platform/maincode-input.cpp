@@ -23,12 +23,10 @@ void redrawWindow(int id) {
   if (wnd) wnd[id].redraw = 1;
 }
 
-constexpr int kMixingPaletteWindow = 22;
-
 // The picker takes the colour under the pointer, except over the mixing palette, which picks by
 // itself.
 void pickUnderPointer(_DOCUMENT* d) {
-  if (d && !(irf && irf->activeWnd == kMixingPaletteWindow)) d->canvas.pickColor();
+  if (d && !(irf && irf->activeWnd == WND_PALETTE)) d->canvas.pickColor();
 }
 
 std::FILE* traceFile = nullptr;

@@ -48,8 +48,8 @@ int dockedWidth(int side) {
 
 float topBarsHeight() {
   if (!wnd) return 0;
-  float h = Scale(6) * wnd[6].height;
-  if (irf && irf->optionsBarFl && wnd[18].visible) h += Scale(18) * wnd[18].height;
+  float h = Scale(WND_TOP_MENU) * wnd[WND_TOP_MENU].height;
+  if (irf && irf->optionsBarFl && wnd[WND_UP].visible) h += Scale(WND_UP) * wnd[WND_UP].height;
   return h;
 }
 

@@ -186,8 +186,8 @@ void drawProgressBar(double value, double maximum, int width, int height,
   glLoadIdentity();
 
   const int saved = irf ? irf->currentWindow : -1;
-  if (irf) irf->currentWindow = 6;
-  const float s = Scale(irf ? 6 : -1);
+  if (irf) irf->currentWindow = WND_TOP_MENU;
+  const float s = Scale(irf ? WND_TOP_MENU : -1);
   const float pw = width * s, ph = height * s;
   const float x0 = (ww / 2) / s - pw / 2, y0 = (wh / 2) / s - ph / 2;
   drawRectSimple(x0, y0, pw, ph, themeColour(LIGHTGRAY), 0, 0);

@@ -604,7 +604,7 @@ void _mshadersirf::createSlidersGradTexture() {
 }
 
 void _mshadersirf::cheackGradChanged(int window) {
-  if (!enabled || window != 13 || !wnd || !irf) return;
+  if (!enabled || window != WND_GRADIENT || !wnd || !irf) return;
   if (!wnd[WND_GRADIENT].pickerOpen || wnd[WND_GRADIENT].pickPurpose != -3 || irf->chosenGradient < 0) return;
   if (static_cast<size_t>(irf->chosenGradient) >= grmini.size()) return;
   const _gradientmini& chosen = grmini[irf->chosenGradient];

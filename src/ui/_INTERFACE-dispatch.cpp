@@ -374,10 +374,10 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
       if (!mouseInRect(0, 0, std::trunc(W.width), std::trunc(h), j)) break;
       if (!panelsFl && !W.popup && !W.keepShown && !isHoldKeyWnd(j)) break;
       if (freeTransform() &&
-          (j != 18 || (msg == MSG_MOUSE_MOVE && held() &&
-                       inList(tool, {TOOL_TRANSFORM, TOOL_TRANSFORM_HANDLE, TOOL_TRANSFORM_ROTATE}))))
+          (j != WND_UP || (msg == MSG_MOUSE_MOVE && held() &&
+                           inList(tool, {TOOL_TRANSFORM, TOOL_TRANSFORM_HANDLE, TOOL_TRANSFORM_ROTATE}))))
         break;
-      if ((cropMode() || lassoDrawing()) && j != 18) break;
+      if ((cropMode() || lassoDrawing()) && j != WND_UP) break;
       tool = TOOL_OVER_WINDOW;
       if (j != activeWnd && W.growActive && !(activeWnd != -1 && wnd[activeWnd].popup))
         swapArrange(W.order);

@@ -77,7 +77,7 @@ void _INTERFACE::drawWnds() {
       continue;
     }
     // c
-    if (j == 6 && opt.hideMenuWithPanels && !panelsFl) continue;
+    if (j == WND_TOP_MENU && opt.hideMenuWithPanels && !panelsFl) continue;
     if (!W.visible || (!panelsFl && !W.keepShown && !W.popup)) continue;
     // d
     if (W.redrawAgain) {
@@ -93,8 +93,8 @@ void _INTERFACE::drawWnds() {
       currentWindow = saved;
     }
     // f
-    const bool dragging = j == activeWnd && tool == TOOL_OVER_WINDOW && held() && j != 6 && j != 18 &&
-                          j != 70 && !modalFl && pressedFl;
+    const bool dragging = j == activeWnd && tool == TOOL_OVER_WINDOW && held() && j != WND_TOP_MENU &&
+                          j != WND_UP && j != WND_KALEI && !modalFl && pressedFl;
     // g. Keep the window on the screen.
     const float s = Scale(j);
     const float sw = s * W.width;
@@ -103,7 +103,7 @@ void _INTERFACE::drawWnds() {
     const float R = (mainWndMaximized || WindowWidth <= 100)
                         ? float(std::max(DisplayWidth, WindowWidth))
                         : float(WindowWidth);
-    if (W.x + sw > R && j != 6 && !dragging && !(j == 18 && optionsBarFl)) W.x = R - sw;
+    if (W.x + sw > R && j != WND_TOP_MENU && !dragging && !(j == WND_UP && optionsBarFl)) W.x = R - sw;
     if (W.popup) {
       if (W.y + s * W.height + 80 > float(WindowHeight) && float(WindowHeight) > s * W.height)
         W.y = float(WindowHeight) - s * W.height - 80;
@@ -111,8 +111,8 @@ void _INTERFACE::drawWnds() {
         W.x = float(WindowWidth) - sw;
     }
     // h. Other windows stay below the tool options bar.
-    if (optionsBarFl && j != 6 && j != 18 && j != 58 && j != 59 && !W.popup && !pressedFl) {
-      const float bottom = wnd[WND_UP].y + Scale(18) * wnd[WND_UP].height;
+    if (optionsBarFl && j != WND_TOP_MENU && j != WND_UP && j != WND_FRAW && j != WND_FRAWC && !W.popup && !pressedFl) {
+      const float bottom = wnd[WND_UP].y + Scale(WND_UP) * wnd[WND_UP].height;
       if (W.y < bottom) W.y = bottom;
     }
     // i. Docked windows were drawn by their margin.

@@ -33,7 +33,7 @@ void redrawWindow(int window) {
 bool numericChar(wchar_t c) { return (c >= L'0' && c <= L'9') || c == L'-' || c == L'.'; }
 
 // Windows whose fields Tab walks through.
-bool tabWalks(int window) { return window == 5 || window == 34 || window == 35; }
+bool tabWalks(int window) { return window == WND_FILE_NEW || window == WND_CANVASRESIZE || window == WND_IMAGERESIZE; }
 
 // The pointer in the window's units, as the hit tests see it.
 float pointerX(int window) {
@@ -427,7 +427,7 @@ void _editpolz::confirm(bool escape) {
   if (p->prop.limit <= 1) v /= 100;
   v += p->valueOffset;
   v = std::clamp(v, 1e-6f, std::max(1e-6f, p->prop.limit));
-  if (wnd) wnd[56].redraw = 0;  // the colour-range softness recalculates on this write
+  if (wnd) wnd[WND_COLOR_RANGE].redraw = 0;  // the colour-range softness recalculates on this write
   p->setParam(v);
   p->onEndMove();
 }

@@ -26,7 +26,8 @@ bool isColourSlider(int t) { return (t >= 166 && t <= 171) || (t >= 226 && t <= 
 
 // Windows whose sliders keep their compact one-line form.
 bool keepsCompactForm(int window) {
-  return window == 0 || window == 23 || window == 27 || window == 28 || window == 56 || window == 57;
+  return window == WND_BRUSH || window == WND_CUSTOM1 || window == WND_CUSTOM2 || window == WND_CUSTOM3 ||
+         window == WND_COLOR_RANGE || window == WND_LIQUIFY;
 }
 
 std::wstring numberText(float v, bool integer) {
@@ -285,7 +286,7 @@ void _polzun::draw() {
   }
   if (notRealDrawFl || (inWindow && wnd[window].measuring)) return;
 
-  const _rgbaf trackColour = (window == 2 && irf) ? irf->themeColors[3] : irf->themeColors[0];
+  const _rgbaf trackColour = (window == WND_MENU_CONTROLS && irf) ? irf->themeColors[3] : irf->themeColors[0];
   if (gradientTrack) {
     for (int i = 0; i < 32; i++) {
       const float a = float(i) / 32, b = float(i + 1) / 32;
@@ -324,7 +325,7 @@ void _polzun::draw() {
   const float labelX = s0 + ((compact || wide) ? 2 : 0);
   const float textScale = smallText ? 0.8f : 1.0f;
   const float limit = prop.limit;
-  if (symmetric && window != 56) {
+  if (symmetric && window != WND_COLOR_RANGE) {
     if (numericEntry) {
       auto shown = [&](float v) {
         if (v < 0.0001f) v = 0;

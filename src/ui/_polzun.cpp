@@ -400,7 +400,7 @@ bool _polzun::onEndMove() {
   if (t == 159 && irf) {
     irf->frozenUiScale = -1;
     irf->sliderDragFl = 0;
-    if (wnd && window >= 0 && window < 80) wnd[window].redraw = 1;
+    if (wnd && window >= 0 && window < WND_COUNT) wnd[window].redraw = 1;
   }
   if (t == 245) shad.onChangedMaxBrushSize();
   if (t == 0 && brush) brush->sizeChange(1.0f, true);
@@ -412,9 +412,9 @@ bool _polzun::onEndMove() {
   if (t == 35 && brush) {
     brush->makeCircleFade();
     brush->genVors();
-    if (wnd) wnd[0].redraw = 1;
+    if (wnd) wnd[WND_BRUSH].redraw = 1;
   }
-  if (wnd && window >= 0 && window < 80) wnd[window].redraw = 1;
+  if (wnd && window >= 0 && window < WND_COUNT) wnd[window].redraw = 1;
   return false;
 }
 
@@ -435,6 +435,6 @@ int _polzun::getIconForPolzun(const _control* c) {
   if (count == 0) return 1;
   if (count > 1) return 27;
   // One source: the icon of its check button in the controller pop-up.
-  if (wnd && wnd[2].cheackbtns.size() >= 10) return wnd[2].cheackbtns[size_t(last)].btn.icon;
+  if (wnd && wnd[WND_MENU_CONTROLS].cheackbtns.size() >= 10) return wnd[WND_MENU_CONTROLS].cheackbtns[size_t(last)].btn.icon;
   return 1;
 }

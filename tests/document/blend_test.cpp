@@ -191,7 +191,7 @@ TEST(Blend, Dissolve) {
 
 TEST(Blend, BlendfCoverMixesModeAndNormal) {
   for (int m = 0; m < BM_COUNT; m++) {
-    if (m == 1) continue;
+    if (m == BM_DISSOLVE) continue;
     Px s{200, 60, 130}, d{90, 220, 128};
     Px normal = runBlend(0, s, d, 0.7f, 0.3f);
     EXPECT_EQ(runBlendf8(m, s, d, 0.7f, 0.3f, 0), normal) << "cover 0 is normal, mode " << m;
@@ -314,7 +314,7 @@ TEST(Blend, RowMatchesPixelFunction) {
   }
   for (int lab = 0; lab <= 1; lab++)
     for (int m = 0; m < BM_COUNT; m++) {
-      if (m == 1) continue;
+      if (m == BM_DISSOLVE) continue;
       for (float h : {1 / 255.f, 0.37f / 255}) expectRowMatchesPixels(src, dst, h, m, lab);
     }
 }
