@@ -1,3 +1,4 @@
+// The kaleidoscope's place on a document: centre and handle start at the canvas middle.
 #include "tools/_kalei.h"
 
 #include "document/_DOCUMENT.h"

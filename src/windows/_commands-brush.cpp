@@ -254,8 +254,8 @@ void changeBrushToEraser() {
 float getBrushAngle() {
   if (!brush) return float(M_PI);
   const _brush& B = *brush;
-  const _control& a = B.controls[9];
-  const _control& b = B.controls[10];
+  const _control& a = B.controls[CTRL_ANGLE];
+  const _control& b = B.controls[CTRL_ANGLE_B];
   const float dir = wacom ? wacom->tiltDirection : 0, rot = wacom ? wacom->rotation : 0;
   float sum = 0;
   for (const _control* c : {&a, &b})
