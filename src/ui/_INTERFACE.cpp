@@ -441,7 +441,7 @@ void _INTERFACE::wndEnableDisable(int window) {
     p.redraw = 1;
     swapArrange(p.order);
   }
-  wnd[16].redraw = 1;
+  wnd[WND_WNDENABLES].redraw = 1;
 }
 
 void _INTERFACE::marg_refreshAllMargs() {

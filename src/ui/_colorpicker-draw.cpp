@@ -37,7 +37,7 @@ void colour(const _rgbaf& c, float a = 1) { glColor4f(c.r, c.g, c.b, a); }
 float sliderRoom(const _colorpicker& p) {
   float r = 0;
   if (!wnd) return r;
-  const std::vector<_polzun>& s = wnd[4].polzuns;
+  const std::vector<_polzun>& s = wnd[WND_COLOR_PICKER].polzuns;
   const uint8_t shown[3] = {p.showRgb, p.showHsv, p.showLab};
   for (int g = 0; g < 3; g++)
     if (shown[g] && s.size() > size_t(3 * g)) r += 3 * s[size_t(3 * g)].h + 5;

@@ -174,7 +174,7 @@ void _colorpicker::sdvigLims() {
   xMax = xMin + dx;
   yMin = keepWithin(1 - val - dy / 2, 0, 1 - dy);
   yMax = yMin + dy;
-  if (wnd) wnd[4].redraw = 1;
+  if (wnd) wnd[WND_COLOR_PICKER].redraw = 1;
 }
 
 // ---- Pointer ----
@@ -206,8 +206,8 @@ void _colorpicker::getMessage(unsigned msg) {
     W.redraw = 1;
   }
   if (tool == TOOL_PICKER_LIMIT_DRAG) {
-    if (held && window != 4 && !wnd[4].pickers.empty()) {
-      _colorpicker& panel = wnd[4].pickers[0];
+    if (held && window != WND_COLOR_PICKER && !wnd[WND_COLOR_PICKER].pickers.empty()) {
+      _colorpicker& panel = wnd[WND_COLOR_PICKER].pickers[0];
       panel.xMin = xMin, panel.xMax = xMax, panel.yMin = yMin, panel.yMax = yMax;
     }
     if (!held) {

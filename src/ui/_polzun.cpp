@@ -266,7 +266,7 @@ void setPanelColour(int type, float v) {
     return;
   }
   irf->pickerHsv[type - 169].max = v;
-  if (_colorpicker* p = (wnd && !wnd[4].pickers.empty()) ? &wnd[4].pickers[0] : nullptr) {
+  if (_colorpicker* p = (wnd && !wnd[WND_COLOR_PICKER].pickers.empty()) ? &wnd[WND_COLOR_PICKER].pickers[0] : nullptr) {
     float* coord[3] = {&p->hue, &p->sat, &p->val};
     *coord[type - 169] = std::clamp(v, 0.0f, type == 169 ? 360.0f : 1.0f);
   }
