@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -136,13 +135,12 @@ echo "SHOT_TAKEN"
   (void)chosen;
 
   // Each chosen button shows pressed: its cell differs from the same cell in the other shots.
-  const auto raw = tstest::readFileBytes(dump);
-  ASSERT_EQ(raw.size(), 32 + size_t(kW) * kH * 4);
-  int32_t ww = 0, wh = 0;
-  float offset[2] = {};
-  std::memcpy(&ww, &raw[8], 4), std::memcpy(&wh, &raw[12], 4);
-  std::memcpy(offset, &raw[16], 8);
-  const int ox = int(offset[0]), oy = int(offset[1]);
+  tstest::CanvasDump view;
+  ASSERT_TRUE(view.read(dump));
+  ASSERT_EQ(view.width, kW);
+  ASSERT_EQ(view.height, kH);
+  const int ww = view.windowWidth, wh = view.windowHeight;
+  const int ox = int(view.offsetX), oy = int(view.offsetY);
   int tx = 0, ty = 0, tx2 = 0;
   const auto t = run.output.find("TOOLBOX=");
   ASSERT_NE(t, std::string::npos);
@@ -210,20 +208,19 @@ echo "SHOT_TAKEN"
   unsetenv("TESSARO_INPUT_TRACE");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << "nothing painted, nothing to ask\n" << run.output;
-  const auto raw = tstest::readFileBytes(dump);
-  ASSERT_EQ(raw.size(), 32 + size_t(kW) * kH * 4);
-  int32_t ww = 0, wh = 0;
-  float offset[2] = {};
-  std::memcpy(&ww, &raw[8], 4), std::memcpy(&wh, &raw[12], 4);
-  std::memcpy(offset, &raw[16], 8);
-  const int ox = int(offset[0]), oy = int(offset[1]);
+  tstest::CanvasDump view;
+  ASSERT_TRUE(view.read(dump));
+  ASSERT_EQ(view.width, kW);
+  ASSERT_EQ(view.height, kH);
+  const int ww = view.windowWidth, wh = view.windowHeight;
+  const int ox = int(view.offsetX), oy = int(view.offsetY);
   const Shot shot = readShot(dir.path() / "hidden.rgb", ww, wh);
   ASSERT_FALSE(shot.px.empty());
   int changed = 0;
   for (int y = 180; y < 220; y++)
     for (int x = 40; x < 560; x++) {
       const unsigned char* p = shot.at(ox + x, oy + y);
-      const unsigned char* q = &raw[32 + (size_t(y) * kW + size_t(x)) * 4];
+      const unsigned char* q = &view.rgba[(size_t(y) * kW + size_t(x)) * 4];
       changed += std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])}) > 24;
     }
   EXPECT_EQ(changed, 0) << "pixels changed along the refused stroke";

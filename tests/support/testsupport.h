@@ -1,5 +1,9 @@
 // Helpers shared by the test binaries.
 #pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -91,6 +95,37 @@ std::string toolPath(const char* name);
 
 // Whole file as bytes; empty when missing.
 std::vector<unsigned char> readFileBytes(const std::filesystem::path& p);
+
+// The canvas dump the application writes under TESSARO_TEST_CANVAS: the document's size, the
+// window's size, the view (offset, zoom, rotation) and the render data as RGBA.
+struct CanvasDump {
+  int32_t width = 0, height = 0, windowWidth = 0, windowHeight = 0;
+  float offsetX = 0, offsetY = 0, zoom = 0, rotation = 0;
+  std::vector<unsigned char> rgba;
+  bool read(const std::filesystem::path& p) {
+    const auto b = readFileBytes(p);
+    if (b.size() < 32) return false;
+    std::memcpy(&width, &b[0], 4), std::memcpy(&height, &b[4], 4);
+    std::memcpy(&windowWidth, &b[8], 4), std::memcpy(&windowHeight, &b[12], 4);
+    std::memcpy(&offsetX, &b[16], 4), std::memcpy(&offsetY, &b[20], 4);
+    std::memcpy(&zoom, &b[24], 4), std::memcpy(&rotation, &b[28], 4);
+    if (width <= 0 || height <= 0 || b.size() != 32 + size_t(width) * height * 4) return false;
+    rgba.assign(b.begin() + 32, b.end());
+    return true;
+  }
+  // Channel ch at document point (u, v), bilinear between pixel centres.
+  double sample(double u, double v, int ch) const {
+    const double tx = u - 0.5, ty = v - 0.5;
+    const int x0 = int(std::floor(tx)), y0 = int(std::floor(ty));
+    const double fx = tx - x0, fy = ty - y0;
+    auto at = [&](int x, int y) {
+      x = std::clamp(x, 0, width - 1), y = std::clamp(y, 0, height - 1);
+      return double(rgba[(size_t(y) * width + x) * 4 + ch]);
+    };
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+  }
+};
 void writeFileBytes(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
 
 }  // namespace tstest
