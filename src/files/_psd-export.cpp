@@ -364,6 +364,13 @@ bool savePsdFormat(const wchar_t* path) {
   return true;
 }
 
+std::vector<uint8_t> psdDocumentBlocks(int di) {
+  createImageResources(di);
+  const _DOCUMENT& d = doc[di];
+  if (!d.psdResources || d.psdResourcesSize <= 0) return {};
+  return std::vector<uint8_t>(d.psdResources, d.psdResources + d.psdResourcesSize);
+}
+
 bool savePsdFormat_THREAD(const wchar_t* path) {
   _savepsdthread& saver = mthr.savepsd;
   const int di = saver.docSaving.load();
@@ -373,7 +380,8 @@ bool savePsdFormat_THREAD(const wchar_t* path) {
     _DOCUMENT& d = doc[di];
     try {
       psdlib::Psd psd;
-      copyResources(psd, di);
+      const std::vector<uint8_t>& resources = saver.documentBlocks;  // taken before the writer started
+      psd.setResources(resources.data(), int32_t(resources.size()));
       copyComposite(psd, d);
       saver.renderDataInUse.exchange(0);
       Export e{di, true};

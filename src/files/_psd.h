@@ -5,7 +5,9 @@
 //   _psd-import.cpp  a PSD file into a document
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace psdlib {
 class Psd;
@@ -28,6 +30,9 @@ bool savePsdFormat(const wchar_t* path);
 // Body of the background save: exports the document the background saver holds and marks it
 // saved only when the file was written. Returns the same as savePsdFormat.
 bool savePsdFormat_THREAD(const wchar_t* path);
+// Main thread, before a background PSD save starts: the document's image resources as the file
+// will hold them.
+std::vector<uint8_t> psdDocumentBlocks(int di);
 
 void addBackgroundLayer(psdlib::Psd* psd, int doc);
 void addCanvasTextureLayer_forPSD(psdlib::Psd* psd, int doc, bool bottom);

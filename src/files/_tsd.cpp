@@ -155,7 +155,10 @@ bool _tsd::saveFile(const std::wstring& p, int di) {
   file = af.f();
   offset = 0;
   writeFailed_ = false;
-  bool ok = writeHeaderSection(d) && writeImageSection(d) && writeResourceSection(d) && writeLayersSection(d);
+  // A background save writes the resource section its caller took on the main thread.
+  const std::vector<uint8_t>& taken = mthr.savepsd.documentBlocks;
+  auto resources = [&] { return inBackground && !taken.empty() ? put(taken.data(), taken.size()) : writeResourceSection(d); };
+  bool ok = writeHeaderSection(d) && writeImageSection(d) && resources() && writeLayersSection(d);
   if (!ok || writeFailed_) af.fail();
   ok = af.commit() && ok;
   file = nullptr;
@@ -886,6 +889,20 @@ bool saveTsdFormat(const wchar_t* p) {
   // pending: blends the shown paper texture into the composite; autosave timer reset; progress bar
   _tsd t;
   return t.saveFile(p, cd);
+}
+
+std::vector<uint8_t> tsdDocumentBlocks(_DOCUMENT& d) {
+  std::vector<uint8_t> bytes;
+  _tsd t;
+  t.file = std::tmpfile();
+  if (!t.file) return bytes;  // the writer reads them itself then, as a foreground save does
+  if (t.writeResourceSection(d) && std::fflush(t.file) == 0 && std::fseek(t.file, 0, SEEK_SET) == 0) {
+    bytes.resize(size_t(t.offset));
+    if (std::fread(bytes.data(), 1, bytes.size(), t.file) != bytes.size()) bytes.clear();
+  }
+  std::fclose(t.file);
+  t.file = nullptr;
+  return bytes;
 }
 
 bool saveTsdFormat_THREAD(const wchar_t* p) {

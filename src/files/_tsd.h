@@ -39,6 +39,7 @@ extern _tsdCompress tsdCompress;
 struct _tsdStage;
 
 class _tsd {
+  friend std::vector<uint8_t> tsdDocumentBlocks(_DOCUMENT& d);
  public:
   std::wstring path;
   FILE* file = nullptr;
@@ -148,6 +149,9 @@ bool saveTsdFormat(const wchar_t* path);
 // Body of the background save of the document the background saver publishes: true when the
 // file was written (the document is then marked saved). It shows nothing; the caller reports.
 bool saveTsdFormat_THREAD(const wchar_t* path);
+// Main thread, before a background save starts: the document's resource section as the file will
+// hold it, so the writer never reads what the main thread goes on changing.
+std::vector<uint8_t> tsdDocumentBlocks(_DOCUMENT& d);
 // Opens a file of the own format into a document: 1 success, 0 failure.
 int loadTsdFormat(const wchar_t* path);
 // Reads only the composite of a file into the current layer of the current document.

@@ -85,6 +85,7 @@ void _savepsdthread::savePsd_inBackground(const std::wstring& p) {
   renderDataInUse.store(1);
   path = p;
   const int fmt = format;
+  documentBlocks = fmt == 0 ? psdDocumentBlocks(cd) : tsdDocumentBlocks(d);
   worker_ = std::thread([this, fmt] {
     saveProgress.store(0);
     holdForScenario();

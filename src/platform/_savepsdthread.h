@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 #include <thread>
 
 // Steps of the layer hand-over that tests can stop at to script an interleaving.
@@ -32,6 +33,10 @@ class _savepsdthread {
   std::atomic<int32_t> written{0};
   int32_t format = 1;                       // 1 own format, 0 PSD
   std::wstring path;
+  // The document-wide blocks of the file (current layer, rulers, statistics, PSD image
+  // resources), taken on the main thread before the writer starts: the main thread keeps
+  // changing them while the layers are written.
+  std::vector<uint8_t> documentBlocks;
   // Test seam: called at each hand-over step; empty in the program.
   std::function<void(HandoverStep, int slot)> handoverHook;
 
