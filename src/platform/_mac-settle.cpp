@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "platform/_includes.h"
 #include "platform/_mouseFlags.h"
@@ -51,17 +53,33 @@ void reportStuck(const char* what, int detail) {
   std::fprintf(stderr, "Tessaro Studio: not settled: %s %d\n", what, detail);
 }
 
-// Where each shown window lies on screen, so a scenario can point at a panel.
+// Where each shown window and list lies on screen, and how far each list is scrolled, so a
+// scenario can point at a panel and see it scroll. A note is written again only when it changed.
 void traceWindows() {
   if (!inputTraceOn() || !wnd || !irf) return;
+  static std::map<std::pair<int, int>, std::string> last;  // (window, list or -1): note
+  const auto note = [](int window, int list, const char* text) {
+    std::string& was = last[{window, list}];
+    if (was == text) return;
+    was = text;
+    inputTraceNote(text);
+  };
   for (int i = 0; i < irf->wndCount; i++) {
     if (!isWndVisible(i)) continue;
     const _wnd& w = wnd[i];
     const float s = Scale(i);
     const float h = w.rolled ? w.captionHeight : w.height;
-    char line[128];
+    char line[160];
     std::snprintf(line, sizeof line, "window %d %.0f %.0f %.0f %.0f", i, w.x, w.y, w.x + s * w.width, w.y + s * h);
-    inputTraceNote(line);
+    note(i, -1, line);
+    if (w.rolled) continue;
+    for (size_t k = 0; k < w.sheets.size(); k++) {
+      const _sheet& l = w.sheets[k];
+      const float x = w.x + s * l.x, y = w.y + s * l.y;
+      std::snprintf(line, sizeof line, "list %d %zu %.1f %.1f %.1f %.1f offset %.2f content %.2f", i, k, x, y,
+                    x + s * l.w, y + s * l.h, l.offset, l.contentHeight);
+      note(i, int(k), line);
+    }
   }
 }
 }  // namespace
@@ -75,6 +93,7 @@ void settleNoteInput() {
 
 void settleNoteFrame() {
   if (!on() || !pending || !mainInitFl || !doc) return;
+  traceWindows();  // a list scrolling while the button is held shows in the trace
   if (++framesSince < kFrames || Clock::now() - lastInput < kQuiet) return;
   const _DOCUMENT& d = doc[cd];
   if (d.needRedraw.load() != 0 || d.splitPending || d.canvas.zoomRequest != 0) {
@@ -102,6 +121,7 @@ void settleNoteFrame() {
           .count();
   if (macInputWaiting() || SDL_HasEvent(SDL_DROPFILE)) return;
   pending = false;
-  if (++sequence == 1) traceWindows();
+  ++sequence;
+  traceWindows();
   std::fprintf(stderr, "Tessaro Studio: settled %d at %lld\n", sequence, stamp);
 }
