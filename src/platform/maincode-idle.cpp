@@ -7,6 +7,13 @@
 
 void timerFunc(int) { MyIdle(); }
 
+// While pointer or key input keeps arriving, the canvas upload and the frame wait until the window
+// system's queue is empty, so a fast pointer (125-250 moves a second) feeds every sample to the
+// stroke instead of paying a frame for each; a steady stream still shows at this rate.
+constexpr double kFrameGapWhileInput = 1.0 / 30;
+
+static bool inputKeepsComing() { return timer[0] < kFrameGapWhileInput && macInputWaiting(); }
+
 bool needDrawFrame() {
   if (opt.vsyncThread) return mthr.framePending.load() == 0;
   float rate = refreshrate > 0 ? refreshrate : 120.0f;
@@ -333,6 +340,7 @@ void MyIdle() {
       SPINE_TRACE("splitUnderLayer");
       d.splitUnderLayer();
     }
+    if (inputKeepsComing()) return;
     if (d.needRedraw.load() != 0 && aftcor != 2 && !mazok[cm].inSegment && d.canvas.strokeOptimize.needToDrawSubImage()) {
       SPINE_TRACE("drawSubImage");
       d.canvas.drawSubImage();
