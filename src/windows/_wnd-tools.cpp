@@ -81,9 +81,8 @@ bool buttonEnabled(int b) {
     case BTN_HAND:
     case BTN_ZOOM:
     case BTN_INTERFACE_COLOR:
-      return true;
     case BTN_PICKER:
-      return false;  // pending: the picker's press on the canvas (input mends) enables this button
+      return true;
     default:
       return false;  // pending: move, crop, selections, fill, gradient and text enable their buttons
   }

@@ -6,14 +6,11 @@
 // build folder as swatches-panel.png and compared with the reviewed
 // tests/gui/swatches-panel-reference.png; with TESSARO_UPDATE_REFERENCE=1 it becomes that reference.
 #include <gtest/gtest.h>
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -229,19 +226,5 @@ echo "SCENARIO_DONE"
   ASSERT_TRUE(pw > 0 && ph > 0 && x0 >= 0 && y0 >= 0 && x0 + pw <= ww && y0 + ph <= wh);
   std::vector<unsigned char> crop(size_t(pw) * ph * 3);
   for (int y = 0; y < ph; y++) std::memcpy(&crop[size_t(y) * pw * 3], px(before, x0, y0 + y), size_t(pw) * 3);
-  const auto keep = std::filesystem::current_path() / "swatches-panel.png";
-  stbi_write_png(keep.c_str(), pw, ph, 3, crop.data(), pw * 3);
-  const std::string reference = std::string(TESSARO_SOURCE_DIR) + "/tests/gui/swatches-panel-reference.png";
-  if (const char* u = std::getenv("TESSARO_UPDATE_REFERENCE"); u && std::string(u) == "1")
-    std::filesystem::copy_file(keep, reference, std::filesystem::copy_options::overwrite_existing);
-  int rw = 0, rh = 0, rn = 0;
-  unsigned char* ref = stbi_load(reference.c_str(), &rw, &rh, &rn, 3);
-  ASSERT_NE(ref, nullptr) << "no reference picture " << reference;
-  ASSERT_EQ(rw, pw);
-  ASSERT_EQ(rh, ph);
-  size_t differ = 0;
-  for (size_t i = 0; i < crop.size(); i += 3)
-    differ += std::max({std::abs(crop[i] - ref[i]), std::abs(crop[i + 1] - ref[i + 1]), std::abs(crop[i + 2] - ref[i + 2])}) > 24;
-  stbi_image_free(ref);
-  EXPECT_LE(differ, crop.size() / 3 / 100) << "the panel differs from its reference (see " << keep << ")";
+  EXPECT_EQ(tstest::differenceFromReference(crop, pw, ph, "swatches-panel"), "");
 }

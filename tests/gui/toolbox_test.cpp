@@ -1,7 +1,8 @@
 // The tool box in the running application under Xvfb: each enabled tool button shows pressed
 // once clicked and the pointer over the canvas takes the tool's cursor; the eraser button and a
 // drag erase a painted stroke; the key b goes back to the brush, which paints again; and a
-// stroke on a hidden layer paints nothing.
+// stroke on a hidden layer paints nothing. The box with each tool chosen is compared with the
+// reviewed tests/gui/toolbox-pressed-reference.png (TESSARO_UPDATE_REFERENCE=1 renews it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,8 +41,8 @@ set -e
 ts_start
 ts_wait_log "canvas test document ready"
 read ox oy < <(od -An -v -t f4 -j 16 -N 8 "$DUMP" | awk '{ printf "%d %d\n", $1, $2 }')
-read TX TY TX2 < <(awk '$1 == "#" && $2 == "window" && $3 == 15 { print $4, $5, $6; exit }' "$TESSARO_INPUT_TRACE")
-echo "OFFSET=$ox,$oy TOOLBOX=$TX,$TY,$TX2"
+read TX TY TX2 TY2 < <(awk '$1 == "#" && $2 == "window" && $3 == 15 { print $4, $5, $6, $7; exit }' "$TESSARO_INPUT_TRACE")
+echo "OFFSET=$ox,$oy TOOLBOX=$TX,$TY,$TX2,$TY2"
 bx() { awk -v x="$TX" -v y="$TY" -v x2="$TX2" -v p="$1" 'BEGIN { s = (x2 - x) / 40; printf "%d %d\n", x + s * 20, y + s * (16 + 33 * p + 16.5) }'; }
 button() { read X Y < <(bx "$1"); ts_do xdotool mousemove --window "$wid" "$X" "$Y"; ts_do xdotool click 1; }
 canvas() { ts_do xdotool mousemove --window "$wid" $((ox + $1)) $((oy + $2)); }
@@ -86,10 +87,11 @@ TEST(GuiToolBox, ButtonsChooseToolsTheEraserErasesAndBReturnsToTheBrush) {
   setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
   setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
   writeBrushLibrary(dir.path());
-  // Places in the box: 6 brush, 7 eraser, 12 zoom, 13 hand.
+  // Places in the box: 5 colour picker, 6 brush, 7 eraser, 12 zoom, 13 hand. Interface colouring
+  // (11) is left out: its first choice opens a notice.
   const std::string d = dir.path().string();
   const std::string scenario = "DUMP='" + dump.string() + "'\n" + kPrologue + R"SH(
-for p in 13 12 6; do
+for p in 13 12 5 6; do
   button $p
   canvas 300 20
   echo "CHOSE $p"
@@ -117,22 +119,17 @@ echo "SHOT_TAKEN"
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
-  // The cursor the trace names after each choice, once the pointer is over the canvas.
+  // The cursors the trace names once the pointer is over the canvas after each choice.
   std::ifstream in(trace);
-  std::string line, lastCursor;
-  std::vector<std::string> cursorAfter;
-  size_t chosen = 0;
-  const std::vector<std::string> order = {"13", "12", "6", "7", "b"};
-  const std::string out = run.output;
-  (void)out;
+  std::string line;
   std::vector<std::string> cursors;
   while (std::getline(in, line))
     if (line.rfind("# cursor ", 0) == 0) cursors.push_back(line.substr(9));
   ASSERT_FALSE(cursors.empty()) << "the trace names no cursor";
   EXPECT_NE(std::find(cursors.begin(), cursors.end(), "1"), cursors.end()) << "hand cursor";
   EXPECT_NE(std::find(cursors.begin(), cursors.end(), "22"), cursors.end()) << "zoom cursor";
+  EXPECT_NE(std::find(cursors.begin(), cursors.end(), "7"), cursors.end()) << "colour picker cursor";
   EXPECT_NE(std::find(cursors.begin(), cursors.end(), "3"), cursors.end()) << "brush cursor";
-  (void)chosen;
 
   // Each chosen button shows pressed: its cell differs from the same cell in the other shots.
   tstest::CanvasDump view;
@@ -141,10 +138,10 @@ echo "SHOT_TAKEN"
   ASSERT_EQ(view.height, kH);
   const int ww = view.windowWidth, wh = view.windowHeight;
   const int ox = int(view.offsetX), oy = int(view.offsetY);
-  int tx = 0, ty = 0, tx2 = 0;
+  int tx = 0, ty = 0, tx2 = 0, ty2 = 0;
   const auto t = run.output.find("TOOLBOX=");
   ASSERT_NE(t, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + t, "TOOLBOX=%d,%d,%d", &tx, &ty, &tx2), 3);
+  ASSERT_EQ(std::sscanf(run.output.c_str() + t, "TOOLBOX=%d,%d,%d,%d", &tx, &ty, &tx2, &ty2), 4);
   const float s = (tx2 - tx) / 40.0f;
   auto cellSum = [&](const Shot& sh, int place) {
     long sum = 0;
@@ -155,18 +152,28 @@ echo "SHOT_TAKEN"
       }
     return sum;
   };
-  const int places[] = {13, 12, 6, 7};
+  const int places[] = {13, 12, 5, 6, 7};
+  constexpr size_t kShots = std::size(places);
   std::vector<Shot> shots;
   for (int p : places) {
     shots.push_back(readShot(dir.path() / ("box" + std::to_string(p) + ".rgb"), ww, wh));
     ASSERT_FALSE(shots.back().px.empty()) << "shot of place " << p;
   }
-  for (size_t i = 0; i < 4; i++)
-    for (size_t j = 0; j < 4; j++)
+  for (size_t i = 0; i < kShots; i++)
+    for (size_t j = 0; j < kShots; j++)
       if (i != j) {
         EXPECT_NE(cellSum(shots[i], places[i]), cellSum(shots[j], places[i]))
             << "place " << places[i] << " looks the same chosen and not chosen";
       }
+  // The box as each choice left it, side by side, against the reviewed picture.
+  const int bw = tx2 - tx, bh = ty2 - ty;
+  ASSERT_TRUE(bw > 0 && bh > 0 && tx >= 0 && ty >= 0 && tx2 <= ww && ty2 <= wh);
+  const int stripW = bw * int(kShots);
+  std::vector<unsigned char> strip(size_t(stripW) * bh * 3);
+  for (size_t i = 0; i < kShots; i++)
+    for (int y = 0; y < bh; y++)
+      std::copy_n(shots[i].at(tx, ty + y), size_t(bw) * 3, &strip[(size_t(y) * stripW + i * bw) * 3]);
+  EXPECT_EQ(tstest::differenceFromReference(strip, stripW, bh, "toolbox-pressed"), "");
 
   // Strokes: the first line painted and then erased between x 200 and 400; the line painted
   // after b goes back to the brush.

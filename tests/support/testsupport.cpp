@@ -1,6 +1,8 @@
 #include "support/testsupport.h"
 
 #include <SDL.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/wait.h>
@@ -160,6 +162,34 @@ std::vector<unsigned char> readFileBytes(const fs::path& p) {
 void writeFileBytes(const fs::path& p, const std::vector<unsigned char>& bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string differenceFromReference(const std::vector<unsigned char>& rgb, int w, int h, const std::string& name) {
+  const fs::path keep = fs::current_path() / (name + ".png");
+  const fs::path reference = fs::path(TESSARO_SOURCE_DIR) / "tests" / "gui" / (name + "-reference.png");
+  if (rgb.size() != size_t(w) * size_t(h) * 3 || w <= 0 || h <= 0) return "no picture of " + name;
+  stbi_write_png(keep.c_str(), w, h, 3, rgb.data(), w * 3);
+  if (const char* u = std::getenv("TESSARO_UPDATE_REFERENCE"); u && std::string(u) == "1")
+    fs::copy_file(keep, reference, fs::copy_options::overwrite_existing);
+  int rw = 0, rh = 0, rn = 0;
+  unsigned char* ref = stbi_load(reference.c_str(), &rw, &rh, &rn, 3);
+  if (!ref) return "no reference " + reference.string();
+  std::string why;
+  if (rw != w || rh != h) {
+    why = name + " is " + std::to_string(w) + " x " + std::to_string(h) + ", its reference " + std::to_string(rw) +
+          " x " + std::to_string(rh);
+  } else {
+    size_t differ = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+      int d = 0;
+      for (size_t c = 0; c < 3; c++) d = std::max(d, std::abs(int(rgb[i + c]) - int(ref[i + c])));
+      differ += d > 24;
+    }
+    if (differ > size_t(w) * size_t(h) / 100)
+      why = std::to_string(differ) + " pixels of " + keep.string() + " differ from " + reference.string();
+  }
+  stbi_image_free(ref);
+  return why;
 }
 
 }  // namespace tstest

@@ -128,4 +128,10 @@ struct CanvasDump {
 };
 void writeFileBytes(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
 
+// A w x h RGB picture against its reviewed reference tests/gui/<name>-reference.png. The picture
+// is kept in the working folder as <name>.png; with TESSARO_UPDATE_REFERENCE=1 it becomes the
+// reference. Empty when at most 1 % of the pixels differ by more than 24 in a channel, else why
+// not.
+std::string differenceFromReference(const std::vector<unsigned char>& rgb, int w, int h, const std::string& name);
+
 }  // namespace tstest
