@@ -90,6 +90,18 @@ void _INTERFACE::calcSheetsBtns() {
 // ---- Layer list helpers ----
 
 std::vector<_guideline> hierarchyGuideLines(const _DOCUMENT& d, float y, float h, int layer) {
+  std::vector<int32_t> enclosing;
+  if (d.layers && layer >= 0 && layer < LAYER_SLOTS)
+    for (int pos = d.numOflayers - 1; pos > d.layers[layer].arrange; pos--) {
+      const int slot = d.findId(pos);
+      if (slot >= 0 && slot < LAYER_SLOTS && d.layers[slot].folder && d.layerInFolder(layer, slot))
+        enclosing.push_back(slot);
+    }
+  return hierarchyGuideLines(d, y, h, layer, enclosing.data(), int(enclosing.size()));
+}
+
+std::vector<_guideline> hierarchyGuideLines(const _DOCUMENT& d, float y, float h, int layer,
+                                            const int32_t* enclosing, int n) {
   std::vector<_guideline> out;
   if (!d.layers || layer < 0 || layer >= LAYER_SLOTS || h <= 0) return out;
   const float q = 40 / h;
@@ -97,9 +109,9 @@ std::vector<_guideline> hierarchyGuideLines(const _DOCUMENT& d, float y, float h
   const float pitch = h * 13 / 40;
   const _layer& row = d.layers[layer];
   int k = 0;
-  for (int pos = d.numOflayers - 1; pos > row.arrange; pos--) {
-    const int slot = d.findId(pos);
-    if (slot < 0 || slot >= LAYER_SLOTS || !d.layers[slot].folder || !d.layerInFolder(layer, slot)) continue;
+  for (int i = 0; i < n; i++) {
+    const int slot = enclosing[i];
+    if (slot < 0 || slot >= LAYER_SLOTS || !d.layers[slot].folder || d.layers[slot].arrange <= row.arrange) continue;
     const float gx = base + pitch * float(k + 1);
     out.push_back({gx, y, gx, y + h, tagColour(d.layers[slot].colorTag)});
     k++;
@@ -113,11 +125,19 @@ std::vector<_guideline> hierarchyGuideLines(const _DOCUMENT& d, float y, float h
   return out;
 }
 
+static void drawGuides(const std::vector<_guideline>& guides) {
+  for (const _guideline& g : guides)
+    drawRectSimple(g.x1, g.y1, std::max(1.0f, g.x2 - g.x1), std::max(1.0f, g.y2 - g.y1), g.colour, 0, 0);
+}
+
 void _INTERFACE::drawHierarchyGuides(float, float y, float, float h, int layer) {
   const _DOCUMENT* d = currentDoc();
-  if (!hierarchyGuidesFl || !d) return;
-  for (const _guideline& g : hierarchyGuideLines(*d, y, h, layer))
-    drawRectSimple(g.x1, g.y1, std::max(1.0f, g.x2 - g.x1), std::max(1.0f, g.y2 - g.y1), g.colour, 0, 0);
+  if (hierarchyGuidesFl && d) drawGuides(hierarchyGuideLines(*d, y, h, layer));
+}
+
+void _INTERFACE::drawHierarchyGuides(float y, float h, int layer, const int32_t* enclosing, int n) {
+  const _DOCUMENT* d = currentDoc();
+  if (hierarchyGuidesFl && d) drawGuides(hierarchyGuideLines(*d, y, h, layer, enclosing, n));
 }
 
 bool recolourEqualFolderTags(_DOCUMENT& d) {

@@ -122,6 +122,12 @@ class _INTERFACE {
   bool hierarchyGuidesFl = false;  // the layer list draws its folder guides
   bool autoFolderColorsFl = false; // folders with equal colour tags get new colours
   float autoFolderTimer = 0;
+  // ---- The layer list (window 9) ----
+  int32_t layerRowHeight = 40;        // row height R, set from the row-size slider
+  bool contentBoundsThumbsFl = false;  // thumbnails take the aspect of the layer's content
+  int32_t pendingCurrentLayer = -1;    // slot made current on the next frame, -1 none
+  int32_t pendingVisibility = -1;      // slot whose eye was clicked: two frames, -1 none
+  uint8_t pendingVisibilityStep = 0;   // 1 once the flag was inverted, applied on the next frame
 
   // ---- Keyboard shortcuts ----
   int32_t keybPreset = 0;        // keyboard preset in use, 0..2
@@ -202,6 +208,8 @@ class _INTERFACE {
   // The layer list's folder guides for the row of `layer` (height h at y); x is not used, the
   // guides start at the list's left edge.
   void drawHierarchyGuides(float x, float y, float w, float h, int layer);
+  // The same with the row's enclosing folders given, outermost first (the layout gathers them once).
+  void drawHierarchyGuides(float y, float h, int layer, const int32_t* enclosing, int n);
   // Once per tick while the switch is on: every 0.1 s, a folder whose colour tag equals another
   // folder's gets a new one.
   void calcAutoFoldsColors();
@@ -230,6 +238,8 @@ struct _guideline {
 };
 // The guides drawHierarchyGuides draws for the row of `layer` (height h at y) of document d.
 std::vector<_guideline> hierarchyGuideLines(const _DOCUMENT& d, float y, float h, int layer);
+std::vector<_guideline> hierarchyGuideLines(const _DOCUMENT& d, float y, float h, int layer,
+                                            const int32_t* enclosing, int n);
 // Every folder of d whose colour tag equals another folder's (taken from the last down) gets an
 // automatic colour; true when one changed.
 bool recolourEqualFolderTags(_DOCUMENT& d);

@@ -210,8 +210,9 @@ void _sheet::layout() {
 float _sheet::layoutKind(float u) {
   switch (owner) {
     case 36: return layoutItemsForSwatches(u);
+    case WND_LAYERS: return layoutItemsForLayers(u);
     default:
-      // pending: the layouts of the curve presets, layers, brushes, forms, gradients, textures,
+      // pending: the layouts of the curve presets, brushes, forms, gradients, textures,
       // brush icons, settings, key definitions, group icons, colour-correction presets, colour
       // library, stabiliser presets, fonts and brush presets
       return contentHeight;
@@ -221,6 +222,7 @@ float _sheet::layoutKind(float u) {
 void _sheet::paintKind(float u) {
   switch (owner) {
     case 36: drawItemsForSwatches(u); break;
+    case WND_LAYERS: drawItemsForLayers(u); break;
     default: break;  // pending: the drawing of the other kinds, with their layouts
   }
 }
@@ -335,8 +337,9 @@ void _sheet::getMessage(unsigned msg) {
     }
     if (folders[f].getMessage(msg)) irf->cursheetgroup = int32_t(f);
   }
-  // pending: key-definition entries (window 21), and the handlers of the layer (9), brush (11)
-  // and colour-library (62) lists
+  if (owner == WND_LAYERS) getMessage_forLayers(msg);
+  // pending: key-definition entries (window 21), and the handlers of the brush (11) and
+  // colour-library (62) lists
   if (scrollBarMessage(msg)) {
     resetOffset();
     return;

@@ -6,6 +6,7 @@
 // scrolling and choice rules run without a GL context.
 //   _sheet.cpp           record, layout, drawing, messages, scrolling, choices
 //   _sheet-swatches.cpp  the swatches kind (window 36)
+//   _sheet-layers.cpp    the layer kind (window 9), with _itemlayer.cpp and _sheet-layerdrop.cpp
 //   _INTERFACE-lists.cpp the per-tick list service and the helpers of the layer and library lists
 #pragma once
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "platform/_globalMATH.h"
 #include "ui/_button.h"
+#include "ui/_itemlayer.h"
 #include "windows/_tools.h"  // the lists' interaction states (TOOL_LIST_...)
 
 // The list-scrolling option of the interface.
@@ -107,6 +109,17 @@ class _sheet {
   float layoutItemsForSwatches(float barWidth);
   float drawItemsForSwatches(float barWidth);
 
+  // ---- The layer kind (window 9) ----
+  std::vector<_itemlayer> layerItems;  // one per layer slot
+  _layerframe layerFrame;              // the stack as the last layout saw it
+  _dropplace layerDrop;                // where the running drag would land
+  void initForLayers();
+  // Rows, metrics and (while a layer drag runs) the drop place; returns the content height + 2.
+  float layoutItemsForLayers(float barWidth);
+  float drawItemsForLayers(float barWidth);
+  void getMessage_forLayers(unsigned msg);
+  void drawSwapPreviewOpacity_forLayers(float x, float y, int slot);
+
  private:
   bool barsShown = false;  // scroll bars in force for this layout
   bool pointerInList();    // drawing offset must be the list's
@@ -116,6 +129,11 @@ class _sheet {
   void chooseEntries(unsigned msg);
   bool scrollBarMessage(unsigned msg);
   void chooseSwatch(int index);
+  // The layer kind's drag: the copy's top in list units, the start by list-scrolling option, the drop.
+  float dragCopyTop() const;
+  void startLayerDrag(_DOCUMENT& d, unsigned msg, int option);
+  void beginLayerDrag(_DOCUMENT& d, int slot);
+  void dropLayer(_DOCUMENT& d);
 };
 
 // The list `index` of window `window`, null when there is none.

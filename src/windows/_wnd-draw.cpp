@@ -375,6 +375,5 @@ void _wnd::draw() {
   glDisable(GL_BLEND);
   ownScale = savedOwn;
   irf->currentWindow = savedCurrent;
-  // pending: the layers panel (9) applies its deferred visibility and current-layer changes over
-  // two frames once the panel exists
+  if (id == WND_LAYERS) completeLayerRequests();
 }

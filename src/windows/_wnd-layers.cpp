@@ -1,5 +1,5 @@
-// The layers panel (window 9) as far as it is built: the opacity slider of the current layer and
-// the hidden rename field.
+// The layers panel (window 9) as far as it is built: the opacity slider of the current layer, the
+// layer list with its hidden rename field, and the list's requests completed over the frames.
 #include <algorithm>
 
 #include "document/_DOCUMENT.h"
@@ -8,6 +8,7 @@
 #include "platform/maincode.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "ui/_sheet.h"
 #include "windows/_wnd.h"
 
 extern int cd;
@@ -41,7 +42,13 @@ void _wnd::createObj_Layers() {
   e.fieldIndex = 0;
   e.text = L"Untitled";
   e.x = -2000;
-  // pending: the layer list, the blend-mode item and the layer buttons
+  sheets.assign(1, _sheet());
+  _sheet& list = sheets[0];
+  list.owner = WND_LAYERS;
+  list.listIndex = 0;
+  list.init();
+  list.initForLayers();
+  // pending: the blend-mode item and the layer buttons
 }
 
 void _wnd::getMessage_Layers(unsigned msg) {
@@ -54,7 +61,7 @@ void _wnd::getMessage_Layers(unsigned msg) {
   if (!polzuns.empty() && !(d && d->quickMaskOn())) polzuns[0].getMessage(msg);
   // pending: the layer buttons and the blend-mode item
   getMessageStandart(msg);
-  // pending: the layer list
+  if (!sheets.empty()) sheets[0].getMessage(msg);
 }
 
 void _wnd::drawObjects_Layers() {
@@ -72,11 +79,63 @@ void _wnd::drawObjects_Layers() {
     p.y = t + 10;
     p.h = 20;
   }
+  if (!sheets.empty()) {
+    _sheet& list = sheets[0];
+    list.x = lk;
+    list.y = t + 40;
+    list.w = std::max(1.0f, width - 2 * lk);
+    list.h = std::max(0.0f, height - list.y - lk);
+  }
   if (notRealDrawFl) {
     for (_polzun& p : polzuns) p.draw();
+    for (_sheet& l : sheets) l.draw();
     return;
   }
   if (captionHeight > 0) drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
   for (_polzun& p : polzuns) p.draw();
+  for (_sheet& l : sheets) l.draw();
   for (_edit& e : edits) e.draw();
+}
+
+void _wnd::completeLayerRequests() {
+  _DOCUMENT* d = currentDoc();
+  if (!irf || !d || !d->layers) return;
+  // The eye: the flag shows at once, the composite follows on the next frame.
+  if (const int s = irf->pendingVisibility; s >= 0 && s < LAYER_SLOTS) {
+    _layer& l = d->layers[s];
+    if (irf->pendingVisibilityStep == 0) {
+      l.visible = l.visible ? 0 : 1;
+      irf->pendingVisibilityStep = 1;
+      redraw = 1;
+    } else {
+      if (l.arrange >= 0) d->layerVisible(l.arrange, l.visible != 0);
+      irf->pendingVisibility = -1;
+      irf->pendingVisibilityStep = 0;
+    }
+    d->timelapse.needToMakeNow();
+  }
+  // A selected row: shown as current for one frame, made current on the next.
+  if (const int s = irf->pendingCurrentLayer; s >= 0) {
+    if (!pendingCurrentShown) {
+      pendingCurrentShown = true;
+      return;
+    }
+    pendingCurrentShown = false;
+    irf->pendingCurrentLayer = -1;
+    if (s >= LAYER_SLOTS || d->layers[s].arrange < 0) return;
+    d->undoHistory.changeLayer(s);
+    d->changeLayer(s);
+    // pending: restarts the moved-layer highlight (_shinelayers::startMakeBuf) when enabled
+    _layer& l = d->layers[s];
+    if (l.folder && !sheets.empty()) {
+      const _sheet& list = sheets[0];
+      const _itemlayer& e = list.layerItems.size() > size_t(s) ? list.layerItems[size_t(s)] : _itemlayer();
+      const float R = float(irf->layerRowHeight);
+      if (irf->mouseInRect(list.x + e.x + float(e.indent) + 35, list.y + e.y + 2, R, R, WND_LAYERS)) {
+        d->undoHistory.foldClose(s);
+        l.folderOpen = !l.folderOpen;
+      }
+    }
+    redraw = 1;
+  }
 }

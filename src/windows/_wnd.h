@@ -154,6 +154,8 @@ class _wnd {
   void createObj_Layers();
   void getMessage_Layers(unsigned msg);
   void drawObjects_Layers();
+  void completeLayerRequests();  // the layer list's pending eye and current layer, once per frame
+  bool pendingCurrentShown = false;
   void createObj_Tools();
   void getMessage_Tools(unsigned msg);
   void drawObjects_Tools();
