@@ -952,7 +952,7 @@ void _brush::loadDefaultBrush() {
   category = keepCategory;
   makeCircleFade();
   genVors();
-  if (irf) irf->brushChange();
+  if (irf) irf->brushChange(currentBrush);
   dblb.loadDefaultDoubleBrush(ownIndex);
   makeBrushPreviewBlack(true);
   std::copy(std::begin(keepShortcut), std::end(keepShortcut), shortcut);
@@ -966,17 +966,19 @@ void _brush::changePreset(int n) {
     loadDefaultBrush();
   } else if (n >= 0 && n < (int)presets.size()) {
     currentPreset = n;
+    // Presets apply to the current brush; the partner is announced, then this brush again.
+    const int self = currentBrush;
     if (brushf.validIndex(partnerOf) && n < (int)partnerPresets.size()) {
       _brush& partner = brushf[partnerOf];
       _brushtool::copyBrush(&partnerPresets[n], &partner);
       partner.makeCircleFade();
-      if (irf) irf->brushChange();
+      if (irf) irf->brushChange(partnerOf);
       makeBrushPreviewBlack(true);
-      if (irf) irf->brushChange();
+      if (irf) irf->brushChange(self);
     }
     _brushtool::copyBrush(&presets[n], this);
     makeCircleFade();
-    if (irf) irf->brushChange();
+    if (irf) irf->brushChange(self);
     makeBrushPreviewBlack(true);
   }
   if (wnd) wnd[WND_BRUSH].redraw = 1;

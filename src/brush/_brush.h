@@ -441,6 +441,23 @@ class _brushtool {
   int howMuchBrushesInFolder(int n) const;
   // Writes entry n's ".dat" at once, so the order on disk follows a move.
   void saveSingleBrushSoft(int n);
+  // ---- Lookups of the library's arrangement (_brushtool-select.cpp) ----
+  // The entry at place `arrange` of category c; 0 when none holds it.
+  static int findBrushByArrange(int arrange, int c);
+  static int howMuchBrushesInGroup(int c);
+  // n itself when it is an open folder, else n's folder (-1 none or a closed folder).
+  static int getFoldIdByBrushId(int n);
+  static bool isBrushInClosedFolder(int n);
+  // The entry the context menu acts on: the remembered folder, separator, else the current brush.
+  int getCbfs() const;
+  // ---- The multi-selection ----
+  bool brbundle_isBrushInBundle(int n) const;
+  void brbundle_reset() { brbundle.clear(); }
+  // A folder is selected with all its members; the first pick also takes the current brush.
+  void brbundle_add(int n);
+  void brbundle_remove(int n);
+  // Grows the selection to the whole run between it and n.
+  void brbundle_shift(int n);
 };
 
 // The rope stabiliser's picture in document coordinates: the rope from the pointer P towards the

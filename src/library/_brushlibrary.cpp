@@ -7,6 +7,8 @@
 #include "library/_library.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_try.h"
+#include "ui/_sheet.h"
+#include "windows/_wndids.h"
 #include "windows/_commands.h"
 
 namespace {
@@ -97,8 +99,9 @@ void loadBrushes() {
     if (!factory.empty() && !FileExistsWchar(factory)) b.SaveDefaultBrush();
   }
   correctBrushesArrange();
+  if (_sheet* list = sheetOf(WND_BRUSHES, 0)) list->initForBrushes();
   // pending: double-brush partners re-created from their "Dbl" files, broken folder links
-  // dropped and the library panel's list rebuilt.
+  // dropped.
 }
 
 std::wstring brushCategoryName(int category) {

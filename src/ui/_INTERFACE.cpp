@@ -447,7 +447,3 @@ void _INTERFACE::wndEnableDisable(int window) {
 void _INTERFACE::marg_refreshAllMargs() {
   // pending: re-lays the six docking margins
 }
-
-void _INTERFACE::brushChange() {
-  // pending: refreshes the brush settings panels and sliders from the brush being computed.
-}

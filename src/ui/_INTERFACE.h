@@ -142,6 +142,8 @@ class _INTERFACE {
   bool polygonLasso = false;   // the lasso draws straight-edged polygons
   bool ellipseSelect = false;  // the rectangle tool selects ellipses
   int32_t curGroup = 0;        // the brush category the brush library shows
+  int32_t brushRowMode = 0;    // the brush list's row size, 0..3
+  bool autoHideSelection = false;  // choosing a brush hides the selection outline
   bool areaPicked = false;     // the brush took its colour from the canvas area under it
   bool showPickBar = false;    // the tool options bar shows the colour swatch while picking
   // ---- Response-curve presets ----
@@ -217,8 +219,6 @@ class _INTERFACE {
   void makeTexturesForTexturef();
   void makeTexturesForBrforms();
   void startRenameTexture(int index);
-  // Tells the brush panels that the brush being computed changed.
-  void brushChange();
   // Makes brush `index` (clamped to the list) the current brush for the whole program.
   void brushChange(int index);
 

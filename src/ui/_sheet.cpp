@@ -211,8 +211,9 @@ float _sheet::layoutKind(float u) {
   switch (owner) {
     case 36: return layoutItemsForSwatches(u);
     case WND_LAYERS: return layoutItemsForLayers(u);
+    case WND_BRUSHES: return layoutItemsForBrushes(u);
     default:
-      // pending: the layouts of the curve presets, brushes, forms, gradients, textures,
+      // pending: the layouts of the curve presets, forms, gradients, textures,
       // brush icons, settings, key definitions, group icons, colour-correction presets, colour
       // library, stabiliser presets, fonts and brush presets
       return contentHeight;
@@ -223,6 +224,7 @@ void _sheet::paintKind(float u) {
   switch (owner) {
     case 36: drawItemsForSwatches(u); break;
     case WND_LAYERS: drawItemsForLayers(u); break;
+    case WND_BRUSHES: drawItemsForBrushes(u); break;
     default: break;  // pending: the drawing of the other kinds, with their layouts
   }
 }
@@ -338,8 +340,8 @@ void _sheet::getMessage(unsigned msg) {
     if (folders[f].getMessage(msg)) irf->cursheetgroup = int32_t(f);
   }
   if (owner == WND_LAYERS) getMessage_forLayers(msg);
-  // pending: key-definition entries (window 21), and the handlers of the brush (11) and
-  // colour-library (62) lists
+  if (owner == WND_BRUSHES) getMessage_forBrushes(msg);
+  // pending: key-definition entries (window 21), and the handler of the colour-library (62) list
   if (scrollBarMessage(msg)) {
     resetOffset();
     return;
@@ -470,8 +472,9 @@ void _sheet::takeResult(int index, unsigned msg) {
   (void)msg;
   switch (owner) {
     case 36: chooseSwatch(index); break;
+    case WND_BRUSHES: chooseBrush(index); break;
     default:
-      // pending: the choices of the curve presets (1, 3), brushes (11), forms and packs (12),
+      // pending: the choices of the curve presets (1, 3), forms and packs (12),
       // gradients (13, 58), textures (14), brush icons (19), settings (20), group icons (48),
       // colour-correction presets (58), stabiliser presets (65), fonts (71) and brush presets (79)
       break;

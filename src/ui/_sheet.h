@@ -7,6 +7,7 @@
 //   _sheet.cpp           record, layout, drawing, messages, scrolling, choices
 //   _sheet-swatches.cpp  the swatches kind (window 36)
 //   _sheet-layers.cpp    the layer kind (window 9), with _itemlayer.cpp and _sheet-layerdrop.cpp
+//   _sheet-brushes.cpp   the brush kind (window 11), entries in _itembrush.h
 //   _INTERFACE-lists.cpp the per-tick list service and the helpers of the layer and library lists
 #pragma once
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "platform/_globalMATH.h"
 #include "ui/_button.h"
 #include "ui/_itemlayer.h"
+#include "ui/_itembrush.h"
 #include "windows/_tools.h"  // the lists' interaction states (TOOL_LIST_...)
 
 // The list-scrolling option of the interface.
@@ -80,6 +82,7 @@ class _sheet {
   int32_t listIndex = 0;
   std::vector<_item> items;
   std::vector<_folder> folders;
+  std::vector<_itembrush> brushItems;  // one per entry of brushf
   _button up, thumb, down;
   _sheetbar bar;               // the scroll bar as the last layout placed it
 
@@ -120,6 +123,14 @@ class _sheet {
   void getMessage_forLayers(unsigned msg);
   void drawSwapPreviewOpacity_forLayers(float x, float y, int slot);
 
+  // ---- The brush kind (window 11) ----
+  void initForBrushes();
+  // Places the current category's entries as rows or grid cells, hides the rest; returns the
+  // content height.
+  float layoutItemsForBrushes(float barWidth);
+  float drawItemsForBrushes(float barWidth);
+  void getMessage_forBrushes(unsigned msg);
+
  private:
   bool barsShown = false;  // scroll bars in force for this layout
   bool pointerInList();    // drawing offset must be the list's
@@ -134,6 +145,8 @@ class _sheet {
   void startLayerDrag(_DOCUMENT& d, unsigned msg, int option);
   void beginLayerDrag(_DOCUMENT& d, int slot);
   void dropLayer(_DOCUMENT& d);
+  void chooseBrush(int index);
+  void drawFolderBandsForBrushes(float barWidth);
 };
 
 // The list `index` of window `window`, null when there is none.

@@ -14,6 +14,7 @@
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
 #include "recording/_script.h"
+#include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
 #include "windows/_commands.h"
@@ -113,7 +114,7 @@ void createNewBrush1(bool asFolder) {
     brushf.emplace_back().ownIndex = int32_t(brushf.size() - 1);
     slot = int(brushf.size()) - 1;
     numberOfBrushes = int(brushf.size());
-    // pending: the brush library window's list is rebuilt (_sheet::initForBrushes)
+    if (_sheet* list = sheetOf(WND_BRUSHES, 0)) list->initForBrushes();
   }
   _brush& O = brushf[size_t(old)];
   _brush& N = brushf[size_t(slot)];
@@ -316,24 +317,56 @@ void showGraphMenuForCircleHard() {
 
 void _INTERFACE::brushChange(int index) {
   Crumb trail("brushChange");
-  if (brushCount() <= 0) return;
-  if (brushf.validIndex(currentBrush)) {
-    _brush& was = brushf[size_t(currentBrush)];
+  const int n = brushCount();
+  if (n <= 0) return;
+  if (autoHideSelection && doc && cd >= 0 && cd < DOC_SLOTS) doc[cd].hideSelection = 1;
+  // pending: the curve-preset link (lgraph) is cleared once the curve pop-up keeps one
+  if (currentBrush >= 0 && currentBrush < n) {
+    const _brush& was = brushf[size_t(currentBrush)];
     if (!was.eraser && was.partnerOf == -1 && was.mainIndex == -1) lastPaintBrush = currentBrush;
-    was.changed = true;
   }
-  currentBrush = std::clamp(index, 0, brushCount() - 1);
+  if (brush) brush->changed = true;
+
+  // A stale index, form or partner never reads outside its table.
+  currentBrush = std::clamp(index, 0, n - 1);
   _brush& B = brushf[size_t(currentBrush)];
   if (!brformf.empty()) B.formIndex = std::clamp(B.formIndex, 0, int(brformf.size()) - 1);
   pointToForm(&B);
-  B.scaledFormSize += 0.0001f;
-  // pending: the background loader completes the brush, the GPU support is re-checked, the
-  // fall-off and bristles are rebuilt, a partner is prepared and the textures are rescaled
-  setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
+  B.scaledFormSize += 0.0001f;  // the next form scaling does not reuse the cached bitmap
+  // pending: the background loader completes the brush (makeForCurBrush, or onBrushChange while
+  // it runs)
+  shad.cheackSupportFunc();
+  if (B.fadeTable.empty()) B.makeCircleFade();
+  if (B.vorsOn) B.genVors();
+  if (B.doubleBrushOn) {
+    B.partnerIndex = std::clamp(B.partnerIndex, 0, n - 1);
+    _brush& P = brushf[size_t(B.partnerIndex)];
+    P.changed = true;
+    if (P.vorsOn) {
+      // The partner's bristles are made as the second stroke object's.
+      const int was = cm;
+      brush = &P, cm = 1;
+      P.genVors();
+      brush = &B, cm = was;
+    }
+    P.vorsSeed = std::rand() % 99999;
+  }
+  if (!B.eraser) setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
   B.changed = true;
+  // pending: a textured brush rescales its texture (scaleTexture) and a paper-textured brush or
+  // partner rebuilds the document's paper-texture data
   maintool = TOOL_BRUSH;
   toolcursor = 3;
-  // pending: the brush panels (windows 0 and 18) and the docking margin re-lay, the stroke
-  // spacing and the brush gradients' textures are rebuilt, the multi-selection is cleared
-  dirty(0), dirty(18);
+  if (activeWnd != WND_PALETTE) {
+    dirty(WND_BRUSH);
+    if (wnd && wnd[WND_BRUSH].dockMargin >= 0 && wnd[WND_BRUSH].dockMargin < 6)
+      marg[wnd[WND_BRUSH].dockMargin].placeWndsSmart(WND_BRUSH);
+    dirty(WND_UP);
+  }
+  B.calculateAftcor();
+  B.spacingFix();
+  // pending: the round fall-off and brush gradient textures are rebuilt on the GPU
+  // (createCircleFadeTexture, createBrgradTexture)
+  brtool.brbundle_reset();
+  dirty(WND_BRUSHES);
 }

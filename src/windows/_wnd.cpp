@@ -83,6 +83,7 @@ void _wnd::getMessage(unsigned msg) {
     case 15: getMessage_Tools(msg); break;
     case 4: getMessage_ColorPicker(msg); break;
     case 36: getMessage_Swatches(msg); break;
+    case 11: getMessage_Brushes(msg); break;
     case 44: getMessage_Combobox(msg); break;
     case 46: getMessage_Polzunprop(msg); break;
     case 71: getMessage_Fontslist(msg); break;
@@ -142,6 +143,7 @@ void _wnd::drawObjects() {
     case 15: drawObjects_Tools(); break;
     case 4: drawObjects_ColorPicker(); break;
     case 36: drawObjects_Swatches(); break;
+    case 11: drawObjects_Brushes(); break;
     case 44: drawObjects_Combobox(); break;
     case 46: drawObjects_Polzunprop(); break;
     case 71: drawObjects_Fontslist(); break;
@@ -457,6 +459,7 @@ void createWndObj(int window) {
     case 15: w.createObj_Tools(); return;
     case 4: w.createObj_ColorPicker(); return;
     case 36: w.createObj_Swatches(); return;
+    case 11: w.createObj_Brushes(); return;
     case 44: w.createObj_Combobox(); return;
     case 46: w.createObj_Polzunprop(); return;
     case 71: w.createObj_Fontslist(); return;

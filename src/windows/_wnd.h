@@ -9,6 +9,7 @@
 //   _wnd-fontlist.cpp  window 71, the font list
 //   _wnd-question.cpp  window 72, the question box
 //   _wnd-sources.cpp   the controller pop-up's source values
+//   _wnd-brushes.cpp   window 11, the brush library panel
 //   _wnd-pending.cpp   window kinds not built yet
 // Window ids by name: _wndids.h.
 #pragma once
@@ -180,6 +181,10 @@ class _wnd {
   void createObj_Swatches();
   void getMessage_Swatches(unsigned msg);
   void drawObjects_Swatches();
+  // The brush library panel: its title bar and the brush list.
+  void createObj_Brushes();
+  void getMessage_Brushes(unsigned msg);
+  void drawObjects_Brushes();
   // About box, new-version notice and language chooser.
   void createObj_About();
   void getMessage_About(unsigned msg);
