@@ -242,7 +242,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
   mtry.addToStrLabel("4");
   if (msg == MSG_LBUTTON_UP) {
     if (pressedFl && tool != TOOL_TEXT_INPUT) pressedFl = false;
-    // pending: _trans::onLbuttonUp drops a control carried into a custom window
+    trans.onLbuttonUp();
   }
 
   // 15

@@ -46,7 +46,7 @@ void _INTERFACE::drawWnds() {
   if (!wnd) return;
   Crumb trail("drawWnds");
   // The update check stays off: there is no built-in version-file address.
-  // pending: _trans::cusRedrawAllWnds refreshes the custom windows
+  trans.cusRedrawAllWnds();
   screenProjection();
   for (int i = 0; i < 6; i++) marg[i].draw();
 
@@ -124,12 +124,12 @@ void _INTERFACE::drawWnds() {
   // A control carried into a custom window follows the pointer.
   if ((tool == TOOL_CARRY_SLIDER || tool == TOOL_CARRY_BUTTON || tool == TOOL_CARRY_BRUSH ||
        tool == TOOL_CARRY_CHECK || tool == TOOL_CARRY_TOGGLE || tool == TOOL_CARRY_PICKER) &&
-      transferWnd != -1) {
-    const float s = Scale(transferWnd);
+      trans.srcWnd != -1) {
+    const float s = Scale(trans.srcWnd);
     const int saved = currentWindow;
     currentWindow = -1;
-    drawRectUnscale(mousex - float(transfer[3]), mousey - float(transfer[4]),
-                    float(transfer[1]) * s, float(transfer[2]) * s,
+    drawRectUnscale(mousex - float(trans.grabX), mousey - float(trans.grabY),
+                    float(trans.pressKind) * s, float(trans.pressIndex) * s,
                     setColorRGBAFnoGl(140, 220, 255, 170), 0, 0);
     currentWindow = saved;
   }

@@ -19,6 +19,7 @@
 #include "ui/_graph.h"
 #include "ui/_marg.h"
 #include "ui/_smartmove.h"
+#include "ui/_trans.h"
 #include "ui/_waitpress.h"
 #include "windows/_tools.h"  // toolcursor
 
@@ -62,9 +63,7 @@ class _INTERFACE {
   _rgbaf themeColors[15];
   int32_t editedColor = 0;     // theme colour being edited in the settings window
   _rgbaf editSavedColor;       // its colour when editing started
-  // Control being carried into a custom window: index, width, height, grab x, grab y; source.
-  int32_t transfer[5] = {-1, -1, -1, -1, -1};
-  int32_t transferWnd = -1;
+  _trans trans;  // a control carried into a user panel, and the copy pressed last
   _combobox combo;  // what the drop-down list (window 44) shows and whom it answers
   _editcopypaste copypaste;  // the text fields' clipboard
 

@@ -46,20 +46,21 @@ int commonRules(float x, float y, float w, float h, int owner, bool enabled, int
                  s * w, s * gh, glowKind, owner);
     if (tooltips.seekCurrentTip(owner, tipKind, controlIndex, tooltipKey)) return 0;
   }
+  // While customising, a transferable control of another window is carried into the panel, never
+  // clicked; the panel's own copies are edited by the panel.
   if (irf->customFillWnd > 0 && controlIndex >= 0) {
-    if (owner != irf->customFillWnd) return 0;
+    if (owner == irf->customFillWnd) return 0;
     if (msg == MSG_LBUTTON_DOWN && inside && transferTool > 0) {
       const float s = Scale(owner);
       irf->pressedFl = true;
       tool = transferTool;
-      irf->transfer[0] = controlIndex;
-      irf->transfer[1] = int32_t(w);
-      irf->transfer[2] = int32_t(h);
-      irf->transferWnd = owner;
-      irf->transfer[3] = int32_t(mousex - wnd[owner].x - s * x);
-      irf->transfer[4] = int32_t(mousey - wnd[owner].y - s * y);
+      irf->trans.srcIndex = controlIndex;
+      irf->trans.pressKind = int32_t(w);
+      irf->trans.pressIndex = int32_t(h);
+      irf->trans.srcWnd = owner;
+      irf->trans.grabX = int32_t(mousex - wnd[owner].x - s * x);
+      irf->trans.grabY = int32_t(mousey - wnd[owner].y - s * y);
     }
-    // While customising, a transferable control is carried, never clicked.
     if (transferTool > 0) return 0;
   }
   return 1;

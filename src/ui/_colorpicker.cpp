@@ -194,11 +194,11 @@ void _colorpicker::getMessage(unsigned msg) {
       py >= cy - R && py <= cy + R) {
     irf->pressedFl = true;
     tool = TOOL_CARRY_PICKER;
-    irf->transfer[0] = 0;
-    irf->transfer[1] = irf->transfer[2] = int32_t(2 * R);
-    irf->transfer[3] = int32_t((px - (cx - R)) * s);
-    irf->transfer[4] = int32_t((py - (cy - R)) * s);
-    irf->transferWnd = window;
+    irf->trans.srcIndex = 0;
+    irf->trans.pressKind = irf->trans.pressIndex = int32_t(2 * R);
+    irf->trans.grabX = int32_t((px - (cx - R)) * s);
+    irf->trans.grabY = int32_t((py - (cy - R)) * s);
+    irf->trans.srcWnd = window;
     return;
   }
   if (msg == MSG_LBUTTON_UP) {

@@ -206,11 +206,11 @@ bool _itembrush::getMessage(unsigned msg, int index) {
     const float lx = list ? list->x : 0, ly = list ? list->y : 0;
     irf->pressedFl = true;
     tool = TOOL_CARRY_BRUSH;
-    irf->transfer[0] = index;
-    irf->transfer[1] = irf->transfer[2] = int32_t(h);
-    irf->transferWnd = owner;
-    irf->transfer[3] = int32_t(mousex - wnd[owner].x - s * (lx + x));
-    irf->transfer[4] = int32_t(mousey - wnd[owner].y - s * (ly + y));
+    irf->trans.srcIndex = index;
+    irf->trans.pressKind = irf->trans.pressIndex = int32_t(h);  // the carried image's size
+    irf->trans.srcWnd = owner;
+    irf->trans.grabX = int32_t(mousex - wnd[owner].x - s * (lx + x));
+    irf->trans.grabY = int32_t(mousey - wnd[owner].y - s * (ly + y));
     return false;
   }
   if (msg == MSG_LBUTTON_UP && !gridCell && !searching) {

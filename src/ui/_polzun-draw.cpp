@@ -107,11 +107,11 @@ void _polzun::getMessage(unsigned msg) {
   if (msg == MSG_LBUTTON_DOWN && over && irf->customFillWnd > 0) {
     irf->pressedFl = true;
     tool = TOOL_CARRY_SLIDER;
-    irf->transfer[0] = controlIndex;
-    irf->transfer[1] = int32_t(w), irf->transfer[2] = int32_t(h);
-    irf->transfer[3] = int32_t(mousex - (W.x + s * x));
-    irf->transfer[4] = int32_t(mousey - (W.y + s * y));
-    irf->transferWnd = window;
+    irf->trans.srcIndex = controlIndex;
+    irf->trans.pressKind = int32_t(w), irf->trans.pressIndex = int32_t(h);
+    irf->trans.grabX = int32_t(mousex - (W.x + s * x));
+    irf->trans.grabY = int32_t(mousey - (W.y + s * y));
+    irf->trans.srcWnd = window;
     return;
   }
 

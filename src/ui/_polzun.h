@@ -53,6 +53,7 @@ class _polzun {
   float valueOffset = 0;  // subtracted from the shown value (Lab a and b show -128..127)
   uint8_t enabled = 1;
   int32_t controlIndex = -102;
+  uint8_t customCopy = 0;  // a copy in a user panel
   _rgbaf colour, fillColour;
 
   _polzun();

@@ -238,7 +238,7 @@ bool menuItemBuilt(int window, int item) {
       // pending: the other panels and workspaces, each enabled once its window is built
       return item == VIEW_RESET || item == VIEW_FLIP || item == VIEW_TOOLS || item == VIEW_KEY_PRESETS ||
              item == VIEW_HIDE_PANELS || item == VIEW_PICKER || item == VIEW_SWATCHES ||
-             item == VIEW_LIBRARY;
+             item == VIEW_LIBRARY || item == VIEW_PANEL_1 || item == VIEW_PANEL_2 || item == VIEW_PANEL_3;
     case 33:
       // pending: statistics, animation settings, guides, snapping and the layout files
       return item == OTHER_HELP || item == OTHER_ABOUT || item == OTHER_UPDATE || item == OTHER_RESET;

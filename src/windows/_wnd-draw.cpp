@@ -216,6 +216,8 @@ void _wnd::drawWndShadow() {
 
 void _wnd::draw() {
   if (notRealDrawFl || !irf) return;
+  // Changes made while it was closed show now.
+  if (changedHidden) redraw = 1, changedHidden = 0;
   const float savedOwn = ownScale;
   const int savedCurrent = irf->currentWindow;
   const bool active = irf->activeWnd == id;

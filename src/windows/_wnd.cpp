@@ -84,6 +84,7 @@ void _wnd::getMessage(unsigned msg) {
     case 4: getMessage_ColorPicker(msg); break;
     case 36: getMessage_Swatches(msg); break;
     case 11: getMessage_Brushes(msg); break;
+    case 23: case 27: case 28: getMessage_Custom1(msg); break;
     case 44: getMessage_Combobox(msg); break;
     case 46: getMessage_Polzunprop(msg); break;
     case 71: getMessage_Fontslist(msg); break;
@@ -144,6 +145,7 @@ void _wnd::drawObjects() {
     case 4: drawObjects_ColorPicker(); break;
     case 36: drawObjects_Swatches(); break;
     case 11: drawObjects_Brushes(); break;
+    case 23: case 27: case 28: drawObjects_Custom1(); break;
     case 44: drawObjects_Combobox(); break;
     case 46: drawObjects_Polzunprop(); break;
     case 71: drawObjects_Fontslist(); break;
@@ -460,6 +462,9 @@ void createWndObj(int window) {
     case 4: w.createObj_ColorPicker(); return;
     case 36: w.createObj_Swatches(); return;
     case 11: w.createObj_Brushes(); return;
+    case 23: w.createObj_Custom1(0); return;
+    case 27: w.createObj_Custom1(1); return;
+    case 28: w.createObj_Custom1(2); return;
     case 44: w.createObj_Combobox(); return;
     case 46: w.createObj_Polzunprop(); return;
     case 71: w.createObj_Fontslist(); return;

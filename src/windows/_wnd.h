@@ -10,6 +10,7 @@
 //   _wnd-question.cpp  window 72, the question box
 //   _wnd-sources.cpp   the controller pop-up's source values
 //   _wnd-brushes.cpp   window 11, the brush library panel
+//   _wnd-custom.cpp    windows 23, 27, 28, the user panels
 //   _wnd-pending.cpp   window kinds not built yet
 // Window ids by name: _wndids.h.
 #pragma once
@@ -85,6 +86,11 @@ class _wnd {
   std::vector<_colorpicker> pickers;  // the first is the window's colour picker
   std::vector<_sheet> sheets;  // lists, by list index
   _editpolz editpolz;  // the numeric entry box a slider of this window opens over its value
+  // User panels: the source index and source window of each copy slot (buttons 0..99, check
+  // items 100.., check buttons 150..); window -1: free.
+  std::vector<int32_t> customIndex, customWnd;
+  uint8_t contentChanged = 0;  // a copy of one of its controls changed it
+  uint8_t changedHidden = 0;   // changed while hidden: drawn when shown again
 
   // ---- Animation ----
   uint8_t animating = 0;
@@ -181,6 +187,10 @@ class _wnd {
   void createObj_Swatches();
   void getMessage_Swatches(unsigned msg);
   void drawObjects_Swatches();
+  // The user panels (windows 23, 27, 28, n = 0..2): copies of controls of other windows.
+  void createObj_Custom1(int n);
+  void getMessage_Custom1(unsigned msg);
+  void drawObjects_Custom1();
   // The brush library panel: its title bar and the brush list.
   void createObj_Brushes();
   void getMessage_Brushes(unsigned msg);

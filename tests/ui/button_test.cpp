@@ -111,41 +111,41 @@ TEST(Button, DisabledAndInactiveToolWindowsDoNotAnswer) {
 }
 
 TEST(Button, CustomisingCarriesTransferableControlsInsteadOfClickingThem) {
+  // Window 9 is the source; panel 23 is being customised.
   ButtonWorld u;
-  wnd[9].visible = 0;
-  u.place(23, 100, 100, 300, 300);
-  irf->activeWnd = 23;
+  u.place(23, 600, 100, 300, 300);
   irf->customFillWnd = 23;
   _button b = u.make(_button());
-  b.owner = 23, b.controlIndex = 4;
+  b.controlIndex = 4;
   u.at(b, MSG_LBUTTON_DOWN, 130, 150);
   EXPECT_EQ(tool, 50);
   EXPECT_TRUE(irf->pressedFl);
-  EXPECT_EQ(irf->transfer[0], 4);
-  EXPECT_EQ(irf->transfer[1], 40);
-  EXPECT_EQ(irf->transferWnd, 23);
-  EXPECT_EQ(irf->transfer[3], 10);  // grab offset: pointer - window - control
+  EXPECT_EQ(irf->trans.srcIndex, 4);
+  EXPECT_EQ(irf->trans.pressKind, 40) << "the carried control's width";
+  EXPECT_EQ(irf->trans.srcWnd, 9);
+  EXPECT_EQ(irf->trans.grabX, 10);  // grab offset: pointer - window - control
   EXPECT_FALSE(b.pressed);
   EXPECT_FALSE(u.at(b, MSG_LBUTTON_UP, 130, 150));
 
   tool = 4;
   _button fixed = u.make(_button());
-  fixed.owner = 23, fixed.controlIndex = -1;  // cannot be carried: still a button
+  fixed.controlIndex = -1;  // cannot be carried: still a button
   u.at(fixed, MSG_LBUTTON_DOWN, 130, 150);
   EXPECT_EQ(tool, 4);
   EXPECT_TRUE(u.at(fixed, MSG_LBUTTON_UP, 130, 150));
 
   _cheack c = u.make(_cheack());
-  c.owner = 23, c.controlIndex = 2;
+  c.controlIndex = 2;
   u.at(c, MSG_LBUTTON_DOWN, 130, 150);
   EXPECT_EQ(tool, 54);
-  // Transferable controls of other windows are silent while customising.
-  _button other = u.make(_button());
-  other.controlIndex = 1;
-  irf->activeWnd = 9;
-  wnd[9].visible = 1;
-  u.at(other, MSG_LBUTTON_DOWN, 130, 150);
-  EXPECT_FALSE(u.at(other, MSG_LBUTTON_UP, 130, 150));
+  // The panel's own copies are neither carried nor clicked while it is customised.
+  tool = 4;
+  _button copy = u.make(_button());
+  copy.owner = 23, copy.controlIndex = 4;
+  irf->activeWnd = 23;
+  u.at(copy, MSG_LBUTTON_DOWN, 620, 150);
+  EXPECT_EQ(tool, 4);
+  EXPECT_FALSE(u.at(copy, MSG_LBUTTON_UP, 620, 150));
 }
 
 TEST(Button, HoverLightsAHighlightOverTheButton) {

@@ -258,11 +258,11 @@ TEST_F(Picker, WhileCustomisingAPressCarriesThePickerInsteadOfPicking) {
   press(q.cx - q.outerRadius + 7, q.cy - q.outerRadius + 9);
   EXPECT_EQ(tool, TOOL_CARRY_PICKER);
   EXPECT_TRUE(irf->pressedFl);
-  EXPECT_EQ(irf->transferWnd, 4);
-  EXPECT_EQ(irf->transfer[0], 0);
-  EXPECT_EQ(irf->transfer[1], int(2 * q.outerRadius));
-  EXPECT_EQ(irf->transfer[3], 7);
-  EXPECT_EQ(irf->transfer[4], 9);
+  EXPECT_EQ(irf->trans.srcWnd, 4);
+  EXPECT_EQ(irf->trans.srcIndex, 0);
+  EXPECT_EQ(irf->trans.pressKind, int(2 * q.outerRadius));
+  EXPECT_EQ(irf->trans.grabX, 7);
+  EXPECT_EQ(irf->trans.grabY, 9);
   EXPECT_EQ(q.hue, hue);
 }
 
