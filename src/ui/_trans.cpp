@@ -119,35 +119,33 @@ void _trans::addBrushbtn() {
   srcWnd = -1;
 }
 
+namespace {
+
+// A check item or check button: the first free slot of `slots` takes a copy of the source's.
+template <class C>
+void addCheckCopy(const _trans& t, std::vector<C> _wnd::*slots, int tableBase) {
+  const int p = irf->customFillWnd;
+  _wnd& P = wnd[p];
+  const int slot = firstFree(P.*slots, 0, CUSTOM_SLOTS);
+  if (slot < 0 || !validWnd(t.srcWnd) || t.srcIndex < 0 || size_t(t.srcIndex) >= (wnd[t.srcWnd].*slots).size()) return;
+  C& c = (P.*slots)[size_t(slot)];
+  c = (wnd[t.srcWnd].*slots)[size_t(t.srcIndex)];
+  c.owner = p;
+  c.enabled = true;
+  P.customIndex[size_t(tableBase + slot)] = t.srcIndex;
+  P.customWnd[size_t(tableBase + slot)] = t.srcWnd;
+  dropPlace(t, p, c.x, c.y);
+}
+
+}  // namespace
+
 void _trans::addCheack() {
-  const int t = irf->customFillWnd;
-  _wnd& P = wnd[t];
-  const int slot = firstFree(P.cheacks, 0, CUSTOM_SLOTS);
-  if (slot >= 0 && validWnd(srcWnd) && srcIndex >= 0 && size_t(srcIndex) < wnd[srcWnd].cheacks.size()) {
-    _cheack& c = P.cheacks[size_t(slot)];
-    c = wnd[srcWnd].cheacks[size_t(srcIndex)];
-    c.owner = t;
-    c.enabled = true;
-    P.customIndex[size_t(100 + slot)] = srcIndex;
-    P.customWnd[size_t(100 + slot)] = srcWnd;
-    dropPlace(*this, t, c.x, c.y);
-  }
+  addCheckCopy(*this, &_wnd::cheacks, 100);
   srcWnd = -1;
 }
 
 void _trans::addCheackbtn() {
-  const int t = irf->customFillWnd;
-  _wnd& P = wnd[t];
-  const int slot = firstFree(P.cheackbtns, 0, CUSTOM_SLOTS);
-  if (slot >= 0 && validWnd(srcWnd) && srcIndex >= 0 && size_t(srcIndex) < wnd[srcWnd].cheackbtns.size()) {
-    _cheackbtn& c = P.cheackbtns[size_t(slot)];
-    c = wnd[srcWnd].cheackbtns[size_t(srcIndex)];
-    c.owner = t;
-    c.enabled = true;
-    P.customIndex[size_t(150 + slot)] = srcIndex;
-    P.customWnd[size_t(150 + slot)] = srcWnd;
-    dropPlace(*this, t, c.x, c.y);
-  }
+  addCheckCopy(*this, &_wnd::cheackbtns, 150);
   srcWnd = -1;
 }
 
