@@ -327,6 +327,29 @@ class _DOCUMENT {
   void freeCompositeCache();
   // ---- end of the layer stack block ----
 
+  // ---- Layer flags, picking and bundle commands (_DOCUMENT-flags.cpp, _DOCUMENT-bundle.cpp,
+  // _DOCUMENT-duplicate.cpp) ----
+  // The caller has set the slot's visible flag; records it and brings the composite up to date.
+  void layerVisible(int slot, bool visible);
+  // Switches a mask layer off or on and rebuilds the composite at once.
+  void disableEnableMask(int slot);
+  // Topmost unlocked visible layer with paint under the pointer, or -1; apply makes it current.
+  int layerFastSelect(bool apply);
+  // Moves the bundle as one block to stack position pos inside folder parent (-1 top level).
+  // Refused when pos or parent does not fit the stack.
+  void swapLayersArrangeBundle(int pos, int parent);
+  // Opacity (param 0, clamped to 0..1) or blend mode (param 1, 0..26) of every member, one step.
+  void changeBundle_Params(int param, float value);
+  // The opacity slider's live value on every member while it is dragged, without undo.
+  void onChangeOpacityLive();
+  // Copies of the selected layers stacked directly above them; they become the bundle.
+  void duplicateBundle();
+  void duplicateLayer();
+  void duplicateFolder();
+  void groupLayersToFolder();
+  void ungroupFolder();
+  // ---- end of the flags and bundle block ----
+
   // ---- Mirroring the layer bundle (transform/_DOCUMENT-flip.cpp) ----
   // Mirrors the current layer or bundle left-right (horizontal) or top-bottom; record makes the
   // undo and action records (undo replays with record false).
@@ -466,6 +489,14 @@ void clippingLayerOnOff();
 void moveLayerAbove();
 void moveLayerBelow();
 void pushLayerArrangeTo33(int slot);
+// Position lock and transparency lock of the selected layers (refused while a rebuild is pending).
+void layersLockOnOff();
+void preserveLayerOpacityOnOff();
+// Clears every pixel of the current layer, or of every selected layer and their masks.
+void clearCurrentLayerContent();
+void clearCurrentLayerContent_bundle();
+// The slot's opacity times that of every folder holding it.
+float getLayerOpacity(int slot);
 // Entries of the pick list (window 52): slots, top of the stack first.
 extern std::vector<int> layerslist;
 // Fills layerslist with the layers under the pointer and opens (or closes) the pick list.

@@ -1,5 +1,6 @@
 // The action recorder and player.
 #pragma once
+#include <initializer_list>
 #include <vector>
 
 class _script {
@@ -13,3 +14,11 @@ class _script {
 };
 
 extern _script* script;
+
+// Action record 8, a layer operation: its code first, then its parameters.
+inline void recordLayerAction(std::initializer_list<int> ints, std::initializer_list<float> floats = {}) {
+  if (!script) return;
+  script->iparams.assign(ints);
+  script->fparams.assign(floats);
+  script->addRecord(8);
+}
