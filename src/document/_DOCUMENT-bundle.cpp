@@ -131,7 +131,7 @@ void _DOCUMENT::swapLayersArrangeBundle(int pos, int parent) {
   restore();
   if (!sound) return;
 
-  recordLayerAction({15, pos, parent});
+  addLayerRecord({15, pos, parent});
   undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, true);
   move();
   lbundle.arr = members;
@@ -165,7 +165,7 @@ void _DOCUMENT::changeBundle_Params(int param, float value) {
   }
   undoHistory.makelayersBundleParams(CTRLZ_BUNDLE_PARAMS, false);
   refreshMinMaxTilesForBundle(slots);
-  recordLayerAction({30, param}, {value});
+  addLayerRecord({30, param}, {value});
   markLayersPanel();
 }
 

@@ -1,6 +1,7 @@
 // Layer commands that leave the stack order alone: visibility, mask off and on, the locks,
 // clearing, the effective opacity and picking a layer by click.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "document/_DOCUMENT.h"
@@ -36,7 +37,9 @@ void _DOCUMENT::layerVisible(int slot, bool visible) {
   const _layer& l = layers[slot];
   int pos = l.arrange;
   if (pos < 0 || pos >= numOflayers) return;
-  recordLayerAction({12, pos, visible ? 1 : 0});
+  addLayerRecord({12, pos, visible ? 1 : 0});
+  markModified();
+  markLayersPanel();
   if (wnd) wnd[WND_NAVIGATOR].redraw = wnd[WND_REF].redraw = 1;
 
   // The layers whose pixels appear or vanish: the layer itself, or a folder's members. A hidden
@@ -79,8 +82,10 @@ void _DOCUMENT::layerVisible(int slot, bool visible) {
 
 void _DOCUMENT::disableEnableMask(int slot) {
   Crumb crumb("disableEnableMask");
-  if (!validSlot(*this, slot) || layers[slot].arrange < 0) return;
+  if (!validSlot(*this, slot) || !layers[slot].mask || layers[slot].arrange < 0) return;
   layers[slot].visible = layers[slot].visible ? 0 : 1;
+  markModified();
+  markLayersPanel();
   calculateClips();
   refreshRect(0, 0, canvas.width, canvas.height);
   // a mask can change any pixel below it

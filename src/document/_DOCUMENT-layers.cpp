@@ -418,27 +418,6 @@ void _DOCUMENT::reflayCorrect() {
   refLayer = findId(0);
 }
 
-void _DOCUMENT::layerVisible(int arrange, bool visible) {
-  Crumb crumb("layerVisible");
-  const int s = findId(arrange);
-  if (s < 0) return;
-  // pending: the undo entry of a visibility change comes with the layer flag commands
-  layers[s].visible = visible ? 1 : 0;
-  markModified();
-  rebuildRenderData_split0();
-  markLayersPanel();
-  recordLayerOp({12, arrange, visible ? 1 : 0});
-}
-
-void _DOCUMENT::disableEnableMask(int slot) {
-  Crumb crumb("disableEnableMask");
-  if (!validSlot(*this, slot) || !layers[slot].mask || layers[slot].arrange < 0) return;
-  layers[slot].visible = layers[slot].visible ? 0 : 1;
-  markModified();
-  rebuildRenderData_split0();
-  markLayersPanel();
-}
-
 void clippingLayerOnOff() {
   Crumb crumb("clippingLayerOnOff");
   _DOCUMENT* d = current();

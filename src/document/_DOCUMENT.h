@@ -290,10 +290,6 @@ class _DOCUMENT {
   void deleteLayer();
   void changeLayer(int slot);
   bool setClipping(int slot);
-  // Shows or hides the layer at stack position `arrange`, rebuilds the composite and records it.
-  void layerVisible(int arrange, bool visible);
-  // Switches a mask layer off or on and rebuilds the composite.
-  void disableEnableMask(int slot);
   void clippingCorrect();
   void reflayCorrect();
   // Slot a new layer takes (lowest released, else lowest never used; never 299), -3 when none.

@@ -16,7 +16,7 @@ class _script {
 extern _script* script;
 
 // Action record 8, a layer operation: its code first, then its parameters.
-inline void recordLayerAction(std::initializer_list<int> ints, std::initializer_list<float> floats = {}) {
+inline void addLayerRecord(std::initializer_list<int> ints, std::initializer_list<float> floats = {}) {
   if (!script) return;
   script->iparams.assign(ints);
   script->fparams.assign(floats);

@@ -108,7 +108,7 @@ void _wnd::completeLayerRequests() {
       irf->pendingVisibilityStep = 1;
       redraw = 1;
     } else {
-      if (l.arrange >= 0) d->layerVisible(l.arrange, l.visible != 0);
+      if (l.arrange >= 0) d->layerVisible(s, l.visible != 0);
       irf->pendingVisibility = -1;
       irf->pendingVisibilityStep = 0;
     }
