@@ -2,7 +2,7 @@
 // application has handled it and shown the result, however slow the machine. With
 // TESSARO_TEST_SETTLE set, the log gets "Tessaro Studio: settled <n> at <microseconds since
 // 1970>" each time the application is quiet again after start-up or after input: no input for a
-// moment, frames drawn since, and nothing left to upload, merge or redraw.
+// moment, frames drawn since, and nothing left to upload, merge, redraw or fade.
 #include <SDL.h>
 
 #include <chrono>
@@ -111,6 +111,11 @@ void settleNoteFrame() {
   }
   if (const int w = windowToDraw(); w >= 0) {
     reportStuck("window", w);
+    return;
+  }
+  // A hover highlight or long-press flash still fading would change the picture after the note.
+  if (glow.animating() || (irf && irf->wp.animating())) {
+    reportStuck("highlight", 0);
     return;
   }
   // The time goes with the note: a scenario waits for a note stamped after its input was sent.

@@ -207,6 +207,7 @@ static void perTickServices() {
   for (int i = 0; i < 80; ++i) wnd[i].animClock += float(100 * FPSherz);
   d.cut.antsClock += float(8 * FPSherz);
   glow.clock += float(250 * FPSherz);
+  irf->wp.elapsed += float(FPSherz);
   irf->listClickClock += float(2 * FPSherz);
   mthr.bgloader.iconClock += float(FPSherz);
   SPINE_TRACE("_stabglob::calcMouseRate");

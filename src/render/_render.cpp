@@ -22,6 +22,7 @@
 #include "render/_draw.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
+#include "ui/_glow.h"
 #include "windows/_commands.h"
 #include "windows/_wnd.h"
 
@@ -254,8 +255,10 @@ void renderAfter() {
     drawTextUnscale(mousex - 6, mousey - 10, 1, setColor(0, 0, 0, 1),
                     std::to_wstring(int(brush->size.max)));
   }
-  drawDenyCursor();
   drawPickBar();
+  glow.draw();
+  drawDenyCursor();
+  if (irf) irf->wp.make();
   drawPsdSavingProgressBar();
   mydebugprint.drawStrokes();
 }

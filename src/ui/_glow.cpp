@@ -22,6 +22,10 @@ float maxForKind(int kind, float previous) {
 int posCheckOf(int owner) { return int(wnd[owner].x + wnd[owner].y); }
 int sizeCheckOf(int owner) { return int(wnd[owner].width + wnd[owner].height); }
 
+bool insideSlot(const _glowslot& s) {
+  return mousex > s.x && mousex < s.x + s.w && mousey > s.y && mousey < s.y + s.h;
+}
+
 }  // namespace
 
 void _glow::setRect(float x, float y, float w, float h, int kind, int owner) {
@@ -45,9 +49,19 @@ void _glow::setRect(float x, float y, float w, float h, int kind, int owner) {
   }
 }
 
+bool _glow::drawn() const {
+  return wnd && irf && cd != 0 && tool != TOOL_WINDOW_ZOOM && tool != TOOL_BRUSH_GROUP_DIVIDER;
+}
+
+bool _glow::animating() const {
+  if (!drawn()) return false;
+  for (const _glowslot& s : slots)
+    if (s.active && (!insideSlot(s) || s.intensity < s.maxIntensity)) return true;
+  return false;
+}
+
 void _glow::draw() {
-  if (!wnd || !irf) return;
-  if (cd == 0 || tool == TOOL_WINDOW_ZOOM || tool == TOOL_BRUSH_GROUP_DIVIDER) return;
+  if (!drawn()) return;
   for (_glowslot& s : slots) {
     if (!s.active) continue;
     const _wnd& W = wnd[s.owner];
@@ -64,8 +78,7 @@ void _glow::draw() {
       continue;
     }
     if (irf->activeWnd != s.owner || !W.visible) s.active = false;  // still drawn this frame
-    const bool inside = mousex > s.x && mousex < s.x + s.w && mousey > s.y && mousey < s.y + s.h;
-    if (inside) {
+    if (insideSlot(s)) {
       s.intensity = std::fmin(s.maxIntensity, s.intensity + s.fadeIn * clock);
     } else {
       s.intensity -= s.fadeOut * clock;

@@ -24,6 +24,12 @@ class _glow {
   void setRect(float x, float y, float w, float h, int kind, int owner);
   void draw();
   void disableAll();
+  // True while a highlight still fades in or out, so the next frame looks different; a lit
+  // highlight at its full strength under a still pointer is at rest.
+  bool animating() const;
+
+ private:
+  bool drawn() const;  // false where draw leaves every slot as it is
 };
 
 extern _glow glow;

@@ -15,4 +15,6 @@ class _waitpress {
   void set(float x, float y, float w, float h, int window);
   // Once per drawn frame, after the windows.
   void make();
+  // True while a press is being timed or the flash of a fired one fades.
+  bool animating() const { return armed || fired; }
 };

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/_includes.h"
+#include "render/_draw.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -207,6 +209,49 @@ TEST_F(Startup, QuietStepUploadsButDrawsOnlyPastTheFrameInterval) {
   MyIdle();
   std::vector<std::string> tail(trace.end() - 3, trace.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"render", "renderAfter", "present"}));
+}
+
+// Hover highlights are drawn and aged by the frames themselves: each of a long row of hovered
+// buttons lights up, holds still at its strength, and fades out and frees its slot once the
+// pointer leaves, so there is always a slot for the next.
+TEST_F(Startup, SixtyHoveredButtonsInARowEachLightUpAndFade) {
+  tickToMainLoop();
+  const int owner = WND_TOOLS;
+  ASSERT_TRUE(isWndVisible(owner)) << "the tool box shows at start-up";
+  timer[0] = 1.0;
+  MyIdle();  // the first frame lays the windows out; a highlight lit before it goes off at once
+  irf->activeWnd = int16_t(owner);
+  const _wnd& W = wnd[owner];
+  const float s = Scale(owner);
+  // Frames until done() holds, for at most five seconds of the frame clock's real time.
+  const auto framesUntil = [&](auto done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      timer[0] = 1.0;
+      MyIdle();
+    }
+    return done();
+  };
+  for (int i = 0; i < 60; i++) {
+    _button b;
+    b.owner = owner;
+    b.x = float(i % 6) * 2, b.y = float(i / 6) * 2, b.w = b.h = 2;
+    const float cx = W.x + s * (b.x + 1), cy = W.y + s * (b.y + 1);
+    mouseoldx = mousex, mouseoldy = mousey;
+    mousex = cx, mousey = cy;
+    b.getMessage(MSG_MOUSE_MOVE);
+    const auto slot = std::find_if(std::begin(glow.slots), std::end(glow.slots), [&](const _glowslot& g) {
+      return g.active && cx > g.x && cx < g.x + g.w && cy > g.y && cy < g.y + g.h;
+    });
+    ASSERT_NE(slot, std::end(glow.slots)) << "button " << i << " found no free highlight";
+    ASSERT_TRUE(framesUntil([&] { return slot->intensity > 0; })) << "button " << i << " never lit";
+    EXPECT_TRUE(framesUntil([&] { return slot->intensity >= slot->maxIntensity; })) << i;
+    EXPECT_FALSE(glow.animating()) << "a lit highlight under a still pointer is at rest";
+    mousex = mousey = -100;
+    ASSERT_TRUE(framesUntil([&] { return !slot->active; })) << "button " << i << " never faded";
+    EXPECT_EQ(slot->intensity, 0) << i;
+    EXPECT_FALSE(glow.animating()) << i;
+  }
 }
 
 TEST_F(Startup, StepFactorsFollowTheFrameTime) {
