@@ -81,6 +81,20 @@ void traceWindows() {
       note(i, int(k), line);
     }
   }
+  // The current document's stack as the layers panel shows it, top first: a scenario reads what
+  // its clicks and drags did to it.
+  if (doc && doc[cd].layers) {
+    const _DOCUMENT& d = doc[cd];
+    std::string names, shown;
+    for (int pos = d.numOflayers - 1; pos >= 0; pos--) {
+      const int s = d.findId(pos);
+      if (s < 0) continue;
+      names += (names.empty() ? "" : "|") + wstringToString(d.layers[s].name);
+      shown += (shown.empty() ? "" : "|") + std::to_string(int(d.layers[s].visible));
+    }
+    const std::string current = validSlot(d, d.CL) ? wstringToString(d.layers[d.CL].name) : "";
+    note(-2, -2, ("layers " + names + " visible " + shown + " current " + current).c_str());
+  }
 }
 }  // namespace
 

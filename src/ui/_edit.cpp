@@ -12,6 +12,7 @@
 #include "platform/_messages.h"
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
+#include "recording/_script.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_polzun.h"
@@ -58,7 +59,11 @@ void applyToWindow(_edit& e) {
       _DOCUMENT& d = doc[cd];
       if (d.CL < 0 || d.CL >= LAYER_SLOTS) break;
       d.layers[d.CL].name = e.text;
-      // pending: the action recorder records the rename (layer operation 8, kind 31)
+      if (script) {
+        script->iparams.assign({31});
+        script->addRecord(8);
+      }
+      // pending: a text layer keeps a typed name (its name-set-by-hand flag) once text layers exist
       d.needRedraw.exchange(1);
       break;
     }

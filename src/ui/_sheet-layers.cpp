@@ -155,17 +155,67 @@ float _sheet::drawItemsForLayers(float u) {
 }
 
 void _sheet::drawSwapPreviewOpacity_forLayers(float x0, float y0, int slot) {
-  if (notRealDrawFl || slot < 0 || size_t(slot) >= layerItems.size()) return;
-  // The row drawn again at the copy's place, faded over the list.
+  if (notRealDrawFl || !irf || slot < 0 || size_t(slot) >= layerItems.size()) return;
+  const float S = Scale(owner);
+  constexpr int TW = 1024, TH = 2048;
+  // The row at (0, 0) of the shared texture over theme colour 13.
+  GLint previousFbo = 0, previousTex = 0, vp[4];
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                        &previousTex);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const GLuint tex = borrowSharedTexture1024();
   _itemlayer copy = layerItems[size_t(slot)];
-  const float dy = y0 - copy.y;
-  copy.x = x0;
-  copy.y = y0;
+  if (GLuint(previousTex) == tex) {
+    copy.draw();  // the list itself lives in the shared texture: no room for the copy
+    return;
+  }
+  const glm::mat4 proj = shirf.projection, view = shirf.view, model = shirf.model;
+  glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  glViewport(0, 0, TW, TH);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, TW, TH, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  shirf.prepareOrtho(0, 0, TW, TH);
+  shirf.resetMatrix();
+  drawRectSimple(0, 0, float(TW) / S, float(TH) / S, themeColour(RWHITE), 0, 0);
+  const float dy = -copy.y;
+  copy.x = 0, copy.y = 0;
   copy.thumbY += dy, copy.thumbBottom += dy, copy.linkY += dy, copy.linkBottom += dy;
   copy.draw();
-  _rgbaf veil = background;
-  veil.a = 0.4f;
-  drawRectSimple(x0, y0, copy.w, copy.h, veil, 0, 0);
+  // Back to the list inside window 9's texture.
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(previousTex), 0);
+  glViewport(vp[0], vp[1], vp[2], vp[3]);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  shirf.projection = proj, shirf.view = view, shirf.model = model;
+
+  const float pw = S * copy.w, ph = S * copy.h;
+  const float u = pw / float(TW), v = ph / float(TH);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glColor4f(1, 1, 1, 0.6f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(S * x0, S * y0);
+  glTexCoord2f(u, 0);
+  glVertex2f(S * x0 + pw, S * y0);
+  glTexCoord2f(u, -v);
+  glVertex2f(S * x0 + pw, S * y0 + ph);
+  glTexCoord2f(0, -v);
+  glVertex2f(S * x0, S * y0 + ph);
+  glEnd();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
 }
 
 // ---- Messages ----

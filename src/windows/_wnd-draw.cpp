@@ -76,6 +76,15 @@ void opaqueBackground(float w, float h, _rgbaf c, float gradient, int window) {
 
 }  // namespace
 
+GLuint borrowSharedTexture1024() {
+  const GLuint t = sharedTexture(1);
+  gSharedHolder[1] = nullptr;  // whoever rendered into it last renders again
+  return t;
+}
+
+GLuint windowFramebuffer() { return framebuffer(); }
+
+
 // ---- Textures ----
 
 void _wnd::createTextureForWnd() {

@@ -234,6 +234,10 @@ bool isWndVisible(int window);
 bool isCustomWnd(int window);
 // Opens a pop-up at (x, y): visible, dirty, on top, active and modal; tool 4.
 void showMenuWnd(int window, int x, int y);
+// The 1024 x 2048 shared window texture lent to a drawing of its own (the layer list's drag copy),
+// and the framebuffer windows render through.
+unsigned borrowSharedTexture1024();
+unsigned windowFramebuffer();
 // Gives every window the interface font of the current language (`YaHei`); runs again after a
 // language change.
 void setWndsFont();
