@@ -544,7 +544,7 @@ void writeStroke(const Dab& d, const DabPixel& p, uint16_t* s, int64_t pixel) {
     } else {
       float na = d.texMode == 50 ? 65535.0f : float(int(std::clamp(p.Mp, 0.0f, 1.0f) * 65535 + 0.5f));
       if (d.selOn) {
-        const float sv = d.D->selectMask[pixel] / 255.0f;
+        const float sv = d.D->mdat[pixel] / 255.0f;
         na = float(int((1 - sv) * s[3] + sv * na + 0.5f));
       }
       s[3] = uint16_t(na);
@@ -573,7 +573,7 @@ void writeStroke(const Dab& d, const DabPixel& p, uint16_t* s, int64_t pixel) {
     N = alpha * p.Mp + (1 - alpha) * a0;
     if (d.B->invertMask) N = std::min(N, p.X);
     if (d.selOn) {
-      const float sv = d.D->selectMask[pixel] / 255.0f;
+      const float sv = d.D->mdat[pixel] / 255.0f;
       N = N * sv + a0 * (1 - sv);
     }
     Ustore = 1;
@@ -677,7 +677,7 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   d.aa = _mazok::antialiasing != 0;
   d.wet = dilurfl;
   d.seamless = seaml.on != 0;
-  d.selOn = D->selectOn && D->selectMask;
+  d.selOn = D->selectEnable && D->mdat;
   d.cloneOn = B.cloneOn;
   d.dither = B.dither;
   d.paper = D->doctex.on && B.paperOn;

@@ -91,7 +91,7 @@ void mergeAlphaSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool sel
   const int64_t W = D.canvas.docWidth;
   for (int y = sp.y1; y < sp.y2; y++) {
     uint16_t* s = D.ldataf + 4 * (y * W + sp.x1);
-    const uint8_t* sel = selOn ? D.selectMask + y * W + sp.x1 : nullptr;
+    const uint8_t* sel = selOn ? D.mdat + y * W + sp.x1 : nullptr;
     for (int x = sp.x1; x < sp.x2; x++, s += 4) {
       float g = s[3] / 65535.0f;
       if (sel) {
@@ -164,7 +164,7 @@ void mergeWetSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn
   const int64_t W = D.canvas.docWidth;
   for (int y = sp.y1; y < sp.y2; y++) {
     uint16_t* s = D.ldataf + 4 * (y * W + sp.x1);
-    const uint8_t* sel = selOn ? D.selectMask + y * W + sp.x1 : nullptr;
+    const uint8_t* sel = selOn ? D.mdat + y * W + sp.x1 : nullptr;
     for (int x = sp.x1; x < sp.x2; x++, s += 4) {
       const uint8_t* sv = sel ? sel + (x - sp.x1) : nullptr;
       if (sv && *sv == 0) {
@@ -261,7 +261,7 @@ void _mazok::mlayerToClayer() {
   _ctrlz& undo = D.undoHistory;
   if (!preview) undo.makeBuf(x1, y1, x2, y2, CTRLZ_PIXELS);
 
-  const bool selOn = D.selectOn && D.selectMask;
+  const bool selOn = D.selectEnable && D.mdat;
   const bool wet = dilurfl;
   // Only the tiles under the cells the dabs reached are merged, copied for undo and freed: the
   // rest of the rectangle holds no stroke pixel. Symmetry and seamless wrapping paint beyond the
@@ -358,7 +358,7 @@ void _mazok::mlayerToClayerForFill_coreTHREAD(int worker) {
   int from = 0, to = n;
   if (worker >= 0) mthr.getSlice(worker, n, &from, &to);
   const bool locked = L->preserveOpacity != 0;
-  const bool selOn = D.selectOn && D.selectMask;
+  const bool selOn = D.selectEnable && D.mdat;
   const int mode = L->mask ? 0 : blendmode.load();
   const int colorMode = D.colorMode;
   for (int o = from; o < to; o++) {

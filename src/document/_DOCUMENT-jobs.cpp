@@ -1,4 +1,4 @@
-// Pool jobs and selection hooks of the document whose owners live in other subsystems.
+// Pool jobs of the document whose owners live in other subsystems.
 #include "document/_DOCUMENT.h"
 
 // pending: applies a free transform (job 4).
@@ -7,5 +7,3 @@ void _DOCUMENT::cutAddcutdFinal_coreTHREAD(int) {}
 void _DOCUMENT::cutAddcutdFinalGizmo_coreTHREAD(int) {}
 // pending: resamples layers (job 6).
 void _DOCUMENT::imageResize_coreTHREAD(int) {}
-// pending: drops the selection with an undo record and redraws the tool options bar.
-void _DOCUMENT::selectDisable() { selectOn = 0; }

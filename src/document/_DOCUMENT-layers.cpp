@@ -201,13 +201,13 @@ void newMaskLayer() {
   _layer& m = d->layers[d->CL];
   m.maskDefault = 0;
   recordLayerOp({0, 2});
-  if (d->selectOn && d->selectMask) {
+  if (d->selectEnable && d->mdat) {
     // unselected pixels hide the layer; selected ones reveal it by their selection value
     m.maskDefault = 1;
     int w = d->canvas.docWidth, h = d->canvas.docHeight;
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
-        uint8_t v = d->selectMask[size_t(y) * size_t(w) + size_t(x)];
+        uint8_t v = d->mdat[size_t(y) * size_t(w) + size_t(x)];
         if (!v) continue;
         uint8_t* px = m.pixelForWrite(x, y);
         if (!px) continue;
@@ -444,7 +444,7 @@ void selectLayer() {
   if (!d) return;
   int aw = irf ? irf->activeWnd : -1;
   if (d->canvas.strokeActive.load() != 0 || (maintool != TOOL_MOVE_LAYER && maintool != TOOL_BRUSH) ||
-      liq.active || (aw != 52 && aw != -1) || d->cut.active || d->selectOn || (irf && irf->infinitytool) ||
+      liq.active || (aw != 52 && aw != -1) || d->cut.active || d->selectEnable || (irf && irf->infinitytool) ||
       d->splitPending || d->quickMaskOn())
     return;
   _point pt = calPoint(mousex, mousey);

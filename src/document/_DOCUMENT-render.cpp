@@ -194,7 +194,7 @@ void _DOCUMENT::addLayerSteps(int slot) {
   j.coverTop = numOflayers;
   j.colorMode = colorMode;
   j.qmask = qm;
-  j.selOn = selectOn && selectMask;
+  j.selOn = selectEnable && mdat;
   j.preserve = l.preserveOpacity;
   j.dilution = dilurfl;
   j.eraser = brush ? brush->eraser : 0;
@@ -376,7 +376,7 @@ void _DOCUMENT::compositeLayerRows(const _compositestep& st, int ya, int yb) {
             std::memcpy(col, s, size_t(n) * 4);
           else
             std::memset(col, 0, size_t(n) * 4);
-          strokeOverRow(ldataf + pi * 4, j.selOn ? selectMask + pi : nullptr, n, W, j.preserve, j.brushMode,
+          strokeOverRow(ldataf + pi * 4, j.selOn ? mdat + pi : nullptr, n, W, j.preserve, j.brushMode,
                         j.colorMode, col, wt);
           if (clipBuf)
             for (int i = 0; i < n; i++) {
@@ -406,7 +406,7 @@ void _DOCUMENT::paintedRow(const _compositejob& j, size_t pi, const uint8_t* s, 
     const uint8_t* q = rb ? rb + p * 4 : nullptr;
     if (!st && !q) continue;
     double sa = q ? q[3] / 255.0 : st[3] / 65535.0;
-    double sel = j.selOn ? selectMask[p] / 255.0 : 1.0;
+    double sel = j.selOn ? mdat[p] / 255.0 : 1.0;
     double strokeLum = q ? lum8(q) : lum16(st);
     if (j.qmask || me) {
       double tv = sp ? lum8(sp) : maskDef;

@@ -116,8 +116,7 @@ void _DOCUMENT::freeBuffers() {
   freeCanvas(ldataf);
   freeCanvas(dabBuffer16);
   freeCanvas(renderData);
-  freeArray(selectMask);
-  // pending: the selection outline is emptied.
+  dropSelection();
   freeArray(cutData);
   freeArray(cutMask);
   canvas.deleteTiles();
@@ -143,7 +142,7 @@ bool _DOCUMENT::init(int width, int height, int count) {
   undoHistory.clearAllCtrlzMemory();
   modifiedState = 0;
   changeCount++;  // new content: a save still finishing in this slot is not about it
-  selectOn = 0;
+  selectEnable = 0;
   numOflayers = count;
   guideMode = -1;
   refLayer = 0;

@@ -10,7 +10,7 @@
 //   ldataf       w x h x 4 words, the stroke buffer: colour x 257 and alpha 0..65535; empty is
 //                emptyStrokePixel (0, 1, 0, 0), tested with strokePixelUntouched
 //   dabBuffer16  w x h words of dab coverage; empty is 0
-//   selectMask   w x h bytes of selection coverage; null until a selection is made (selectOn)
+//   mdat         w x h bytes of selection coverage; null while there is no selection (selectEnable)
 // Dirty rectangles (canvas.docPut*, the stroke rectangles) start as emptyRect (_globalMATH.h).
 //
 // Where the record's parts are defined:
@@ -44,6 +44,7 @@
 #include "document/_sololayer.h"
 #include "ui/_docset.h"
 #include "history/_ctrlz.h"
+#include "history/_selection.h"
 #include "recording/_timelapsevideo.h"
 #include "tools/_kalei.h"
 #include "transform/_cut.h"
@@ -125,7 +126,7 @@ class _DOCUMENT {
   uint8_t* renderData = nullptr;      // w x h RGBA
   uint16_t* ldataf = nullptr;         // w x h x 4 words: colour x 257, alpha 0..65535
   uint16_t* dabBuffer16 = nullptr;    // w x h words
-  uint8_t* selectMask = nullptr;      // w x h bytes
+  uint8_t* mdat = nullptr;            // w x h bytes, never all zero while selectEnable is set
   uint8_t* cutData = nullptr;
   uint8_t* cutMask = nullptr;
   int32_t numOflayers = 0;
@@ -140,8 +141,10 @@ class _DOCUMENT {
   int32_t moveState = 0;
   int32_t selectRectState = 0;
   int32_t rowBytes = 0;
-  uint8_t selectOn = 0;
-  uint8_t hideSelection = 0;  // the selection outline is not drawn
+  uint8_t selectEnable = 0;
+  uint8_t hideSelection = 0;  // the selection outline is not drawn; every selection change clears it
+  std::vector<_linebuf> selectLines;  // the outline: unit edges around the mask bytes above 70
+  int32_t selectLinesCount = 0;
   int32_t refLayer = 0;
   std::atomic<int32_t> needRedraw{0};
   int32_t guideMode = -1;
@@ -224,7 +227,6 @@ class _DOCUMENT {
   void cutAddcutdFinal_coreTHREAD(int worker);
   void cutAddcutdFinalGizmo_coreTHREAD(int worker);
   void imageResize_coreTHREAD(int worker);
-  void selectDisable();
 
   // ---- Underlayer and composite cache (_DOCUMENT-underlayer.cpp; prepareSelectRect in
   // history/_DOCUMENT-select.cpp) ----
@@ -255,8 +257,31 @@ class _DOCUMENT {
   // One step of a deferred underlayer rebuild.
   void splitUnderLayer();
   void setChangeLayerRect(int fromSlot, int toSlot);
-  // Rebuilds the selection outline inside r and uploads the mask.
+
+  // ---- Selection (history/_DOCUMENT-select.cpp) ----
+  // Whole-canvas commands, each one undo step; deselect does nothing during a free transform.
+  void selectAll();
+  void selectionInvert();
+  void selectDisable();
+  // Brings back the newest selection the undo history holds (only while there is none).
+  void Reselect();
+  // Bounding box of the non-zero mask bytes (inside r); (w, h, 1, 1) when there are none.
+  _rectd getSelectRect();
+  _rectd getSelectRect(_rectd r);
+  // Records the change a maker just stored in mdat against the old mask (kind 11), searching the
+  // new mask's span within from..to. An empty new mask switches the selection off and frees both
+  // masks: then true. Otherwise the caller still owns the old mask.
+  bool ctrlzSelectionStandart_rect(uint8_t* old, int64_t from, int64_t to);
+  bool ctrlzSelectionStandart(uint8_t* old);
+  // The end of every maker: frees the old mask, switches the selection on, rebuilds the outline.
+  void commitSelection(uint8_t* old);
+  // Rebuilds the outline inside r (which must hold every non-zero byte) and uploads the mask.
   void prepareSelectRect(_rectd r);
+  void prepareSelect();
+  // Draws the marching ants over the canvas view.
+  void drawSelect();
+  // Switches the selection off without a record: flag, mask and outline.
+  void dropSelection();
 
   // ---- Render data (_DOCUMENT-render.cpp; cutAddcutdFast in transform/_DOCUMENT-cut.cpp) ----
   // Inside makeRenderData, addLayer and addLayerAfter only gather steps, which run
@@ -475,6 +500,9 @@ _DOCUMENT* docOf(const _lbundle* b);
 void reportNotEnoughMemory();
 // Tests: the n-th next allocation of a canvas buffer fails as if memory ran out (0 none).
 void failCanvasAllocationForTest(int n);
+
+// The Deselect command of the menu and the keys: the deselect and its action record.
+void deselectCommand();
 
 // Layer stack commands on the current document (they refuse silently).
 void newLayer();

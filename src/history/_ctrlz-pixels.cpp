@@ -347,20 +347,20 @@ void _ctrlz::restoreSelection(int r, bool undo) {
   bool noB = b.par4 < 0;
   bool deselect = b.par4 == 0 && b.par2 == 0;
   auto off = [&] {
-    d->selectOn = 0;
-    delete[] d->selectMask;
-    d->selectMask = nullptr;
+    d->selectEnable = 0;
+    delete[] d->mdat;
+    d->mdat = nullptr;
   };
   auto fresh = [&] {
-    if (!d->selectMask) d->selectMask = new uint8_t[size_t(wh)];
-    std::memset(d->selectMask, 0, size_t(wh));
-    d->selectOn = 1;
+    if (!d->mdat) d->mdat = new uint8_t[size_t(wh)];
+    std::memset(d->mdat, 0, size_t(wh));
+    d->selectEnable = 1;
   };
   auto putA = [&] {
-    if (spansOk && lenA > 0) std::memcpy(d->selectMask + b.par3, b.extra.data(), size_t(lenA));
+    if (spansOk && lenA > 0) std::memcpy(d->mdat + b.par3, b.extra.data(), size_t(lenA));
   };
   auto putB = [&] {
-    if (spansOk && lenB > 0) std::memcpy(d->selectMask + b.par4, b.extra.data() + lenA, size_t(lenB));
+    if (spansOk && lenB > 0) std::memcpy(d->mdat + b.par4, b.extra.data() + lenA, size_t(lenB));
   };
   if (wh <= 0) return;
   if (undo) {

@@ -134,11 +134,11 @@ void _ctrlz::undo(int i, bool und) {
             int64_t wh = int64_t(d->canvas.width) * int64_t(d->canvas.height);
             int64_t lenA = s.par3 >= 0 && s.par1 >= s.par3 ? int64_t(s.par1) - s.par3 : 0;
             if (wh > 0) {
-              delete[] d->selectMask;
-              d->selectMask = new uint8_t[size_t(wh)]();
+              delete[] d->mdat;
+              d->mdat = new uint8_t[size_t(wh)]();
               if (lenA > 0 && lenA <= int64_t(s.extra.size()) && s.par3 + lenA <= wh)
-                std::memcpy(d->selectMask + s.par3, s.extra.data(), size_t(lenA));
-              d->selectOn = 1;
+                std::memcpy(d->mdat + s.par3, s.extra.data(), size_t(lenA));
+              d->selectEnable = 1;
               d->prepareSelectRect(_rectd{0, 0, d->canvas.width, d->canvas.height});
             }
             extraSteps = 1;
@@ -154,7 +154,7 @@ void _ctrlz::undo(int i, bool und) {
           if (!b.texts.empty() && b.texts[0].newLayer) undo(i - 1, true);
           break;
         case CTRLZ_QMASK_EXIT:
-          if (d->selectOn) undo(i - 1, true);
+          if (d->selectEnable) undo(i - 1, true);
           break;
         default:
           break;

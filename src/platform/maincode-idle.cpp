@@ -205,7 +205,7 @@ static void perTickServices() {
   d.cut.lassoStabilizer();
   SPINE_TRACE("animation clocks");
   for (int i = 0; i < 80; ++i) wnd[i].animClock += float(100 * FPSherz);
-  d.cut.antsClock += float(8 * FPSherz);
+  d.cut.antsTimer += float(8 * FPSherz);
   glow.clock += float(250 * FPSherz);
   irf->wp.elapsed += float(FPSherz);
   irf->listClickClock += float(2 * FPSherz);

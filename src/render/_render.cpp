@@ -45,19 +45,6 @@ struct Restore {
   ~Restore() { ref = saved; }
 };
 
-void pushDocView(const _canvas& c) {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glTranslatef(std::trunc(c.offsetX), std::trunc(c.offsetY), 0);
-  glRotatef(c.rotation, 0, 0, 1);
-  glScalef(c.zoom, c.zoom, 1);
-}
-
-void popDocView() {
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-}
-
 double luminance(_rgba c, int colorMode) {
   return colorMode != 0 ? c.r : (299.0 * c.r + 587.0 * c.g + 114.0 * c.b) / 1000;
 }
@@ -70,6 +57,19 @@ const _point& drawingPosition(const _mazok& m) {
 }
 
 }  // namespace
+
+void pushDocView(const _canvas& c) {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(std::trunc(c.offsetX), std::trunc(c.offsetY), 0);
+  glRotatef(c.rotation, 0, 0, 1);
+  glScalef(c.zoom, c.zoom, 1);
+}
+
+void popDocView() {
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
 
 bool outlineIsDarkOn(uint8_t r, uint8_t g, uint8_t b, int colorMode) {
   return luminance(_rgba{r, g, b, 255}, colorMode) >= 127;
@@ -228,8 +228,9 @@ void render() {
     blackwhiteFl = irf && irf->greyscaleView ? 1 : 0;
     renderCanvas();
     blackwhiteFl = 0;
+    if (doc[cd].selectEnable && !doc[cd].hideSelection) doc[cd].drawSelect();
   }
-  // pending: the document-space overlays of layer highlight, snapping, guides, ruler, text, selection,
+  // pending: the document-space overlays of layer highlight, snapping, guides, ruler, text,
   // transform, crop, liquify and the other tools are drawn here by their owners, in frame order
   drawBrushCircle(mousex, mousey);
   if (cd != 0 && brush) brush->drawSpring();

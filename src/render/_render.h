@@ -12,6 +12,10 @@ void renderCanvas_obvodka();
 void drawBrushCircle(float x, float y);
 void drawCursor();
 void drawRotateCenter();
+// Document space for fixed-function drawing: offset, rotation and zoom of the view, and back.
+class _canvas;
+void pushDocView(const _canvas& c);
+void popDocView();
 
 // The colour that outline and cursor take over a canvas colour: true for black (light ground).
 // Lab documents judge by the first channel alone.

@@ -332,6 +332,10 @@ void _mshaders::copyLayerToTextures(_layer*, int, int, int, int) {
   // pending: uploads the rectangle of the layer into the GPU layer tiles
 }
 
+void _mshaders::copyMdatToTextures(int, int, int, int) {
+  // pending: uploads the selection mask into the GPU mask tiles the GPU engine samples
+}
+
 static void deleteTex(GLuint& t) {
   if (t && glIsTexture(t)) glDeleteTextures(1, &t);
   t = 0;

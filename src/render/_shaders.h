@@ -165,6 +165,8 @@ class _mshaders {
   // Uploads a rectangle of a layer into the GPU layer tiles; x1 = -1: the whole layer. Nothing
   // while layerUploadsOn is off.
   void copyLayerToTextures(_layer* layer, int x1, int y1, int x2, int y2);
+  // Uploads the selection mask inside the rectangle; (0, -1, 0, 0) asks for its bounding box.
+  void copyMdatToTextures(int x1, int y1, int x2, int y2);
   // Stroke read-backs and the under-layer upload of the current document (GPU side of the
   // display compositor).
   void readDataFromShaderToLdataf(bool force);

@@ -143,7 +143,7 @@ void _DOCUMENT::Flip(bool horizontal, bool record) {
   // the command waits for the underlayer; a replay of the history must not be dropped for it
   if (record && splitPending) return;
   mthr.savepsd.waitForFileSaving();
-  if (record && selectOn) {
+  if (record && selectEnable) {
     // pending: lifts the selected pixels into the free transform, mirrors its frame and applies
     // it at once.
     return;

@@ -7,6 +7,6 @@ class _cut {
   uint8_t active = 0;
   uint8_t floating = 0;
   uint8_t inSelection = 0;
-  float antsClock = 0;  // marching ants advance when it passes 1
+  float antsTimer = 0;  // marching ants advance when it passes 1
   void lassoStabilizer();
 };

@@ -140,6 +140,8 @@ class _INTERFACE {
   int32_t rectMode = 0, wandMode = 0, lassoMode = 0;  // 0 new, 1 add, 2 subtract, 3 intersect
   bool polygonLasso = false;   // the lasso draws straight-edged polygons
   bool ellipseSelect = false;  // the rectangle tool selects ellipses
+  float selectOpacity = 0.8f;      // alpha of the marching ants, at least 0.1
+  uint8_t qmaskInvert = 0;         // quick mask shows the selected area black instead of white
   int32_t curGroup = 0;        // the brush category the brush library shows
   int32_t brushRowMode = 0;    // the brush list's row size, 0..3
   bool autoHideSelection = false;  // choosing a brush hides the selection outline

@@ -128,7 +128,9 @@ _menustate currentMenuState() {
     // An empty record at the position means there is nothing to redo, whatever `top` says.
     const _ctrlz& h = d->undoHistory;
     if (!h.inUse(h.num) || h.buf[size_t(h.num)].empty()) s.undoTop = s.undoNum - 1;
-    s.selection = d->selectOn != 0;
+    s.selection = d->selectEnable != 0;
+    s.hideSelection = d->hideSelection != 0;
+    s.quickMask = d->quickMaskOn();
     s.kaleidoscope = d->kalei.enabled != 0;
     s.colorMode = d->colorMode;
     s.mirrored = d->viewMirrored != 0;
@@ -137,6 +139,7 @@ _menustate currentMenuState() {
   s.clipboard = false;
   s.seamless = seaml.on != 0;
   if (irf) s.greyscale = irf->greyscaleView != 0, s.panelsHidden = !irf->panelsFl;
+  if (irf) s.autoHideSelection = irf->autoHideSelection;
   s.helpAddress = !helpPageAddress.empty();
   s.updateAddress = updateCheckAvailable();
   return s;
@@ -183,7 +186,8 @@ bool menuItemRule(int window, int item, const _menustate& s) {
         case SELECT_REFINE:
         case SELECT_FORM:
         case SELECT_TEXTURE: return s.selection;
-        default: return true;
+        case SELECT_AUTOHIDE: return true;
+        default: return s.document;
       }
     case 32: return (item != VIEW_RESET && item != VIEW_FLIP) || s.document;
     case 33:
@@ -232,8 +236,17 @@ bool menuItemBuilt(int window, int item) {
         // clear once the layer stack has them
         default: return false;
       }
-    // pending: the selection mask and its commands, quick mask, capture and colour range
-    case 31: return false;
+    case 31:
+      switch (item) {
+        case SELECT_DESELECT:
+        case SELECT_RESELECT:
+        case SELECT_INVERT:
+        case SELECT_ALL:
+        case SELECT_HIDE:
+        case SELECT_AUTOHIDE: return true;
+        // pending: refine edge, quick mask, brush form and texture from the selection, colour range
+        default: return false;
+      }
     case 32:
       // pending: the other panels and workspaces, each enabled once its window is built
       return item == VIEW_RESET || item == VIEW_FLIP || item == VIEW_TOOLS || item == VIEW_KEY_PRESETS ||
@@ -522,8 +535,26 @@ const struct {
 void _wnd::createObj_Menu_Selection() { buildMenu(*this, 31, kSelectionItems, SELECT_COUNT); }
 void _wnd::drawObjects_Menu_Selection() { layoutMenu(baseHeight(31), kSelectionRules); }
 void _wnd::getMessage_Menu_Selection(unsigned msg) {
-  // Every item waits for its owner (menuItemBuilt) and so never gets here enabled.
-  if (menuChoice(msg) >= 0) closeMenu(*this);
+  const int i = menuChoice(msg);
+  _DOCUMENT* d = currentDoc();
+  if (i < 0 || (!d && i != SELECT_AUTOHIDE)) return;
+  if (i == SELECT_HIDE || i == SELECT_AUTOHIDE) {
+    // The menu stays open with the item's check following the switch.
+    if (i == SELECT_HIDE) d->hideSelection = d->hideSelection ? 0 : 1;
+    else irf->autoHideSelection = !irf->autoHideSelection;
+    redraw = 1;
+    return;
+  }
+  closeMenu(*this);
+  switch (i) {
+    case SELECT_DESELECT:
+      deselectCommand();
+      break;
+    case SELECT_RESELECT: d->Reselect(); break;
+    case SELECT_INVERT: d->selectionInvert(); break;
+    case SELECT_ALL: d->selectAll(); break;
+    default: break;
+  }
 }
 
 // ---- Other ----

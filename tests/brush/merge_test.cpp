@@ -123,11 +123,11 @@ TEST_F(MergeTest, AlphaLockKeepsAlphaAndCreatesNoTile) {
 }
 
 TEST_F(MergeTest, SelectionLimitsThePaint) {
-  D().selectOn = 1;
-  if (!D().selectMask) D().selectMask = new uint8_t[512 * 512];
-  std::fill(D().selectMask, D().selectMask + 512 * 512, 0);
+  D().selectEnable = 1;
+  if (!D().mdat) D().mdat = new uint8_t[512 * 512];
+  std::fill(D().mdat, D().mdat + 512 * 512, 0);
   for (int y = 0; y < 512; y++)
-    for (int x = 0; x < 256; x++) D().selectMask[y * 512 + x] = x < 128 ? 255 : 128;
+    for (int x = 0; x < 256; x++) D().mdat[y * 512 + x] = x < 128 ? 255 : 128;
   stroke({{50, 200}, {450, 200}}, 3);
   EXPECT_EQ(L().pixelAt(100, 200)[3], 255);
   EXPECT_EQ(L().pixelAt(200, 200)[3], 128);

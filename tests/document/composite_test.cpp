@@ -553,12 +553,12 @@ TEST_F(LiveStroke, StrokeShowsEraserHidesLockAndSelectionLimit) {
 
   // Outside the selection the stroke is invisible.
   std::vector<uint8_t> sel(size_t(W) * H, 0);
-  D().selectMask = sel.data();
-  D().selectOn = 1;
+  D().mdat = sel.data();
+  D().selectEnable = 1;
   render();
   EXPECT_EQ(std::memcmp(out(290, 190), under(290, 190), 3), 0);
-  D().selectOn = 0;
-  D().selectMask = nullptr;
+  D().selectEnable = 0;
+  D().mdat = nullptr;
 
   // The eraser uncovers the backdrop and changes nothing where the layer has no tile.
   _brush er;

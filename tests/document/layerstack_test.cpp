@@ -262,9 +262,9 @@ TEST_F(LayerStack, UndoneNewLayerSlotIsReleasedWhenTheRedoTailGoes) {
 
 TEST_F(LayerStack, NewMaskFromTheSelectionTakesItsValues) {
   build("*A");
-  D().selectMask = new uint8_t[256 * 256]();
-  D().selectMask[10 * 256 + 20] = 128;
-  D().selectOn = 1;
+  D().mdat = new uint8_t[256 * 256]();
+  D().mdat[10 * 256 + 20] = 128;
+  D().selectEnable = 1;
   newMaskLayer(); settle();
   _layer& m = L(D().CL);
   ASSERT_TRUE(m.mask);
@@ -276,7 +276,7 @@ TEST_F(LayerStack, NewMaskFromTheSelectionTakesItsValues) {
   const uint8_t* off = m.pixelAt(21, 10);
   ASSERT_NE(off, nullptr);
   EXPECT_EQ(off[0], 0) << "unselected pixels hide the layer";
-  EXPECT_TRUE(D().selectOn) << "the selection stays";
+  EXPECT_TRUE(D().selectEnable) << "the selection stays";
 }
 
 TEST_F(LayerStack, DeletingTheReferenceLayerMovesTheReferenceToTheNewCurrentLayer) {

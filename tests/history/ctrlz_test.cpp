@@ -145,7 +145,7 @@ TEST_F(UndoTest, StrokesUndoAndRedoRestoreExactPixelsAtEveryStep) {
 TEST_F(UndoTest, UndoAndRedoAfterASaveMarkTheDocumentModified) {
   makeDoc(64, 64, 1);
   stroke(0, 4, 4, 20, 20, 1);
-  H().selection(0, 10, D().selectMask, -1, -1, nullptr);
+  H().selection(0, 10, D().mdat, -1, -1, nullptr);
   for (bool stepBack : {true, false}) {
     for (int n = 0; n < 2; n++) {  // the selection step, then the stroke
       D().modifiedState = 0;       // as a save leaves it
@@ -271,22 +271,22 @@ TEST_F(UndoTest, ChainedStepsUndoAndRedoAsOne) {
   Snap before = snap(L());
   std::vector<uint8_t> oldMask(wh, 0), newMask(wh, 0);
   for (int i = 5050; i < 5080; i++) oldMask[size_t(i)] = 255;
-  D().selectMask = new uint8_t[wh]();
-  std::memcpy(D().selectMask, oldMask.data(), wh);
-  D().selectOn = 1;
+  D().mdat = new uint8_t[wh]();
+  std::memcpy(D().mdat, oldMask.data(), wh);
+  D().selectEnable = 1;
   stroke(0, 40, 40, 90, 90, 3);  // the cut's pixel change
   H().selection(0, 0, newMask.data(), 5050, 5080, oldMask.data());
   H().buf[H().num - 1].par5 = 22;
-  std::memset(D().selectMask, 0, wh);
+  std::memset(D().mdat, 0, wh);
   Snap after = snap(L());
   ASSERT_EQ(H().num, 4);
 
   undo();
   EXPECT_EQ(H().num, 2);
   EXPECT_TRUE(snap(L()) == before);
-  ASSERT_NE(D().selectMask, nullptr);
-  EXPECT_EQ(std::memcmp(D().selectMask, oldMask.data(), wh), 0);
-  EXPECT_EQ(D().selectOn, 1);
+  ASSERT_NE(D().mdat, nullptr);
+  EXPECT_EQ(std::memcmp(D().mdat, oldMask.data(), wh), 0);
+  EXPECT_EQ(D().selectEnable, 1);
   redo();
   EXPECT_EQ(H().num, 4);
   EXPECT_TRUE(snap(L()) == after);
@@ -444,18 +444,18 @@ TEST_F(UndoTest, DeselectUndoBringsTheMaskBack) {
   const int wh = 100 * 100;
   std::vector<uint8_t> mask(wh, 0);
   for (int i = 2000; i < 2500; i++) mask[size_t(i)] = uint8_t(i);
-  D().selectMask = new uint8_t[wh];
-  std::memcpy(D().selectMask, mask.data(), wh);
-  D().selectOn = 1;
+  D().mdat = new uint8_t[wh];
+  std::memcpy(D().mdat, mask.data(), wh);
+  D().selectEnable = 1;
   H().selection(2000, 2500, mask.data(), 0, 0, nullptr);
-  D().selectOn = 0;  // the mask buffer stays allocated after a deselect
+  D().selectEnable = 0;  // the mask buffer stays allocated after a deselect
   undo();
-  EXPECT_EQ(D().selectOn, 1);
-  ASSERT_NE(D().selectMask, nullptr);
-  EXPECT_EQ(std::memcmp(D().selectMask, mask.data(), wh), 0);
+  EXPECT_EQ(D().selectEnable, 1);
+  ASSERT_NE(D().mdat, nullptr);
+  EXPECT_EQ(std::memcmp(D().mdat, mask.data(), wh), 0);
   redo();
-  EXPECT_EQ(D().selectOn, 0);
-  EXPECT_EQ(D().selectMask, nullptr);
+  EXPECT_EQ(D().selectEnable, 0);
+  EXPECT_EQ(D().mdat, nullptr);
 }
 
 // A long random run of paint, undo and redo on two layers against a model that keeps a full

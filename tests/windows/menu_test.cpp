@@ -150,7 +150,8 @@ TEST(Menus, EnableAndCheckRulesFollowTheDocumentAndInterfaceState) {
       {"flip without a document", 29, EDIT_FLIP_V, none, false},
       {"deselect without a selection", 31, SELECT_DESELECT, [](_menustate& s) { s.document = true; }, false},
       {"refine with a selection", 31, SELECT_REFINE, [](_menustate& s) { s.selection = true; }, true},
-      {"select all", 31, SELECT_ALL, none, true},
+      {"select all", 31, SELECT_ALL, [](_menustate& s) { s.document = true; }, true},
+      {"select all without a document", 31, SELECT_ALL, none, false},
       {"colour correction in RGB", 55, FILTER_COLOR_CORRECTION, [](_menustate& s) { s.colorMode = 0; }, true},
       {"colour correction in Lab", 55, FILTER_COLOR_CORRECTION, [](_menustate& s) { s.colorMode = 1; }, false},
       {"help without an address", 33, OTHER_HELP, none, false},
@@ -241,9 +242,9 @@ TEST(Menus, EveryItemIsGreyedOrReachesItsCommand) {
       EXPECT_TRUE(asked.empty()) << "menu " << m << " item " << i;
     }
     // Without a document: new, open, recent files, language and exit, the black-and-white
-    // view, the tool box, the colour picker, brush library and swatches panels, the three user
-    // panels, key presets, hidden panels, About and the resets.
-    const int expected = m == 7 ? 5 : m == 25 ? 1 : m == 32 ? 9 : m == 33 ? 2 : 0;
+    // view, the selection outline's auto-hide, the tool box, the colour picker, brush library and
+    // swatches panels, the three user panels, key presets, hidden panels, About and the resets.
+    const int expected = m == 7 ? 5 : m == 25 ? 1 : m == 31 ? 1 : m == 32 ? 9 : m == 33 ? 2 : 0;
     EXPECT_EQ(enabled, expected) << "menu " << m;
   }
 }

@@ -1,0 +1,43 @@
+// The selection mask's shared pieces: the outline segment, the marching ants' phase and the work
+// mask routines the lasso, the magic wand and the fills build their masks with.
+//
+// Defined in _DOCUMENT-select.cpp, beside the selection members of the document (_DOCUMENT.h).
+#pragma once
+
+#include <cstdint>
+
+// One unit edge of the selection outline in canvas pixels: horizontal (y1 = y2) or vertical.
+struct _linebuf {
+  uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// A mask byte above this is inside the outline; 1..SELECT_OUTLINE_LEVEL still restricts tools.
+inline constexpr uint8_t SELECT_OUTLINE_LEVEL = 70;
+
+// Codes of a work mask (w x h bytes) before it becomes a selection or a fill mask.
+enum _workcode : uint8_t { WORK_EMPTY = 0, WORK_WALL = 1, WORK_FILLED = 2, WORK_IN = 255 };
+
+// Phase of the marching ants, 0..1000, shared by every document.
+extern int yslide;
+// Dash length in canvas pixels, about eight screen pixels at any zoom.
+int antsDashPeriod(float zoom);
+// One step of the ants: the phase moves about two screen pixels and wraps before 1001.
+void antsAdvance(float zoom);
+// A segment starting at (x1, y1) is drawn white (else black) at the current phase.
+bool antsWhite(int x1, int y1, float zoom);
+
+// Region fill of a w x h work mask from the seed: every cell 4-connected to it that is neither a
+// wall nor filled becomes WORK_FILLED (0 and 255 both pass). The seed itself is marked only when
+// the fill comes back to it.
+void secondFill(int x, int y, uint8_t* mask, int w, int h);
+// Neighbours (right, below, left, above) of cell i that are 255; 0 on the first row and column and
+// the last two rows and columns.
+int findNsosedei(int64_t i, const uint8_t* mask, int w, int h);
+// With the same border rule: 2, 1, 3 or 4 when only the right, lower, left or upper neighbour is
+// 255; 0 otherwise.
+int findNaprav(int64_t i, const uint8_t* mask, int w, int h);
+// Marks a polygon edge with WORK_WALL (a DDA line, truncated toward zero, end points included).
+void antiAliasingLine2(float x1, float y1, float x2, float y2, uint8_t* mask, int w, int h);
+// Softens the staircase of a 0/255 mask in place: corner cells get 170 or 192 and one-pixel steps
+// get falling ramps.
+void antiAliasingFilter2(uint8_t* mask, int w, int h);
