@@ -37,8 +37,10 @@ bool recorderRefuses() { return script && script->deny(); }
 // pending: the interface's reference-document index (the document the Ref panel shows).
 int g_referenceDoc = -1;
 
-// pending: confirms quick mask (_qmask::Confirm) before switching or placing.
-void confirmQuickMask() {}
+// Switching and placing work on plain layers: quick mask is left first.
+void confirmQuickMask() {
+  if (doc) doc[cd].qmask.Confirm(false);
+}
 
 // pending: stops the document's time-lapse recorder (_timelapsevideo::Stop).
 void stopTimelapse(_DOCUMENT&) {}

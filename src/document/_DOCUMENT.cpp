@@ -206,7 +206,8 @@ bool _DOCUMENT::init(int width, int height, int count) {
   kalei.init();
   kalei.resetPosition(docIndex);
   rulerStates.clearAllStates();
-  // pending: time-lapse document index, quick mask off, solo state reinit.
+  qmask = _qmask();
+  // pending: time-lapse document index, solo state reinit.
   return true;
 }
 
@@ -377,10 +378,7 @@ _DOCUMENT* docOf(const _lbundle* b) {
   return nullptr;
 }
 
-bool _DOCUMENT::quickMaskOn() const {
-  // pending: the first byte of the quick-mask record.
-  return false;
-}
+bool _DOCUMENT::quickMaskOn() const { return qmask.active != 0; }
 
 void reportNotEnoughMemory() {
   MessageBoxW(0, L"Not enough memory", L"Tessaro Studio", 0);

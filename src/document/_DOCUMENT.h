@@ -44,6 +44,7 @@
 #include "document/_sololayer.h"
 #include "ui/_docset.h"
 #include "history/_ctrlz.h"
+#include "history/_qmask.h"
 #include "history/_selection.h"
 #include "recording/_timelapsevideo.h"
 #include "tools/_kalei.h"
@@ -102,6 +103,7 @@ struct _compositeentry {
 
 class _DOCUMENT {
  public:
+  _qmask qmask;
   uint8_t fastExportFirst = 1;
   uint8_t refreshOnSwitch = 0;
   int32_t colorMode = 0;  // 0 RGB, 1 Lab, 2 the second Lab variant
@@ -282,6 +284,27 @@ class _DOCUMENT {
   void drawSelect();
   // Switches the selection off without a record: flag, mask and outline.
   void dropSelection();
+
+  // ---- Selection from a layer, and what the selection holds (history/_DOCUMENT-selectlayer.cpp) ----
+  // The selection from a layer's alpha (a mask layer's grey, its default where it is empty),
+  // combined with the selection there is by mode; an empty layer deselects whatever the mode.
+  void selectOnLayerCtrl(int slot, int mode = selectionModeFromKeys());
+  // Bounding box of the selection, and of its part over visible pixels of the current layer;
+  // empty: x1 = w, y1 = h, x2 = y2 = 1 and negative sizes.
+  void getSelectedRect(int& x1, int& y1, int& x2, int& y2, int& width, int& height);
+  void getSelectedRect_cutAlpha(int& x1, int& y1, int& x2, int& y2, int& width, int& height);
+  // Removes the selected pixels from the bundle's layers, one undo step; the selection stays.
+  void deleteAllFromSelection();
+  // Fills the selection (or the layer) with the main colour, one undo step; withFillSettings
+  // takes the fill's blend mode and texture.
+  void fillAll(bool withFillSettings);
+  // A selected pixel (mask byte index) loses the mask value from its alpha; on a mask layer its
+  // colour moves by it towards target (transform/_DOCUMENT-cut.cpp).
+  void CutPixelsBezCut(int64_t byteIndex, _layer& layer);
+  void CutPixelsBezCutMask(int64_t byteIndex, _layer& layer, int target);
+  // The selection from a layer's grey (history/_qmask.cpp): transparent pixels take the layer's
+  // default; recorded with the quick mask's marker.
+  void selectOnQmask(int slot);
 
   // ---- Render data (_DOCUMENT-render.cpp; cutAddcutdFast in transform/_DOCUMENT-cut.cpp) ----
   // Inside makeRenderData, addLayer and addLayerAfter only gather steps, which run

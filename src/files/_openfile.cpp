@@ -45,7 +45,7 @@ bool loadTargetsCurrentDoc() {
 }
 
 void leaveQuickMask() {
-  // pending: confirms the quick mask of the current document (_qmask::Confirm(true)).
+  if (doc) doc[cd].qmask.Confirm(true);
 }
 
 void markOpenedDocumentWindows() {

@@ -15,6 +15,7 @@
 #include "recording/_script.h"
 #include "render/_render.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 #include "windows/_wndids.h"
 
@@ -52,6 +53,11 @@ void optionsBarDirty() {
 }
 
 }  // namespace
+
+int selectionModeFromKeys() {
+  const bool shift = keyb && keyb->keyDown(KEY_SHIFT), alt = keyb && keyb->keyDown(KEY_ALT);
+  return shift && alt ? SELECT_INTERSECT : shift ? SELECT_ADD : alt ? SELECT_SUBTRACT : SELECT_NEW;
+}
 
 // ---- Whole-canvas commands ----
 

@@ -211,6 +211,9 @@ class _ctrlz {
   void moveLayerBundleBefore();
   void moveLayerBundleAfter();
   void flip(bool horizontal);                    // kind 21, before the bundle is mirrored
+  // Kinds 31 and 32: quick mask entered or left, with every tile of the quick-mask layer.
+  void enterToQmask();
+  void exitFromQmask();
   // Attaches the 300 clipping flags to the newest record.
   void clippingAdd();
   // Kind 19 (before true opens, false completes) and kind 25 structure/parameter snapshots.
@@ -241,6 +244,9 @@ class _ctrlz {
   void trim();
   void freeTileCopies(_ctrlzbuf& b);
   void restorePixels(int r, bool undo);
+  void qmaskRecord(int kind);
+  // Puts a quick-mask record's tile copies into a layer, which loses every other tile.
+  void qmaskTiles(int r, _layer& l, bool after);
   void restoreSelection(int r, bool undo);
   void restoreBundle(int r, bool undo);
   // Text layers of a bundle record: their lines and parameters before or after, and back.

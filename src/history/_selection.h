@@ -17,6 +17,20 @@ inline constexpr uint8_t SELECT_OUTLINE_LEVEL = 70;
 // Codes of a work mask (w x h bytes) before it becomes a selection or a fill mask.
 enum _workcode : uint8_t { WORK_EMPTY = 0, WORK_WALL = 1, WORK_FILLED = 2, WORK_IN = 255 };
 
+// How a new selection meets the one there is: the tools' mode, or the keys held.
+enum _selectmode : int { SELECT_NEW = 0, SELECT_ADD = 1, SELECT_SUBTRACT = 2, SELECT_INTERSECT = 3 };
+// The combined byte of an old and a new mask byte.
+inline uint8_t combineSelection(int mode, uint8_t o, uint8_t n) {
+  switch (mode) {
+    case SELECT_ADD: return uint8_t(o + n > 255 ? 255 : o + n);
+    case SELECT_SUBTRACT: return uint8_t(o == 0 || n >= o ? 0 : o - n);
+    case SELECT_INTERSECT: return uint8_t(int(n * o / 255.0 + 0.5));
+    default: return n;
+  }
+}
+// Shift adds, Alt subtracts, both intersect; nothing held replaces.
+int selectionModeFromKeys();
+
 // Phase of the marching ants, 0..1000, shared by every document.
 extern int yslide;
 // Dash length in canvas pixels, about eight screen pixels at any zoom.

@@ -142,6 +142,8 @@ class _INTERFACE {
   bool ellipseSelect = false;  // the rectangle tool selects ellipses
   float selectOpacity = 0.8f;      // alpha of the marching ants, at least 0.1
   uint8_t qmaskInvert = 0;         // quick mask shows the selected area black instead of white
+  float fillOpacity = 1.0f;        // the fill's opacity, 0..1
+  int32_t fillBlendMode = 0;       // the fill's blend mode (fills with the fill settings)
   int32_t curGroup = 0;        // the brush category the brush library shows
   int32_t brushRowMode = 0;    // the brush list's row size, 0..3
   bool autoHideSelection = false;  // choosing a brush hides the selection outline

@@ -138,6 +138,9 @@ void _keyboard::runCommand(int i, bool down) {
     case 162:
       d->Reselect();
       break;
+    case 161:
+      d->qmask.toggle();
+      break;
     case 7:
       d->hideSelection = d->hideSelection ? 0 : 1;
       dirty(31);
@@ -166,8 +169,14 @@ void _keyboard::runCommand(int i, bool down) {
       newLayer();
       break;
     case 52:
-      // pending: with an active selection the selected pixels are deleted instead
-      if (!d->selectEnable) deleteLayer();
+      if (d->selectEnable) d->deleteAllFromSelection();
+      else deleteLayer();
+      break;
+    case 9:
+      d->selectOnLayerCtrl(d->CL);
+      break;
+    case 43:
+      d->fillAll(false);
       break;
     case 58:
       chooseTool(58, 58, 22);
@@ -225,13 +234,13 @@ void _keyboard::runCommand(int i, bool down) {
     case 42: case 60: case 67: case 84: case 111: case 127: case 156: case 157:
     case 164: case 165: case 166: case 167: case 168: case 169: case 170: case 171: case 172:
       break;
-    // pending: 9 selection from layer, 11 move tool, 16 merge, 19 wand, 20 transform
+    // pending: 11 move tool, 16 merge, 19 wand, 20 transform
     // pending: 21, 22 and 24 the clipboard, 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
-    // pending: 43 fill, 44 layer highlight, 45 picker, 46 new document window
+    // pending: 44 layer highlight, 45 picker, 46 new document window
     // pending: 48/49 adjustments, 50 duplicate, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
     // pending: 64 drag resize, 68, 70 and 72..79 tools and layer toggles
     // pending: 81..83 and 85 tools and clear layer, 88/89 groups, 90..97, 99..102 and 104..110 aids and panel switches
-    // pending: 112..116, 118..123, 125, 126, 129..134, 137..154, 158..161, 163, 173, 174 their owners' commands
+    // pending: 112..116, 118..123, 125, 126, 129..134, 137..154, 158..160, 163, 173, 174 their owners' commands
     default:
       break;
   }

@@ -173,8 +173,10 @@ void _wnd::getMessage_TopMenu(unsigned msg) {
   for (int k = 1; k <= kSlots; k++) {
     if (!slotOpen(k)) continue;
     if (buttons[size_t(9 + k)].getMessage(msg)) {
-      // pending: a quick mask is confirmed first once quick masks exist
-      if (k != cd) changeDoc(cd, k);
+      if (k != cd) {
+        doc[cd].qmask.Confirm(false);
+        changeDoc(cd, k);
+      }
       redraw = 1;
       return;
     }

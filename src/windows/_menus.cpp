@@ -231,9 +231,10 @@ bool menuItemBuilt(int window, int item) {
         case LAYER_NEW:
         case LAYER_FOLDER:
         case LAYER_MASK:
-        case LAYER_DELETE: return true;
-        // pending: duplicate, merge down, merge into a new layer, apply mask, fill, invert and
-        // clear once the layer stack has them
+        case LAYER_DELETE:
+        case LAYER_FILL: return true;
+        // pending: duplicate, merge down, merge into a new layer, apply mask, invert and clear
+        // once the layer stack has them
         default: return false;
       }
     case 31:
@@ -243,8 +244,9 @@ bool menuItemBuilt(int window, int item) {
         case SELECT_INVERT:
         case SELECT_ALL:
         case SELECT_HIDE:
-        case SELECT_AUTOHIDE: return true;
-        // pending: refine edge, quick mask, brush form and texture from the selection, colour range
+        case SELECT_AUTOHIDE:
+        case SELECT_QUICK_MASK: return true;
+        // pending: refine edge, brush form and texture from the selection, colour range
         default: return false;
       }
     case 32:
@@ -501,6 +503,9 @@ void _wnd::getMessage_Menu_Layer(unsigned msg) {
     case LAYER_FOLDER: newFolder(); break;
     case LAYER_MASK: newMaskLayer(); break;
     case LAYER_DELETE: deleteLayer(); break;
+    case LAYER_FILL:
+      if (_DOCUMENT* d = currentDoc()) d->fillAll(false);
+      break;
     default: break;
   }
 }
@@ -553,6 +558,9 @@ void _wnd::getMessage_Menu_Selection(unsigned msg) {
     case SELECT_RESELECT: d->Reselect(); break;
     case SELECT_INVERT: d->selectionInvert(); break;
     case SELECT_ALL: d->selectAll(); break;
+    case SELECT_QUICK_MASK:
+      d->qmask.toggle();
+      break;
     default: break;
   }
 }
