@@ -116,6 +116,8 @@ void _layer::init(int w, int h, int newId) {
   folderOpen = 1;
   blendMode = 0;
   clipping = 0;
+  folderBlendKey.clear();
+  folderClipping = 0;
   minTileX = minTileY = TILEBOUND_EMPTY_MIN;
   maxTileX = maxTileY = TILEBOUND_EMPTY_MAX;
   colorTag = 0xFFB4B4B4u;

@@ -106,6 +106,10 @@ class _layer {
   uint32_t colorTag = 0xFFB4B4B4u;  // bytes 180, 180, 180, 255
   uint32_t previewTex = 0;
   uint8_t clipping = 0;
+  // A folder's blend key and clipping flag as a PSD file gave them ("" is pass-through). Folders
+  // composite passing through and unclipped here; these are kept so that a save gives them back.
+  std::string folderBlendKey;
+  uint8_t folderClipping = 0;
 
   _layer() = default;
   ~_layer();

@@ -150,9 +150,12 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
     r.setOpacity(uint8_t(std::clamp(l.opacity, 0.0f, 1.0f) * 255 + 0.001f));
     if (l.folder) {
       r.setFolderType(l.folderOpen ? 1 : 2);
-      // pass-through whichever way the file is saved
-      r.setBlendModeKey("pass");
-      r.sectionBlendKey = "pass";
+      // pass-through whichever way the file is saved, unless the folder came from a file that
+      // said otherwise
+      const std::string key = l.folderBlendKey.size() == 4 ? l.folderBlendKey : "pass";
+      r.setBlendModeKey(key);
+      r.sectionBlendKey = key;
+      r.clipping = l.folderClipping ? 1 : 0;
     } else {
       r.setLoocking(l.preserveOpacity != 0);
       r.setBlendModeKey(blendModePsdKey(l.blendMode));

@@ -243,15 +243,44 @@ std::wstring psdLayerName(const psdlib::Layer& r) {
       out.push_back(wchar_t(c));
     }
   } else {
-    out = stringToWstringMy(r.name);
+    // newer writers put UTF-8 here; what is not valid UTF-8 is read in the old 8-bit code page
+    out = stringToWstring(r.name);
+    if (std::any_of(out.begin(), out.end(), [](wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; }))
+      out = stringToWstringMy(r.name);
   }
   while (!out.empty() && out.back() == 0) out.pop_back();
   return out;
 }
 
-bool psdIsDivider(const psdlib::Layer& r) {
-  if (r.hasSectionBlock) return r.folderType == 3;
+bool psdHasSectionBlocks(const psdlib::Psd& psd) {
+  for (const psdlib::Layer& r : psd.layers)
+    if (r.hasSectionBlock) return true;
+  return false;
+}
+
+bool psdIsDivider(const psdlib::Layer& r, bool sectionBlocks) {
+  // a layer may well be named like a divider; only writers without the blocks leave the name to decide
+  if (sectionBlocks) return r.hasSectionBlock && r.folderType == 3;
   return containsDividerText(r.name);
+}
+
+std::string psdFolderBlendKey(const psdlib::Layer& r) {
+  return r.sectionBlendKey.empty() ? r.blendModeKey : r.sectionBlendKey;
+}
+
+bool psdFoldersDrawnDifferently(const psdlib::Psd& psd, const std::vector<uint8_t>& divider) {
+  const auto& ls = psd.layers;
+  auto isFolder = [&](size_t i) { return ls[i].hasFolderType && !divider[i]; };
+  for (size_t i = 0; i < ls.size(); i++) {
+    if (divider[i]) continue;
+    if (isFolder(i) && (psdFolderBlendKey(ls[i]) != "pass" || ls[i].clipping)) return true;
+    if (isFolder(i) || !ls[i].clipping) continue;
+    // the base of a clipped layer is the nearest record below it that is not clipped
+    size_t j = i;
+    while (j > 0 && !divider[j - 1] && !isFolder(j - 1) && ls[j - 1].clipping) j--;
+    if (j > 0 && isFolder(j - 1)) return true;
+  }
+  return false;
 }
 
 void getDpiFromPsd() {
@@ -325,8 +354,9 @@ bool loadPsdFormat(const wchar_t* path) {
   // Everything the file asks of the document is checked before a document is touched.
   std::vector<uint8_t> divider(static_cast<size_t>(n), 0);
   int slotsNeeded = 0;
+  const bool sectionBlocks = psdHasSectionBlocks(psd);
   for (int i = 0; i < n; i++) {
-    divider[i] = psdIsDivider(psd.layers[i]);
+    divider[i] = psdIsDivider(psd.layers[i], sectionBlocks);
     if (!divider[i]) slotsNeeded += psd.layers[i].hasMask ? 2 : 1;
   }
   if (slotsNeeded == 0) {
@@ -415,6 +445,9 @@ bool loadPsdFormat(const wchar_t* path) {
         l.folder = 1;
         l.folderOpen = r.folderType == 1;
         l.blendMode = 0;
+        l.clipping = 0;
+        l.folderBlendKey = psdFolderBlendKey(r);
+        l.folderClipping = r.clipping;
         if (!open.empty()) {
           for (int m : open.back()) d.layers[m].parent = s;
           open.pop_back();
@@ -469,5 +502,7 @@ bool loadPsdFormat(const wchar_t* path) {
   for (int s = 0; s < d.numOflayers; s++) d.layers[s].makePreviewTexture();
   d.refresh();
   mtry.addToStrLabel("6");
+  if (psdFoldersDrawnDifferently(psd, divider))
+    MessageBoxW(0, L"Some folder blend modes are shown as pass-through", L"Warning", 0);
   return true;
 }

@@ -41,7 +41,15 @@ void createImageResources(int doc);
 int getSubFoldsNum(int doc);
 
 // The record's name for the document: the Unicode name when the file has one, else the 8-bit
-// name read as KOI8-R; trailing NULs dropped.
+// name read as UTF-8 when it is valid UTF-8, as KOI8-R otherwise; trailing NULs dropped.
 std::wstring psdLayerName(const psdlib::Layer& record);
-// Divider test: the section-divider value 3 when the record has the block, else the name.
-bool psdIsDivider(const psdlib::Layer& record);
+// Whether any record of the file carries a section-divider block.
+bool psdHasSectionBlocks(const psdlib::Psd& psd);
+// Divider test: in a file with section-divider blocks, the block's value 3; in a file without
+// any (older writers), the name.
+bool psdIsDivider(const psdlib::Layer& record, bool sectionBlocks);
+// A folder record's blend key: the section block's when it has one, else the record's.
+std::string psdFolderBlendKey(const psdlib::Layer& record);
+// Whether the file's folders mean something this program draws otherwise: a folder blend mode
+// other than pass-through, a clipped folder, or a folder as the base of a clipped layer.
+bool psdFoldersDrawnDifferently(const psdlib::Psd& psd, const std::vector<uint8_t>& divider);

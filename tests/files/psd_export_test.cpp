@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/_blend.h"
 #include "document/docfixture.h"
 #include "files/_psd.h"
 #include "files/psdlib/psd.h"
@@ -147,26 +148,26 @@ TEST_F(PsdExport, ImportGivesBackTheDocument) {
   EXPECT_EQ(std::vector<uint8_t>(D().renderData, D().renderData + composite.size()), composite);
 }
 
-TEST_F(PsdExport, AThirdPartyReaderSeesTheSameTreeAndPixels) {
-  const std::string script = std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/read.js";
-  if (tstest::runOut("node --version").rfind("v", 0) != 0) GTEST_SKIP() << "node is not installed";
-  ASSERT_TRUE(fs::exists(std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/node_modules/ag-psd"))
-      << "ag-psd is missing: run scripts/setup";
-  build();
-  const fs::path f = at("doc.psd");
-  ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
-  const std::string out = tstest::runOut("node '" + script + "' '" + f.string() + "'");
+namespace {
 
-  // What ag-psd should print, from the document itself.
+const char* agpsdFolderMode(const _layer& l) {
+  if (l.folderBlendKey.size() != 4 || l.folderBlendKey == "pass") return "pass through";
+  const int m = blendModeFromPsdKey(l.folderBlendKey.c_str());
+  return m < 0 ? "normal" : agpsdMode(m);
+}
+
+// What read.js should print for a file exported from the document.
+std::string agpsdView(const _DOCUMENT& d) {
   std::ostringstream want;
-  uint32_t h = 0x811c9dc5u;
-  for (size_t i = 0; i < size_t(W) * H; i++)
-    for (int c = 0; c < 3; c++) h = fnv(h, D().renderData[i * 4 + c]);
-  want << "W " << W << " " << H << " " << std::hex << h << std::dec << "\n";
+  const int w = d.canvas.width, h = d.canvas.height;
+  uint32_t hash = 0x811c9dc5u;
+  for (size_t i = 0; i < size_t(w) * h; i++)
+    for (int c = 0; c < 3; c++) hash = fnv(hash, d.renderData[i * 4 + c]);
+  want << "W " << w << " " << h << " " << std::hex << hash << std::dec << "\n";
   std::function<void(int, int)> items = [&](int parent, int depth) {
-    for (int p = 0; p < D().numOflayers; p++) {
-      const int s = D().findId(p);
-      const _layer& l = L(s);
+    for (int p = 0; p < d.numOflayers; p++) {
+      const int s = d.findId(p);
+      const _layer& l = d.layers[s];
       if (l.parent != parent || l.mask) continue;
       want << std::string(size_t(depth) * 2, ' ') << psdtest::narrow(l.name) << "|";
       int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -177,22 +178,28 @@ TEST_F(PsdExport, AThirdPartyReaderSeesTheSameTreeAndPixels) {
           x2 = int((l.maxTileX + 1) * 128 - l.xoffset), y2 = int((l.maxTileY + 1) * 128 - l.yoffset);
         }
       }
-      want << x1 << "," << y1 << "," << x2 << "," << y2 << "|" << (l.folder ? "pass through" : agpsdMode(l.blendMode))
-           << "|" << int(l.opacity * 255 + 0.001f) << "|" << (l.visible ? 0 : 1) << "|" << int(l.clipping) << "|"
+      want << x1 << "," << y1 << "," << x2 << "," << y2 << "|" << (l.folder ? agpsdFolderMode(l) : agpsdMode(l.blendMode))
+           << "|" << int(l.opacity * 255 + 0.001f) << "|" << (l.visible ? 0 : 1) << "|"
+           << int(l.folder ? l.folderClipping : l.clipping) << "|"
            << (l.folder ? (l.folderOpen ? "open" : "closed") : "-") << "|";
-      const int above = D().findId(p + 1);
-      if (above >= 0 && L(above).mask) {
-        const _layer& m = L(above);
+      const int above = d.findId(p + 1);
+      if (above >= 0 && d.layers[above].mask) {
+        const _layer& m = d.layers[above];
         uint32_t mh = 0x811c9dc5u;
-        const int mx1 = int(m.minTileX * 128 - m.xoffset), my1 = int(m.minTileY * 128 - m.yoffset);
-        const int mx2 = int((m.maxTileX + 1) * 128 - m.xoffset), my2 = int((m.maxTileY + 1) * 128 - m.yoffset);
+        int mx1 = 0, my1 = 0, mx2 = 0, my2 = 0;
+        if (!m.boundsEmpty()) {
+          mx1 = int(m.minTileX * 128 - m.xoffset), my1 = int(m.minTileY * 128 - m.yoffset);
+          mx2 = int((m.maxTileX + 1) * 128 - m.xoffset), my2 = int((m.maxTileY + 1) * 128 - m.yoffset);
+        }
         for (int y = my1; y < my2; y++)
           for (int x = mx1; x < mx2; x++) {
             const uint8_t* q = m.pixelAt(x, y);
             mh = fnv(mh, q ? q[0] : (m.maskDefault ? 0 : 255));
           }
         want << mx1 << "," << my1 << "," << mx2 << "," << my2 << "," << (m.maskDefault ? 0 : 255) << ","
-             << (m.visible ? 0 : 1) << "," << std::hex << mh << std::dec << "|";
+             << (m.visible ? 0 : 1) << ",";
+        if (m.boundsEmpty()) want << "0|";
+        else want << std::hex << mh << std::dec << "|";
       } else {
         want << "-|";
       }
@@ -212,7 +219,86 @@ TEST_F(PsdExport, AThirdPartyReaderSeesTheSameTreeAndPixels) {
     }
   };
   items(-1, 0);
-  EXPECT_EQ(out, want.str());
+  return want.str();
+}
+
+// read.js's view of a file, or "" when node or ag-psd is missing (the caller skips).
+std::string agpsdRead(const fs::path& f) {
+  if (tstest::runOut("node --version").rfind("v", 0) != 0) return "";
+  if (!fs::exists(std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/node_modules/ag-psd")) return "";
+  const std::string script = std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/read.js";
+  return tstest::runOut("node '" + script + "' '" + f.string() + "' 2>&1");
+}
+
+}  // namespace
+
+TEST_F(PsdExport, AThirdPartyReaderSeesTheSameTreeAndPixels) {
+  build();
+  const fs::path f = at("doc.psd");
+  ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
+  const std::string out = agpsdRead(f);
+  if (out.empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
+  EXPECT_EQ(out, agpsdView(D()));
+}
+
+// Every fixture opened and saved again reads in a third-party reader with the tree and pixels
+// the document has.
+TEST_F(PsdExport, ExportsOfOtherProgramsFilesReadElsewhereWithTheSameTree) {
+  std::vector<std::string> files;
+  for (const char* folder : {TESSARO_TEST_DATA "/psd", TESSARO_FIXTURES "/psd"}) {
+    if (!fs::exists(folder)) continue;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      bool seen = false;
+      for (const std::string& f : files) seen = seen || fs::path(f).filename() == name;
+      if (e.path().extension() == ".psd" && !seen) files.push_back(e.path().string());
+    }
+  }
+  ASSERT_FALSE(files.empty());
+  makeDoc(10, 10, 1);
+  if (agpsdRead(files[0]).empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::wstring path(file.begin(), file.end());
+    delete[] doc;
+    doc = nullptr;
+    makeDoc(10, 10, 1);
+    D().modifiedState = 1;
+    if (!loadPsdFormat(path.c_str())) continue;  // refused files are the import's tests
+    const fs::path f = at("again.psd");
+    ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
+    EXPECT_EQ(agpsdRead(f), agpsdView(D()));
+  }
+}
+
+// A multiply folder and a clipped folder from another program's file go back out as they came.
+TEST_F(PsdExport, FolderBlendKeysAndClippingSurviveOpenAndSave) {
+  psdlib::Psd p;
+  p.width = 8, p.height = 6;
+  psdlib::Layer clippedFolder = psdtest::section("C", 2);
+  clippedFolder.clipping = 1;
+  p.layers = {psdtest::solid("base", 0, 0, 8, 6),     psdtest::section("</Layer group>", 3),
+              psdtest::solid("in M", 1, 1, 3, 3),      psdtest::section("M", 1, "mul "),
+              psdtest::section("</Layer group>", 3), psdtest::solid("in C", 2, 2, 4, 2),
+              clippedFolder};
+  const fs::path in = at("in.psd"), out = at("out.psd");
+  ASSERT_EQ(p.savePsd(in.wstring(), 1), 0);
+  makeDoc(10, 10, 1);
+  D().modifiedState = 1;
+  ASSERT_TRUE(loadPsdFormat(in.wstring().c_str()));
+  ASSERT_TRUE(savePsdFormat(out.wstring().c_str()));
+  psdlib::Psd back;
+  ASSERT_EQ(back.loadPsd(out.wstring()), 0);
+  std::vector<std::string> got;
+  for (const psdlib::Layer& r : back.layers)
+    if (r.hasFolderType && r.folderType != 3)
+      got.push_back(r.name + " " + r.blendModeKey + " " + r.sectionBlendKey + " " + std::to_string(r.clipping));
+  EXPECT_EQ(got, std::vector<std::string>({"M mul  mul  0", "C pass pass 1"}));
+  const std::string seen = agpsdRead(out);
+  if (seen.empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
+  EXPECT_EQ(seen, agpsdView(D()));
+  EXPECT_NE(seen.find("M|0,0,0,0|multiply|"), std::string::npos);
+  EXPECT_NE(seen.find("C|0,0,0,0|pass through|255|0|1|closed"), std::string::npos);
 }
 
 TEST_F(PsdExport, AFailedWriteLeavesTheFileAndTheDocumentModified) {

@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 using psdtest::fixture;
+using psdtest::section;
+using psdtest::solid;
 
 namespace {
 
@@ -47,6 +49,7 @@ struct TreeCase {
   std::vector<std::string> tree;
   double maxMse;  // against the composite stored in the file
   const char* why;  // why the composite differs by design, when it does
+  bool folderNote = false;  // folders this program draws otherwise: told once on opening
 };
 
 const std::vector<TreeCase>& cases() {
@@ -56,7 +59,6 @@ const std::vector<TreeCase>& cases() {
       {"agpsd-rle-128-bytes.psd", 0,
        {"Background", "shot-generator", "reference", "fill", "tone", "pencil", "ink", "notes"}, 0.01, ""},
       {"psdtools-mask-disabled.psd", 1, {"Background", "Background copy", "mask [black] hidden", "Shape 1"}, 0.01, ""},
-      {"agpsd-written-by-sai.psd", 0, {"Layer1"}, 0.01, ""},
       {"agpsd-27-blend-modes.psd", 28,
        {"Background", "base", "normal", "dissolve mode=1", "darken mode=2", "multiply mode=3",
         "color burn mode=4", "linear burn mode=5", "darker color mode=6", "lighten mode=7", "screen mode=8",
@@ -75,7 +77,7 @@ const std::vector<TreeCase>& cases() {
         "Folder8 [open] <Folder7>", "Folder7 [open] <Folder6>", "Folder6 [open] <Folder5>",
         "Folder5 [open] <Folder4>", "Folder4 [open] <Folder3>", "Folder3 [open] <Folder2>",
         "Folder2 [open] <Folder1>", "Folder1 [open]"},
-       0.01, ""},
+       0.01, "", true},
       {"psdtools-rgb-8bit-raw.psd", 1, {"Layer 1", "Gradient Fill 1", "mask [white]"}, 0.01, ""},
       {"psdtools-mask-on-group.psd", 2, {"Background", "Rounded Rectangle 1 <Group 1>", "Group 1 [open]", "mask [white]"},
        0.01, ""},
@@ -96,8 +98,8 @@ const std::vector<TreeCase>& cases() {
        0.01, ""},
       {"psdtools-no-layer-section.psd", 0, {"Background"}, 0.01, ""},
       {"psdtools-group-clipping.psd", 0,
-       {"bg", "base", "red <clipping>", "blue <clipping> clip", "clipping [open] clip"}, 0.08,
-       "a folder clipped to the layer below: folders never clip here, so the folder draws unclipped"},
+       {"bg", "base", "red <clipping>", "blue <clipping> clip", "clipping [open]"}, 0.08,
+       "a folder clipped to the layer below: folders never clip here, so the folder draws unclipped", true},
   };
   return c;
 }
@@ -111,8 +113,10 @@ TEST_F(PsdImport, FixturesGiveTheirLayerTreeAndComposite) {
     doc = nullptr;
     makeDoc(10, 10, 1);
     D().modifiedState = 1;
+    messages.clear();
     ASSERT_TRUE(loadPsdFormat(fixture(c.file).c_str()));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages, c.folderNote ? std::vector<std::string>{"Some folder blend modes are shown as pass-through"}
+                                     : std::vector<std::string>{});
     EXPECT_EQ(psdtest::tree(D()), c.tree);
     EXPECT_EQ(D().CL, c.current);
     psdlib::Psd stored;
@@ -173,19 +177,6 @@ TEST_F(PsdImport, RefusedFilesGiveTheirMessageAndLeaveTheDocument) {
   }
 }
 
-namespace {
-
-psdlib::Layer solid(const std::string& name, int left, int top, int w, int h, uint8_t a = 255) {
-  psdlib::Layer l;
-  l.setName(name);
-  l.left = left, l.top = top, l.right = left + w, l.bottom = top + h;
-  l.imageData.resize(size_t(w) * h * 4);
-  for (size_t i = 0; i < l.imageData.size(); i += 4)
-    l.imageData[i] = a, l.imageData[i + 1] = 10, l.imageData[i + 2] = 20, l.imageData[i + 3] = uint8_t(i / 4);
-  return l;
-}
-
-}  // namespace
 
 TEST_F(PsdImport, MoreLayersThanSlotsAreRefusedBeforeTheDocumentChanges) {
   D().modifiedState = 2;
@@ -248,25 +239,125 @@ TEST_F(PsdImport, RecordsLandOnTheirCanvasPlaceAndPixelsOffTheGridAreDropped) {
   EXPECT_TRUE(L(2).boundsEmpty()) << "transparent pixels allocate no tile";
 }
 
-TEST_F(PsdImport, DividersAreKnownByTheirSectionValueAndNamesDecodeAsTheFileHasThem) {
+// A writer of the fewest blocks: one layer, no additional-information blocks at all.
+TEST_F(PsdImport, AMinimalFileWithoutAdditionalBlocksOpens) {
   psdlib::Psd p;
-  p.width = p.height = 8;
-  p.layers.push_back(solid("no block </Layer set>", 0, 0, 1, 1));  // an old file: the name decides
-  psdlib::Layer kept = solid("copy of </Layer group> art", 0, 0, 2, 2);
-  kept.hasSectionBlock = true;  // section value 0: an ordinary layer
-  p.layers.push_back(kept);
-  p.layers.push_back(solid("\xc6\xcf\xce", 0, 0, 1, 1));  // KOI8-R, no Unicode name
-  psdlib::Layer uni = solid("?", 0, 0, 1, 1);
-  uni.unicodeName = u"\u65e5\u672c";
-  p.layers.push_back(uni);
+  p.width = 20, p.height = 10;
+  p.layers.push_back(solid("Layer1", 2, 3, 16, 5));
+  p.imageData.assign(size_t(20) * 10 * 4, 255);
+  const fs::path f = dir.path() / "minimal.psd";
+  ASSERT_EQ(p.savePsd(f.wstring(), 1), 0);
+  const std::vector<unsigned char> bytes = tstest::readFileBytes(f);
+  const std::string text(bytes.begin(), bytes.end());
+  for (const char* key : {"luni", "lsct", "lyid"}) EXPECT_EQ(text.find(key), std::string::npos) << key;
+  ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(psdtest::tree(D()), std::vector<std::string>({"Layer1"}));
+  const uint8_t* px = L(0).pixelAt(17, 7);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(std::vector<int>({px[0], px[1], px[2], px[3]}), std::vector<int>({10, 20, 79, 255}));
+  EXPECT_EQ(L(0).pixelAt(1, 3), nullptr);
+}
+
+// Layers may be named like a divider. Only in a file without any section block (older writers)
+// does the name close a folder.
+TEST_F(PsdImport, DividerNamesCloseFoldersOnlyInFilesWithoutSectionBlocks) {
+  struct Case {
+    const char* what;
+    std::vector<psdlib::Layer> records;  // bottom first
+    std::vector<std::string> tree;
+    int x, y;  // a pixel of the bottom layer
+  };
+  psdlib::Layer zero = solid("copy of </Layer group> art", 0, 0, 2, 2);
+  zero.hasSectionBlock = true;  // section value 0: an ordinary layer
+  const Case cases[] = {
+      {"blocks",
+       {section("</Layer group>", 3), solid("</Layer set>", 3, 4, 2, 2), zero, section("F", 1)},
+       {"</Layer set> <F>", "copy of </Layer group> art <F>", "F [open]"}, 4, 5},
+      {"no blocks", {solid("p", 0, 0, 1, 1), solid("x </Layer set>", 0, 0, 1, 1)}, {"p"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    psdlib::Psd p;
+    p.width = p.height = 8;
+    p.layers = c.records;
+    const fs::path f = dir.path() / "dividers.psd";
+    ASSERT_EQ(p.savePsd(f.wstring(), 1), 0);
+    D().modifiedState = 1;
+    ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+    EXPECT_EQ(psdtest::tree(D()), c.tree);
+    EXPECT_NE(L(0).pixelAt(c.x, c.y), nullptr) << "the bottom layer keeps its pixels in place";
+  }
+}
+
+// Folders here always pass through and never clip; a file that means otherwise keeps its folder
+// settings for the next save and the user hears of it once.
+TEST_F(PsdImport, FolderSettingsDrawnOtherwiseAreKeptAndToldOnce) {
+  auto clipped = [](psdlib::Layer l) {
+    l.clipping = 1;
+    return l;
+  };
+  const psdlib::Layer div = section("</Layer group>", 3);
+  struct {
+    const char* what;
+    std::vector<psdlib::Layer> records;
+    bool told;
+  } cases[] = {
+      {"multiply folders", {div, solid("a", 0, 0, 1, 1), section("M", 1, "mul "), div, section("N", 2, "scrn")}, true},
+      {"clipped folder", {solid("base", 0, 0, 1, 1), div, solid("a", 0, 0, 1, 1), clipped(section("C", 1))}, true},
+      {"a folder as clipping base", {div, solid("a", 0, 0, 1, 1), section("F", 1), clipped(solid("c", 0, 0, 1, 1))},
+       true},
+      {"clipping inside a pass-through folder",
+       {div, solid("b", 0, 0, 1, 1), clipped(solid("c", 0, 0, 1, 1)), section("F", 1)}, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    psdlib::Psd p;
+    p.width = p.height = 4;
+    p.layers = c.records;
+    const fs::path f = dir.path() / "folders.psd";
+    ASSERT_EQ(p.savePsd(f.wstring(), 1), 0);
+    messages.clear();
+    D().modifiedState = 1;
+    ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+    EXPECT_EQ(messages, c.told ? std::vector<std::string>{"Some folder blend modes are shown as pass-through"}
+                               : std::vector<std::string>{});
+    for (int s = 0; s < D().numOflayers; s++) {
+      const _layer& l = L(s);
+      if (!l.folder) continue;
+      EXPECT_EQ(l.blendMode, 0);
+      EXPECT_EQ(l.clipping, 0);
+      const std::string name = psdtest::narrow(l.name);
+      EXPECT_EQ(l.folderBlendKey, name == "M" ? "mul " : name == "N" ? "scrn" : "pass") << name;
+      EXPECT_EQ(l.folderClipping, name == "C" ? 1 : 0) << name;
+    }
+  }
+}
+
+TEST_F(PsdImport, EightBitNamesAreUtf8WhenValidElseKoi8) {
+  struct {
+    const char* name;
+    std::u16string unicode;
+    std::wstring want;
+  } cases[] = {
+      {"caf\xc3\xa9 \xe6\x97\xa5", u"", L"caf\u00e9 \u65e5"},  // as ImageMagick writes them
+      {"\xc6\xcf\xce", u"", L"\u0444\u043e\u043d"},              // not UTF-8: KOI8-R
+      {"?", u"\u65e5\u672c", L"\u65e5\u672c"},                       // the Unicode name wins
+      {"plain\0", u"", L"plain"},
+  };
+  psdlib::Psd p;
+  p.width = p.height = 4;
+  for (auto& c : cases) {
+    psdlib::Layer l = solid("", 0, 0, 1, 1);
+    l.name = c.name;
+    if (std::string(c.name) == "plain") l.name.push_back('\0');
+    l.unicodeName = c.unicode;
+    p.layers.push_back(l);
+  }
   const fs::path f = dir.path() / "names.psd";
   ASSERT_EQ(p.savePsd(f.wstring(), 1), 0);
   ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
-  ASSERT_EQ(D().numOflayers, 3);
-  EXPECT_EQ(L(0).name, L"copy of </Layer group> art");
-  EXPECT_NE(L(0).pixelAt(1, 1), nullptr) << "its pixels stay";
-  EXPECT_EQ(L(1).name, L"\u0444\u043e\u043d");
-  EXPECT_EQ(L(2).name, L"\u65e5\u672c");
+  for (int i = 0; i < 4; i++) EXPECT_EQ(L(i).name, cases[i].want) << i;
 }
 
 TEST_F(PsdImport, PlacingAPsdWritesOnlyItsMergedImage) {

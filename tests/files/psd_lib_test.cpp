@@ -205,6 +205,40 @@ TEST(PsdWriter, NamesArePaddedToFourAndCutAt255) {
   EXPECT_EQ(q.layers[6].name, std::string(255, 'n'));
 }
 
+// The layer info is rounded to an even length with a zero byte, as the format defines; files our
+// earlier versions wrote without it still read.
+TEST(PsdWriter, OddLayerInfoIsPaddedAndUnpaddedFilesStillRead) {
+  tstest::TempDir dir;
+  Psd p;
+  p.width = p.height = 2;
+  Layer l = pixelLayer("", 0, 0, 1, 1, [](int, int, unsigned char* o) { o[0] = 255, o[1] = 9; });
+  l.hasMask = true;  // five raw channels of 3 bytes: the content is odd
+  l.maskRight = l.maskBottom = 1;
+  l.maskData = {77};
+  p.layers.push_back(l);
+  const fs::path f = dir.path() / "odd.psd";
+  ASSERT_EQ(p.savePsd(f.wstring(), 0), 0);
+  std::vector<unsigned char> b = readAll(f);
+  auto be32 = [&](size_t at) { return size_t(b[at]) << 24 | size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3]; };
+  const size_t section = be32(34), info = be32(38);
+  EXPECT_EQ(info % 2, 0u);
+  EXPECT_EQ(section, 4 + info + 8);
+  ASSERT_GE(b.size(), 42 + info + 8);
+  EXPECT_EQ(b[42 + info - 1], 0) << "the pad byte";
+  EXPECT_EQ(std::string(b.begin() + 42 + info, b.begin() + 42 + info + 8), std::string("\0\0\0\08BIM", 8));
+
+  b.erase(b.begin() + 42 + info - 1);  // as written before: odd length, no pad
+  auto set32 = [&](size_t at, size_t v) { b[at] = uint8_t(v >> 24), b[at + 1] = uint8_t(v >> 16), b[at + 2] = uint8_t(v >> 8), b[at + 3] = uint8_t(v); };
+  set32(34, section - 1), set32(38, info - 1);
+  for (const std::vector<unsigned char>& file : {readAll(f), b}) {
+    Psd q;
+    ASSERT_EQ(q.loadPsdFromMemory(file.data(), file.size()), 0);
+    expectSameRecords(p, q);
+    Psd m;
+    EXPECT_TRUE(m.loadOnlyImagedataFromMemory(file.data(), file.size()));
+  }
+}
+
 TEST(PsdWriter, RefusesBadRequestsAndLeavesTheTarget) {
   tstest::TempDir dir;
   const fs::path f = dir.path() / "keep.psd";

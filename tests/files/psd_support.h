@@ -59,6 +59,26 @@ inline std::vector<std::string> tree(const _DOCUMENT& d) {
   return out;
 }
 
+// A record of w x h pixels: R 10, G 20, B the pixel's index, alpha a.
+inline psdlib::Layer solid(const std::string& name, int left, int top, int w, int h, uint8_t a = 255) {
+  psdlib::Layer l;
+  l.setName(name);
+  l.left = left, l.top = top, l.right = left + w, l.bottom = top + h;
+  l.imageData.resize(size_t(w) * h * 4);
+  for (size_t i = 0; i < l.imageData.size(); i += 4)
+    l.imageData[i] = a, l.imageData[i + 1] = 10, l.imageData[i + 2] = 20, l.imageData[i + 3] = uint8_t(i / 4);
+  return l;
+}
+
+// A folder record (type 1 open, 2 closed) with its blend key, or a divider (type 3).
+inline psdlib::Layer section(const std::string& name, psdlib::FolderType t, const std::string& key = "pass") {
+  psdlib::Layer l;
+  l.setName(name);
+  l.setFolderType(t);
+  if (t != 3) l.setBlendModeKey(key), l.sectionBlendKey = key;
+  return l;
+}
+
 // Mean squared error over R, G, B on 0..1 of two w x h RGBA pictures.
 inline double mse(const uint8_t* a, const uint8_t* b, size_t pixels) {
   double s = 0;

@@ -841,7 +841,8 @@ int Psd::savePsd(const std::wstring& path, Compression c) {
                      luniBytes(l);
       for (int k = 0; k < n; k++) imageBytes += uint64_t(channelLength(l, ids[k], c));
     }
-    const uint64_t infoLen = 2 + recordBytes + imageBytes;
+    // the format rounds the layer info to an even length; readers skip the pad byte by it
+    const uint64_t infoLen = (2 + recordBytes + imageBytes + 1) & ~uint64_t(1);
     const uint64_t sectionLen = 4 + infoLen + 4 + 4;
     if (sectionLen > 0xFFFFFFFFull) {
       return PSD_WRITE_FAILED;  // a file this large needs the large-document format
@@ -924,6 +925,7 @@ int Psd::savePsd(const std::wstring& path, Compression c) {
         }
       }
     }
+    if ((2 + recordBytes + imageBytes) & 1) o.u8(0);
     o.u32(0);             // global layer mask info: none
     o.bytes("8BIM", 4);   // additional layer information: none
   }
