@@ -84,27 +84,41 @@ struct TileTarget {
 };
 
 // Every pixel of the span whose stroke alpha g, under the selection, is not 0 goes through
-// rule(stroke pixel, g, layer pixel); every visited stroke pixel is emptied. The stroke's dry
-// merge and the fill merge walk their tiles with it.
+// rule(stroke pixel, g, layer pixel); every visited stroke pixel is emptied. An untouched pixel
+// has g = 0 and is empty already, so runs of them, and with `cells` the blocks no dab reached,
+// are stepped over. The stroke's dry merge and the fill merge walk their tiles with it.
 template <class Rule>
-void mergeAlphaSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn, Rule rule) {
+void mergeAlphaSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn, const _strokecells* cells, Rule rule) {
   const int64_t W = D.canvas.docWidth;
   for (int y = sp.y1; y < sp.y2; y++) {
-    uint16_t* s = D.ldataf + 4 * (y * W + sp.x1);
-    const uint8_t* sel = selOn ? D.mdat + y * W + sp.x1 : nullptr;
-    for (int x = sp.x1; x < sp.x2; x++, s += 4) {
-      float g = s[3] / 65535.0f;
-      if (sel) {
-        const uint8_t sv = sel[x - sp.x1];
-        if (sv == 0) {
-          emptyStrokePixel(s);
+    uint16_t* row = D.ldataf + 4 * (y * W);
+    const uint8_t* sel = selOn ? D.mdat + y * W : nullptr;
+    for (int x = sp.x1; x < sp.x2;) {
+      int end = sp.x2;
+      if (cells) {
+        end = std::min(sp.x2, (x | (_strokecells::kBlock - 1)) + 1);
+        if (!cells->blockTouched(x, y)) {
+          x = end;
           continue;
         }
-        g = g * sv / 255.0f;
       }
-      if (g != 0)
-        if (uint8_t* data = tile.need()) rule(s, g, data + sp.offset(x, y));
-      emptyStrokePixel(s);
+      for (; x < end; x++) {
+        x += untouchedRun(row + 4 * x, end - x);
+        if (x == end) break;
+        uint16_t* s = row + 4 * x;
+        float g = s[3] / 65535.0f;
+        if (sel) {
+          const uint8_t sv = sel[x];
+          if (sv == 0) {
+            emptyStrokePixel(s);
+            continue;
+          }
+          g = g * sv / 255.0f;
+        }
+        if (g != 0)
+          if (uint8_t* data = tile.need()) rule(s, g, data + sp.offset(x, y));
+        emptyStrokePixel(s);
+      }
     }
   }
 }
@@ -166,6 +180,12 @@ void mergeWetSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn
     uint16_t* s = D.ldataf + 4 * (y * W + sp.x1);
     const uint8_t* sel = selOn ? D.mdat + y * W + sp.x1 : nullptr;
     for (int x = sp.x1; x < sp.x2; x++, s += 4) {
+      if (!sel) {
+        // without a selection an untouched pixel keeps the layer pixel and is already empty
+        const int skip = untouchedRun(s, sp.x2 - x);
+        x += skip, s += 4 * skip;
+        if (x == sp.x2) break;
+      }
       const uint8_t* sv = sel ? sel + (x - sp.x1) : nullptr;
       if (sv && *sv == 0) {
         emptyStrokePixel(s);
@@ -277,7 +297,7 @@ void _mazok::mlayerToClayer() {
     TileTarget tile(*L, t, rule.locked);
     if (preview) emptySpan(D, sp);
     else if (wet) mergeWetSpan(D, tile, sp, selOn);
-    else mergeAlphaSpan(D, tile, sp, selOn, [&rule](const uint16_t* s, float g, uint8_t* p) { mergeDry(rule, s, g, p); });
+    else mergeAlphaSpan(D, tile, sp, selOn, wholeRect ? nullptr : &touched, [&rule](const uint16_t* s, float g, uint8_t* p) { mergeDry(rule, s, g, p); });
     if (rule.eraser) L->deleteTileIfEmpty(t);
     if (L->tiles.dataAt(t)) L->calculateMinmaxtile(tx, ty);
     L->optSetFull(t);
@@ -365,7 +385,7 @@ void _mazok::mlayerToClayerForFill_coreTHREAD(int worker) {
     const int t = fillTiles[size_t(o)];
     const TileSpan sp = spanInTile(*L, x1, y1, x2, y2, t % TILES_PER_SIDE, t / TILES_PER_SIDE);
     TileTarget tile(*L, sp.t, locked);
-    mergeAlphaSpan(D, tile, sp, selOn, [&](const uint16_t* s, float g, uint8_t* p) {
+    mergeAlphaSpan(D, tile, sp, selOn, nullptr, [&](const uint16_t* s, float g, uint8_t* p) {
       mergeFill(mode, colorMode, locked, s, g, p);
     });
     L->optSetFull(sp.t);

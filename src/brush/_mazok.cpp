@@ -160,6 +160,7 @@ void _mazok::emitDab(float x, float y, int segment, float subStep, float subStep
 
 static_assert(_strokecells::kShift == TILE_SHIFT && _strokecells::kSide == TILES_PER_SIDE,
               "a stroke cell is a layer tile's size and the grid's count");
+static_assert(_strokecells::kShift - _strokecells::kBlockShift == 2, "a cell's 4 x 4 blocks fill its 16 bits");
 
 void _strokecells::mark(double x1, double y1, double x2, double y2) {
   constexpr double kEdge = double(kSide << kShift);
@@ -167,10 +168,22 @@ void _strokecells::mark(double x1, double y1, double x2, double y2) {
   const int cx1 = int(std::max(x1, 0.0)) >> kShift, cy1 = int(std::max(y1, 0.0)) >> kShift;
   const int cx2 = int(std::min(std::ceil(x2), kEdge) - 1) >> kShift;
   const int cy2 = int(std::min(std::ceil(y2), kEdge) - 1) >> kShift;
-  if (bits_.empty()) bits_.assign(size_t(kSide) * kSide / 64, 0);
+  if (bits_.empty()) {
+    bits_.assign(size_t(kSide) * kSide / 64, 0);
+    blocks_.assign(size_t(kSide) * kSide, 0);
+  }
+  // blocks in canvas block units; a cell holds blocks 4c .. 4c + 3 each way
+  constexpr int kPer = 1 << (kShift - kBlockShift);
+  const int bx1 = int(std::max(x1, 0.0)) >> kBlockShift, by1 = int(std::max(y1, 0.0)) >> kBlockShift;
+  const int bx2 = int(std::min(std::ceil(x2), kEdge) - 1) >> kBlockShift;
+  const int by2 = int(std::min(std::ceil(y2), kEdge) - 1) >> kBlockShift;
   for (int cy = cy1; cy <= cy2; cy++)
     for (int cx = cx1; cx <= cx2; cx++) {
       const int i = cy * kSide + cx;
+      const int lx1 = std::max(bx1, cx * kPer) - cx * kPer, lx2 = std::min(bx2, cx * kPer + kPer - 1) - cx * kPer;
+      const int ly1 = std::max(by1, cy * kPer) - cy * kPer, ly2 = std::min(by2, cy * kPer + kPer - 1) - cy * kPer;
+      const unsigned rowBits = ((1u << (lx2 - lx1 + 1)) - 1) << lx1;
+      for (int ly = ly1; ly <= ly2; ly++) blocks_[size_t(i)] |= uint16_t(rowBits << (ly * kPer));
       uint64_t& w = bits_[size_t(i) >> 6];
       const uint64_t bit = uint64_t(1) << (i & 63);
       if (w & bit) continue;
@@ -180,7 +193,10 @@ void _strokecells::mark(double x1, double y1, double x2, double y2) {
 }
 
 void _strokecells::clear() {
-  for (const int32_t i : list_) bits_[size_t(i) >> 6] &= ~(uint64_t(1) << (i & 63));
+  for (const int32_t i : list_) {
+    bits_[size_t(i) >> 6] &= ~(uint64_t(1) << (i & 63));
+    blocks_[size_t(i)] = 0;
+  }
   list_.clear();
 }
 

@@ -107,20 +107,31 @@ class _mazpoints {
 // ---- the cells a stroke touched ----
 // The 128 x 128 canvas cells (the layer tile's size, counted from the canvas's corner) that the
 // dabs of a stroke reached, kept beside its dirty rectangle: the merge and its undo record visit
-// only the layer tiles under them. A bit per cell and the list of cells in the order marked.
+// only the layer tiles under them, and inside those only the 32 x 32 blocks the dabs reached.
+// A bit per cell, the list of cells in the order marked, and per cell a bit per block.
 class _strokecells {
  public:
   static constexpr int kShift = 7;   // cell side 128
   static constexpr int kSide = 512;  // cells per side: as many as the tile grid has tiles
-  // Marks the cells that meet canvas rectangle [x1, x2) x [y1, y2); parts off the grid are ignored.
+  static constexpr int kBlockShift = 5, kBlock = 1 << kBlockShift;  // 4 x 4 blocks per cell
+  // Marks the cells and blocks that meet canvas rectangle [x1, x2) x [y1, y2); parts off the
+  // grid are ignored.
   void mark(double x1, double y1, double x2, double y2);
   // cy * kSide + cx of every marked cell
   const std::vector<int32_t>& list() const { return list_; }
   bool empty() const { return list_.empty(); }
+  // Whether the block holding canvas pixel (x, y) was marked.
+  bool blockTouched(int x, int y) const {
+    if (x < 0 || y < 0 || x >= (kSide << kShift) || y >= (kSide << kShift) || blocks_.empty()) return false;
+    const int i = (y >> kShift) * kSide + (x >> kShift);
+    const int b = ((y >> kBlockShift) & 3) * 4 + ((x >> kBlockShift) & 3);
+    return (blocks_[size_t(i)] >> b) & 1;
+  }
   void clear();
 
  private:
   std::vector<uint64_t> bits_;
+  std::vector<uint16_t> blocks_;
   std::vector<int32_t> list_;
 };
 

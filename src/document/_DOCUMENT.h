@@ -27,7 +27,9 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,21 @@ inline constexpr int COMPOSITE_CACHE = 120;
 // the second word tells it apart from a dab that left colour 0 and alpha 0.
 inline void emptyStrokePixel(uint16_t* s) { s[0] = 0, s[1] = 1, s[2] = 0, s[3] = 0; }
 inline bool strokePixelUntouched(const uint16_t* s) { return s[0] == 0 && s[1] == 1 && s[2] == 0 && s[3] == 0; }
+// How many of the n stroke pixels from s on, in a row, no dab has touched. Most of a merged tile
+// is untouched, so four pixels are compared at a time as 64-bit words.
+inline int untouchedRun(const uint16_t* s, int n) {
+  static_assert(std::endian::native == std::endian::little, "the stroke word pattern below is little-endian");
+  constexpr uint64_t kUntouched = uint64_t(1) << 16;  // words 0, 1, 0, 0
+  auto word = [s](int k) {
+    uint64_t v;
+    std::memcpy(&v, s + 4 * k, sizeof v);
+    return v ^ kUntouched;
+  };
+  int k = 0;
+  while (k + 4 <= n && (word(k) | word(k + 1) | word(k + 2) | word(k + 3)) == 0) k += 4;
+  while (k < n && word(k) == 0) k++;
+  return k;
+}
 
 // One cached group backdrop of the compositor.
 // Parameters of a compositing job (0, 1 or 7), filled on the main thread before the workers run;

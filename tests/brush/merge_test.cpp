@@ -241,3 +241,28 @@ TEST_F(MergeTest, ThinDiagonalStrokeRecordsOnlyTheTilesItTouched) {
     undo();
   }
 }
+
+// The 32 x 32 blocks a mark covers, at block and cell edges: the merge skips every other block,
+// so a pixel of the rectangle in an unmarked block would stay unmerged.
+TEST(StrokeCells, MarkedBlocksCoverTheRectangleAndNoMore) {
+  struct Case {
+    double x1, y1, x2, y2;
+    std::vector<std::pair<int, int>> in, out;
+    const char* why;
+  } cases[] = {
+      {31.5, 10, 32.2, 11, {{31, 10}, {32, 10}}, {{64, 10}, {31, 32}}, "a sliver over a block edge marks both blocks"},
+      {120, 120, 136, 136, {{127, 127}, {128, 128}, {127, 128}, {128, 127}}, {{95, 95}, {160, 160}}, "four cells meet"},
+      {-20, -20, 3, 3, {{0, 0}, {2, 2}}, {{32, 0}}, "the part off the grid is ignored"},
+      {0, 0, 32, 32, {{31, 31}}, {{32, 0}, {0, 32}}, "an end on a block edge is exclusive"},
+      {65530, 10, 70000, 20, {{65535, 15}}, {{65503, 15}}, "the grid's last block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    _strokecells cells;
+    cells.mark(c.x1, c.y1, c.x2, c.y2);
+    for (const auto& [x, y] : c.in) EXPECT_TRUE(cells.blockTouched(x, y)) << x << "," << y;
+    for (const auto& [x, y] : c.out) EXPECT_FALSE(cells.blockTouched(x, y)) << x << "," << y;
+    cells.clear();
+    for (const auto& [x, y] : c.in) EXPECT_FALSE(cells.blockTouched(x, y)) << "cleared " << x << "," << y;
+  }
+}
