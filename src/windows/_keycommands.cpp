@@ -11,6 +11,7 @@
 #include "windows/_commands.h"
 #include "windows/_holdkeys.h"
 #include "windows/_keyboard.h"
+#include "windows/_menus.h"
 #include "windows/_wnd.h"
 
 namespace {
@@ -43,6 +44,11 @@ void _keyboard::runCommand(int i, bool down) {
   if (!d || !d->layers) return;
   _canvas& view = d->canvas;
   const int active = irf ? irf->activeWnd : -1;
+  // A panel's key does what its View menu item does, and nothing while the item is greyed.
+  if (const int panel = viewPanelOfEntry(i); panel >= 0) {
+    if (down && !sameAsLast && irf) irf->wndEnableDisable(panel);
+    return;
+  }
   switch (i) {
     case 0:
       d->centerCanvas();
@@ -217,12 +223,6 @@ void _keyboard::runCommand(int i, bool down) {
     case 128:
       if (down && !sameAsLast) switchToPreviousDocument();
       break;
-    case 98:
-      if (down && !sameAsLast && irf) irf->wndEnableDisable(4);
-      break;
-    case 103:
-      if (down && !sameAsLast && irf) irf->wndEnableDisable(36);
-      break;
     case 135:
       d->centerCanvasWindow();
       break;
@@ -239,7 +239,7 @@ void _keyboard::runCommand(int i, bool down) {
     // pending: 44 layer highlight, 45 picker, 46 new document window
     // pending: 48/49 adjustments, 50 duplicate, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
     // pending: 64 drag resize, 68, 70 and 72..79 tools and layer toggles
-    // pending: 81..83 and 85 tools and clear layer, 88/89 groups, 90..97, 99..102 and 104..110 aids and panel switches
+    // pending: 81..83 and 85 tools and clear layer, 88/89 groups, 90..92 and 110 (the panel switches 93..109 go by their View menu items above)
     // pending: 112..116, 118..123, 125, 126, 129..134, 137..154, 158..160, 163, 173, 174 their owners' commands
     default:
       break;

@@ -630,6 +630,12 @@ int viewItemWindow(int item) {
   return kWindows[item - VIEW_PANEL_SWITCHES];
 }
 
+int viewPanelOfEntry(int entry) {
+  for (int i = VIEW_PANEL_SWITCHES; i <= VIEW_PANEL_3; i++)
+    if (kViewItems[i].shortcut == entry) return menuItemEnabled(32, i, currentMenuState()) ? viewItemWindow(i) : -1;
+  return -1;
+}
+
 void _wnd::createObj_Menu_View() { buildMenu(*this, 32, kViewItems, VIEW_COUNT); }
 
 void _wnd::drawObjects_Menu_View() {

@@ -40,6 +40,9 @@ enum _viewitem : int {
 };
 // The panel a View item switches on and off, -1 for the other items.
 int viewItemWindow(int item);
+// The panel the View menu item with shortcut entry `entry` shows or hides, while that item is
+// enabled; -1 for any other entry.
+int viewPanelOfEntry(int entry);
 // The name the View menu gives window n, empty when the menu does not list it.
 std::wstring viewMenuName(int window);
 

@@ -96,7 +96,7 @@ TEST_F(MenuDoc, FlipViewAndTheBlackAndWhiteView) {
   EXPECT_EQ(irf->greyscaleView, 0);
 }
 
-TEST_F(MenuDoc, TheSwatchesPanelOpensAndClosesFromTheViewMenuAndItsShortcut) {
+TEST_F(MenuDoc, TheSwatchesPanelOpensAndClosesFromTheViewMenu) {
   build("*A");
   Menus u({32, 36});
   u.choose(32, VIEW_SWATCHES);
@@ -104,13 +104,32 @@ TEST_F(MenuDoc, TheSwatchesPanelOpensAndClosesFromTheViewMenuAndItsShortcut) {
   EXPECT_EQ(wnd[36].sheets.size(), 1u) << "the panel holds the swatches list";
   u.choose(32, VIEW_SWATCHES);
   EXPECT_FALSE(wnd[36].visible);
-  _keyboard keys;
-  keys.runCommand(103, true);
-  EXPECT_TRUE(wnd[36].visible);
-  keys.runCommand(103, false);
-  EXPECT_TRUE(wnd[36].visible) << "the release does not switch it back";
-  keys.runCommand(103, true);
-  EXPECT_FALSE(wnd[36].visible);
+}
+
+// A panel's shortcut entry does what its View menu item does: a press shows or hides the panel,
+// the release changes nothing, and the key of a greyed item does nothing.
+TEST_F(MenuDoc, PanelKeysFollowTheirViewMenuItems) {
+  build("*A");
+  const struct {
+    int entry, window;
+    bool enabled;
+    const char* why;
+  } cases[] = {
+      {98, 4, true, "colour picker"},   {102, 11, true, "brush library"}, {103, 36, true, "swatches"},
+      {107, 23, true, "custom panel 1"}, {109, 28, true, "custom panel 3"}, {96, 0, false, "brush settings: greyed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Menus u({32, c.window});
+    _keyboard keys;
+    const bool was = wnd[c.window].visible;
+    keys.runCommand(c.entry, true);
+    EXPECT_EQ(bool(wnd[c.window].visible), c.enabled ? !was : was);
+    keys.runCommand(c.entry, false);
+    EXPECT_EQ(bool(wnd[c.window].visible), c.enabled ? !was : was) << "the release does not switch it back";
+    keys.runCommand(c.entry, true);
+    EXPECT_EQ(bool(wnd[c.window].visible), was);
+  }
 }
 
 TEST_F(MenuDoc, PlaceImagesAddsALayerPerFileAndNamesTheOneThatFailed) {
