@@ -8,6 +8,7 @@
 #include <string>
 
 #include "brush/_brush.h"
+#include "files/_autosave.h"
 #include "platform/_globalFUNC.h"
 
 namespace fs = std::filesystem;
@@ -222,10 +223,12 @@ bool _options::saveOptionsTo(const fs::path& file) const {
 
 void _options::loadOptions() {
   loadOptionsFrom(optionsPath());
-  // pending: hand `stabilizer`, `autosaveSettings` and `shine` to stabglob, autosave and shinel.
+  static_cast<_optautosave&>(autosave) = autosaveSettings;
+  // pending: hand `stabilizer` and `shine` to stabglob and shinel.
 }
 
 void _options::saveOptions() {
+  autosaveSettings = autosave;
   fs::path file = optionsPath();
   if (!saveOptionsTo(file)) {
     MessageBoxW(0, L"Can not save the settings to " + file.wstring(), L"Application", 0);

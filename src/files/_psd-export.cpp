@@ -8,6 +8,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
+#include "files/_autosave.h"
 #include "files/_psd.h"
 #include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
@@ -27,8 +28,7 @@ bool paperTextureApplies(const _DOCUMENT&, bool /*bottom*/) { return false; }
 // Lab document's bytes are written unconverted.
 inline void labToRgb(uint8_t*) {}
 
-// pending: autosaveTime = 0 once autosave keeps its timer.
-void resetAutosaveTimer() {}
+void resetAutosaveTimer() { autosave.resetTimer(); }
 
 constexpr int T = TILE_SIZE;
 

@@ -147,7 +147,7 @@ int saveBmpJpg(const wchar_t* path, int kind) {
   return result;
 }
 
-void saveJpgFormat_THREAD(const wchar_t* path) {
+bool saveJpgFormat_THREAD(const wchar_t* path) {
   _savepsdthread& saver = mthr.savepsd;
   const int index = saver.docSaving.load();
   std::vector<unsigned char> copy;
@@ -168,9 +168,9 @@ void saveJpgFormat_THREAD(const wchar_t* path) {
   saver.renderDataInUse.store(0);
   saver.docSaving.store(-1);
   saver.layerSaving.store(-1);
-  if (copy.empty()) return;
+  if (copy.empty()) return false;
   if (lab) labToRgbInPlace(copy.data(), w, h);
-  jpgEncodeFile(path, w, h, copy.data(), 100);
+  return jpgEncodeFile(path, w, h, copy.data(), 100);
 }
 
 int saveLayer(const wchar_t* path, int layer) {

@@ -34,8 +34,8 @@ int saveBmpJpg(const wchar_t* path, int kind);
 unsigned char* loadRastorToBuffer(const wchar_t* path, int& w, int& h, int& n);
 
 // Body of the background JPEG snapshot: copies the composite of the document the background saver
-// holds, releases the saver at once, then encodes the copy at quality 100.
-void saveJpgFormat_THREAD(const wchar_t* path);
+// holds, releases the saver at once, then encodes the copy at quality 100. True when written.
+bool saveJpgFormat_THREAD(const wchar_t* path);
 
 // One layer of the current document as a canvas-sized PNG, and a four-channel PNG back into a layer.
 int saveLayer(const wchar_t* path, int layer);

@@ -19,7 +19,6 @@
 #include "platform/_mac.h"
 
 bool tsdPlaceImageMode = false;
-bool tsdIsAutosaving = false;
 
 // ---- codecs ----------------------------------------------------------------------------------
 

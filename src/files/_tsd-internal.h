@@ -39,7 +39,6 @@ void tsdInterleavePlanes(const uint8_t* planes, size_t n, int channels, uint8_t*
 
 // pending: these become flags of the program-wide scratch holder when it lands.
 extern bool tsdPlaceImageMode;
-extern bool tsdIsAutosaving;
 
 // Keeps texture names taken from files inside the textures folder: one path component, no dots
 // alone, no separators or control characters, bounded length.

@@ -9,6 +9,7 @@
 
 #include "brush/_globtemp.h"
 #include "document/_DOCUMENT.h"
+#include "files/_autosave.h"
 #include "files/_recentfilesN.h"
 #include "files/_tsd-internal.h"
 #include "files/psdlib/psd.h"
@@ -886,7 +887,8 @@ bool saveTsdFormat(const wchar_t* p) {
     d.makeRenderData();
     recentN.addNewFromDcd(false);
   }
-  // pending: blends the shown paper texture into the composite; autosave timer reset; progress bar
+  // pending: blends the shown paper texture into the composite; progress bar
+  autosave.resetTimer();
   _tsd t;
   return t.saveFile(p, cd);
 }

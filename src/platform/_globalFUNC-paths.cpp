@@ -242,12 +242,30 @@ void createFolderList(const std::wstring& pattern, _filelist& out, int& count) {
   count = int(out.names.size());
 }
 
+// A separator, a control character or no whole character.
+static bool badNameChar(wchar_t c) {
+  const uint32_t u = uint32_t(c);
+  return u < 0x20 || u == 0x7f || c == L'/' || c == L'\\' || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF;
+}
+
 bool isSafeNameComponent(const std::wstring& name) {
   if (name.empty() || name[0] == L'.') return false;
-  for (wchar_t c : name) {
-    const uint32_t u = uint32_t(c);
-    if (u < 0x20 || u == 0x7f || c == L'/' || c == L'\\' || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF)
-      return false;
-  }
+  for (wchar_t c : name)
+    if (badNameChar(c)) return false;
   return wstringToString(name).size() <= 255;
+}
+
+std::wstring toSafeNameComponent(const std::wstring& text, size_t maxBytes) {
+  std::wstring out;
+  size_t bytes = 0;
+  for (wchar_t c : text) {
+    if (badNameChar(c)) c = L'_';
+    const size_t n = wstringToString(std::wstring(1, c)).size();
+    if (bytes + n > maxBytes) break;
+    bytes += n;
+    out += c;
+  }
+  if (out.empty()) out = L"_";
+  if (out[0] == L'.') out[0] = L'_';
+  return out;
 }

@@ -185,6 +185,10 @@ std::wstring createRandomName(const std::wstring& suffix, const std::wstring& fo
 // control character, not starting with a dot (so neither "." nor ".."), a whole character
 // everywhere and at most 255 bytes as UTF-8. Callers still keep the joined path inside its folder.
 bool isSafeNameComponent(const std::wstring& name);
+// Text made into one file or folder name that passes isSafeNameComponent: separators, control
+// characters and broken characters become "_", so does a leading dot, an empty text becomes "_",
+// and a long text is cut at a character boundary to maxBytes as UTF-8.
+std::wstring toSafeNameComponent(const std::wstring& text, size_t maxBytes = 200);
 
 // The system clipboard's text (SDL's text clipboard; a process-local one before the window
 // exists).

@@ -11,9 +11,12 @@
 
 #include "document/_DOCUMENT.h"
 #include "files/_language.h"
+#include "files/_autosave.h"
 #include "files/_psd.h"
+#include "files/_rastor.h"
 #include "files/_tsd-internal.h"
 #include "files/_tsd.h"
+#include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
 #include "render/_draw.h"
 
@@ -66,36 +69,51 @@ void _savepsdthread::finishSave() {
   if (doc[di].changeCount == startChanges_) doc[di].modifiedState = 0;
 }
 
-void _savepsdthread::savePsd_inBackground(const std::wstring& p) {
-  if (busy.load() != 0 || !doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers) return;
+bool _savepsdthread::savePsd_inBackground(const std::wstring& p) { return start(p, format == 0 ? Job::Psd : Job::Tsd); }
+
+bool _savepsdthread::saveJpg_inBackground(const std::wstring& p) { return start(p, Job::Jpg); }
+
+bool _savepsdthread::start(const std::wstring& p, Job job) {
+  if (busy.load() != 0 || !doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers) return false;
   finishSave();
   _DOCUMENT& d = doc[cd];
   if (!d.renderData) {
-    if (!changeDocMem()) return;
+    if (!changeDocMem()) return false;
     d.refresh();
     d.makeRenderData();
   }
+  if (job != Job::Jpg) autosave.resetTimer();
   startDoc_ = cd;
   startChanges_ = d.changeCount;
-  marksSaved_ = !tsdIsAutosaving;
-  tsdIsAutosaving = false;
+  // Neither an autosave nor a snapshot is the user's save.
+  marksSaved_ = job != Job::Jpg && !autosave.isAutosaving.load();
   written.store(0);
   docSaving.store(cd);
   busy.store(1);
   renderDataInUse.store(1);
   path = p;
-  const int fmt = format;
-  documentBlocks = fmt == 0 ? psdDocumentBlocks(cd) : tsdDocumentBlocks(d);
-  worker_ = std::thread([this, fmt] {
+  if (job == Job::Jpg) documentBlocks.clear();
+  else documentBlocks = job == Job::Psd ? psdDocumentBlocks(cd) : tsdDocumentBlocks(d);
+  worker_ = std::thread([this, job] {
     saveProgress.store(0);
     holdForScenario();
-    const bool ok = fmt == 0 ? savePsdFormat_THREAD(path.c_str()) : saveTsdFormat_THREAD(path.c_str());
-    (ok ? written : failed).store(1);
+    bool ok = false;
+    switch (job) {
+      case Job::Psd: ok = savePsdFormat_THREAD(path.c_str()); break;
+      case Job::Tsd: ok = saveTsdFormat_THREAD(path.c_str()); break;
+      case Job::Jpg: ok = saveJpgFormat_THREAD(path.c_str()); break;
+    }
+    // A failed snapshot leaves the document as it was: it is told on the error output only.
+    if (job == Job::Jpg && !ok)
+      std::fprintf(stderr, "Tessaro Studio: can not write snapshot %s\n", wstringToString(path).c_str());
+    (ok || job == Job::Jpg ? written : failed).store(1);
+    autosave.isAutosaving.store(false);
     renderDataInUse.store(0);
     layerSaving.store(-1);
     docSaving.store(-1);
     busy.store(0);
   });
+  return true;
 }
 
 void _savepsdthread::waitForFileSaving() {

@@ -48,8 +48,11 @@ class _savepsdthread {
   static int32_t layerKey(int docIndex, int slot) { return docIndex * 1024 + slot + 1; }
 
   // Starts saving the current document to p on the writer thread in the format chosen by
-  // `format`; nothing while a save runs.
-  void savePsd_inBackground(const std::wstring& p);
+  // `format`; nothing while a save runs. True when the writer started.
+  bool savePsd_inBackground(const std::wstring& p);
+  // Starts writing the current document's picture to p as a JPEG snapshot at quality 100; it
+  // leaves the document's saved state alone. True when the writer started.
+  bool saveJpg_inBackground(const std::wstring& p);
   // Waits, with the progress bar, until a background save of the current document has ended; a
   // save of another document does not hold the current one up.
   void waitForFileSaving();
@@ -89,6 +92,8 @@ class _savepsdthread {
  private:
   std::thread worker_;
   // Main thread only: what the running save started from.
+  enum class Job { Psd, Tsd, Jpg };
+  bool start(const std::wstring& p, Job job);
   int32_t startDoc_ = -1;
   uint32_t startChanges_ = 0;
   bool marksSaved_ = true;

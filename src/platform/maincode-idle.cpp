@@ -278,6 +278,8 @@ static void drawFrame() {
     }
     SPINE_TRACE("renderAfter");
     renderAfter();
+    SPINE_TRACE("_autosave::calculate");
+    autosave.calculate();
     // The system cursor is hidden over the view; the program's own goes on top of everything.
     drawCursors();
   } catch (...) {

@@ -184,7 +184,7 @@ TEST_F(Startup, MainLoopStepRunsTheServicesInTheirFixedOrder) {
       "_globvideo::calcJoinThreadEnd", "_brushtool::calcResetAllBrushes", "_clone::renderPreview",
       "_mshaders::cheackSupportFunc", "_ctrlz::clearAllCtrlzMemory", "moveWindow",
       "_smartmove::move", "_script::play", "_dblbrush::proverka", "stroke 1", "stroke 0",
-      "_ctrlz::deleteBufSlow", "splitUnderLayer", "render", "drawWnds", "renderAfter", "present"};
+      "_ctrlz::deleteBufSlow", "splitUnderLayer", "render", "drawWnds", "renderAfter", "_autosave::calculate", "present"};
   EXPECT_EQ(trace, expected);
   EXPECT_EQ(d.needRedraw.load(), 0) << "a pending rebuild drops the redraw request";
   EXPECT_EQ(timer[0], 0.0) << "a drawn frame restarts the frame clock";
@@ -207,8 +207,8 @@ TEST_F(Startup, QuietStepUploadsButDrawsOnlyPastTheFrameInterval) {
   timer[0] = 1.0;
   trace.clear();
   MyIdle();
-  std::vector<std::string> tail(trace.end() - 3, trace.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"render", "renderAfter", "present"}));
+  std::vector<std::string> tail(trace.end() - 4, trace.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"render", "renderAfter", "_autosave::calculate", "present"}));
 }
 
 // Hover highlights are drawn and aged by the frames themselves: each of a long row of hovered
