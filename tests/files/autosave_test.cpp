@@ -12,6 +12,7 @@
 
 #include "document/docfixture.h"
 #include "files/_autosave.h"
+#include "files/_recentfilesN.h"
 #include "files/_savefile.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
@@ -62,6 +63,7 @@ class Autosave : public DocTest {
     saver.takeFailure();
     autosave.clock = nullptr;
     setDialogProvider(old);
+    recentN.clearMemoryOnExit();
     DocTest::TearDown();
   }
 
