@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "brush/_brush.h"
-#include "platform/_globalFUNC.h"
 #include "support/testsupport.h"
 #include "windows/_keyboard.h"
 
@@ -25,21 +23,6 @@ namespace {
 
 constexpr int kW = 600, kH = 400;
 constexpr int kF5 = 96;  // the virtual code of F5
-
-// One painting brush at full opacity, so that a stroke shows its colour unmixed.
-void writeBrushLibrary(const std::filesystem::path& dataHome) {
-  const auto folder = dataHome / "Tessaro Studio" / "Brush" / "Settings" / "Basic";
-  std::filesystem::create_directories(folder);
-  for (int i = 0; i < 3; i++) {
-    _brush b;
-    b.init();
-    b.displayName = L"Round";
-    b.arrangeIndex = i;
-    b.size = {24, 24, 0, 1000};
-    b.opacity = {1, 255, 0, 1};
-    ASSERT_TRUE(b.saveBrush(stringToWstring((folder / (std::string("b") + char('0' + i) + ".dat")).string())));
-  }
-}
 
 // Key preset 1 with F5 on the swatches panel's shortcut.
 void writeKeyPreset(const std::filesystem::path& dataHome) {
@@ -99,7 +82,8 @@ TEST(GuiSwatches, ScrollFoldersPickAndStoreInTheSwatchesPanel) {
   setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
   setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
   setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  writeBrushLibrary(dir.path());
+  // Painting brushes at full opacity, so that a stroke shows its colour unmixed.
+  ASSERT_TRUE(tstest::writeBrushLibrary(dir.path(), {{L"Round", false, true}, {L"Round", false, true}, {L"Round", false, true}}));
   writeKeyPreset(dir.path());
   const std::string d = dir.path().string();
   const std::string scenario = "DUMP='" + dump.string() + "'\n" + kHelpers + R"SH(

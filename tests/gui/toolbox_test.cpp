@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "brush/_brush.h"
-#include "platform/_globalFUNC.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -56,23 +54,6 @@ stroke() {
 shot() { import -window "$wid" -depth 8 "RGB:$1"; }
 )SH";
 
-// A brush library of three entries (the application keeps its built-in brush below three): two
-// painting brushes and an eraser.
-void writeBrushLibrary(const std::filesystem::path& dataHome) {
-  const auto folder = dataHome / "Tessaro Studio" / "Brush" / "Settings" / "Basic";
-  std::filesystem::create_directories(folder);
-  const char* names[3] = {"Round", "Soft", "Eraser sharp"};
-  for (int i = 0; i < 3; i++) {
-    _brush b;
-    b.init();
-    b.displayName = stringToWstring(names[i]);
-    b.arrangeIndex = i;
-    b.eraser = i == 2;
-    b.size = {24, 24, 0, 1000};
-    ASSERT_TRUE(b.saveBrush(stringToWstring((folder / (std::string("b") + char('0' + i) + ".dat")).string())));
-  }
-}
-
 std::string closeAndAnswer() {
   return "'" + std::string(TESSARO_WM_DELETE) + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
          "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
@@ -86,7 +67,8 @@ TEST(GuiToolBox, ButtonsChooseToolsTheEraserErasesAndBReturnsToTheBrush) {
   setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
   setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
   setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  writeBrushLibrary(dir.path());
+  // Two painting brushes and an eraser.
+  ASSERT_TRUE(tstest::writeBrushLibrary(dir.path(), {{L"Round"}, {L"Soft"}, {L"Eraser sharp", true}}));
   // Places in the box: 5 colour picker, 6 brush, 7 eraser, 12 zoom, 13 hand. Interface colouring
   // (11) is left out: its first choice opens a notice.
   const std::string d = dir.path().string();

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "brush/_brush.h"
 #include "platform/_globalFUNC.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +163,22 @@ std::vector<unsigned char> readFileBytes(const fs::path& p) {
 void writeFileBytes(const fs::path& p, const std::vector<unsigned char>& bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool writeBrushLibrary(const fs::path& dataHome, const std::vector<TestBrush>& brushes) {
+  const fs::path folder = dataHome / "Tessaro Studio" / "Brush" / "Settings" / "Basic";
+  fs::create_directories(folder);
+  for (size_t i = 0; i < brushes.size(); i++) {
+    _brush b;
+    b.init();
+    b.displayName = brushes[i].name;
+    b.arrangeIndex = int32_t(i);
+    b.eraser = brushes[i].eraser;
+    b.size = {24, 24, 0, 1000};
+    if (brushes[i].opaque) b.opacity = {1, 255, 0, 1};
+    if (!b.saveBrush(stringToWstring((folder / ("b" + std::to_string(i) + ".dat")).string()))) return false;
+  }
+  return true;
 }
 
 std::string differenceFromReference(const std::vector<unsigned char>& rgb, int w, int h, const std::string& name) {

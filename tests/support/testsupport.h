@@ -128,6 +128,16 @@ struct CanvasDump {
 };
 void writeFileBytes(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
 
+// One brush of a test library: 24 px, an eraser or a painting brush, at full or default opacity.
+struct TestBrush {
+  std::wstring name;
+  bool eraser = false;
+  bool opaque = false;
+};
+// Saves the brushes, in this order, as the profile's brush library under dataHome (the
+// application keeps its built-in brush while fewer than three load). False when one was not saved.
+bool writeBrushLibrary(const std::filesystem::path& dataHome, const std::vector<TestBrush>& brushes);
+
 // A w x h RGB picture against its reviewed reference tests/gui/<name>-reference.png. The picture
 // is kept in the working folder as <name>.png; with TESSARO_UPDATE_REFERENCE=1 it becomes the
 // reference. Empty when at most 1 % of the pixels differ by more than 24 in a channel, else why
