@@ -17,43 +17,11 @@
 #include <vector>
 
 #include "support/testsupport.h"
-#include "windows/_keyboard.h"
 
 namespace {
 
 constexpr int kW = 600, kH = 400;
 constexpr int kF5 = 96;  // the virtual code of F5
-
-// Key preset 1 with F5 on the swatches panel's shortcut.
-void writeKeyPreset(const std::filesystem::path& dataHome) {
-  _keyboard k;
-  k.init();
-  const int f5 = _keyboard::mapCode(kF5).key;
-  ASSERT_GE(f5, 0);
-  k.entries[103].keys.key[0] = uint8_t(f5);
-  const auto data = dataHome / "Tessaro Studio" / "Data";
-  std::filesystem::create_directories(data);
-  ASSERT_TRUE(k.savePresetFile(data / "prs1.kbd"));
-}
-
-std::map<std::string, std::string> values(const std::string& out) {
-  std::map<std::string, std::string> v;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos && eq > 0 && line.find(' ') > eq) v[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return v;
-}
-
-std::vector<double> numbers(const std::string& s) {
-  std::vector<double> n;
-  std::istringstream in(s);
-  double d;
-  while (in >> d) n.push_back(d);
-  return n;
-}
 
 // The scenario's helpers: L reads the list's latest note (LX LY LX2 LY2 OFF CONTENT), the cell
 // geometry follows the list's layout (bar width w / 20 in 10..16, columns of at least 14, folder
@@ -84,7 +52,7 @@ TEST(GuiSwatches, ScrollFoldersPickAndStoreInTheSwatchesPanel) {
   setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
   // Painting brushes at full opacity, so that a stroke shows its colour unmixed.
   ASSERT_TRUE(tstest::writeBrushLibrary(dir.path(), {{L"Round", false, true}, {L"Round", false, true}, {L"Round", false, true}}));
-  writeKeyPreset(dir.path());
+  ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{103, kF5}}));  // F5 opens the swatches panel
   const std::string d = dir.path().string();
   const std::string scenario = "DUMP='" + dump.string() + "'\n" + kHelpers + R"SH(
 ts_do xdotool key F5
@@ -156,21 +124,21 @@ echo "SCENARIO_DONE"
   unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
-  auto v = values(run.output);
+  auto v = tstest::scenarioValues(run.output);
 
-  const auto opened = numbers(v["OPENED"]);
+  const auto opened = tstest::numbers(v["OPENED"]);
   ASSERT_EQ(opened.size(), 6u) << run.output;
   const double h = opened[3] - opened[1], content = opened[5];
   ASSERT_GT(content, h) << "the swatches need scrolling in a panel of this size";
   EXPECT_LT(std::stod(v["CLOSED"]), content) << "the closed group's cells are gone";
   EXPECT_NEAR(std::stod(v["REOPENED"]), content, 1e-2);
 
-  const auto wheel = numbers(v["WHEEL"]);
+  const auto wheel = tstest::numbers(v["WHEEL"]);
   ASSERT_EQ(wheel.size(), 3u);
   EXPECT_NEAR(wheel[0], -8 * wheel[1] / wheel[2], 0.05) << "one notch down";
   const double thumb = std::stod(v["THUMB"]);
   EXPECT_NEAR(thumb, std::max(wheel[0] - 30 * wheel[1] / wheel[2], wheel[2] - wheel[1]), 0.5) << "thumb drag";
-  const auto arrow = numbers(v["ARROW"]);
+  const auto arrow = tstest::numbers(v["ARROW"]);
   ASSERT_EQ(arrow.size(), 2u);
   EXPECT_NEAR(arrow[0], arrow[1], 0.05) << "the held arrow scrolled to the end";
 
@@ -180,7 +148,7 @@ echo "SCENARIO_DONE"
   ASSERT_EQ(view.width, kW);
   ASSERT_EQ(view.height, kH);
   const int ww = view.windowWidth, wh = view.windowHeight;
-  const auto cell = numbers(v["CELL"]), stroke = numbers(v["STROKE"]);
+  const auto cell = tstest::numbers(v["CELL"]), stroke = tstest::numbers(v["STROKE"]);
   ASSERT_EQ(cell.size(), 2u);
   ASSERT_EQ(stroke.size(), 2u);
   const auto px = [&](const std::vector<unsigned char>& img, int x, int y) { return &img[(size_t(y) * ww + x) * 3]; };
@@ -195,7 +163,7 @@ echo "SCENARIO_DONE"
     EXPECT_NEAR(int(paint[c]), int(swatch[c]), 12) << "channel " << c << " of the stroke";
 
   // Ctrl-click on corner 90 stored the picked colour: the grid cell beside it changed.
-  const auto grid = numbers(v["GRID"]);
+  const auto grid = tstest::numbers(v["GRID"]);
   ASSERT_EQ(grid.size(), 2u);
   const unsigned char* g0 = px(before, int(grid[0]), int(grid[1]));
   const unsigned char* g1 = px(after, int(grid[0]), int(grid[1]));
@@ -204,7 +172,7 @@ echo "SCENARIO_DONE"
 
   // The panel as the Ctrl-click found it, against the reviewed picture. The stored swatches start
   // from the program's fixed generator state, so the picture repeats from run to run.
-  const auto panel = numbers(v["PANEL"]);
+  const auto panel = tstest::numbers(v["PANEL"]);
   ASSERT_EQ(panel.size(), 4u) << run.output;
   const int x0 = int(panel[0]), y0 = int(panel[1]), pw = int(panel[2]) - x0, ph = int(panel[3]) - y0;
   ASSERT_TRUE(pw > 0 && ph > 0 && x0 >= 0 && y0 >= 0 && x0 + pw <= ww && y0 + ph <= wh);

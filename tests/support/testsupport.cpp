@@ -8,16 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "brush/_brush.h"
 #include "platform/_globalFUNC.h"
+#include "windows/_keyboard.h"
 
 namespace fs = std::filesystem;
 
@@ -122,7 +125,7 @@ AppRun runAppScenario(const std::string& scenario, const fs::path& dataHome, int
   std::string args;
   for (const std::string& a : appArgs) args += " '" + a + "'";  // tests pass plain paths only
   std::string cmd = "XDG_DATA_HOME='" + dataHome.string() + "' timeout " +
-                    std::to_string(timeoutSeconds) + " bash '" + script.string() + "' '" +
+                    std::to_string(std::max(timeoutSeconds, kScenarioDeadline)) + " bash '" + script.string() + "' '" +
                     TESSARO_APP + "'" + args + " 2>&1 <<'TESSARO_SCENARIO'\n" + scenario +
                     "\nTESSARO_SCENARIO\n";
   FILE* p = popen(cmd.c_str(), "r");
@@ -174,11 +177,43 @@ bool writeBrushLibrary(const fs::path& dataHome, const std::vector<TestBrush>& b
     b.displayName = brushes[i].name;
     b.arrangeIndex = int32_t(i);
     b.eraser = brushes[i].eraser;
-    b.size = {24, 24, 0, 1000};
+    b.size = {brushes[i].size, brushes[i].size, 0, 1000};
     if (brushes[i].opaque) b.opacity = {1, 255, 0, 1};
     if (!b.saveBrush(stringToWstring((folder / ("b" + std::to_string(i) + ".dat")).string()))) return false;
   }
   return true;
+}
+
+std::map<std::string, std::string> scenarioValues(const std::string& output) {
+  std::map<std::string, std::string> v;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && eq > 0 && line.find(' ') > eq) v[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return v;
+}
+
+std::vector<double> numbers(const std::string& text) {
+  std::vector<double> n;
+  std::istringstream in(text);
+  double d;
+  while (in >> d) n.push_back(d);
+  return n;
+}
+
+bool writeKeyPreset(const fs::path& dataHome, const std::vector<std::pair<int, int>>& keys) {
+  _keyboard k;
+  k.init();
+  for (const auto& [entry, code] : keys) {
+    const int key = _keyboard::mapCode(code).key;
+    if (key < 0) return false;
+    k.entries[size_t(entry)].keys.key[0] = uint8_t(key);
+  }
+  const fs::path data = dataHome / "Tessaro Studio" / "Data";
+  fs::create_directories(data);
+  return k.savePresetFile(data / "prs1.kbd");
 }
 
 std::string differenceFromReference(const std::vector<unsigned char>& rgb, int w, int h, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,10 @@ struct AppRun {
 };
 
 // Runs the application under xvfb-run with a fresh profile and the given shell scenario, which
-// runs inside the X session with $APP_PID set; see tests/support/run-app.sh.
+// runs inside the X session with $APP_PID set; see tests/support/run-app.sh. The timeout only
+// stops a hung application: it is never less than kScenarioDeadline, since on a loaded machine
+// a sound run of even the shortest scenario took over two minutes.
+inline constexpr int kScenarioDeadline = 600;
 AppRun runAppScenario(const std::string& scenario, const std::filesystem::path& dataHome,
                       int timeoutSeconds = 60, const std::vector<std::string>& appArgs = {});
 
@@ -128,15 +132,24 @@ struct CanvasDump {
 };
 void writeFileBytes(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
 
-// One brush of a test library: 24 px, an eraser or a painting brush, at full or default opacity.
+// One brush of a test library: an eraser or a painting brush, at full or default opacity.
 struct TestBrush {
   std::wstring name;
   bool eraser = false;
   bool opaque = false;
+  float size = 24;
 };
 // Saves the brushes, in this order, as the profile's brush library under dataHome (the
 // application keeps its built-in brush while fewer than three load). False when one was not saved.
 bool writeBrushLibrary(const std::filesystem::path& dataHome, const std::vector<TestBrush>& brushes);
+// Saves key preset 1 under dataHome: the factory keys with each (shortcut entry, SDL virtual key
+// code) pair's key as the entry's first key. False when a code has no key or the file was not saved.
+bool writeKeyPreset(const std::filesystem::path& dataHome, const std::vector<std::pair<int, int>>& keys);
+
+// The NAME=value lines a scenario printed (the name without spaces), by name; the last wins.
+std::map<std::string, std::string> scenarioValues(const std::string& output);
+// The numbers of a space-separated text, up to the first that does not read as one.
+std::vector<double> numbers(const std::string& text);
 
 // A w x h RGB picture against its reviewed reference tests/gui/<name>-reference.png. The picture
 // is kept in the working folder as <name>.png; with TESSARO_UPDATE_REFERENCE=1 it becomes the

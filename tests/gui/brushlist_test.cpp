@@ -1,0 +1,123 @@
+// The brush library panel in the running application under Xvfb: its shortcut opens it, a click
+// on a row makes that brush the one the next stroke paints with (a thin brush, then a wide one),
+// and the panel then shows the wide brush as current. The panel's picture is compared with the
+// reviewed tests/gui/brushlist-panel-reference.png (TESSARO_UPDATE_REFERENCE=1 renews it).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/testsupport.h"
+
+namespace {
+
+constexpr int kW = 600, kH = 400;
+constexpr int kF5 = 96;  // the virtual code of F5
+constexpr int kThin = 6, kWide = 40;
+
+// R I: the screen centre of row I of the list, from its latest note (rows 1.1 row heights apart,
+// the first 1 unit down; the window is 240 units wide).
+const char* kHelpers = R"SH(
+set -e
+ts_start
+ts_wait_log "canvas test document ready"
+read ox oy < <(od -An -v -t f4 -j 16 -N 8 "$DUMP" | awk '{ printf "%d %d\n", $1, $2 }')
+calc() { awk "BEGIN { printf \"%.4f\", $* }"; }
+at() { ts_do xdotool mousemove --window "$wid" "$(printf %.0f "$(calc "$1")")" "$(printf %.0f "$(calc "$2")")"; }
+row() {
+  read LX LY LX2 LY2 OFF CONTENT < <(awk '$1 == "#" && $2 == "list" && $3 == 11 && $4 == 0 { v = $5 " " $6 " " $7 " " $8 " " $10 " " $12 } END { print v }' "$TESSARO_INPUT_TRACE")
+  read WX WY WX2 WY2 < <(awk '$1 == "#" && $2 == "window" && $3 == 11 { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE")
+  S=$(calc "($WX2 - $WX) / 240"); RH=$(calc "($CONTENT - 2) / 3.3")
+  at "$LX + 0.4 * ($LX2 - $LX)" "$LY + $S * ($OFF + $1 * 1.1 * $RH + 1 + $RH / 2)"
+}
+stroke() {
+  at "$ox + 60" "$oy + $1"
+  ts_do xdotool mousedown 1
+  local x
+  for x in $(seq 80 20 540); do at "$ox + $x" "$oy + $1"; done
+  ts_do xdotool mouseup 1
+}
+shot() { import -window "$wid" -depth 8 "RGB:$1"; }
+)SH";
+
+}  // namespace
+
+TEST(GuiBrushList, ARowClickChoosesTheBrushTheNextStrokePaintsWith) {
+  tstest::TempDir dir;
+  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
+  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
+  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
+  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  ASSERT_TRUE(tstest::writeBrushLibrary(
+      dir.path(), {{L"Thin", false, true, float(kThin)}, {L"Wide", false, true, float(kWide)}, {L"Eraser", true}}));
+  ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{102, kF5}}));  // F5 opens the brush library
+  const std::string d = dir.path().string();
+  const std::string scenario = "DUMP='" + dump.string() + "'\n" + kHelpers + R"SH(
+at "$ox + 300" "$oy + 200"
+shot ")SH" + d + R"SH(/before.rgb"
+ts_do xdotool key F5
+row 0
+echo "LIST=$LX $LY $LX2 $LY2 $OFF $CONTENT"
+ts_do xdotool click 1
+stroke 100
+row 1
+ts_do xdotool click 1
+stroke 300
+row 2  # the pointer rests on the eraser row; its hover has faded when the shot is taken
+echo "OFFSET=$ox $oy"
+awk '$1 == "#" && $2 == "window" && $3 == 11 { v = $4 " " $5 " " $6 " " $7 } END { print "PANEL=" v }' "$TESSARO_INPUT_TRACE"
+at "$ox + 300" "$oy + 200"
+shot ")SH" + d + R"SH(/after.rgb"
+echo "SCENARIO_DONE"
+)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
+                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
+  unsetenv("TESSARO_TEST_CANVAS");
+  unsetenv("TESSARO_INPUT_TRACE");
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
+  ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  auto v = tstest::scenarioValues(run.output);
+  const auto list = tstest::numbers(v["LIST"]);
+  ASSERT_EQ(list.size(), 6u) << run.output;
+  ASSERT_GT(list[5], 2) << "the list shows the three brushes";
+
+  tstest::CanvasDump view;
+  ASSERT_TRUE(view.read(dump));
+  ASSERT_EQ(view.width, kW);
+  ASSERT_EQ(view.height, kH);
+  const int ww = view.windowWidth, wh = view.windowHeight;
+  const auto before = tstest::readFileBytes(dir.path() / "before.rgb");
+  const auto after = tstest::readFileBytes(dir.path() / "after.rgb");
+  ASSERT_EQ(before.size(), size_t(ww) * wh * 3);
+  ASSERT_EQ(after.size(), before.size());
+  const auto offset = tstest::numbers(v["OFFSET"]);
+  ASSERT_EQ(offset.size(), 2u);
+  // The painted band's height where each stroke crosses canvas column 300.
+  auto band = [&](int cy) {
+    int rows = 0;
+    for (int y = cy - 40; y <= cy + 40; y++) {
+      const size_t at = (size_t(int(offset[1]) + y) * ww + size_t(int(offset[0]) + 300)) * 3;
+      int diff = 0;
+      for (int c = 0; c < 3; c++) diff = std::max(diff, std::abs(int(before[at + c]) - int(after[at + c])));
+      rows += diff > 24;
+    }
+    return rows;
+  };
+  const int thin = band(100), wide = band(300);
+  EXPECT_GE(thin, kThin - 3);
+  EXPECT_LE(thin, kThin + 3) << "the first stroke paints with the thin brush";
+  EXPECT_GE(wide, kWide - 4) << "the second stroke paints with the wide brush";
+  EXPECT_LE(wide, kWide + 4);
+
+  // The panel with the wide brush current, against the reviewed picture.
+  const auto panel = tstest::numbers(v["PANEL"]);
+  ASSERT_EQ(panel.size(), 4u) << run.output;
+  const int x0 = int(panel[0]), y0 = int(panel[1]), pw = int(panel[2]) - x0, ph = int(panel[3]) - y0;
+  ASSERT_TRUE(pw > 0 && ph > 0 && x0 >= 0 && y0 >= 0 && x0 + pw <= ww && y0 + ph <= wh);
+  std::vector<unsigned char> crop(size_t(pw) * ph * 3);
+  for (int y = 0; y < ph; y++) std::memcpy(&crop[size_t(y) * pw * 3], &after[(size_t(y0 + y) * ww + x0) * 3], size_t(pw) * 3);
+  EXPECT_EQ(tstest::differenceFromReference(crop, pw, ph, "brushlist-panel"), "");
+}
