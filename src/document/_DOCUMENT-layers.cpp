@@ -53,6 +53,16 @@ int _DOCUMENT::freeLayerSlotCount() const {
   return n;
 }
 
+std::vector<int> _DOCUMENT::freeLayerSlots(int k) const {
+  std::vector<int> out;
+  if (!layers) return out;
+  for (int s = 0; s < LAYER_SLOTS - 1 && int(out.size()) < k; s++)
+    if (layers[s].deleted == 2) out.push_back(s);
+  for (int s = 0; s < LAYER_SLOTS - 1 && int(out.size()) < k; s++)
+    if (layers[s].arrange == -2 && layers[s].deleted == 0) out.push_back(s);
+  return out;
+}
+
 bool _DOCUMENT::canAddLayers(int k) const {
   return layers && k >= 0 && numOflayers + k <= LAYER_SLOTS - 1 && freeLayerSlotCount() >= k;
 }

@@ -360,6 +360,8 @@ class _DOCUMENT {
   // Slot a new layer takes (lowest released, else lowest never used; never 299), -3 when none.
   int freeLayerSlot() const;
   int freeLayerSlotCount() const;
+  // The first k slots new layers would take, in the order they take them (fewer when short).
+  std::vector<int> freeLayerSlots(int k) const;
   // k more layers fit: the 299-layer limit and k free slots.
   bool canAddLayers(int k) const;
   // Moves the layer at `from` (with its mask) to `to`; it becomes current.
@@ -407,6 +409,9 @@ class _DOCUMENT {
   void duplicateBundle();
   void duplicateLayer();
   void duplicateFolder();
+  // A copy's name: " copy" added when missing, cut after it, and the number of other layers
+  // whose names hold that text appended when there are any.
+  std::wstring copyName(const std::wstring& name, int self) const;
   void groupLayersToFolder();
   void ungroupFolder();
   // ---- end of the flags and bundle block ----
@@ -540,6 +545,8 @@ _DOCUMENT* docOf(const _lbundle* b);
 void reportNotEnoughMemory();
 // Tests: the n-th next allocation of a canvas buffer fails as if memory ran out (0 none).
 void failCanvasAllocationForTest(int n);
+// Tests: the n-th next tile a layer copy makes fails as if memory ran out (0 none).
+void failTileCopyForTest(int n);
 
 // The Deselect command of the menu and the keys: the deselect and its action record.
 void deselectCommand();
@@ -559,6 +566,10 @@ void preserveLayerOpacityOnOff();
 // Clears every pixel of the current layer, or of every selected layer and their masks.
 void clearCurrentLayerContent();
 void clearCurrentLayerContent_bundle();
+// Layer > Duplicate (shortcut false) and its shortcut: a lone folder with its content; otherwise
+// the current layer, or with the shortcut the selected layers when there are several or the
+// layer has a mask.
+void duplicateCommand(bool shortcut);
 // The slot's opacity times that of every folder holding it.
 float getLayerOpacity(int slot);
 // Entries of the pick list (window 52): slots, top of the stack first.

@@ -20,7 +20,7 @@ void step(bool back) {
     h.undo(h.num - 1, true);
   else
     h.undo(h.num, false);
-  // pending: tells the document's time-lapse recorder that a frame is due
+  d.timelapse.needToMakeNow();
 }
 
 }  // namespace

@@ -224,9 +224,12 @@ void onMouseLeftDown(float x, float y) {
     case TOOL_COLOR_PICKER:
       pickUnderPointer(d);
       break;
+    case TOOL_LAYER_HIGHLIGHT:
+      if (d) d->layerFastSelect(true);
+      break;
     default:
-      // pending: layer move, preview, selections, wand, gradient, fast layer
-      // select, brush drag resize, crop and duplicate-and-move act on the press here
+      // pending: layer move, preview, selections, wand, gradient, brush drag resize, crop and
+      // duplicate-and-move act on the press here
       break;
   }
 }

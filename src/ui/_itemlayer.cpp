@@ -314,7 +314,7 @@ bool _itemlayer::getMessage(unsigned msg) {
     const bool cmd = keyHeld(KEY_CMD), shift = keyHeld(KEY_SHIFT), alt = keyHeld(KEY_ALT);
     // 1. A selection from the layer.
     if (cmd && irf->mouseInRect(thumbX - 1, y + 2, thumbW + 1, R - 4, owner)) {
-      // pending: the selection from the layer's pixels (_DOCUMENT::selectOnLayerCtrl)
+      d.selectOnLayerCtrl(slot);
       return false;
     }
     // 2. The gap between a layer's thumbnail and its mask's toggles the link.
@@ -389,7 +389,7 @@ void _itemlayer::getMessage_forQmask(unsigned msg) {
   const float R = float(rowHeight());
   if ((msg == MSG_LBUTTON_UP || msg == MSG_LONG_PRESS) && d.splitPending == 0 && irf->startMouseInRect(x, y, w, h, owner)) {
     if (keyHeld(KEY_CMD) && irf->mouseInRect(thumbX - 1, y + 2, thumbW + 1, R - 4, owner)) {
-      // pending: the selection from the layer's pixels (_DOCUMENT::selectOnLayerCtrl)
+      d.selectOnLayerCtrl(slot);
       return;
     }
     if (!l.mask && mouseFlags.consumed == 0 && irf->mouseInRect(x, y, 17, h, owner)) {

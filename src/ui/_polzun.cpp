@@ -206,27 +206,25 @@ void setInterfaceScale(float v) {
   }
 }
 
-// Type 130, live: the current layer shows the new opacity at once. The layer's opacity before the
-// first live write is kept, so that the finished change records one step from the original.
+// Type 130, live: the selected layers show the new opacity at once. Their opacities before the
+// first live write are kept, so that the finished change records one step from the original.
 void applyLayerOpacityLive(float v) {
   _DOCUMENT* d = currentDoc();
-  _layer* l = currentLayer();
-  if (!d || !l) return;
+  if (!d || !currentLayer()) return;
   auto& saved = irf->savedLayerOpacities;
-  const bool known = std::any_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first == d->CL; });
-  if (!known) saved.emplace_back(d->CL, l->opacity);
-  // pending: _DOCUMENT::onChangeOpacityLive applies the value to every layer of the bundle; until
-  // then the current layer alone follows the slider.
-  l->opacity = v;
-  if (l->folder)
-    d->rebuildRenderData_split0();
-  else
-    d->refreshMinMaxTiles(d->CL);
+  d->lbundle.cnum();
+  for (int32_t m : d->lbundle.arr) {
+    if (!validSlot(*d, m)) continue;
+    const bool known = std::any_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first == m; });
+    if (!known) saved.emplace_back(m, d->layers[m].opacity);
+  }
+  irf->layerOpacityValue.max = v;
+  d->onChangeOpacityLive();
 }
 
-// Type 130, finished: every layer touched by the drag gets its original back, then the current
-// layer takes the final value through the undo history, so one step undoes the whole drag (also
-// when the bundle or the current layer changed meanwhile).
+// Type 130, finished: every layer touched by the drag gets its original back, then the final
+// value goes through the undo history, so one step undoes the whole drag (also when the bundle or
+// the current layer changed meanwhile).
 void finishLayerOpacity() {
   auto saved = std::move(irf->savedLayerOpacities);
   irf->savedLayerOpacities.clear();
@@ -236,11 +234,18 @@ void finishLayerOpacity() {
     if (slot >= 0 && slot < LAYER_SLOTS) d->layers[slot].opacity = opacity;
   _layer* l = currentLayer();
   const float v = std::clamp(irf->layerOpacityValue.max, 0.0f, 1.0f);
-  if (l && l->opacity != v) {
-    // pending: _DOCUMENT::changeBundle_Params(0, value) records one step for a bundle of several
+  if (d->lbundle.cnum() > 1) {
+    bool changed = false;
+    for (int32_t m : d->lbundle.arr)
+      if (validSlot(*d, m) && d->layers[m].opacity != v) changed = true;
+    if (changed) {
+      d->changeBundle_Params(0, v);
+      d->timelapse.needToMakeNow();
+    }
+  } else if (l && l->opacity != v) {
     d->undoHistory.changeLayerOpacity(v);
     l->opacity = v;
-    d->modifiedState = 2;
+    d->markModified();
     d->timelapse.needToMakeNow();
   }
   if (l && l->folder)

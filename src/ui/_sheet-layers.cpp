@@ -329,12 +329,6 @@ void _sheet::startLayerDrag(_DOCUMENT& d, unsigned msg, int option) {
 }
 
 void _sheet::beginLayerDrag(_DOCUMENT& d, int slot) {
-  // A bundle of several layers moves as one; until that move exists such a drag does not start.
-  if (d.lbundle.layerInBundle(slot) && d.lbundle.cnum() >= 2) {
-    // pending: several-layer bundles move with _DOCUMENT::swapLayersArrangeBundle
-    if (tool == TOOL_LIST_ENTRY_REST) tool = TOOL_OVER_WINDOW, irf->pressedFl = false;
-    return;
-  }
   tool = TOOL_LAYER_DRAG;
   irf->pressedFl = true;
   pressX = mousestartx, pressY = mousestarty;
@@ -364,6 +358,9 @@ void _sheet::dropLayer(_DOCUMENT& d) {
     }
   }
   mthr.savepsd.waitForFileSaving();
-  if (d.lbundle.cnum() >= 2) return;  // pending: several-layer bundles (swapLayersArrangeBundle)
+  if (d.lbundle.cnum() >= 2) {
+    d.swapLayersArrangeBundle(target, group);
+    return;
+  }
   applyLayerDrop(d, W, target, group);
 }

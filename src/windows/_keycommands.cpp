@@ -204,6 +204,38 @@ void _keyboard::runCommand(int i, bool down) {
     case 71:
       clippingLayerOnOff();
       break;
+    case 44:
+      if (active == -1 && !d->quickMaskOn()) {
+        tool = TOOL_LAYER_HIGHLIGHT;
+        setCursorSlot(8);
+        if (irf) irf->brushResizeKey = 0;
+      }
+      break;
+    case 50:
+      duplicateCommand(true);
+      break;
+    case 70:
+      preserveLayerOpacityOnOff();
+      break;
+    case 73:
+      if (!d->quickMaskOn() && validSlot(*d, d->CL)) {
+        _layer& l = d->layers[d->CL];
+        l.visible = l.visible ? 0 : 1;
+        d->layerVisible(d->CL, l.visible != 0);
+        dirty(9);
+      }
+      break;
+    case 85:
+      clearCurrentLayerContent();
+      break;
+    case 88:
+      // pending: the brush library's own grouping of selected brushes comes first
+      // (_brushtool::onGroupLayersHotkey)
+      d->groupLayersToFolder();
+      break;
+    case 89:
+      d->ungroupFolder();
+      break;
     case 80:
       // pending: refused while the action recorder plays (_script::deny)
       d->closeDoc(cd, true);
@@ -236,10 +268,10 @@ void _keyboard::runCommand(int i, bool down) {
       break;
     // pending: 11 move tool, 16 merge, 19 wand, 20 transform
     // pending: 21, 22 and 24 the clipboard, 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
-    // pending: 44 layer highlight, 45 picker, 46 new document window
-    // pending: 48/49 adjustments, 50 duplicate, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
-    // pending: 64 drag resize, 68, 70 and 72..79 tools and layer toggles
-    // pending: 81..83 and 85 tools and clear layer, 88/89 groups, 90..92 and 110 (the panel switches 93..109 go by their View menu items above)
+    // pending: 45 picker, 46 new document window
+    // pending: 48/49 adjustments, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
+    // pending: 64 drag resize, 68, 72 and 74..79 tools and layer toggles
+    // pending: 81..83 tools, 90..92 and 110 (the panel switches 93..109 go by their View menu items above)
     // pending: 112..116, 118..123, 125, 126, 129..134, 137..154, 158..160, 163, 173, 174 their owners' commands
     default:
       break;

@@ -232,9 +232,11 @@ bool menuItemBuilt(int window, int item) {
         case LAYER_FOLDER:
         case LAYER_MASK:
         case LAYER_DELETE:
-        case LAYER_FILL: return true;
-        // pending: duplicate, merge down, merge into a new layer, apply mask, invert and clear
-        // once the layer stack has them
+        case LAYER_DUPLICATE:
+        case LAYER_FILL:
+        case LAYER_CLEAR: return true;
+        // pending: merge down, merge into a new layer and apply mask (the merges), invert
+        // (_DOCUMENT::invert)
         default: return false;
       }
     case 31:
@@ -503,6 +505,8 @@ void _wnd::getMessage_Menu_Layer(unsigned msg) {
     case LAYER_FOLDER: newFolder(); break;
     case LAYER_MASK: newMaskLayer(); break;
     case LAYER_DELETE: deleteLayer(); break;
+    case LAYER_DUPLICATE: duplicateCommand(false); break;
+    case LAYER_CLEAR: clearCurrentLayerContent(); break;
     case LAYER_FILL:
       if (_DOCUMENT* d = currentDoc()) d->fillAll(false);
       break;

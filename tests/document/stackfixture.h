@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -147,6 +149,36 @@ class StackTest : public DocTest {
   _ctrlz& H() { return D().undoHistory; }
   void undo() { H().undo(H().num - 1, true); }
   void redo() { H().undo(H().num, false); }
+
+  // Selects the named layers; the lowest becomes current, the first named is where a drag starts.
+  void select(const std::vector<const char*>& names) {
+    std::vector<int32_t> arr;
+    for (const char* n : names) arr.push_back(slotOf(n));
+    D().lbundle.dragId = arr.front();
+    std::sort(arr.begin(), arr.end(), [this](int a, int b) { return L(a).arrange < L(b).arrange; });
+    D().lbundle.arr = arr;
+    D().CL = arr.front();
+  }
+
+  // Runs the command and checks the stack it leaves, then undo and redo; "" expects a refusal.
+  void expectStep(const std::function<void()>& command, const std::string& expected, const std::string& what) {
+    State before = state();
+    int records = H().num;
+    command();
+    settle();
+    EXPECT_EQ(invariants(), "") << what;
+    if (expected.empty()) {
+      EXPECT_TRUE(state() == before) << what << " refused leaves everything: " << describe();
+      EXPECT_EQ(H().num, records) << what << " refused records nothing";
+      return;
+    }
+    EXPECT_EQ(describe(), expected) << what;
+    State after = state();
+    undo(); settle();
+    EXPECT_TRUE(state() == before) << what << " undone: " << describe();
+    redo(); settle();
+    EXPECT_TRUE(state() == after) << what << " redone: " << describe();
+  }
 
  private:
   static int size(const Node& n) {
