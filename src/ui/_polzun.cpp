@@ -213,7 +213,9 @@ void applyLayerOpacityLive(float v) {
   if (!d || !currentLayer()) return;
   auto& saved = irf->savedLayerOpacities;
   d->lbundle.cnum();
-  for (int32_t m : d->lbundle.arr) {
+  std::vector<int32_t> touched = d->lbundle.arr;
+  touched.push_back(d->CL);
+  for (int32_t m : touched) {
     if (!validSlot(*d, m)) continue;
     const bool known = std::any_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first == m; });
     if (!known) saved.emplace_back(m, d->layers[m].opacity);
