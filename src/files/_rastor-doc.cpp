@@ -8,6 +8,7 @@
 
 #include "brush/_globtemp.h"
 #include "document/_DOCUMENT.h"
+#include "files/_fastexport.h"
 #include "files/_rastor.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
@@ -16,8 +17,7 @@ namespace {
 
 // ---- Seams to parts that are not built yet ----
 
-// pending: becomes the integer part of fastexport.jpgQuality (100 except during a quick export).
-int jpgQualityNow() { return 100; }
+int jpgQualityNow() { return int(fastexport.jpgQuality); }
 
 // pending: _mlab::RGB2LAB_table on every pixel once the Lab tables land; until then a Lab
 // document receives the pixels unconverted.

@@ -88,6 +88,15 @@ int savePicture(const std::wstring& path) {
   return result;
 }
 
+bool ensureRenderData(_DOCUMENT& d) {
+  if (d.renderData) return true;
+  if (!changeDocMem()) return false;
+  shad.docInit();
+  d.refresh();
+  d.canvas.drawSubImage();
+  return true;
+}
+
 bool SaveAsFile() {
   Crumb crumb("SaveAsFile");
   if (!doc || !doc[cd].layers) return false;
@@ -106,14 +115,9 @@ bool SaveAsFile() {
   if ((name.size() < 4 || name[name.size() - 4] != L'.') && !ext.empty()) path += L"." + ext;
 
   _DOCUMENT& d = doc[cd];
-  if (!d.renderData) {
-    if (!changeDocMem()) {
-      flSomeDialog = false;
-      return false;
-    }
-    shad.docInit();
-    d.refresh();
-    d.canvas.drawSubImage();
+  if (!d.renderData && !ensureRenderData(d)) {
+    flSomeDialog = false;
+    return false;
   }
   if (!savePicture(path)) {
     flSomeDialog = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 class _layer;
+class _DOCUMENT;
 
 // The format the Save As panel starts from: 1 own format, 2 PSD, 3 JPEG, 4 PNG, 5 BMP.
 extern int32_t mySaveFilterIndex;
@@ -35,6 +36,9 @@ void SaveFileInBackground();
 // Writes the current document to path in the format its last three characters name: 1 when the
 // file was written, 0 when not (an unknown ending writes nothing).
 int savePicture(const std::wstring& path);
+// Builds the current document's render data when it has none (a picture write reads it). False
+// when memory ran out.
+bool ensureRenderData(_DOCUMENT& d);
 // Draws the background save's progress in the menu bar; called once per frame.
 void drawPsdSavingProgressBar();
 

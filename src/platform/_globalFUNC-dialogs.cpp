@@ -118,8 +118,9 @@ std::wstring mySaveDialog(const std::wstring& ext) {
   return firstPath(askDialog(r));
 }
 
-std::wstring BasicFileSave_jpgPng(int format, int flag, int) {
+std::wstring BasicFileSave_jpgPng(int format, int flag, const std::wstring& proposedName) {
   DialogRequest r;
+  r.proposedName = proposedName;
   r.kind = DialogKind::SaveFastExport;
   r.format = format;
   r.flag = flag;
@@ -164,8 +165,7 @@ DialogAnswer platformDialog(const DialogRequest& r) {
     default: break;
   }
   std::wstring name = r.proposedName;
-  // pending: the quick-export panel offers the name of the quick-export name builder once it exists.
-  if (r.kind == DialogKind::SaveFastExport) name = L"Untitled";
+  if (r.kind == DialogKind::SaveFastExport && name.empty()) name = L"Untitled";
   std::vector<std::string> chosen;
   if (!gtkFileChooser(kind, wstringToString(name), r.format, chosen)) {
     std::fprintf(stderr, "no file dialog can be shown: GTK cannot start\n");

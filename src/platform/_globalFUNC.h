@@ -277,7 +277,8 @@ std::wstring chooseFolderDialog();
 std::wstring mySaveDialogName(const std::wstring& ext, const std::wstring& docName,
                               bool* withFormatChooser = nullptr);
 std::wstring mySaveDialog(const std::wstring& ext);
-std::wstring BasicFileSave_jpgPng(int format, int flag, int unused = 0);
+// The quick-export panel, offering proposedName ("Untitled" when empty).
+std::wstring BasicFileSave_jpgPng(int format, int flag, const std::wstring& proposedName = L"");
 
 // ---------------------------------------------------------------------------------------------
 // Main window placement, "Data/wplace.dat"

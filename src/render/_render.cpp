@@ -10,6 +10,7 @@
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "document/_seamless.h"
+#include "files/_fastexport.h"
 #include "files/_options.h"
 #include "files/_savefile.h"
 #include "platform/_fps.h"
@@ -261,6 +262,7 @@ void renderAfter() {
   drawDenyCursor();
   if (irf) irf->wp.make();
   drawPsdSavingProgressBar();
+  fastexport.drawShowRes();
   mydebugprint.drawStrokes();
 }
 

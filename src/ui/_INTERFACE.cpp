@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/_fastexport.h"
 #include "files/_rastor.h"
 #include "library/_library.h"
 #include "platform/_globalFUNC.h"
@@ -373,8 +374,9 @@ void _INTERFACE::loadWorkSpace() {
   loadBrushes();
   loadGraphs();
   if (keyb) keyb->loadKeybPreset();
+  fastexport.Load();
   // pending: the text tool's settings (read before the curves), "Data/cur.dat", the workspace's
-  // interface files, the slider keys, the mixing pad and quick export.
+  // interface files, the slider keys and the mixing pad.
 }
 
 void _INTERFACE::saveWorkSpace() {
@@ -382,9 +384,10 @@ void _INTERFACE::saveWorkSpace() {
   // A curve file that cannot be written is reported; the other settings are still saved.
   saveGraphs();
   if (keyb) keyb->saveKeybPreset();
+  fastexport.Save();
   // pending: the texture and form orders (written before the curves), the form packs,
   // gradients, the workspace's interface files, slider keys, the mixing pad, the colour library, the
-  // text tool, statistics and the quick-export settings.
+  // text tool and statistics.
 }
 
 // ---- Response-curve presets ----

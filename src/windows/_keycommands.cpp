@@ -3,6 +3,7 @@
 
 #include "brush/_brush.h"
 #include "document/_DOCUMENT.h"
+#include "files/_fastexport.h"
 #include "files/_savefile.h"
 #include "history/_ctrlz.h"
 #include "platform/maincode.h"
@@ -258,6 +259,10 @@ void _keyboard::runCommand(int i, bool down) {
     case 135:
       d->centerCanvasWindow();
       break;
+    case 137:
+    case 138:
+      if (down && !sameAsLast) fastexport.doExport(0, true, i == 137);
+      break;
     case 155:
       view.centerCanvas100_nocenter();
       break;
@@ -272,7 +277,7 @@ void _keyboard::runCommand(int i, bool down) {
     // pending: 48/49 adjustments, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
     // pending: 64 drag resize, 68, 72 and 74..79 tools and layer toggles
     // pending: 81..83 tools, 90..92 and 110 (the panel switches 93..109 go by their View menu items above)
-    // pending: 112..116, 118..123, 125, 126, 129..134, 137..154, 158..160, 163, 173, 174 their owners' commands
+    // pending: 112..116, 118..123, 125, 126, 129..134, 139..154, 158..160, 163, 173, 174 their owners' commands
     default:
       break;
   }

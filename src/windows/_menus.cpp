@@ -9,6 +9,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "document/_seamless.h"
+#include "files/_fastexport.h"
 #include "files/_language.h"
 #include "files/_savefile.h"
 #include "platform/_globalFUNC.h"
@@ -203,8 +204,7 @@ bool menuItemBuilt(int window, int item) {
   switch (window) {
     case 7:
       switch (item) {
-        // pending: quick export (the menu stays open after it) and its settings window 74
-        case FILE_EXPORT:
+        // pending: the quick-export settings window 74
         case FILE_EXPORT_SETTINGS:
         // pending: the time-lapse video window 75, the hot-key editor 21, the settings window 20
         case FILE_VIDEO:
@@ -427,6 +427,11 @@ void _wnd::getMessage_Menu_File(unsigned msg) {
     const _cheack& c = cheacks[size_t(i)];
     const float s = Scale(7);
     showMenuWnd(69, int(x + s * width), int(y + s * (c.y + c.h)));
+    return;
+  }
+  if (i == FILE_EXPORT) {
+    // The menu stays open: one export after another.
+    fastexport.doExport(0, false, true);
     return;
   }
   closeMenu(*this);
