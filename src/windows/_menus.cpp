@@ -162,7 +162,7 @@ int menuItemCount(int window) {
 
 bool menuItemRule(int window, int item, const _menustate& s) {
   switch (window) {
-    case 7: return (item != FILE_PLACE && item != FILE_SAVE && item != FILE_SAVE_AS) || s.document;
+    case 7: return (item != FILE_PLACE && item != FILE_SAVE && item != FILE_SAVE_AS && item != FILE_EXPORT) || s.document;
     case 30: return s.document;
     case 29:
       switch (item) {
