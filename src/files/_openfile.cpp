@@ -1,6 +1,7 @@
 // The Open command and the load of a path by its extension, with the rule of where a loaded file
 // goes: the current slot when asked or when it holds the untouched start-up document, otherwise a
 // new document in the first free slot.
+#include <cwctype>
 #include <string>
 
 #include "brush/_globtemp.h"
@@ -38,6 +39,16 @@ int fileKindForSave(const std::wstring& path) {
   if (ext == L"psd" || ext == L"PSD") return FILE_PSD;
   if (ext == L"tsd" || ext == L"TSD") return FILE_TSD;
   return -1;
+}
+
+std::wstring unsupportedFileText(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  std::wstring ext = dot == std::wstring::npos ? L"" : path.substr(dot + 1);
+  for (wchar_t& c : ext) c = wchar_t(std::towlower(c));
+  if (ext == L"psb") return L"Large document format (PSB) files are not supported yet.";
+  if (ext == L"abr") return L"Brush files (ABR) can not be imported yet.";
+  if (ext == L"ase") return L"Swatch files (ASE) can not be imported yet.";
+  return L"This type of file is not supported.";
 }
 
 bool loadTargetsCurrentDoc() {

@@ -344,6 +344,16 @@ bool loadPsdFormat(const wchar_t* path) {
     reportNotEnoughMemory();
     return false;
   }
+  if (result == psdlib::PSD_NOT_PSD && psd.version == 2) {
+    showError(L"Can not load file. Large document format (PSB) files are not supported");
+    return false;
+  }
+  if (result == psdlib::PSD_COMPRESSION) {
+    const int c = psd.unsupportedCompression;
+    showError(c == 2 || c == 3 ? L"Can not load file. ZIP-compressed layers are not supported"
+                               : L"Can not load file. It uses a compression that is not supported");
+    return false;
+  }
   const int n = int(psd.layers.size());
   if (result != psdlib::PSD_OK || n == 0) {
     showError(L"Error opening file");
@@ -502,6 +512,7 @@ bool loadPsdFormat(const wchar_t* path) {
   for (int s = 0; s < d.numOflayers; s++) d.layers[s].makePreviewTexture();
   d.refresh();
   mtry.addToStrLabel("6");
+  if (psd.damaged) MessageBoxW(0, L"The file is damaged: some layers may be incomplete", L"Warning", 0);
   if (psdFoldersDrawnDifferently(psd, divider))
     MessageBoxW(0, L"Some folder blend modes are shown as pass-through", L"Warning", 0);
   return true;

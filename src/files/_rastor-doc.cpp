@@ -73,7 +73,11 @@ bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind) {
   int w = 0, h = 0, n = 0;
   unsigned char* pixels = rastorDecodeKind(path, kind, w, h, n);
   if (!pixels) {
-    showError(L"Error opening file", L"Error");
+    const std::string why = rastorFailure();
+    if (why == "out of memory" || why.find("outofmem") != std::string::npos)
+      reportNotEnoughMemory();
+    else
+      showError(L"Error opening file", L"Error");
     return false;
   }
   const int oldMode = doc ? doc[cd].colorMode : 0;

@@ -23,6 +23,9 @@ bool sameNamesForLoad(const std::wstring& path);
 // Loads the file by its extension: as a document with asNewDoc, otherwise (raster images) into
 // layer. False when nothing was loaded (an unknown extension loads nothing and says nothing).
 bool loadPicture(const wchar_t* path, _layer* layer, bool asNewDoc);
+// Why a file whose ending names no type the program opens is refused: its type when it is one
+// that cannot be opened yet (PSB, ABR, ASE), else that the type is not supported.
+std::wstring unsupportedFileText(const std::wstring& path);
 
 // Saves the current document where it came from, or through Save As when it has no own-format
 // or PSD path. True only when the file was written; the document is then unchanged.

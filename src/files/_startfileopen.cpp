@@ -29,6 +29,11 @@ void _startfileopen::start() {
 void _startfileopen::openFile() {
   Crumb crumb("_startfileopen::openFile");
   if (!doc || path.empty() || (script && script->deny())) return;
+  // a file handed over from outside is never dropped without a word
+  if (fileKindForLoad(path) < 0) {
+    MessageBoxW(0, L"Can not open " + getFilenameFromPath(path) + L". " + unsupportedFileText(path), L"Error", 0);
+    return;
+  }
   leaveQuickMask();
   // With every slot taken a file that needs a new document is refused, never loaded over the
   // current one.

@@ -180,6 +180,30 @@ TEST_F(OpenSave, AHandedOverFileNeverOverwritesADocumentWhenNoSlotIsFree) {
   EXPECT_EQ(messages.size(), 1u);
 }
 
+// A handed-over file of a type that does not open is never dropped without a word.
+TEST_F(OpenSave, AHandedOverFileOfAnotherTypeIsRefusedWithItsReason) {
+  makeDoc(8, 8, 1);
+  D().modifiedState = 1;
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"big.psb", "Can not open big.psb. Large document format (PSB) files are not supported yet. / Error"},
+      {"brushes.ABR", "Can not open brushes.ABR. Brush files (ABR) can not be imported yet. / Error"},
+      {"colours.ase", "Can not open colours.ase. Swatch files (ASE) can not be imported yet. / Error"},
+      {"notes.txt", "Can not open notes.txt. This type of file is not supported. / Error"},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    tstest::writeFileBytes(at(c.name), {1, 2, 3});
+    startfileopen.path = at(c.name).wstring();
+    startfileopen.openFile();
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(occupied(), (std::vector<int>{1}));
+    EXPECT_EQ(D().canvas.docWidth, 8);
+  }
+}
+
 TEST_F(OpenSave, ReopeningAnOpenPathAsksAndReloadsIntoItsSlot) {
   makeDoc(8, 8, 1);
   const fs::path p = png("same.png", 6, 6);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,18 +158,34 @@ TEST_F(PsdImport, EveryPhotoshopModeOverARectangleMatchesTheStoredComposite) {
 }
 
 TEST_F(PsdImport, RefusedFilesGiveTheirMessageAndLeaveTheDocument) {
+  // a layer whose channels are ZIP-compressed (2 and 3), or coded in no known way
+  auto compressed = [&](int c) {
+    psdlib::Psd p;
+    p.width = p.height = 4;
+    p.layers.push_back(solid("z", 0, 0, 4, 4));
+    const fs::path f = dir.path() / ("c" + std::to_string(c) + ".psd");
+    EXPECT_EQ(p.savePsd(f.wstring(), 0), 0);
+    std::vector<unsigned char> b = tstest::readFileBytes(f);
+    const size_t at = psdtest::firstChannelData(b);
+    b[at] = 0, b[at + 1] = uint8_t(c);
+    tstest::writeFileBytes(f, b);
+    return f.wstring();
+  };
   struct {
-    const char* file;
+    std::wstring file;
     const char* message;
   } refused[] = {
-      {"psdtools-rgb-16bit.psd", "Can not load file. Wrong Color Depth. Tessaro support only 8bit per channel"},
-      {"psdtools-1layer-v2.psb", "Error opening file"},
+      {fixture("psdtools-rgb-16bit.psd"), "Can not load file. Wrong Color Depth. Tessaro support only 8bit per channel"},
+      {fixture("psdtools-1layer-v2.psb"), "Can not load file. Large document format (PSB) files are not supported"},
+      {compressed(2), "Can not load file. ZIP-compressed layers are not supported"},
+      {compressed(3), "Can not load file. ZIP-compressed layers are not supported"},
+      {compressed(7), "Can not load file. It uses a compression that is not supported"},
   };
   D().modifiedState = 2;
   D().layers[0].name = L"mine";
   for (auto& r : refused) {
     messages.clear();
-    EXPECT_FALSE(loadPsdFormat(fixture(r.file).c_str())) << r.file;
+    EXPECT_FALSE(loadPsdFormat(r.file.c_str())) << r.message;
     ASSERT_EQ(messages.size(), 1u) << r.file;
     EXPECT_EQ(messages[0], r.message);
     EXPECT_EQ(cd, 1);
@@ -177,6 +194,42 @@ TEST_F(PsdImport, RefusedFilesGiveTheirMessageAndLeaveTheDocument) {
   }
 }
 
+
+// Channel data that ends before its plane: what is there opens, and the user is told.
+TEST_F(PsdImport, DamagedChannelDataOpensWhatIsIntactAndSaysSo) {
+  struct {
+    const char* what;
+    int compression;
+    std::function<void(std::vector<unsigned char>&, size_t)> damage;  // at: the first channel's data
+    bool damaged;
+  } cases[] = {
+      {"intact", 1, [](auto&, size_t) {}, false},
+      {"row counts past the data", 1, [](auto& b, size_t at) { b[at + 2] = 0xFF, b[at + 3] = 0xFF; }, true},
+      {"raw channel cut short", 0,
+       [](auto& b, size_t) {
+         b[44 + 18 + 6 * 3 + 5] -= 10;  // the last channel's length field: ten bytes fewer
+       },
+       true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    psdlib::Psd p;
+    p.width = p.height = 8;
+    p.layers.push_back(solid("kept", 0, 0, 8, 8));
+    const fs::path f = dir.path() / "damaged.psd";
+    ASSERT_EQ(p.savePsd(f.wstring(), c.compression), 0);
+    std::vector<unsigned char> b = tstest::readFileBytes(f);
+    c.damage(b, psdtest::firstChannelData(b));
+    tstest::writeFileBytes(f, b);
+    messages.clear();
+    D().modifiedState = 1;
+    ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+    EXPECT_EQ(messages, c.damaged ? std::vector<std::string>{"The file is damaged: some layers may be incomplete"}
+                                  : std::vector<std::string>{});
+    EXPECT_EQ(psdtest::tree(D()), std::vector<std::string>({"kept"}));
+    EXPECT_NE(L(0).pixelAt(7, 0), nullptr) << "the intact start of the layer is there";
+  }
+}
 
 TEST_F(PsdImport, MoreLayersThanSlotsAreRefusedBeforeTheDocumentChanges) {
   D().modifiedState = 2;

@@ -79,6 +79,19 @@ inline psdlib::Layer section(const std::string& name, psdlib::FolderType t, cons
   return l;
 }
 
+// Where the channel data of the first record starts in a file without colour-mode data and
+// image resources: after the layer count at 42 and every record.
+inline size_t firstChannelData(const std::vector<unsigned char>& b) {
+  auto be32 = [&](size_t at) { return size_t(b[at]) << 24 | size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3]; };
+  const int count = b[42] << 8 | b[43];
+  size_t at = 44;
+  for (int k = 0; k < count; k++) {
+    const size_t s = at + 18 + 6 * size_t(b[at + 16] << 8 | b[at + 17]);
+    at = s + 16 + be32(s + 12);
+  }
+  return at;
+}
+
 // Mean squared error over R, G, B on 0..1 of two w x h RGBA pictures.
 inline double mse(const uint8_t* a, const uint8_t* b, size_t pixels) {
   double s = 0;

@@ -49,13 +49,20 @@ bool layerOk(int64_t w, int64_t h) {
 }
 
 // Decodes one channel plane of w x h bytes from the channel's bytes (compression field first).
-int decodePlane(const unsigned char* p, size_t len, std::vector<unsigned char>& out, int64_t w, int64_t h) {
+// Sets damaged when the data ends before the plane does.
+int decodePlane(const unsigned char* p, size_t len, std::vector<unsigned char>& out, int64_t w, int64_t h,
+                bool& damaged) {
   out.assign(size_t(w * h), 0);
-  if (out.empty() || len < 2) return PSD_OK;
+  if (out.empty()) return PSD_OK;
+  if (len < 2) {
+    damaged = true;
+    return PSD_OK;
+  }
   const int comp = be16(p);
   if (comp == 1) {
-    unpackRle(p + 2, len - 2, out.data(), int(h), int(w));
+    if (!unpackRle(p + 2, len - 2, out.data(), int(h), int(w))) damaged = true;
   } else if (comp == 0) {
+    if (len - 2 < out.size()) damaged = true;
     std::memcpy(out.data(), p + 2, std::min(len - 2, out.size()));
   } else {
     return PSD_COMPRESSION;
@@ -332,16 +339,20 @@ bool unpackRle(const unsigned char* src, size_t srcLen, unsigned char* dst, int 
 // ---- PlaneRows --------------------------------------------------------------------------------
 
 int PlaneRows::open(const unsigned char* p, size_t len, int64_t width, int64_t height) {
-  data_ = nullptr, len_ = 0, comp_ = 0, starts_.clear();
+  data_ = nullptr, len_ = 0, comp_ = 0, starts_.clear(), damaged_ = false;
   width_ = std::max<int64_t>(0, width), height_ = std::max<int64_t>(0, height);
-  if (width_ == 0 || height_ == 0 || len < 2) return PSD_OK;  // every row reads as 0
+  if (width_ == 0 || height_ == 0) return PSD_OK;
+  if (len < 2) {
+    damaged_ = true;  // every row reads as 0
+    return PSD_OK;
+  }
   comp_ = be16(p);
   if (comp_ != 0 && comp_ != 1) return PSD_COMPRESSION;
   data_ = p + 2, len_ = len - 2;
   if (comp_ == 1) {
     const size_t table = size_t(height_) * 2;
     if (len_ < table) {
-      data_ = nullptr, len_ = 0;  // no room for the row table: nothing decodes
+      data_ = nullptr, len_ = 0, damaged_ = true;  // no room for the row table: nothing decodes
       return PSD_OK;
     }
     // where each row starts, clamped to the data as unpackRows clamps its counts
@@ -350,10 +361,14 @@ int PlaneRows::open(const unsigned char* p, size_t len, int64_t width, int64_t h
     size_t at = 0;
     for (size_t r = 0; r < size_t(height_); r++) {
       starts_[r] = at;
-      at += std::min<size_t>(be16(data_ + r * 2), dataLen - at);
+      const size_t count = be16(data_ + r * 2);
+      if (count > dataLen - at) damaged_ = true;
+      at += std::min(count, dataLen - at);
     }
     starts_[size_t(height_)] = at;
     data_ += table, len_ = dataLen;
+  } else if (len_ < size_t(width_) * size_t(height_)) {
+    damaged_ = true;
   }
   return PSD_OK;
 }
@@ -488,6 +503,7 @@ int Psd::loadPsdFromMemory(const unsigned char* data, size_t size) {
 
 int Psd::parseAll(const unsigned char* data, size_t size) {
   buf_ = data, size_ = size;
+  damaged = false, version = 0, unsupportedCompression = -1;
   int r = parseHeaderSection();
   if (r == PSD_OK) r = parseColorModeDataSection();
   if (r == PSD_OK) r = parseResourcesSection();
@@ -505,6 +521,7 @@ int Psd::parseAll(const unsigned char* data, size_t size) {
 }
 
 int Psd::parseHeaderSection() {
+  if (size_ >= 6 && std::memcmp(buf_, "8BPS", 4) == 0) version = be16(buf_ + 4);
   if (size_ < 26) return size_ >= 6 && (std::memcmp(buf_, "8BPS", 4) != 0 || be16(buf_ + 4) != 1) ? PSD_NOT_PSD : PSD_SHORT;
   if (std::memcmp(buf_, "8BPS", 4) != 0 || be16(buf_ + 4) != 1) return PSD_NOT_PSD;
   channels = be16(buf_ + 12);
@@ -684,13 +701,16 @@ int Psd::parseLayerImages(size_t at, size_t limit) {
         if (ch.id == -2) {
           l.hasMask = true;
           r = decodePlane(buf_ + c0, len, l.maskData, std::max<int64_t>(0, l.maskWidth()),
-                          std::max<int64_t>(0, l.maskHeight()));
+                          std::max<int64_t>(0, l.maskHeight()), damaged);
         } else if (deferPixels) {
           r = l.planes[ch.id + 1].open(buf_ + c0, len, l.width(), l.height());
           present[ch.id + 1] = true;
+          if (l.planes[ch.id + 1].damaged()) damaged = true;
         } else {
-          r = decodePlane(buf_ + c0, len, ch.data, std::max<int64_t>(0, l.width()), std::max<int64_t>(0, l.height()));
+          r = decodePlane(buf_ + c0, len, ch.data, std::max<int64_t>(0, l.width()), std::max<int64_t>(0, l.height()),
+                          damaged);
         }
+        if (r == PSD_COMPRESSION) unsupportedCompression = be16(buf_ + c0);
         if (r != PSD_OK) return r;
       }
       c0 += len;
@@ -724,11 +744,14 @@ int Psd::parseImageDataSection(size_t at) {
     const size_t rows = size_t(height) * channels;
     if (srcLen < rows * 2) return PSD_SHORT;
     planes.assign(plane * nPlanes, 0);
-    unpackRows(src, src + rows * 2, srcLen - rows * 2, planes.data(), size_t(height) * nPlanes, width);
+    if (!unpackRows(src, src + rows * 2, srcLen - rows * 2, planes.data(), size_t(height) * nPlanes, width))
+      damaged = true;
   } else if (imageCompression == 0) {
     planes.assign(plane * nPlanes, 0);
+    if (srcLen < planes.size()) damaged = true;
     std::memcpy(planes.data(), src, std::min(srcLen, planes.size()));
   } else {
+    unsupportedCompression = imageCompression;
     return PSD_COMPRESSION;
   }
   unsigned char* o = imageData.data();

@@ -53,6 +53,8 @@ class PlaneRows {
  public:
   // PSD_COMPRESSION for an unknown compression; a plane too short for its data reads as 0.
   int open(const unsigned char* p, size_t len, int64_t width, int64_t height);
+  // The data ends before the plane does (short raw data, or packed row counts that run past it).
+  bool damaged() const { return damaged_; }
   // Rows [y0, y1) (clamped to the plane) into dst, stride bytes apart, width bytes each; bytes
   // the data does not reach are 0.
   void rows(int64_t y0, int64_t y1, unsigned char* dst, size_t stride) const;
@@ -63,6 +65,7 @@ class PlaneRows {
   int comp_ = 0;
   int64_t width_ = 0, height_ = 0;
   std::vector<size_t> starts_;  // packed planes: where each row starts, and the end
+  bool damaged_ = false;
 };
 
 class Layer {
@@ -139,6 +142,13 @@ class Psd {
   uint16_t depth = 8;
   bool mergedAlpha = false;
   int16_t imageCompression = -1;
+  // Set by the reader when some channel's data ends before its plane: the file is read as far as
+  // it goes and the rest of such planes is 0.
+  bool damaged = false;
+  // The header's version (1 PSD; 2 the large-document format, refused as PSD_NOT_PSD) and, after
+  // PSD_COMPRESSION, the compression that was refused (2 and 3 are ZIP).
+  int version = 0;
+  int unsupportedCompression = -1;
   // Read layer pixels as planes decoded on demand (Layer::planes) instead of imageData; the Psd
   // then keeps the file's bytes (loadPsd), or the caller keeps them (loadPsdFromMemory).
   bool deferPixels = false;
