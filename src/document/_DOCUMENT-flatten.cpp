@@ -48,17 +48,57 @@ uint8_t* newBuffer(uint64_t bytes, int fill) {
   return b;
 }
 
+// A clipped layer with a mask of its own (members p..mask − 1, then the mask): blended into
+// scratch, then pulled back towards what scratch held before it by the mask, as the display's
+// mask step does. False when out of memory.
+bool maskedClipMember(_DOCUMENT& d, const Positions& pt, int p, int maskPos, _DOCUMENT::_flattengroup& g,
+                      uint8_t* scratch, uint64_t bytes, _rectd rect) {
+  uint8_t* before = newBuffer(bytes, 0);
+  uint8_t* k = newBuffer(bytes, 255);
+  bool ok = before && k;
+  if (ok) {
+    std::memcpy(before, scratch, size_t(bytes));
+    for (int q = p; q < maskPos; q++) d.makeUnderLayerFlPng(pt.at(q), scratch, rect);
+    g.buffer = k;  // the mask writes its weight into this buffer's alpha
+    d.makeUnderLayerFlPng(pt.at(maskPos), k, rect);
+    g.buffer = nullptr;
+    for (uint64_t i = 0; i < bytes; i += 4) {
+      const float w = k[i + 3] / 255.0f;
+      for (int c = 0; c < 3; c++) scratch[i + c] = uint8_t(int(before[i + c] + (scratch[i + c] - before[i + c]) * w + 0.5f));
+    }
+  }
+  delete[] before;
+  delete[] k;
+  return ok;
+}
+
 // Flattens stack positions from..to into scratch, gives it the coverage of the clipping base
-// (whose pixels are in base) and blends it onto buffer in the given mode.
-void flattenClipGroup(_DOCUMENT& d, const Positions& pt, int from, int to, const uint8_t* base, uint8_t* scratch,
+// (whose pixels are in base) and blends it onto buffer in the given mode. False when out of memory.
+bool flattenClipGroup(_DOCUMENT& d, const Positions& pt, int from, int to, const uint8_t* base, uint8_t* scratch,
                       uint8_t* buffer, uint64_t bytes, _rectd rect, int mode) {
   std::memset(scratch, 255, size_t(bytes));
-  for (int p = from; p <= to; p++) d.makeUnderLayerFlPng(pt.at(p), scratch, rect);
+  for (int p = from; p <= to; p++) {
+    const int s = pt.at(p);
+    int maskPos = -1;
+    _DOCUMENT::_flattengroup* masked = nullptr;
+    for (auto& g : d.flattenGroups)
+      if (g.isMaskGroup && g.baseSlot == s && p > from && d.layers[g.topSlot].arrange <= to) {
+        masked = &g, maskPos = d.layers[g.topSlot].arrange;
+        break;
+      }
+    if (!masked) {
+      d.makeUnderLayerFlPng(s, scratch, rect);
+      continue;
+    }
+    if (!maskedClipMember(d, pt, p, maskPos, *masked, scratch, bytes, rect)) return false;
+    p = maskPos;
+  }
   const uint8_t* ea = base + 3;
   uint8_t* sa = scratch + 3;
   for (uint64_t q = 0; q < bytes / 4; q++, ea += 4, sa += 4) *sa = uint8_t(255 - *ea);
   blendmode.exchange(mode);
   collapseTwoBuffers(buffer, scratch, int64_t(bytes), mode, d.colorMode);
+  return true;
 }
 
 }  // namespace
@@ -116,6 +156,9 @@ void _DOCUMENT::flattenListGroups() {
       if (s < 0 || !layers[s].clipping) break;
       top = s;
     }
+    // the mask of the group's top layer masks that clipped layer: it is built inside the group
+    const int above = pt.at(layers[top].arrange + 1);
+    if (above >= 0 && layers[above].mask) top = above;
     flattenGroups.push_back({b, top, 0, nullptr});
   }
 }
@@ -306,7 +349,7 @@ bool _DOCUMENT::createBufferForPngFromTo_withMaskFolds(int from, int to, _rectd 
           break;
         }
         const int topPos = layers[g.topSlot].arrange;
-        flattenClipGroup(*this, pt, a, topPos, g.buffer, scratch, buffer, bytes, rect, layers[i].blendMode);
+        ok = flattenClipGroup(*this, pt, a, topPos, g.buffer, scratch, buffer, bytes, rect, layers[i].blendMode);
         delete[] g.buffer;
         g.buffer = nullptr;
         next = topPos + 1;
@@ -378,7 +421,7 @@ bool _DOCUMENT::createBufferForPng(int count, _rectd rect, uint8_t* buffer) {
           ok = false;
           break;
         }
-        flattenClipGroup(*this, pt, a, topPos, g.buffer, scratch, buffer, bytes, rect, layers[i].blendMode);
+        ok = flattenClipGroup(*this, pt, a, topPos, g.buffer, scratch, buffer, bytes, rect, layers[i].blendMode);
       }
       delete[] g.buffer;
       g.buffer = nullptr;

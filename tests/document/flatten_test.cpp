@@ -2,6 +2,8 @@
 // size cap and the pool path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -200,6 +202,58 @@ TEST_F(Flatten, RangesAndTheBundleSelectLayers) {
   EXPECT_PX(px(b, 10, 2), 0, 0, 255, 255);
 
   for (int s = 0; s < 3; s++) EXPECT_EQ(L(s).visible, 1);
+}
+
+// Export flattens what the window shows: over the white background the flattening equals the
+// display's composite, with clipped, masked and clipped-and-masked layers.
+TEST_F(Flatten, OverTheBackgroundItEqualsTheDisplayComposite) {
+  enum Kind { PAINT, CLIP, MASK };
+  struct Case {
+    const char* what;
+    std::vector<Kind> stack;  // bottom first
+  } cases[] = {
+      {"masked layer", {PAINT, PAINT, MASK}},
+      {"clipped layer", {PAINT, PAINT, CLIP}},
+      {"clipped and masked", {PAINT, PAINT, CLIP, MASK}},
+      {"two clipped, the upper masked", {PAINT, PAINT, CLIP, CLIP, MASK}},
+      {"two clipped, the lower masked", {PAINT, PAINT, CLIP, MASK, PAINT}},
+      {"masked clipped layer under a masked layer", {PAINT, CLIP, MASK, PAINT, MASK}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = int(c.stack.size());
+    delete[] doc;
+    makeDoc(W, H, n);
+    for (int s = 0; s < n; s++) {
+      _layer& l = L(s);
+      const uint8_t v = uint8_t(40 * s);
+      if (c.stack[size_t(s)] == MASK) {
+        l.mask = 1;
+        for (int y = 0; y < H; y++)
+          for (int x = 0; x < W; x++) put(l, x, y, uint8_t(x * 17), uint8_t(x * 17), uint8_t(x * 17), 255);
+        continue;
+      }
+      // each layer covers a band of its own; clipped layers are see-through and some multiply
+      const bool clip = c.stack[size_t(s)] == CLIP;
+      fill(l, s, s / 2, W - 2 * s, H - s / 2, uint8_t(200 - v), v, uint8_t(30 + v), clip ? uint8_t(140 + 15 * s) : 255);
+      l.clipping = clip;
+      if (clip && s % 2) l.blendMode = BM_MULTIPLY;
+      if (clip && s == 3) l.opacity = 0.6f;
+    }
+    D().remakeUnderlayerInstant();
+    D().refresh();
+    D().makeRenderData();
+    const std::vector<uint8_t> f = flat(0, n - 1);
+    int worst = 0;
+    for (size_t i = 0; i < size_t(W) * H; i++) {
+      const float a = f[i * 4 + 3] / 255.0f;
+      for (int ch = 0; ch < 3; ch++) {
+        const int over = int(f[i * 4 + ch] * a + 255 * (1 - a) + 0.5f);
+        worst = std::max(worst, std::abs(over - int(D().renderData[i * 4 + ch])));
+      }
+    }
+    EXPECT_LE(worst, 3);
+  }
 }
 
 // Above 199 tiles the job runs on the pool; the picture is the same as on one thread.
