@@ -5,6 +5,7 @@
 // a free slot) at 1920 x 1080, 3840 x 2160 and 7680 x 4320.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -12,13 +13,12 @@
 
 #include "document/_DOCUMENT.h"
 #include "files/_psd.h"
+#include "files/_rastor.h"
 #include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
 
 namespace {
-
-constexpr int kW = 4000, kH = 3000, kLayers = 20;
 
 std::string benchFile() {
   const char* e = std::getenv("PSD_BENCH_FILE");
@@ -26,15 +26,18 @@ std::string benchFile() {
 }
 
 // Painting-like layers: soft gradients over part of the canvas, a noisy band, transparent rest.
+// 4000 x 3000 with 20 layers, or the size PSD_BENCH_SIZE gives as WxHxLAYERS.
 void makeFile(const std::string& path) {
+  int width = 4000, height = 3000, count = 20;
+  if (const char* e = std::getenv("PSD_BENCH_SIZE")) std::sscanf(e, "%dx%dx%d", &width, &height, &count);
   psdlib::Psd p;
-  p.width = kW, p.height = kH;
+  p.width = width, p.height = height;
   std::mt19937 rng(7);
-  for (int k = 0; k < kLayers; k++) {
+  for (int k = 0; k < count; k++) {
     psdlib::Layer l;
     l.setName("Layer " + std::to_string(k + 1));
     const int x0 = (k * 173) % 1500, y0 = (k * 97) % 1000;
-    const int w = kW - x0 - (k * 61) % 800, h = kH - y0 - (k * 43) % 700;
+    const int w = width - x0 - (k * 61) % 800, h = height - y0 - (k * 43) % 700;
     l.left = x0, l.top = y0, l.right = x0 + w, l.bottom = y0 + h;
     l.imageData.resize(size_t(w) * h * 4);
     for (int y = 0; y < h; y++) {
@@ -49,7 +52,7 @@ void makeFile(const std::string& path) {
     }
     p.layers.push_back(std::move(l));
   }
-  p.imageData.assign(size_t(kW) * kH * 4, 200);
+  p.imageData.assign(size_t(width) * height * 4, 200);
   p.savePsd(std::wstring(path.begin(), path.end()), 1);
 }
 
@@ -102,6 +105,40 @@ void BM_PsdSave(benchmark::State& state) {
     if (!savePsdFormat(out.c_str())) state.SkipWithError("save failed");
 }
 BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Makes the benchmark file, untimed work for the scripts that time whole processes.
+void BM_MakeFile(benchmark::State& state) {
+  setUp();
+  for (auto _ : state) {
+  }
+}
+BENCHMARK(BM_MakeFile)->Iterations(1);
+
+// What File > Export PNG costs after opening: the open, the flattening and the PNG writer.
+void BM_PsdOpenPng(benchmark::State& state) {
+  setUp();
+  const std::string f = benchFile();
+  const std::wstring w(f.begin(), f.end()), out = w + L".out.png";
+  for (auto _ : state) {
+    doc[cd].modifiedState = 1;
+    if (!loadPsdFormat(w.c_str()) || saveBmpJpg(out.c_str(), RASTOR_PNG) != 1) state.SkipWithError("failed");
+  }
+  std::filesystem::remove(std::filesystem::path(f + ".out.png"));
+}
+BENCHMARK(BM_PsdOpenPng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Open, then Save As PSD.
+void BM_PsdOpenSave(benchmark::State& state) {
+  setUp();
+  const std::string f = benchFile();
+  const std::wstring w(f.begin(), f.end()), out = w + L".out.psd";
+  for (auto _ : state) {
+    doc[cd].modifiedState = 1;
+    if (!loadPsdFormat(w.c_str()) || !savePsdFormat(out.c_str())) state.SkipWithError("failed");
+  }
+  std::filesystem::remove(std::filesystem::path(f + ".out.psd"));
+}
+BENCHMARK(BM_PsdOpenSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A free slot made into an empty document of one layer and freed again; only init is timed.
 void BM_DocInit(benchmark::State& state) {

@@ -8,14 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
 steps=${2:-both}
-build="$root/build/release"
 export PSD_BENCH_FILE="${PSD_BENCH_FILE:-/tmp/tessaro-bench-20.psd}"
-bin=${PSD_BENCH_BIN:-}
-if [ -z "$bin" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARO_BENCH=ON -DTESSARO_TESTS=OFF >/dev/null
-  cmake --build "$build" --target bench_psd -j3 >/dev/null
-  bin="$build/bench_psd"
-fi
+bin=$("$root/bench/bench-bin.sh" bench_psd)
 
 cv=/usr/bin/convert; [ -x "$cv" ] || cv=convert
 wall() {  # wall clock of a command, in milliseconds

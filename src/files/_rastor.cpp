@@ -1,5 +1,5 @@
 // Buffer level of the raster files: decoding through stb_image and the JPEG codec (libjpeg-turbo),
-// encoding through stb_image_write and the JPEG codec, size limits, and the channel expansion the
+// encoding through libpng, stb_image_write (BMP) and the JPEG codec, size limits, and the channel expansion the
 // layer loader takes. Nothing here touches a document, so the fuzz target links this file with the
 // shared file helpers only.
 #include "files/_rastor.h"
@@ -18,6 +18,8 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+#include <png.h>
+#include <zlib.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -223,18 +225,55 @@ bool jpgEncodeFile(const wchar_t* path, int w, int h, const unsigned char* rgbx,
   return committed(out);
 }
 
+namespace {
+
+void pngWrite(png_structp png, png_bytep data, size_t size) {
+  static_cast<_atomicfile*>(png_get_io_ptr(png))->write(data, size);
+}
+void pngFlush(png_structp) {}
+void pngError(png_structp png, png_const_charp why) {
+  fail(std::string("PNG encoder: ") + (why ? why : "?"));
+  png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by longjmp: no C++ object lives in this frame.
+bool encodePng(_atomicfile* out, int w, int h, const unsigned char* rgba) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, pngWrite, pngFlush);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Speed over the last few per cent of size: one cheap filter and fast run-length deflate.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
+  png_write_info(png, info);
+  for (int y = 0; y < h; y++) png_write_row(png, rgba + size_t(y) * size_t(w) * 4);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 bool rastorWritePng(const wchar_t* path, int w, int h, const unsigned char* rgba) {
   g_failure.clear();
   if (!checkWriteArgs(w, h, rgba)) return false;
-  // The PNG writer sizes its buffers in int, and its output can outgrow the filtered rows.
-  if ((static_cast<long long>(w) * 4 + 1) * h > 0x30000000LL) {
-    fail("image too large for PNG");
-    return false;
-  }
   _atomicfile out(path);
   if (!opened(out)) return false;
-  if (!stbi_write_png_to_func(stbWriteToFile, &out, w, h, 4, rgba, w * 4)) {
-    fail(out.ok() ? "PNG encoder failed" : out.error());
+  if (!encodePng(&out, w, h, rgba)) {
+    if (!out.ok()) fail(out.error());
+    else if (g_failure.empty()) fail("PNG encoder failed");
     return false;
   }
   return committed(out);

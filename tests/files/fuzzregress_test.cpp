@@ -106,14 +106,14 @@ std::vector<uint8_t> psdWithMaskClaim(int32_t maskW, int32_t maskH) {
   u32(0), u32(0), u32(1), u32(1);  // top, left, bottom, right
   const int16_t ids[5] = {-1, 0, 1, 2, -2};
   u16(5);
-  for (int16_t id : ids) u16(uint16_t(id)), u32(id == -2 ? 2 : 3);
+  for (int16_t id : ids) u16(uint16_t(id)), u32(id == -2 ? 6 : 3);
   str("8BIMnorm"), u8(255), u8(0), u8(0), u8(0);
   u32(4 + 20 + 4 + 4);  // extra data: mask record, blending ranges, name
   u32(20), u32(0), u32(0), u32(uint32_t(maskH)), u32(uint32_t(maskW)), u8(0), u8(0), u16(0);
   u32(0);
   u8(1), str("a"), u8(0), u8(0);
   for (uint8_t c : {0x80, 0x10, 0x20, 0x30}) u16(0), u8(c);  // raw planes of one byte
-  u16(0);  // the mask plane: raw, no bytes
+  u16(0), u32(0xFF00FF00);  // the mask plane: raw, the four bytes of a 2 x 2 mask
   std::swap(v, info);
   u32(uint32_t(4 + info.size() + 4)), u32(uint32_t(info.size()));
   v.insert(v.end(), info.begin(), info.end());
