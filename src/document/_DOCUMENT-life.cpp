@@ -286,7 +286,7 @@ int _DOCUMENT::placeImage(const std::vector<std::wstring>& files) {
     std::wstring shortName = path;
     otrezatPath(shortName);
     // Decoded before any layer is made, so a file that cannot be read leaves nothing behind.
-    // pending: own-format and PSD files go through loadPicture once those loaders land.
+    // Documents (own format, PSD) are not images to place: they are named with the failures.
     const int kind = rastorKindForLoad(path);
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = kind >= 0 ? rastorDecodeKind(path.c_str(), kind, w, h, n) : nullptr;
@@ -322,7 +322,8 @@ int _DOCUMENT::placeImage(const std::vector<std::wstring>& files) {
 }
 
 void placeImageDialog() {
-  if (!doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers) return;
+  Crumb crumb("placeImageDialog");
+  if (!doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers || recorderRefuses()) return;
   const std::vector<std::wstring> files = myOpenDialogMulti();
   if (!files.empty()) doc[cd].placeImage(files);
 }

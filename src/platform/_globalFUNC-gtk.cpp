@@ -4,12 +4,17 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/_gtkdialogs.h"
 
-static bool gtkReady() {
+bool gtkReady() {
   static int state = -1;  // -1 not tried, 0 unavailable, 1 ready
-  if (state < 0) state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  if (state < 0) {
+    // The program has chosen its locale at start; GTK must not replace it with the environment's.
+    gtk_disable_setlocale();
+    state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  }
   return state == 1;
 }
 
@@ -153,6 +158,13 @@ bool gtkFileChooser(GtkChooserKind kind, const std::string& proposedName, int fo
     }
     gtk_file_chooser_set_filter(fc, chosenFilter);
     g_signal_connect(n, "notify::filter", G_CALLBACK(onFilterChanged), nullptr);
+  } else if (kind == GtkChooserKind::OpenMulti) {
+    // Only what can be placed as a layer; documents open through File > Open.
+    GtkFileFilter* f = gtk_file_filter_new();
+    gtk_file_filter_set_name(f, "Images (*.png, *.jpg, *.jpeg, *.bmp)");
+    for (const char* p : {"*.png", "*.PNG", "*.jpg", "*.JPG", "*.jpeg", "*.JPEG", "*.bmp", "*.BMP"})
+      gtk_file_filter_add_pattern(f, p);
+    gtk_file_chooser_add_filter(fc, f);
   } else if (kind == GtkChooserKind::SaveFastExport) {
     gtk_file_chooser_add_filter(fc, makeFilter(saveFormats[format == 1 ? 2 : 3]));
   }
@@ -178,4 +190,84 @@ int gtkMessageBox(const std::string& caption, const std::string& text, int type)
 
 void setPlatformCursorShown(bool shown) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// ---- Image clipboard ----------------------------------------------------------------------------
+
+namespace {
+
+int clipWatchState = 0;      // 0 not watched yet, 1 watching the owner
+bool clipOffersImage = false;
+unsigned clipSerial = 0;     // the request whose answer is awaited; answers of older ones are dropped
+GtkClipImageDone clipDone = nullptr;
+
+GtkClipboard* clipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+
+void onTargets(GtkClipboard*, GdkAtom* atoms, gint n, gpointer) {
+  clipOffersImage = atoms && n > 0 && gtk_targets_include_image(atoms, n, FALSE);
+}
+
+void onOwnerChange(GtkClipboard* c, GdkEvent*, gpointer) {
+  clipOffersImage = false;
+  gtk_clipboard_request_targets(c, onTargets, nullptr);
+}
+
+bool watchClipboard() {
+  if (!gtkReady()) return false;
+  if (clipWatchState == 0) {
+    clipWatchState = 1;
+    g_signal_connect(clipboard(), "owner-change", G_CALLBACK(onOwnerChange), nullptr);
+    gtk_clipboard_request_targets(clipboard(), onTargets, nullptr);
+  }
+  return true;
+}
+
+void onImage(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data) {
+  if (GPOINTER_TO_UINT(data) != clipSerial || !clipDone) return;  // given up on, or replaced
+  GtkClipImageDone done = clipDone;
+  clipDone = nullptr;
+  clipSerial++;
+  if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+      gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
+    done(nullptr, 0, 0, 0, 0);
+    return;
+  }
+  done(gdk_pixbuf_read_pixels(pixbuf), gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
+       gdk_pixbuf_get_rowstride(pixbuf), gdk_pixbuf_get_n_channels(pixbuf));
+}
+
+}  // namespace
+
+bool gtkClipSetImage(int w, int h, const uint8_t* rgba) {
+  if (w <= 0 || h <= 0 || !rgba || !watchClipboard()) return false;
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
+  if (!p) return false;
+  const int stride = gdk_pixbuf_get_rowstride(p);
+  guchar* dst = gdk_pixbuf_get_pixels(p);
+  for (int y = 0; y < h; y++) std::memcpy(dst + size_t(y) * size_t(stride), rgba + size_t(y) * size_t(w) * 4, size_t(w) * 4);
+  gtk_clipboard_set_image(clipboard(), p);
+  g_object_unref(p);
+  clipOffersImage = true;
+  return true;
+}
+
+bool gtkClipHasImage() { return watchClipboard() && clipOffersImage; }
+
+bool gtkClipRequestImage(GtkClipImageDone done) {
+  if (!done || !watchClipboard()) return false;
+  clipDone = done;
+  gtk_clipboard_request_image(clipboard(), onImage, GUINT_TO_POINTER(++clipSerial));
+  return true;
+}
+
+void gtkClipCancelRequest() {
+  clipDone = nullptr;
+  clipSerial++;
+}
+
+void gtkClipPump() {
+  if (clipWatchState == 0) return;
+  // A bounded number of steps: a flood of events must not hold the tick.
+  for (int i = 0; i < 16 && g_main_context_iteration(nullptr, FALSE); i++) {
+  }
 }

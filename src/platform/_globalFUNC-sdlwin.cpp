@@ -47,20 +47,3 @@ void myGetCursorPos() {
   std::atomic_ref<float>(mousey).exchange(float(gy - wy) * sy);
 }
 
-namespace {
-std::string localClipboard;  // before SDL's video subsystem is up (tests, start-up)
-}
-
-void setClipBoard_os_text(const std::wstring& text) {
-  const std::string utf8 = wstringToString(text);
-  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(utf8.c_str()) == 0) return;
-  localClipboard = utf8;
-}
-
-std::wstring getClipBoard_os_text() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return stringToWstring(localClipboard);
-  char* t = SDL_GetClipboardText();
-  const std::string utf8 = t ? t : "";
-  SDL_free(t);
-  return stringToWstring(utf8);
-}

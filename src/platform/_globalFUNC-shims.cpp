@@ -9,6 +9,9 @@
 #include <string>
 
 #include "platform/_globalFUNC.h"
+#include "platform/_mac.h"
+#include "ui/_INTERFACE.h"
+#include "windows/_tools.h"
 
 std::wstring getFontsDir() { return L"/usr/share/fonts/"; }
 
@@ -95,3 +98,14 @@ void openExplorerAtPath(const std::wstring& path) {
   }
   if (child > 0) ::waitpid(child, nullptr, 0);
 }
+
+// ---- Clipboard ----------------------------------------------------------------------------------
+
+void setClipBoard_os_text(const std::wstring& text) { macSetClipBoard_text(text); }
+std::wstring getClipBoard_os_text() { return macGetClipboard_text(); }
+void setClipBoard_os(int width, int height, uint8_t* pixels) { macSetClipBoard(width, height, pixels); }
+void getClipBoard_os() { macGetClipboard(); }
+bool isOsClipboardExist() { return macisOsClipboardExist(); }
+int getClipBoard_os_size(int*, int*) { return 0; }
+
+bool showGhostRuler() { return tool.load() == TOOL_BRUSH && irf && int16_t(irf->somemenu) == -1; }

@@ -190,10 +190,17 @@ bool isSafeNameComponent(const std::wstring& name);
 // and a long text is cut at a character boundary to maxBytes as UTF-8.
 std::wstring toSafeNameComponent(const std::wstring& text, size_t maxBytes = 200);
 
-// The system clipboard's text (SDL's text clipboard; a process-local one before the window
-// exists).
+// The system clipboard (the platform's clipboard bridge). Texts: a process-local one before the
+// window exists.
 void setClipBoard_os_text(const std::wstring& text);
 std::wstring getClipBoard_os_text();
+// Puts width x height pixels B, G, R, A on the clipboard as an image; converts the buffer in place.
+void setClipBoard_os(int width, int height, uint8_t* pixels);
+// Pastes the clipboard's image into the current document once its owner answers.
+void getClipBoard_os();
+bool isOsClipboardExist();
+// The size of the clipboard's image is not asked for on this platform: 0, nothing written.
+int getClipBoard_os_size(int* width, int* height);
 
 // ---------------------------------------------------------------------------------------------
 // File and folder operations
@@ -334,6 +341,8 @@ inline void moveWindow(bool = false) {}
 inline void maximizeMainWidnow() {}
 inline void fullscreenMainWidnow() {}
 inline void Beep(int = 0, int = 0) {}
+// The ruler's preview lines follow the pointer: the brush is in hand and no pop-up is open.
+bool showGhostRuler();
 bool myGetGLversionSupport(int major, int minor);
 bool myGlGetError();
 void myglDeleteTextures(int count, unsigned int* names);

@@ -109,7 +109,7 @@ void onWindowEvent(const SDL_WindowEvent& e) {
       if (mainInitFl) {
         deactive = 1;
         // The next paste reads the system clipboard, which another program may have changed.
-        clip.valid = 0;
+        clip.drop();
         if (keyb)
           for (auto& k : keyb->pressed) k = 0;
         lastFlags = 0;

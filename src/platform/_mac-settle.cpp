@@ -134,6 +134,10 @@ void settleNoteFrame() {
     reportStuck("stroke", 0);
     return;
   }
+  if (macClipboardReading()) {
+    reportStuck("clipboard", 0);
+    return;
+  }
   if (const int w = windowToDraw(); w >= 0) {
     reportStuck("window", w);
     return;

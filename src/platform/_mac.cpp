@@ -158,6 +158,7 @@ void macTick() {
     macOpenQueuedFiles();
     macTakeGestures();
     updatePoll();
+    macClipboardTick();
   }
   if (!deactive) MyIdle();
 }

@@ -137,3 +137,30 @@ std::wstring ansiToWstring(const char* bytes);
 void saveToLOGchar(const char* text);
 void printfNSlog(float v);
 // ---- end of window, screen and system services --------------------------------------------------
+
+// ---- Clipboard bridge (_mac-clipboard.cpp) -------------------------------------------------------
+// Images go through the GTK clipboard (offered as image/png), texts through SDL's. Nothing here
+// waits for another program: an image paste is asked for and pasted when the answer comes, or
+// given up after 2 s.
+// Puts width x height pixels B, G, R, A on the clipboard as an image; the buffer is converted to
+// R, G, B, A in place and not kept.
+void macSetClipBoard(int width, int height, uint8_t* buffer);
+// Asks for the clipboard's image to paste into the current document; nothing when it holds none.
+void macGetClipboard();
+// The clipboard offers an image (as its owner last said; never waits).
+bool macisOsClipboardExist();
+std::wstring macGetClipboard_text();
+void macSetClipBoard_text(const std::wstring& text);
+// Every tick, whether or not the window has the focus: serves what the program put on the
+// clipboard, takes the answer to a paste and gives the paste up when it is late.
+void macClipboardTick();
+// An image paste is waiting for the clipboard's owner.
+bool macClipboardReading();
+// Reads an image as the clipboard gives it (rows of `stride` bytes, 3 or 4 channels R, G, B[, A])
+// into opaque B, G, R, 255 pixels, w x h x 4 bytes at out. False for a shape that cannot be read.
+bool clipboardPixelsToBgra(const uint8_t* pixels, int w, int h, int stride, int channels, uint8_t* out);
+// Pastes such an image into the current document where a paste from another program lands. An
+// image above the paste limit or one that memory cannot hold is refused with a message before
+// anything is made. True when it was pasted.
+bool macPasteClipboardImage(const uint8_t* pixels, int w, int h, int stride, int channels);
+// ---- end of the clipboard bridge ----------------------------------------------------------------

@@ -1,9 +1,9 @@
-// The main menu bar and its command table (declared in _mainmenu.h).
+// The main menu bar (declared in _mainmenu.h).
 #include "platform/_mainmenu.h"
 
 #include "platform/_mac.h"
 
-void createMainMenu() {
-  mainInitFl = 1;
-  // pending: builds the menu position to command table and its check states
-}
+// Linux desktops have no global menu bar: the in-window menus (src/windows/_menus.cpp) are the
+// only menus, and their item tables are the position to command table. Their check marks read
+// the interface's flags whenever they are drawn, so nothing needs setting here.
+void createMainMenu() { mainInitFl = 1; }

@@ -3,6 +3,7 @@
 
 #include "brush/_brush.h"
 #include "document/_DOCUMENT.h"
+#include "document/_clipboard.h"
 #include "files/_fastexport.h"
 #include "files/_savefile.h"
 #include "history/_ctrlz.h"
@@ -250,6 +251,9 @@ void _keyboard::runCommand(int i, bool down) {
     case 117:
       newMaskLayer();
       break;
+    case 22:
+      getClipBoard();
+      break;
     case 124:
       if (down && !sameAsLast) switchToNextDocument();
       break;
@@ -272,7 +276,7 @@ void _keyboard::runCommand(int i, bool down) {
     case 164: case 165: case 166: case 167: case 168: case 169: case 170: case 171: case 172:
       break;
     // pending: 11 move tool, 16 merge, 19 wand, 20 transform
-    // pending: 21, 22 and 24 the clipboard, 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
+    // pending: 21 and 24 the clipboard, 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
     // pending: 45 picker, 46 new document window
     // pending: 48/49 adjustments, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
     // pending: 64 drag resize, 68, 72 and 74..79 tools and layer toggles

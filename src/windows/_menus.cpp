@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/_DOCUMENT.h"
+#include "document/_clipboard.h"
 #include "document/_seamless.h"
 #include "files/_fastexport.h"
 #include "files/_language.h"
@@ -136,8 +137,7 @@ _menustate currentMenuState() {
     s.colorMode = d->colorMode;
     s.mirrored = d->viewMirrored != 0;
   }
-  // pending: the program's and the system's image clipboards once copy and paste exist
-  s.clipboard = false;
+  s.clipboard = clip.hasData || isOsClipboardExist();
   s.seamless = seaml.on != 0;
   if (irf) s.greyscale = irf->greyscaleView != 0, s.panelsHidden = !irf->panelsFl;
   if (irf) s.autoHideSelection = irf->autoHideSelection;
@@ -218,8 +218,9 @@ bool menuItemBuilt(int window, int item) {
         case EDIT_UNDO:
         case EDIT_REDO:
         case EDIT_FLIP_H:
-        case EDIT_FLIP_V: return true;
-        // pending: copy, copy merged, paste, cut (the pixel clipboard), free transform, seamless
+        case EDIT_FLIP_V:
+        case EDIT_PASTE: return true;
+        // pending: copy, copy merged, cut (the pixel clipboard), free transform, seamless
         // mode and the kaleidoscope, each enabled by its owner
         default: return false;
       }
@@ -469,6 +470,7 @@ void _wnd::getMessage_Menu_Edit(unsigned msg) {
   switch (i) {
     case EDIT_UNDO: ctrlz(); break;
     case EDIT_REDO: ctrly(); break;
+    case EDIT_PASTE: getClipBoard(); break;
     case EDIT_FLIP_H:
     case EDIT_FLIP_V:
       if (_DOCUMENT* d = currentDoc()) d->Flip(i == EDIT_FLIP_H, true);

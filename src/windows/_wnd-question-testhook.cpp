@@ -1,11 +1,15 @@
-// Hook for the whole-application tests of the close and quit questions. With
+// Hook for the whole-application tests of the close and quit questions and the file panels. With
 //   TESSARO_TEST_SAVE_PANEL="<path>"
-// every save panel answers that path without showing itself, every message box is written to
-// stderr and answered as one nobody saw (OK, No or Cancel, never Yes), and each opening of the
-// question box writes its text and its place on the screen to stderr.
-// Without the variable nothing changes.
+// every save panel answers that path without showing itself, and with
+//   TESSARO_TEST_OPEN_PANEL="<path>[\n<path>...]"
+// every open panel answers those paths. With either, every message box is written to stderr and
+// answered as one nobody saw (OK, No or Cancel, never Yes), and each opening of the question box
+// writes its text and its place on the screen to stderr.
+// Without the variables nothing changes.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
@@ -17,15 +21,24 @@ namespace {
 bool hookOn() {
   static const bool on = [] {
     const char* path = std::getenv("TESSARO_TEST_SAVE_PANEL");
-    if (!path || !*path) return false;
-    const std::wstring answer = stringToWstring(path);
-    setDialogProvider([answer](const DialogRequest& r) {
+    const char* opened = std::getenv("TESSARO_TEST_OPEN_PANEL");
+    if ((!path || !*path) && (!opened || !*opened)) return false;
+    const std::wstring answer = stringToWstring(path ? path : "");
+    std::vector<std::wstring> openAnswer;
+    for (std::string rest = opened ? opened : ""; !rest.empty();) {
+      const size_t nl = rest.find('\n');
+      if (nl != 0) openAnswer.push_back(stringToWstring(rest.substr(0, nl)));
+      rest = nl == std::string::npos ? "" : rest.substr(nl + 1);
+    }
+    setDialogProvider([answer, openAnswer](const DialogRequest& r) {
       DialogAnswer a;
       if (r.kind == DialogKind::MessageBox) {
         std::fprintf(stderr, "Tessaro Studio: message box: %s: %s\n", r.caption.c_str(), r.text.c_str());
         a.button = r.type == 3 ? 2 : r.type == 4 ? 0 : 1;
-      } else if (r.kind == DialogKind::Save || r.kind == DialogKind::SaveWithFormat) {
+      } else if ((r.kind == DialogKind::Save || r.kind == DialogKind::SaveWithFormat) && !answer.empty()) {
         a.paths.push_back(answer);
+      } else if (r.kind == DialogKind::Open || r.kind == DialogKind::OpenMulti) {
+        a.paths = openAnswer;
       }
       return a;
     });
