@@ -90,8 +90,9 @@ bool macPasteClipboardImage(const uint8_t* pixels, int w, int h, int stride, int
 bool macisOsClipboardExist() { return gtkClipHasImage(); }
 
 void macGetClipboard() {
-  // One read at a time; a second paste while the first is on its way is the same paste.
-  if (readPending || !gtkClipHasImage()) return;
+  // One read at a time; a second paste while the first is on its way is the same paste. The
+  // owner is asked even when the last word was "no image": a program may have just put one there.
+  if (readPending) return;
   if (!gtkClipRequestImage(onImageAnswer)) return;
   readPending = true;
   readStarted = Clock::now();

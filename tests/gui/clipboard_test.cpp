@@ -1,0 +1,245 @@
+// The system clipboard under Xvfb: an image put there by xclip pastes into the running
+// application with ctrl+v and ctrl+z takes it away; an owner that never answers is given up on
+// while frames keep coming; the program's own image and texts reach other programs; File > Place
+// images makes a layer of each image and names the file it could not place.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/_globalFUNC.h"
+#include "platform/_mac.h"
+#include "support/testsupport.h"
+
+namespace {
+
+std::string readText(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Box {
+  int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;  // inclusive
+  bool empty() const { return x2 < 0; }
+  void add(int x, int y) { x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y); }
+};
+
+// The box of the pixels of an RGB screenshot within 30 of one of the colours.
+Box boxOf(const std::vector<unsigned char>& rgb, int w, int h, std::initializer_list<std::array<int, 3>> colours) {
+  Box b;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+      for (const auto& c : colours)
+        if (std::abs(p[0] - c[0]) <= 30 && std::abs(p[1] - c[1]) <= 30 && std::abs(p[2] - c[2]) <= 30) {
+          b.add(x, y);
+          break;
+        }
+    }
+  return b;
+}
+
+// The "layers ..." notes of the input trace, oldest first: the names of the stack, top first.
+std::vector<std::string> layerNotes(const std::string& trace) {
+  std::vector<std::string> notes;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);)
+    if (auto p = line.find("layers "); p != std::string::npos) notes.push_back(line.substr(p + 7, line.find(" visible") - p - 7));
+  return notes;
+}
+
+std::string closeAndDontSave() {
+  return std::string("'") + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
+         "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+}
+
+}  // namespace
+
+TEST(GuiClipboard, AnImageCopiedElsewherePastesCentredAndCtrlZTakesItAway) {
+  tstest::TempDir data;
+  const auto file = [&](const char* name) { return (data.path() / name).string(); };
+  ASSERT_EQ(std::system(("convert -size 1000x1000 xc:'#ff00ff' '" + file("canvas.png") + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("convert -size 300x200 xc:'#00ff00' '" + file("green.png") + "'").c_str()), 0);
+  setenv("TESSARO_INPUT_TRACE", file("trace.txt").c_str(), 1);
+  setenv("TESSARO_TEST_SAVE_PANEL", file("unused.tsd").c_str(), 1);
+  const std::string scenario = std::string(R"SH(
+set -e
+ts_start
+ts_wait_log "opened canvas.png"
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
+xdotool windowfocus "$wid" || true
+ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3))
+xclip -selection clipboard -t image/png -i ')SH") + file("green.png") + R"SH('
+ts_do xdotool key ctrl+v
+ts_wait_log "Tessaro Studio: pasted"
+shoot ')SH" + file("pasted.rgb") + R"SH('
+ts_do xdotool key ctrl+z
+shoot ')SH" + file("undone.rgb") + R"SH('
+echo "DRIVEN"
+)SH" + closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120, {file("canvas.png")});
+  unsetenv("TESSARO_INPUT_TRACE");
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Tessaro Studio: pasted 300 x 200 at 350,400"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+
+  int W = 0, H = 0;
+  const auto g = run.output.find("GEOMETRY=");
+  ASSERT_NE(g, std::string::npos);
+  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+  const auto pasted = tstest::readFileBytes(file("pasted.rgb")), undone = tstest::readFileBytes(file("undone.rgb"));
+  ASSERT_EQ(pasted.size(), size_t(W) * H * 3);
+  ASSERT_EQ(undone.size(), size_t(W) * H * 3);
+  // Where the canvas shows, and where the green image shows within it.
+  const Box canvas = boxOf(pasted, W, H, {{255, 0, 255}, {0, 255, 0}}), green = boxOf(pasted, W, H, {{0, 255, 0}});
+  ASSERT_FALSE(canvas.empty());
+  ASSERT_FALSE(green.empty());
+  const double cw = canvas.x2 - canvas.x1 + 1, ch = canvas.y2 - canvas.y1 + 1;
+  EXPECT_NEAR((green.x1 - canvas.x1) / cw, 0.35, 0.01);
+  EXPECT_NEAR((green.x2 + 1 - canvas.x1) / cw, 0.65, 0.01);
+  EXPECT_NEAR((green.y1 - canvas.y1) / ch, 0.40, 0.01);
+  EXPECT_NEAR((green.y2 + 1 - canvas.y1) / ch, 0.60, 0.01);
+  EXPECT_TRUE(boxOf(undone, W, H, {{0, 255, 0}}).empty()) << "ctrl+z takes the pasted layer away";
+
+  const std::vector<std::string> notes = layerNotes(readText(data.path() / "trace.txt"));
+  ASSERT_GE(notes.size(), 3u);
+  EXPECT_EQ(notes.back(), notes[notes.size() - 3]) << "the stack after the undo is the one before the paste";
+  EXPECT_NE(notes[notes.size() - 2].find('|'), std::string::npos) << "the paste made a layer";
+}
+
+TEST(GuiClipboard, AnOwnerThatNeverAnswersIsGivenUpOnWhileFramesKeepComing) {
+  tstest::TempDir data;
+  setenv("TESSARO_INPUT_TRACE", (data.path() / "trace.txt").c_str(), 1);
+  const std::string scenario = std::string(R"SH(
+set -e
+ts_start
+xdotool windowfocus "$wid" || true
+ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3))
+owner_log=$(mktemp)
+')SH") + TESSARO_SILENT_CLIPBOARD_OWNER + R"SH(' > "$owner_log" &
+owner=$!
+for i in $(seq 1 100); do grep -q owning "$owner_log" && break; sleep 0.1; done
+ts_do xdotool key ctrl+v
+ts_wait_log "did not answer"
+kill $owner; rm -f "$owner_log"
+ts_do xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT / 2))
+echo "DRIVEN"
+')SH" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 90);
+  unsetenv("TESSARO_INPUT_TRACE");
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Tessaro Studio: pasted"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << "the document is unchanged: no question on close\n"
+                                                             << run.output;
+  float fps = 0;
+  const auto p = run.output.find("nothing was pasted (");
+  ASSERT_NE(p, std::string::npos) << run.output;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + p, "nothing was pasted (%f", &fps), 1);
+  EXPECT_GT(fps, 0) << "frames were drawn while the owner kept silent";
+  const std::vector<std::string> notes = layerNotes(readText(data.path() / "trace.txt"));
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back().find('|'), std::string::npos) << "still the one layer";
+}
+
+TEST(GuiClipboard, PlaceImagesMakesALayerOfEachImageAndNamesTheDocumentItCannotPlace) {
+  tstest::TempDir data;
+  const auto file = [&](const char* name) { return (data.path() / name).string(); };
+  ASSERT_EQ(std::system(("convert -size 40x30 xc:red '" + file("Sky.png") + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("convert -size 20x10 xc:blue '" + file("Sea.png") + "'").c_str()), 0);
+  tstest::writeFileBytes(file("Layers.psd"), {'8', 'B', 'P', 'S', 0, 1});  // a document, not an image
+  setenv("TESSARO_INPUT_TRACE", file("trace.txt").c_str(), 1);
+  setenv("TESSARO_TEST_OPEN_PANEL", (file("Sky.png") + "\n" + file("Layers.psd") + "\n" + file("Sea.png")).c_str(), 1);
+  setenv("TESSARO_TEST_SAVE_PANEL", file("unused.tsd").c_str(), 1);
+  // The File title starts 10 units from the left of the bar; the menu opens 22 pixels down and
+  // its third item, Place images, lies 50 to 66 units into it.
+  const std::string scenario = std::string(R"SH(
+set -e
+ts_start
+xdotool windowfocus "$wid" || true
+ts_do xdotool mousemove --window "$wid" 22 10
+ts_do xdotool click 1
+ts_do xdotool mousemove --window "$wid" 60 80
+ts_do xdotool click 1
+ts_wait_log "message box"
+echo "DRIVEN"
+)SH") + closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  unsetenv("TESSARO_INPUT_TRACE");
+  unsetenv("TESSARO_TEST_OPEN_PANEL");
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("message box: Error: Error opening file\nLayers.psd"), std::string::npos) << run.output;
+  const std::vector<std::string> notes = layerNotes(readText(data.path() / "trace.txt"));
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back().substr(0, 8), "Sea|Sky|") << notes.back();
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+}
+
+// The program's own image and texts, read by another program. Runs itself again inside a private
+// X server, where the test body talks to the clipboard and xclip reads it.
+TEST(GuiClipboard, ImagesAndTextsReachOtherPrograms) {
+  if (!std::getenv("TESSARO_CLIPBOARD_CHILD")) {
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string cmd = "TESSARO_CLIPBOARD_CHILD=1 xvfb-run -a '" + std::string(self) +
+                            "' --gtest_filter=GuiClipboard.ImagesAndTextsReachOtherPrograms 2>&1";
+    int status = -1;
+    const std::string out = tstest::runOut(cmd, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    return;
+  }
+  tstest::TempDir data;
+  // Runs a command while the clipboard is served from this thread; what it printed.
+  const auto whileServing = [](const std::string& cmd) {
+    std::atomic<bool> done{false};
+    std::string out;
+    std::thread reader([&] {
+      out = tstest::runOut(cmd);
+      done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < until) {
+      macClipboardTick();
+      SDL_PumpEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    reader.join();
+    return out;
+  };
+
+  uint8_t pixels[8] = {255, 0, 0, 255, 0, 0, 255, 255};  // B, G, R, A: blue, then red
+  setClipBoard_os(2, 1, pixels);
+  EXPECT_NE(whileServing("xclip -selection clipboard -t TARGETS -o").find("image/png"), std::string::npos);
+  const std::string png = (data.path() / "read.png").string();
+  whileServing("xclip -selection clipboard -t image/png -o > '" + png + "'");
+  EXPECT_EQ(tstest::runOut("convert '" + png + "' -depth 8 txt:- | grep -o '#[0-9A-F]\\{6\\}' | tr '\\n' ' '"),
+            "#0000FF #FF0000 ");
+
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  const std::wstring text = L"Grüße \U0001F3A8";
+  setClipBoard_os_text(text);
+  EXPECT_EQ(whileServing("xclip -selection clipboard -o"), "Grüße \U0001F3A8");
+  // Another program's text: xclip keeps serving it from the background.
+  ASSERT_EQ(std::system("printf 'pinceau \\360\\237\\226\\214' | xclip -selection clipboard -i"), 0);
+  EXPECT_EQ(getClipBoard_os_text(), L"pinceau \U0001F58C");
+  SDL_Quit();
+}
