@@ -42,7 +42,15 @@ void pastePosition(const _DOCUMENT& d, int w, int h, int& x, int& y);
 // document refuses layer changes or has no room for a layer.
 bool pasteIntoCurrentDocument(const uint8_t* bgra, int w, int h, int x, int y);
 
-// Copy (false, false), copy merged (false, true) and cut (true, false) of the selected pixels.
+// Copy (false, false), copy merged (false, true) and cut (true, false) of the selected pixels into
+// clip, and onto the system clipboard as they show over white. Without a selection only the merged
+// copy acts (on the whole canvas); a layer copy is trimmed to the layer's visible pixels; an empty
+// rectangle copies nothing. When memory fails, "Not enough memory" and clip and the layer stay.
 void setClipBoard(bool cut, bool merged);
+// What other programs get for a copied pixel B, G, R, A: its colour over white (from Lab first in
+// a Lab document), B, G, R, 255.
+void pasteboardPixel(const uint8_t* bgra, bool lab, uint8_t* out);
+// Tests refuse the copy's allocations here to see it fail cleanly.
+extern bool (*clipAllocationRefused)(uint64_t bytes);
 // Pastes the program's own clipboard, or the system's image while the own one is empty.
 void getClipBoard();

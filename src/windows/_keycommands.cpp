@@ -251,8 +251,24 @@ void _keyboard::runCommand(int i, bool down) {
     case 117:
       newMaskLayer();
       break;
+    case 21:
+      setClipBoard(false, false);
+      break;
     case 22:
       getClipBoard();
+      break;
+    case 24:
+      setClipBoard(true, false);
+      break;
+    case 114:
+      setClipBoard(false, true);
+      break;
+    case 149:
+      // cut to a new layer
+      if (d->selectEnable && validSlot(*d, d->CL) && !d->layers[d->CL].mask && !d->layers[d->CL].folder) {
+        setClipBoard(true, false);
+        getClipBoard();
+      }
       break;
     case 124:
       if (down && !sameAsLast) switchToNextDocument();
@@ -276,12 +292,12 @@ void _keyboard::runCommand(int i, bool down) {
     case 164: case 165: case 166: case 167: case 168: case 169: case 170: case 171: case 172:
       break;
     // pending: 11 move tool, 16 merge, 19 wand, 20 transform
-    // pending: 21 and 24 the clipboard, 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
+    // pending: 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
     // pending: 45 picker, 46 new document window
     // pending: 48/49 adjustments, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
     // pending: 64 drag resize, 68, 72 and 74..79 tools and layer toggles
     // pending: 81..83 tools, 90..92 and 110 (the panel switches 93..109 go by their View menu items above)
-    // pending: 112..116, 118..123, 125, 126, 129..134, 139..154, 158..160, 163, 173, 174 their owners' commands
+    // pending: 112, 113, 115, 116, 118..123, 125, 126, 129..134, 139..148, 150..154, 158..160, 163, 173, 174 their owners' commands
     default:
       break;
   }

@@ -219,8 +219,11 @@ bool menuItemBuilt(int window, int item) {
         case EDIT_REDO:
         case EDIT_FLIP_H:
         case EDIT_FLIP_V:
-        case EDIT_PASTE: return true;
-        // pending: copy, copy merged, cut (the pixel clipboard), free transform, seamless
+        case EDIT_COPY:
+        case EDIT_COPY_MERGED:
+        case EDIT_PASTE:
+        case EDIT_CUT: return true;
+        // pending: free transform, seamless
         // mode and the kaleidoscope, each enabled by its owner
         default: return false;
       }
@@ -470,7 +473,10 @@ void _wnd::getMessage_Menu_Edit(unsigned msg) {
   switch (i) {
     case EDIT_UNDO: ctrlz(); break;
     case EDIT_REDO: ctrly(); break;
+    case EDIT_COPY: setClipBoard(false, false); break;
+    case EDIT_COPY_MERGED: setClipBoard(false, true); break;
     case EDIT_PASTE: getClipBoard(); break;
+    case EDIT_CUT: setClipBoard(true, false); break;
     case EDIT_FLIP_H:
     case EDIT_FLIP_V:
       if (_DOCUMENT* d = currentDoc()) d->Flip(i == EDIT_FLIP_H, true);

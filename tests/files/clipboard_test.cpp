@@ -1,8 +1,11 @@
-// Pasting an image into a document: where it lands, what it goes into, what undo does, and the
-// images that are refused before anything changes.
+// Copying, cutting and pasting pixels, and pasting images from the system clipboard: what the
+// copy holds and gives other programs, where a paste lands, what it goes into, what undo does,
+// and what is refused before anything changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/_clipboard.h"
@@ -45,6 +48,13 @@ class Paste : public DocTest {
   // What the next frames do: the composite rebuilt after a change of the stack.
   void frames() { D().splitPending = 0; }
   void undo() { D().undoHistory.undo(D().undoHistory.num - 1, true); }
+  // A selection of the given values at the given pixels, nothing elsewhere.
+  void select(std::initializer_list<std::tuple<int, int, uint8_t>> pixels) {
+    D().selectAll();
+    std::fill(D().mdat, D().mdat + size_t(D().canvas.width) * D().canvas.height, uint8_t(0));
+    for (auto [x, y, v] : pixels) D().mdat[size_t(y) * D().canvas.width + x] = v;
+  }
+  const uint8_t* clipAt(int x, int y) { return clip.data + (size_t(y) * clip.width + x) * 4; }
 };
 
 TEST_F(Paste, PlacementFollowsTheCanvasAndTheView) {
@@ -126,6 +136,113 @@ TEST_F(Paste, ImagesTooLargeOrMalformedAreRefusedBeforeAnythingChanges) {
   EXPECT_EQ(messages.size(), 3u);
   EXPECT_EQ(D().numOflayers, layers);
   EXPECT_EQ(D().undoHistory.num, records);
+}
+
+// Half-transparent red and opaque green on the layer; the green half selected.
+class Copy : public Paste {
+ protected:
+  void SetUp() override {
+    Paste::SetUp();
+    clip.drop();
+    put(L(0), 10, 10, 255, 0, 0, 128);
+    put(L(0), 20, 10, 0, 255, 0, 255);
+    put(L(0), 30, 10, 0, 0, 255, 255);  // outside the selection
+    select({{10, 10, 255}, {20, 10, 128}, {40, 40, 255}});
+  }
+  void TearDown() override {
+    clip.drop();
+    clipAllocationRefused = nullptr;
+    Paste::TearDown();
+  }
+};
+
+TEST_F(Copy, TheCopyHoldsSelectedPixelsAndOtherProgramsGetThemOverWhite) {
+  setClipBoard(false, false);
+  ASSERT_TRUE(clip.hasData);
+  // Trimmed to the selected pixels that are not transparent.
+  EXPECT_EQ(clip.x, 10);
+  EXPECT_EQ(clip.y, 10);
+  EXPECT_EQ(clip.width, 11);
+  EXPECT_EQ(clip.height, 1);
+  EXPECT_EQ(clip.sourceDoc, 1);
+  EXPECT_EQ(std::vector<uint8_t>(clipAt(0, 0), clipAt(0, 0) + 4), (std::vector<uint8_t>{0, 0, 255, 128}));
+  EXPECT_EQ(std::vector<uint8_t>(clipAt(10, 0), clipAt(10, 0) + 4), (std::vector<uint8_t>{0, 255, 0, 128}))
+      << "a selection value of 128 halves an opaque pixel";
+  uint8_t out[4];
+  pasteboardPixel(clipAt(0, 0), false, out);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{127, 127, 255, 255})) << "R 255, G 127, B 127";
+  EXPECT_TRUE(D().selectEnable) << "a copy keeps the selection";
+}
+
+TEST_F(Copy, WithoutASelectionOnlyTheMergedCopyActsOnTheWholeCanvas) {
+  D().selectDisable();
+  const int records = D().undoHistory.num;
+  setClipBoard(false, false);
+  setClipBoard(true, false);
+  EXPECT_FALSE(clip.hasData);
+  EXPECT_EQ(D().undoHistory.num, records);
+  EXPECT_EQ(L(0).pixelAt(10, 10)[3], 128) << "nothing was cut";
+
+  setClipBoard(false, true);
+  ASSERT_TRUE(clip.hasData);
+  EXPECT_EQ(clip.width, 1000);
+  EXPECT_EQ(clip.height, 1000);
+  EXPECT_EQ(clip.x, 0);
+  EXPECT_EQ(std::vector<uint8_t>(clipAt(30, 10), clipAt(30, 10) + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
+TEST_F(Copy, PasteKeepsThePlaceInItsDocumentAndIsCentredInAnother) {
+  setClipBoard(false, false);
+  const int below = D().CL;
+  getClipBoard();
+  ASSERT_NE(D().CL, below);
+  EXPECT_EQ(L(D().CL).arrange, L(below).arrange + 1) << "a new layer above the current one";
+  for (int x : {10, 20}) {
+    const uint8_t* p = L(D().CL).pixelAt(x, 10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(p, p + 4), x == 10 ? (std::vector<uint8_t>{255, 0, 0, 128}) : (std::vector<uint8_t>{0, 255, 0, 128}))
+        << "RGB to RGB keeps the bytes";
+  }
+
+  ASSERT_TRUE(doc[2].init(500, 400, 1));
+  cd = 2;
+  look(0.5, 250, 200);
+  getClipBoard();
+  const uint8_t* p = L(D().CL).pixelAt(250 - 11 / 2, 200);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[0], 255) << "centred in the other document";
+}
+
+TEST_F(Copy, ACopyWhoseMemoryIsRefusedKeepsTheOldCopyAndTheLayer) {
+  setClipBoard(false, false);
+  const uint8_t* before = clip.data;
+  clipAllocationRefused = [](uint64_t) { return true; };
+  setClipBoard(false, true);
+  setClipBoard(true, false);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].find("Not enough memory"), 0u) << messages[0];
+  EXPECT_EQ(clip.data, before);
+  EXPECT_EQ(clip.width, 11);
+  EXPECT_EQ(L(0).pixelAt(10, 10)[3], 128) << "nothing was cut";
+  EXPECT_TRUE(D().selectEnable);
+}
+
+TEST_F(Copy, CutClearsWhatWasFullySelectedAndOneUndoBringsItBack) {
+  const int records = D().undoHistory.num;
+  setClipBoard(true, false);
+  ASSERT_TRUE(clip.hasData);
+  const uint8_t* red = L(0).pixelAt(10, 10);
+  EXPECT_TRUE(!red || red[3] == 0) << "fully selected: gone";
+  EXPECT_EQ(L(0).pixelAt(20, 10)[3], 127) << "half selected: half left";
+  EXPECT_EQ(L(0).pixelAt(30, 10)[3], 255) << "unselected: kept";
+  EXPECT_FALSE(D().selectEnable);
+  frames();
+  undo();
+  EXPECT_EQ(D().undoHistory.num, records);
+  ASSERT_NE(L(0).pixelAt(10, 10), nullptr);
+  EXPECT_EQ(L(0).pixelAt(10, 10)[3], 128);
+  EXPECT_EQ(L(0).pixelAt(20, 10)[3], 255);
+  EXPECT_TRUE(D().selectEnable) << "the selection comes back with the pixels";
 }
 
 }  // namespace
