@@ -20,6 +20,20 @@
 #include "windows/_wnd.h"
 #include "windows/_wndids.h"
 
+namespace {
+
+// Drops the selection; its record joins the change just recorded (chain code 33 after a new
+// layer, 22 after a cut), so the one undo brings both back.
+void deselectWithTheChange(_DOCUMENT& d, int chain) {
+  _ctrlz& h = d.undoHistory;
+  const int before = h.num;
+  d.selectDisable();
+  if (h.num == before + 1 && h.inUse(h.num - 1) && h.buf[size_t(h.num - 1)].type == CTRLZ_SELECTION)
+    h.buf[size_t(h.num - 1)].par5 = chain;
+}
+
+}  // namespace
+
 void _clipboard::drop() {
   delete[] data;
   data = nullptr;
@@ -66,11 +80,7 @@ bool pasteIntoCurrentDocument(const uint8_t* bgra, int w, int h, int x, int y) {
     h0.newLayer_before();
     const bool chained = d.newLayer(0, 1);
     h0.newLayer_after(chained);
-    const int before = h0.num;
-    d.selectDisable();
-    // The dropped selection comes back with the undo of the paste.
-    if (h0.num == before + 1 && h0.inUse(h0.num - 1) && h0.buf[size_t(h0.num - 1)].type == CTRLZ_SELECTION)
-      h0.buf[size_t(h0.num - 1)].par5 = 33;
+    deselectWithTheChange(d, 33);
     d.lbundle.reset();
   }
   _layer& l = d.layers[d.CL];
@@ -136,11 +146,7 @@ void cutSelected(_DOCUMENT& d, const _rectd& r) {
   l.calculateOpt();
   l.calculateMinmaxtileAll();
   d.refreshRect(r.x1, r.y1, r.x2, r.y2);
-  const int before = h.num;
-  d.selectDisable();
-  // The dropped selection comes back with the undo of the cut.
-  if (h.num == before + 1 && h.inUse(h.num - 1) && h.buf[size_t(h.num - 1)].type == CTRLZ_SELECTION)
-    h.buf[size_t(h.num - 1)].par5 = 22;
+  deselectWithTheChange(d, 22);
   d.markModified();
   l.makePreviewTexture();
   if (wnd) wnd[WND_LAYERS].redraw = 1;
