@@ -240,6 +240,9 @@ TEST(GuiClipboard, ImagesAndTextsReachOtherPrograms) {
   EXPECT_EQ(whileServing("xclip -selection clipboard -o"), "Grüße \U0001F3A8");
   // Another program's text: xclip keeps serving it from the background.
   ASSERT_EQ(std::system("printf 'pinceau \\360\\237\\226\\214' | xclip -selection clipboard -i"), 0);
+  // xclip takes the clipboard from a child it leaves behind: wait until that child answers.
+  for (int i = 0; i < 50 && whileServing("xclip -selection clipboard -o") != "pinceau \U0001F58C"; i++) {
+  }
   EXPECT_EQ(getClipBoard_os_text(), L"pinceau \U0001F58C");
   SDL_Quit();
 }
