@@ -302,6 +302,16 @@ class _DOCUMENT {
   // Switches the selection off without a record: flag, mask and outline.
   void dropSelection();
 
+  // ---- Rectangle, ellipse and lasso selections (history/_DOCUMENT-selectshape.cpp) ----
+  // The rectangle or ellipse from cut.rectSel, combined by the chosen tool's mode.
+  void selectRect();
+  // The lasso path cut.lassoPts becomes the selection (then the automatic action runs).
+  void selectLasso();
+  // The end of a shape tool: fresh (w x h, taken over) holds the new shape inside r; it is
+  // combined with the selection by mode and recorded, and r widens to the old selection. False
+  // when nothing is left selected (both masks freed); the caller rebuilds the outline otherwise.
+  bool commitShapeSelection(uint8_t* fresh, _rectd& r, int mode);
+
   // ---- Selection from a layer, and what the selection holds (history/_DOCUMENT-selectlayer.cpp) ----
   // The selection from a layer's alpha (a mask layer's grey, its default where it is empty),
   // combined with the selection there is by mode; an empty layer deselects whatever the mode.

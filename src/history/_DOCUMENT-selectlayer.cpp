@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "brush/_globtemp.h"
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
@@ -87,8 +88,9 @@ void _DOCUMENT::deleteAllFromSelection() {
   Crumb crumb("deleteAllFromSelection");
   if (!selectEnable || !mdat || !validSlot(*this, CL) || mttool.deny()) return;
   if (lbundle.cnum() <= 1 && (layers[CL].folder || !layers[CL].visible)) return;
-  // pending: the lasso's automatic action passes its own rectangle (lassoRect)
-  const _rectd r = getSelectRect();
+  // the lasso's automatic action knows the rectangle it selected
+  const int* lr = gtemp.lassoRect;
+  const _rectd r = lr[0] != -1 ? _rectd{lr[0], lr[1], lr[2], lr[3]} : getSelectRect();
   if (r.x1 >= r.x2 || r.y1 >= r.y2) return;
   lbundle.addMasksToBundle();
   std::vector<int> slots = lbundle.arr;

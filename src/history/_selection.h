@@ -1,10 +1,15 @@
 // The selection mask's shared pieces: the outline segment, the marching ants' phase and the work
 // mask routines the lasso, the magic wand and the fills build their masks with.
 //
-// Defined in _DOCUMENT-select.cpp, beside the selection members of the document (_DOCUMENT.h).
+// Defined in _DOCUMENT-select.cpp, beside the selection members of the document (_DOCUMENT.h);
+// the shape masks of the rectangle and the lasso in _DOCUMENT-selectshape.cpp.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
+
+#include "platform/_globalMATH.h"
 
 // One unit edge of the selection outline in canvas pixels: horizontal (y1 = y2) or vertical.
 struct _linebuf {
@@ -55,3 +60,38 @@ void antiAliasingLine2(float x1, float y1, float x2, float y2, uint8_t* mask, in
 // Softens the staircase of a 0/255 mask in place: corner cells get 170 or 192 and one-pixel steps
 // get falling ramps.
 void antiAliasingFilter2(uint8_t* mask, int w, int h);
+
+// A document position truncated toward zero to its pixel, ignoring the float noise of the view
+// mapping (4.9999999 is pixel 5).
+inline double wholePixel(double v) { return std::trunc(std::round(v * 1e6) / 1e6); }
+
+// The mode a selection tool's id stands for (rectangle 36..38, 109; lasso 39..41, 108; wand
+// 28..30, 110); SELECT_NEW for any other tool.
+int selectionModeOfTool(int tool);
+
+// The ellipse of the rectangle tool about (cx, cy) with radii rx, ry (at least 3), written into a
+// w x h mask: 255 inside, a two-pixel soft rim. r receives the visited rectangle, clamped.
+void ellipseSelectionMask(uint8_t* mask, int w, int h, int cx, int cy, int rx, int ry, _rectd& r);
+
+// Inside tests of one closed polygon along rows y0, y0 + 1, ...: each row keeps its sorted edge
+// crossings, so a test costs a binary search and gives exactly pnpolyd2's answer.
+class _rowparity {
+ public:
+  void build(const _vec2d* pts, int n, double y0, int rows);
+  bool inside(int row, double x) const;
+  // Crossings of a row, sorted; the cells of a row can walk them in order.
+  const std::vector<double>& crossings(int row) const { return xs[size_t(row)]; }
+  double y0 = 0;
+
+ private:
+  std::vector<std::vector<double>> xs;
+};
+
+// The lasso's mask from a closed polygon (the first point is repeated at the end): the edges are
+// walls, every region of the widened bounding box that lies outside is flooded, the rest becomes
+// 255, then the anti-alias rules of the polygonal (1.44 px) or freehand (1.51 px) lasso soften the
+// rim. mask is a zeroed w x h buffer; box receives the widened box (exclusive bounds).
+void lassoSelectionMask(const std::vector<_vec2d>& closed, int w, int h, bool polygonal, bool antialias,
+                        uint8_t* mask, _rectd& box);
+// Two non-adjacent edges of the open path cross, or the closing edge crosses an edge not next to it.
+bool polygonSelfIntersects(const std::vector<_vec2d>& open);

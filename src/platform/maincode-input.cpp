@@ -227,8 +227,14 @@ void onMouseLeftDown(float x, float y) {
     case TOOL_LAYER_HIGHLIGHT:
       if (d) d->layerFastSelect(true);
       break;
+    case TOOL_RECT_NEW: case TOOL_RECT_ADD: case TOOL_RECT_SUBTRACT: case TOOL_RECT_INTERSECT:
+      if (d && cd != 0) d->cut.selectRectStart();
+      break;
+    case TOOL_LASSO_NEW: case TOOL_LASSO_ADD: case TOOL_LASSO_SUBTRACT: case TOOL_LASSO_INTERSECT:
+      if (d && cd != 0) d->cut.selectLassoStart();
+      break;
     default:
-      // pending: layer move, preview, selections, wand, gradient, brush drag resize, crop and
+      // pending: layer move, preview, wand, gradient, brush drag resize, crop and
       // duplicate-and-move act on the press here
       break;
   }
@@ -268,8 +274,18 @@ void onMouseLeftUp(float x, float y) {
     case TOOL_LIST_COAST:
       if (irf) irf->smove.move(2);
       break;
+    case TOOL_RECT_NEW: case TOOL_RECT_ADD: case TOOL_RECT_SUBTRACT: case TOOL_RECT_INTERSECT:
+      if (d && d->cut.rectOn) {
+        d->cut.selectRectStep();  // the end point where the pointer was let go
+        d->selectRect();
+        d->cut.rectOn = 0;
+      }
+      break;
+    case TOOL_LASSO_NEW: case TOOL_LASSO_ADD: case TOOL_LASSO_SUBTRACT: case TOOL_LASSO_INTERSECT:
+      if (d) d->cut.selectLassoEnd();
+      break;
     default:
-      // pending: layer move, selections, fill, gradient, crop, layer pick and the drop of
+      // pending: layer move, fill, gradient, crop, layer pick and the drop of
       // layers on another document's tab finish here
       break;
   }

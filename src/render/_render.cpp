@@ -230,6 +230,8 @@ void render() {
     renderCanvas();
     blackwhiteFl = 0;
     if (doc[cd].selectEnable && !doc[cd].hideSelection) doc[cd].drawSelect();
+    if (doc[cd].cut.rectOn) doc[cd].cut.selectRectDraw();
+    if (doc[cd].cut.lassoOn) doc[cd].cut.selectLassoDraw();
   }
   // pending: the document-space overlays of layer highlight, snapping, guides, ruler, text,
   // transform, crop, liquify and the other tools are drawn here by their owners, in frame order

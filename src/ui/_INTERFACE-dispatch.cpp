@@ -51,13 +51,13 @@ bool freeTransform() {
 }
 
 bool lassoDrawing() {
-  // pending: the lasso-drawing flag of the current document's selection tools
-  return false;
+  _DOCUMENT* d = currentDoc();
+  return d && d->cut.lassoOn != 0;
 }
 
 bool rectSelectDrag() {
-  // pending: the rectangle-selection drag flag of the current document's selection tools
-  return false;
+  _DOCUMENT* d = currentDoc();
+  return d && d->cut.rectOn != 0;
 }
 
 bool strokeRunning() { return mazok && (cm == 0 || cm == 1) && (mazok[cm].active.load() & 1) != 0; }

@@ -140,6 +140,10 @@ class _INTERFACE {
   int32_t rectMode = 0, wandMode = 0, lassoMode = 0;  // 0 new, 1 add, 2 subtract, 3 intersect
   bool polygonLasso = false;   // the lasso draws straight-edged polygons
   bool ellipseSelect = false;  // the rectangle tool selects ellipses
+  bool rectKeepRatio = false;  // the rectangle or ellipse stays square
+  bool selectAntialias = true;  // soft edges for the lasso, the magic wand and the fill
+  int32_t lassoAction = 0;      // after a lasso: 0 nothing, 1 fill, 2 gradient, 3 delete, 4 cut to a new layer
+  _property lassoSmoothing{0.25f, 1, 0, 1};  // of the freehand lasso path (slider 216)
   float selectOpacity = 0.8f;      // alpha of the marching ants, at least 0.1
   uint8_t qmaskInvert = 0;         // quick mask shows the selected area black instead of white
   float fillOpacity = 1.0f;        // the fill's opacity, 0..1

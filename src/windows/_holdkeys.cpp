@@ -2,6 +2,7 @@
 #include "windows/_holdkeys.h"
 
 #include "brush/_brush.h"
+#include "document/_DOCUMENT.h"
 #include "platform/_fps.h"
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
@@ -43,8 +44,8 @@ void _holdkeys::calculate() {
     if (keyb && keyb->defkeyPressed(index)) return;
   }
   const bool penDown = wacom && wacom->buttonDown.load();
-  // pending: a lasso path being drawn just ends the hold
-  if (!penDown && held > kHoldSeconds) {
+  const bool lassoDrawing = doc && doc[cd].cut.lassoOn;
+  if (!penDown && held > kHoldSeconds && !lassoDrawing) {
     maintool = tool = savedMaintool;
     toolcursor = savedToolcursor;
     if (irf && toolcursor >= 0 && toolcursor < 50) setMyCursor(irf->cursors[toolcursor]);

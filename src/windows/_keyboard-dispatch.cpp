@@ -114,14 +114,16 @@ void _keyboard::sendCommand(bool down) {
 
   if (irf && ((onlyThisKeyPressed(KEY_SPACE) && irf->activeWnd != -1) || tool == TOOL_LIST_SCROLL))
     irf->sendMessage(MSG_KEY_DOWN);
-  // pending: selection modifiers, curve-editor digits and arrow keys (Part of the selection tools)
+  keybForSelectWhileEnlasso();
+  // pending: curve-editor digits and arrow keys
 
   if (tool == TOOL_MOVE_LAYER && penDown()) {
     // pending: Shift locks the layer move to the axis it has moved along most
     return;
   }
   if (tool == TOOL_SELECTION_DRAG && penDown()) return;
-  // pending: a crop rectangle or a rectangle selection being dragged holds the keys
+  // pending: a crop rectangle being dragged holds the keys
+  if (doc && doc[cd].cut.rectOn) return;
 
   _DOCUMENT* d = doc ? &doc[cd] : nullptr;
   const bool cutActive = d && d->cut.active;
@@ -129,7 +131,8 @@ void _keyboard::sendCommand(bool down) {
     // pending: arrow keys move the transform, its own undo and redo, the warp and fit keys
   }
   // pending: f, d and s held together toggle the frame-rate overlay
-  // pending: the lasso path and the selection tools take their keys (lassoKeyboardEvent, keybForSelect)
+  if (d && d->cut.lassoKeyboardEvent()) return;
+  if (keybForSelect(fired)) return;
 
   bool escHandled = false;
   if (keyDown(KEY_ESC)) {

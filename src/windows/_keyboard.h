@@ -5,6 +5,7 @@
 // Defined in:
 //   _keyboard.cpp           key state, names, matching, conflicts
 //   _keyboard-dispatch.cpp  the shortcut dispatcher
+//   _keyboard-select.cpp    the selection tools' modifier keys
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -108,6 +109,13 @@ class _keyboard {
   // pointer is when Shift goes down during the drag.
   void sendCommandPolzuns(bool down);
   void disableTool();
+  // Shift, Alt or both switch the wand, rectangle and lasso to add, subtract or intersect while
+  // held, and back to the chosen mode; Shift with the tool's own key flips ellipse or polygon.
+  // True while a lasso is drawn with a rectangle or lasso tool: the dispatcher then stops.
+  bool keybForSelect(bool& fired);
+  // A fresh Alt press while a lasso is drawn lets the path continue past the release.
+  void keybForSelectWhileEnlasso();
+  bool oldalt = false;
   // Runs the command of table entry i (the dispatcher's table walk).
   void runCommand(int i, bool down);
 

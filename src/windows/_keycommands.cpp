@@ -286,6 +286,22 @@ void _keyboard::runCommand(int i, bool down) {
     case 155:
       view.centerCanvas100_nocenter();
       break;
+    case 54:
+      holdkeys.set(54);
+      chooseRectTool();
+      break;
+    case 55:
+      holdkeys.set(55);
+      chooseLassoTool();
+      break;
+    case 150: case 151: case 152: case 153: case 154:
+      chooseLassoTool();
+      if (irf) {
+        static constexpr int kAction[5] = {1, 3, 4, 2, 0};  // fill, delete, cut, gradient, nothing
+        irf->lassoAction = kAction[i - 150];
+      }
+      dirty(18);
+      break;
     // Entries whose commands are tested elsewhere: the stroke (60, 67), the panels key in the
     // dispatcher (127) and the hold-key pop-ups (111, 156, 157, 164..172); 42 and 84 do nothing.
     case 42: case 60: case 67: case 84: case 111: case 127: case 156: case 157:
@@ -294,10 +310,10 @@ void _keyboard::runCommand(int i, bool down) {
     // pending: 11 move tool, 16 merge, 19 wand, 20 transform
     // pending: 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
     // pending: 45 picker, 46 new document window
-    // pending: 48/49 adjustments, 53 snap, 54/55 selection tools, 56/57 fill and gradient tools
+    // pending: 48/49 adjustments, 53 snap, 56/57 fill and gradient tools
     // pending: 64 drag resize, 68, 72 and 74..79 tools and layer toggles
     // pending: 81..83 tools, 90..92 and 110 (the panel switches 93..109 go by their View menu items above)
-    // pending: 112, 113, 115, 116, 118..123, 125, 126, 129..134, 139..148, 150..154, 158..160, 163, 173, 174 their owners' commands
+    // pending: 112, 113, 115, 116, 118..123, 125, 126, 129..134, 139..148, 158..160, 163, 173, 174 their owners' commands
     default:
       break;
   }

@@ -82,9 +82,11 @@ bool buttonEnabled(int b) {
     case BTN_ZOOM:
     case BTN_INTERFACE_COLOR:
     case BTN_PICKER:
+    case BTN_RECT:
+    case BTN_LASSO:
       return true;
     default:
-      return false;  // pending: move, crop, selections, fill, gradient and text enable their buttons
+      return false;  // pending: move, crop, wand, fill, gradient and text enable their buttons
   }
 }
 
