@@ -65,7 +65,8 @@ TEST(ToolBox, EachEnabledButtonChoosesItsToolAndCursor) {
     int button, maintool, cursor;
   };
   const Case cases[] = {{13, TOOL_HAND, 1},  {12, TOOL_ZOOM, 22}, {9, TOOL_INTERFACE_COLOR, 30},
-                        {14, TOOL_COLOR_PICKER, 7}, {6, TOOL_BRUSH, 3}, {7, TOOL_BRUSH, 3}};
+                        {14, TOOL_COLOR_PICKER, 7}, {6, TOOL_BRUSH, 3}, {7, TOOL_BRUSH, 3},
+                        {4, TOOL_RECT_NEW, 15}, {10, TOOL_LASSO_NEW, 18}};
   for (const Case& c : cases) {
     maintool = TOOL_ZOOM == c.maintool ? TOOL_HAND : TOOL_ZOOM;
     u.click(c.button);
@@ -81,7 +82,7 @@ TEST(ToolBox, EachEnabledButtonChoosesItsToolAndCursor) {
             1);
   // Greyed buttons (tools not built) change nothing.
   maintool = TOOL_HAND;
-  for (int b : {3, 4, 5, 8, 10, 11, 15, 16}) {
+  for (int b : {3, 5, 8, 11, 15, 16}) {
     u.click(b);
     EXPECT_EQ(maintool, TOOL_HAND) << "greyed button " << b;
     EXPECT_FALSE(wnd[15].buttons[size_t(b)].enabled);
