@@ -16,16 +16,6 @@
 
 namespace {
 
-// The "layers" notes of the trace, in order.
-std::vector<std::string> stackNotes(const std::filesystem::path& trace) {
-  std::vector<std::string> out;
-  std::ifstream in(trace);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("# layers ", 0) == 0) out.push_back(line.substr(9));
-  return out;
-}
-
 // Pixels of an RGB screenshot within 12 of the square's red, left of the panels at x0.
 int redPixels(const std::vector<unsigned char>& img, int W, int H, int x0) {
   int n = 0;
@@ -104,7 +94,7 @@ echo "DRIVEN"
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
-  const std::vector<std::string> notes = stackNotes(trace);
+  const std::vector<std::string> notes = tstest::stackNotes(trace);
   auto seen = [&](const std::string& s) { return std::find(notes.begin(), notes.end(), s) != notes.end(); };
   EXPECT_TRUE(seen("Top|Back visible 1|1 current Back")) << "the file as opened";
   EXPECT_TRUE(seen("Top|Back visible 1|1 current Top")) << "the click picked the square's layer";

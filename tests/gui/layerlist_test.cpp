@@ -21,16 +21,6 @@ namespace {
 
 const char* kSteps[] = {"start", "dragging", "dropped", "hidden", "renamed"};
 
-// The "layers" notes of the trace, in order.
-std::vector<std::string> stackNotes(const std::filesystem::path& trace) {
-  std::vector<std::string> out;
-  std::ifstream in(trace);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("# layers ", 0) == 0) out.push_back(line.substr(9));
-  return out;
-}
-
 // Pixels of an RGB screenshot within 12 of colour (r, g, b) outside the rectangle skip.
 int count(const std::vector<unsigned char>& img, int W, int H, int r, int g, int b, const int skip[4]) {
   int n = 0;
@@ -97,7 +87,7 @@ echo "DRIVEN"
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   // The stack after each step, top first.
-  const std::vector<std::string> notes = stackNotes(trace);
+  const std::vector<std::string> notes = tstest::stackNotes(trace);
   ASSERT_FALSE(notes.empty());
   const std::string opened = "Top|Mid|Back visible 1|1|1 current Back";
   const std::string dropped = "Mid|Back|Top visible 1|1|1 current Top";

@@ -184,6 +184,15 @@ bool writeBrushLibrary(const fs::path& dataHome, const std::vector<TestBrush>& b
   return true;
 }
 
+std::vector<std::string> stackNotes(const fs::path& trace) {
+  std::vector<std::string> out;
+  std::ifstream in(trace);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("# layers ", 0) == 0) out.push_back(line.substr(9));
+  return out;
+}
+
 std::map<std::string, std::string> scenarioValues(const std::string& output) {
   std::map<std::string, std::string> v;
   std::istringstream in(output);

@@ -146,6 +146,8 @@ bool writeBrushLibrary(const std::filesystem::path& dataHome, const std::vector<
 // code) pair's key as the entry's first key. False when a code has no key or the file was not saved.
 bool writeKeyPreset(const std::filesystem::path& dataHome, const std::vector<std::pair<int, int>>& keys);
 
+// The layer stack as the input trace's "layers" notes gave it, in order.
+std::vector<std::string> stackNotes(const std::filesystem::path& trace);
 // The NAME=value lines a scenario printed (the name without spaces), by name; the last wins.
 std::map<std::string, std::string> scenarioValues(const std::string& output);
 // The numbers of a space-separated text, up to the first that does not read as one.
