@@ -14,8 +14,18 @@ cv=/usr/bin/convert; [ -x "$cv" ] || cv=convert
 "$bin" --benchmark_filter=BM_MakeFile >/dev/null 2>&1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-run() {  # wall ms and peak resident MB of one process
-  /usr/bin/time -f "%e %M" -o "$out/t" "$@" >/dev/null 2>&1
+# Debian's ImageMagick policy caps its pixel cache at 1 GiB of disk, less than six 6000 x 4000
+# layers need, and convert then fails; a copy of the policy with larger caps lets it finish.
+sed -e 's/name="memory" value="[^"]*"/name="memory" value="16GiB"/' \
+    -e 's/name="map" value="[^"]*"/name="map" value="16GiB"/' \
+    -e 's/name="disk" value="[^"]*"/name="disk" value="16GiB"/' \
+    -e 's/name="area" value="[^"]*"/name="area" value="2GP"/' \
+    /etc/ImageMagick-6/policy.xml >"$out/policy.xml"
+export MAGICK_CONFIGURE_PATH="$out"
+run() {  # wall ms and peak resident MB of one process; a failed step stops the script
+  if ! /usr/bin/time -f "%e %M" -o "$out/t" "$@" >"$out/log" 2>&1 || grep -q "ERROR\|failed" "$out/log"; then
+    echo "bench/export.sh: failed: $*" >&2; cat "$out/log" >&2; exit 1
+  fi
   awk '{printf "%d %d\n", $1 * 1000, $2 / 1024}' "$out/t"
 }
 declare -A ms mb
@@ -23,11 +33,11 @@ for ((r = 1; r <= rounds; r++)); do
   echo "round $r: $(uptime | sed 's/.*load/load/')" >&2
   for step in png psd; do
     if [ $step = png ]; then
-      read -r a b <<<"$(run "$bin" --benchmark_filter='BM_PsdOpenPng$')"
-      read -r c d <<<"$(run "$cv" "$PSD_BENCH_FILE" -flatten "$out/im.png")"
+      read -r a b <<<"$(run "$bin" --benchmark_filter='^BM_PsdOpenPng/')"; [ -n "$a" ] || exit 1
+      read -r c d <<<"$(run "$cv" "$PSD_BENCH_FILE" -flatten "$out/im.png")"; [ -n "$c" ] || exit 1
     else
-      read -r a b <<<"$(run "$bin" --benchmark_filter='BM_PsdOpenSave$')"
-      read -r c d <<<"$(run "$cv" "$PSD_BENCH_FILE" "$out/im.psd")"
+      read -r a b <<<"$(run "$bin" --benchmark_filter='^BM_PsdOpenSave/')"; [ -n "$a" ] || exit 1
+      read -r c d <<<"$(run "$cv" "$PSD_BENCH_FILE" "$out/im.psd")"; [ -n "$c" ] || exit 1
     fi
     ms[$step,o]+="$a " mb[$step,o]+="$b " ms[$step,i]+="$c " mb[$step,i]+="$d "
   done
