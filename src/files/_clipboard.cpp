@@ -128,6 +128,8 @@ void cutSelected(_DOCUMENT& d, const _rectd& r) {
   for (int idx : tiles) h.addBuf(idx, true);
   const bool qmask = d.quickMaskOn(), toward = l.mask || qmask;
   {
+    // Held until the emptied tiles are freed and the bounds recounted: the writer sees the
+    // layer before the cut or after all of it.
     _savepsdthread::LayerEdit hold(mthr.savepsd, d.docIndex, d.CL);
     const int w = d.canvas.width;
     for (int y = r.y1; y < r.y2; y++)
@@ -137,14 +139,14 @@ void cutSelected(_DOCUMENT& d, const _rectd& r) {
         if (toward) d.CutPixelsBezCutMask(i, l, qmask ? 255 : 0);
         else d.CutPixelsBezCut(i, l);
       }
+    for (int idx : tiles) {
+      l.optSetFull(idx);
+      if (!toward) l.deleteTileIfEmpty(idx);
+    }
+    for (int idx : tiles) h.addBuf(idx, false);
+    l.calculateOpt();
+    l.calculateMinmaxtileAll();
   }
-  for (int idx : tiles) {
-    l.optSetFull(idx);
-    if (!toward) l.deleteTileIfEmpty(idx);
-  }
-  for (int idx : tiles) h.addBuf(idx, false);
-  l.calculateOpt();
-  l.calculateMinmaxtileAll();
   d.refreshRect(r.x1, r.y1, r.x2, r.y2);
   deselectWithTheChange(d, 22);
   d.markModified();
