@@ -125,6 +125,91 @@ echo "DRIVEN"
   EXPECT_NE(notes[notes.size() - 2].find('|'), std::string::npos) << "the paste made a layer";
 }
 
+// A stroke copied with shift+ctrl+c reaches other programs as a PNG over white; after the layer
+// is cleared, ctrl+v brings the stroke back in place on a new layer.
+TEST(GuiClipboard, ShiftCtrlCOfAStrokeReachesOtherProgramsAndCtrlVPutsItBackOnANewLayer) {
+  tstest::TempDir data;
+  const auto file = [&](const char* name) { return (data.path() / name).string(); };
+  setenv("TESSARO_INPUT_TRACE", file("trace.txt").c_str(), 1);
+  setenv("TESSARO_TEST_SAVE_PANEL", file("unused.tsd").c_str(), 1);
+  const std::string scenario = std::string(R"SH(
+set -e
+ts_start
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
+park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
+cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
+xdotool windowfocus "$wid" || true
+park
+shoot ')SH") + file("blank.rgb") + R"SH('
+ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
+ts_do xdotool mousedown 1
+for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
+ts_do xdotool mouseup 1
+park
+shoot ')SH" + file("stroke.rgb") + R"SH('
+ts_do xdotool key shift+ctrl+c
+echo "TARGETS=$(timeout 20 xclip -selection clipboard -t TARGETS -o | tr '\n' ' ')"
+timeout 20 xclip -selection clipboard -t image/png -o > ')SH" + file("copied.png") + R"SH('
+echo "COPIED=$(identify -format '%wx%h %[opaque] %k' ')SH" + file("copied.png") + R"SH(')"
+echo "COLOURS=$(convert ')SH" + file("copied.png") + R"SH(' -format %c histogram:info:- | sort -rn | head -2 | grep -o '#[0-9A-F]\{6\}' | tr '\n' ' ')"
+ts_do xdotool key ctrl+a
+ts_do xdotool key Delete
+ts_do xdotool key ctrl+d
+shoot ')SH" + file("cleared.rgb") + R"SH('
+ts_do xdotool key ctrl+v
+shoot ')SH" + file("pasted.rgb") + R"SH('
+echo "DRIVEN"
+)SH" + closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  unsetenv("TESSARO_INPUT_TRACE");
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("TARGETS="), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("image/png", run.output.find("TARGETS=")), std::string::npos) << run.output;
+  // The whole canvas, opaque: mostly white, where the layer is clear, and the stroke's colour.
+  int cw = 0, ch = 0, colours = 0;
+  char opaque[8] = {};
+  const auto c = run.output.find("COPIED=");
+  ASSERT_NE(c, std::string::npos) << run.output;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + c, "COPIED=%dx%d %7s %d", &cw, &ch, opaque, &colours), 4) << run.output;
+  EXPECT_GT(cw, 100);
+  EXPECT_GT(ch, 100);
+  EXPECT_STRCASEEQ(opaque, "true");
+  EXPECT_GT(colours, 2) << "the stroke's soft edge";
+  EXPECT_NE(run.output.find("COLOURS=#FFFFFF #"), std::string::npos) << run.output;
+
+  int W = 0, H = 0;
+  const auto g = run.output.find("GEOMETRY=");
+  ASSERT_NE(g, std::string::npos);
+  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+  const auto blank = tstest::readFileBytes(file("blank.rgb")), stroke = tstest::readFileBytes(file("stroke.rgb"));
+  const auto cleared = tstest::readFileBytes(file("cleared.rgb")), pasted = tstest::readFileBytes(file("pasted.rgb"));
+  for (const auto* s : {&blank, &stroke, &cleared, &pasted}) ASSERT_EQ(s->size(), size_t(W) * H * 3);
+  // Pixels around the stroke that differ by more than `tolerance`.
+  const auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance) {
+    int n = 0;
+    for (int y = H / 2 - 60; y < H / 2 + 80; y++)
+      for (int x = W / 2 - 100; x < W / 2 + 100; x++) {
+        const size_t i = (size_t(y) * W + x) * 3;
+        bool off = false;
+        for (int k = 0; k < 3; k++) off |= std::abs(int(a[i + k]) - int(b[i + k])) > tolerance;
+        n += off;
+      }
+    return n;
+  };
+  EXPECT_GT(differing(blank, stroke, 0), 100) << "the stroke shows";
+  EXPECT_EQ(differing(blank, cleared, 0), 0) << "the layer was cleared";
+  EXPECT_EQ(differing(stroke, pasted, 1), 0) << "ctrl+v puts the stroke back where it was";
+
+  const std::vector<std::string> notes = layerNotes(readText(data.path() / "trace.txt"));
+  ASSERT_GE(notes.size(), 2u);
+  EXPECT_EQ(std::count(notes.back().begin(), notes.back().end(), '|'),
+            std::count(notes.front().begin(), notes.front().end(), '|') + 1)
+      << "the paste made a layer: " << notes.front() << " -> " << notes.back();
+}
+
 TEST(GuiClipboard, AnOwnerThatNeverAnswersIsGivenUpOnWhileFramesKeepComing) {
   tstest::TempDir data;
   setenv("TESSARO_INPUT_TRACE", (data.path() / "trace.txt").c_str(), 1);
