@@ -101,6 +101,9 @@ void _ctrlz::undo(int i, bool und) {
     // chains: a neighbour replayed with this record moves num by its own step
     if (und) {
       switch (b.type) {
+        case CTRLZ_CHANGE_LAYER:
+          if (b.closesStep()) replayStep(i, true);
+          break;
         case CTRLZ_MOVE_LAYER:
           if (p1 && ((p1->type == CTRLZ_STRUCTURE && p1->par5 == -23) ||
                      (p1->type == CTRLZ_NEW_LAYER && p1->par7 == 1)))
@@ -118,9 +121,8 @@ void _ctrlz::undo(int i, bool und) {
           break;
         case CTRLZ_SELECTION:
           if (i >= 2) {
-            if (b.par5 == 44) {
-              undo(i - 1, true);
-              undo(i - 2, true);
+            if (b.closesStep()) {
+              replayStep(i, true);
             } else if (b.par5 == 22 || b.par5 == 3 || b.par7 == 333 ||
                        (p1 && p1->type == CTRLZ_NEW_LAYER && b.par5 == 33)) {
               undo(i - 1, true);
@@ -174,9 +176,8 @@ void _ctrlz::undo(int i, bool und) {
             undo(i + 1, false);
           break;
         case CTRLZ_SELECTION:
-          if (b.par5 == 45) {
-            undo(i + 1, false);
-            undo(i + 2, false);
+          if (b.opensStep()) {
+            replayStep(i, false);
           } else if ((n1 && n1->type == CTRLZ_TRANSFORM_START && b.par5 == 3) || b.par7 == 444 ||
                      b.par7 == 333) {
             undo(i + 1, false);
@@ -224,5 +225,22 @@ void _ctrlz::undo(int i, bool und) {
     shad.layerUploadsOn = false;
     d->layers[d->CL].makePreviewTexture();
     shad.layerUploadsOn = was;
+  }
+}
+
+void _ctrlz::replayStep(int i, bool und) {
+  int end = -1;
+  for (int k = 1; k < CTRLZ_STEP_RECORDS && end < 0; k++) {
+    const int j = und ? i - k : i + k;
+    if (!inUse(j)) break;
+    if (und ? buf[j].opensStep() : buf[j].closesStep()) end = j;
+  }
+  // each record replays with its own chains, which may take more than one record along
+  for (int j = und ? i - 1 : i + 1; end >= 0 && (und ? j >= end : j <= end);) {
+    const int before = num;
+    undo(j, und);
+    const int moved = num > before ? num - before : before - num;
+    if (moved == 0) break;
+    j += und ? -moved : moved;
   }
 }

@@ -461,14 +461,15 @@ bool _ctrlz::joinedToPrevious(int r) const {
     default:
       break;
   }
-  // three-record steps: chain 44 undoes two records before it, chain 45 redoes two after it
-  if (r + 1 < CTRLZ_RECORDS && r + 1 >= 2) {
-    const _ctrlzbuf& c = buf[r + 1];
-    if (c.type == CTRLZ_SELECTION && c.par5 == 44) return true;
+  // inside a step of chain codes 45 .. 44: its opener at or before r - 1, its closer at or after r
+  int opener = -1;
+  for (int k = r - 1; k >= 0 && k > r - CTRLZ_STEP_RECORDS && opener < 0; k--) {
+    if (buf[k].closesStep()) return false;
+    if (buf[k].opensStep()) opener = k;
   }
-  if (r >= 2) {
-    const _ctrlzbuf& z = buf[r - 2];
-    if (z.type == CTRLZ_SELECTION && z.par5 == 45) return true;
+  for (int k = r; opener >= 0 && k < CTRLZ_RECORDS && k < opener + CTRLZ_STEP_RECORDS; k++) {
+    if (buf[k].closesStep()) return true;
+    if (buf[k].opensStep()) return false;
   }
   return false;
 }

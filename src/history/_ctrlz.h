@@ -22,6 +22,7 @@ inline constexpr int CTRLZ_COMPACT_AT = 9999;  // index at which kept records mo
 inline constexpr int CTRLZ_SLOW_QUEUE = 50;    // records being freed over several ticks
 inline constexpr int CTRLZ_SLOW_BATCH = 101;   // copies of the second table freed per tick
 inline constexpr int CTRLZ_TEXT_PARAMS = 138;  // bytes of text parameters of a text layer
+inline constexpr int CTRLZ_STEP_RECORDS = 8;    // most records a step of chain codes 45 .. 44 holds
 
 // Record kinds (the record's `type`).
 enum _ctrlzkind : int32_t {
@@ -122,6 +123,11 @@ class _ctrlzbuf {
   _ctrlzbuf& operator=(_ctrlzbuf&& o) noexcept;
 
   bool empty() const { return type == CTRLZ_EMPTY; }
+  // A lasso with its automatic action is one step of several records: chain code 45 on its
+  // selection record, 44 on its last record (the deselect, or the return to the layer that was
+  // current when the action cut the selection to a new layer).
+  bool opensStep() const { return type == CTRLZ_SELECTION && par5 == 45; }
+  bool closesStep() const { return par5 == 44 && (type == CTRLZ_SELECTION || type == CTRLZ_CHANGE_LAYER); }
   // Bytes the record holds: tile copies, tables, lists, spans and text copies.
   uint64_t heldBytes() const;
   // Entry of tile t in `tileList`, or -1.
@@ -192,6 +198,9 @@ class _ctrlz {
 
   // Replay of record i: undo true replays it backwards (i = num - 1), false forwards (i = num).
   void undo(int i, bool undo);
+  // Replays the rest of a step of chain codes 45 .. 44 from record i, its closer on undo or its
+  // opener on redo, to the step's other end.
+  void replayStep(int i, bool undo);
 
   // ---- Makers of the layer-structure records (current document's stack) ----
   void changeLayer(int newSlot);                 // kind 1

@@ -8,6 +8,9 @@
 
 #include "brush/_globtemp.h"
 #include "document/_DOCUMENT.h"
+#include "document/_clipboard.h"
+#include "document/_layer.h"
+#include "history/_ctrlz.h"
 #include "history/_selection.h"
 #include "platform/_cursor.h"
 #include "platform/_fps.h"
@@ -298,6 +301,28 @@ void _cut::lassoStabilizer() {
 
 // ---- Automatic action ----
 
+namespace {
+
+// Cuts the selection of the current layer into a new layer just above it, through the clipboard,
+// and makes the old layer current again. False, with nothing changed, when there is nothing to
+// cut or no room for the layer: the paste must never bring back an older clipboard.
+bool cutToNewLayer(_DOCUMENT& d) {
+  if (!doc || &d != &doc[cd] || !validSlot(d, d.CL)) return false;
+  const _layer& l = d.layers[d.CL];
+  if (l.mask || l.folder || !d.canAddLayers(1)) return false;
+  _ctrlz& h = d.undoHistory;
+  const int before = d.CL, records = h.num;
+  setClipBoard(true, false);
+  if (h.num == records || !clip.hasData) return false;
+  getClipBoard();
+  h.changeLayer(before);
+  d.changeLayer(before);
+  d.refresh();
+  return true;
+}
+
+}  // namespace
+
 void _cut::lassoAutoAction() {
   _DOCUMENT* d = owner(this);
   if (!d || !irf || irf->lassoAction == 0 || gtemp.lassoReplay == LASSO_REPLAY) return;
@@ -328,21 +353,25 @@ void _cut::lassoAutoAction() {
       // pending: the gradient fills the lasso's rectangle (gradglob.putGradient)
       break;
     case 4:
-      // pending: the selection is cut to a new layer (setClipBoard, getClipBoard)
+      acted = cutToNewLayer(*d);
       break;
     default:
       break;
   }
   // an action that left no record of its own (refused, or not built) keeps the selection
-  if (!acted || h.num != lassoRecord + 2) return showOutline();
-  d->selectDisable();
+  if (!acted || h.num < lassoRecord + 2) return showOutline();
+  // the cut has deselected already
+  if (d->selectEnable) d->selectDisable();
   if (script) {
     script->iparams.assign({1});
     script->addRecord(9);
   }
-  // lasso, action and deselect undo and redo as one step
-  if (h.num == lassoRecord + 3) {
+  // the lasso, the action and the deselect undo and redo as one step
+  const int lastRecord = h.num - 1;
+  const int lastKind = h.buf[size_t(lastRecord)].type;
+  if (lastRecord >= lassoRecord + 2 && lastRecord - lassoRecord < CTRLZ_STEP_RECORDS &&
+      (lastKind == CTRLZ_SELECTION || lastKind == CTRLZ_CHANGE_LAYER)) {
     h.buf[size_t(lassoRecord)].par5 = 45;
-    h.buf[size_t(h.num - 1)].par5 = 44;
+    h.buf[size_t(lastRecord)].par5 = 44;
   }
 }

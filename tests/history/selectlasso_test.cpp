@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/_clipboard.h"
 #include "history/_selection.h"
 #include "platform/_fps.h"
 #include "shapefixture.h"
@@ -387,6 +388,60 @@ TEST_F(LassoAction, ShiftOnlyAddsAndReplayRunsNoAction) {
   gtemp.lassoReplay = 0;
   EXPECT_EQ(alpha(30, 20), 255);
   EXPECT_EQ(maskAt(30, 20), 255);
+}
+
+// Action 4 moves the selected pixels into a new layer just above and keeps the old layer current;
+// one undo takes the lasso, the cut and the layer away, one redo brings all of them back.
+TEST_F(LassoAction, CutToANewLayerIsOneStepWithTheLasso) {
+  irf->lassoAction = 4;
+  const int layers = D().numOflayers;
+  auto cutLayerAlpha = [&](int x, int y) {
+    const uint8_t* p = L(1).pixelAt(x, y);
+    return p ? int(p[3]) : 0;
+  };
+  auto expectCut = [&] {
+    ASSERT_EQ(D().numOflayers, layers + 1);
+    EXPECT_EQ(D().CL, 0) << "the layer cut from stays current";
+    EXPECT_EQ(alpha(30, 20), 0);
+    EXPECT_EQ(alpha(30, 60), 255);
+    EXPECT_EQ(cutLayerAlpha(30, 20), 255);
+    EXPECT_EQ(L(1).pixelAt(30, 20)[0], 128);
+    EXPECT_EQ(cutLayerAlpha(30, 60), 0);
+    EXPECT_EQ(D().selectEnable, 0);
+  };
+  triangle();
+  expectCut();
+  const int records = H().num;
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    this->undo();
+    EXPECT_EQ(H().num, 0) << "one step";
+    EXPECT_EQ(D().numOflayers, layers);
+    EXPECT_EQ(D().CL, 0);
+    EXPECT_EQ(alpha(30, 20), 255);
+    EXPECT_EQ(D().selectEnable, 0);
+    this->redo();
+    EXPECT_EQ(H().num, records);
+    expectCut();
+  }
+  clip.drop();
+}
+
+// Where there is nothing to cut the selection stays for the user, and an older copy is not pasted.
+TEST_F(LassoAction, CutWithNothingUnderTheLassoKeepsTheSelection) {
+  irf->lassoAction = 4;
+  clip.drop();
+  clip.data = new uint8_t[4]{1, 2, 3, 255};
+  clip.width = clip.height = 1, clip.hasData = 1;
+  const int layers = D().numOflayers;
+  polygon({{200, 200}, {250, 200}, {225, 240}});
+  click(201, 201);
+  EXPECT_EQ(D().numOflayers, layers);
+  EXPECT_EQ(D().selectEnable, 1);
+  EXPECT_EQ(maskAt(225, 210), 255);
+  EXPECT_EQ(H().num, 1) << "only the lasso";
+  EXPECT_EQ(clip.width, 1) << "the older copy stays";
+  clip.drop();
 }
 
 }  // namespace
