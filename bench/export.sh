@@ -14,13 +14,8 @@ cv=/usr/bin/convert; [ -x "$cv" ] || cv=convert
 "$bin" --benchmark_filter=BM_MakeFile >/dev/null 2>&1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-# Debian's ImageMagick policy caps its pixel cache at 1 GiB of disk, less than six 6000 x 4000
-# layers need, and convert then fails; a copy of the policy with larger caps lets it finish.
-sed -e 's/name="memory" value="[^"]*"/name="memory" value="16GiB"/' \
-    -e 's/name="map" value="[^"]*"/name="map" value="16GiB"/' \
-    -e 's/name="disk" value="[^"]*"/name="disk" value="16GiB"/' \
-    -e 's/name="area" value="[^"]*"/name="area" value="2GP"/' \
-    /etc/ImageMagick-6/policy.xml >"$out/policy.xml"
+# Six 6000 x 4000 layers need more than Debian's ImageMagick policy allows.
+"$root/bench/im-policy.sh" "$out"
 export MAGICK_CONFIGURE_PATH="$out"
 run() {  # wall ms and peak resident MB of one process; a failed step stops the script
   if ! /usr/bin/time -f "%e %M" -o "$out/t" "$@" >"$out/log" 2>&1 || grep -q "ERROR\|failed" "$out/log"; then

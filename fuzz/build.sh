@@ -12,13 +12,17 @@
 #   rastor_fuzz       a PNG, JPEG, BMP (or anything stb_image takes) read as the raster loader does
 #   brush_files_fuzz  a selector byte (0 brush ".dat", 1 controls ".cdat", 2 stabiliser presets
 #                     ".tsrstab") followed by the file
+#   clipboard_fuzz    an image as another program's clipboard gives it (a 6-byte header: size,
+#                     row padding, channels, the copy and cut steps, a place), pasted, copied or
+#                     cut and pasted again, then every step undone
 #
 # Run one target with new finds kept in corpus/<target> (at most 2 jobs each, 4 processes in all
 # on a shared machine), for example:
 #   cd build/fuzz && mkdir -p corpus/psd_fuzz && \
 #   ./psd_fuzz -max_total_time=600 -rss_limit_mb=2048 -max_len=131072 -jobs=2 -workers=2 \
 #       corpus/psd_fuzz seeds/psd_fuzz
-# (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz and brush_files_fuzz.)
+# (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz, brush_files_fuzz
+# and clipboard_fuzz.)
 # A crash, leak, timeout or oom leaves crash-*/leak-*/timeout-*/oom-* in the working folder:
 #   ./psd_fuzz crash-<sha>                             # replays it
 #   ./psd_fuzz -minimize_crash=1 -runs=20000 crash-<sha>   # shrinks it (minimized-from-* files)
@@ -31,14 +35,14 @@ jobs="${FUZZ_BUILD_JOBS:-3}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF >/dev/null
-cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz fuzz_seeds
+cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz fuzz_seeds
 
 s="$out/seeds"
 rm -rf "$s"
 mkdir -p "$s"
 # Files the program's own writers make.
 ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$out/seed-profile" "$out/fuzz_seeds" "$s/made"
-mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz"
+mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz" "$s/clipboard_fuzz"
 cp "$s/made/tsd/"* "$s/tsd_fuzz/"
 cp "$s/made/psd/"* "$s/psd_fuzz/"
 cp "$s/made/rastor/"* "$s/rastor_fuzz/"
@@ -79,6 +83,12 @@ if command -v convert >/dev/null; then
   convert -size 9x7 gradient:white-black -colorspace Gray "$r/grey.jpg"
   convert -size 9x7 gradient:red-blue "$r/x.gif"
 fi
-for t in tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz; do
+# Clipboard images: 4 x 3 RGBA half transparent, selected and cut into a second document; 3 x 2
+# RGB with padded rows, merged copy into a mask layer; a claim of 4 channels with 2 rows missing.
+c="$s/clipboard_fuzz"
+{ printf '\004\003\000\004\025\210'; head -c 48 /dev/zero | tr '\0' '\200'; } >"$c/rgba-cut.bin"
+{ printf '\003\002\003\003\012\063'; head -c 24 /dev/zero | tr '\0' '\377'; } >"$c/rgb-padded.bin"
+{ printf '\010\010\000\004\001\000'; head -c 192 /dev/zero | tr '\0' '\177'; } >"$c/short.bin"
+for t in tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz; do
   echo "$t: $(ls "$s/$t" | wc -l) seeds in $s/$t"
 done
