@@ -4,6 +4,7 @@
 // python3-skimage, npm's simplify-js), so a missing one fails the test rather than skipping it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +84,28 @@ std::vector<std::vector<_vec2d>> polygons(std::mt19937& rng, double lo, double h
   return all;
 }
 
+double distanceToPath(const std::vector<_vec2d>& closed, double x, double y) {
+  double best = 1e30;
+  for (size_t i = 0; i + 1 < closed.size(); i++) {
+    const _vec2d a = closed[i], b = closed[i + 1];
+    const double bx = b.x - a.x, by = b.y - a.y, len = bx * bx + by * by;
+    const double t = len > 0 ? std::clamp(((x - a.x) * bx + (y - a.y) * by) / len, 0.0, 1.0) : 0;
+    best = std::min(best, std::hypot(x - a.x - t * bx, y - a.y - t * by));
+  }
+  return best;
+}
+
+// The rim: the walls the regions are cut by are drawn up to a cell and a half beside the edges,
+// and the soft rim reaches 1.5 px; the freehand rim also darkens cells near an edge's line up to
+// 3 px from its end points, which past a sharp corner lies inside.
+bool nearTheRim(const std::vector<_vec2d>& closed, bool polygonal, double x, double y) {
+  if (distanceToPath(closed, x, y) <= 3) return true;
+  if (polygonal) return false;
+  for (const _vec2d& p : closed)
+    if (std::hypot(x - p.x, y - p.y) < 3) return true;
+  return false;
+}
+
 }  // namespace
 
 // The crossing test and the per-row table agree with shapely's even-odd region everywhere off
@@ -126,6 +149,45 @@ TEST(LassoOutside, InsideTestsAgreeWithShapely) {
     }
   }
   EXPECT_GT(compared, 1000);
+}
+
+// Off the soft rim the mask is scikit-image's fill of the same polygon, cell centres tested,
+// with and without anti-aliasing, polygonal and freehand, with corners beyond the canvas.
+TEST(LassoOutside, MasksAgreeWithScikitImageAwayFromTheRim) {
+  const std::string py = python();
+  ASSERT_FALSE(py.empty()) << "python3-shapely or python3-skimage is missing: run scripts/setup";
+  constexpr int W = 80, H = 70;
+  std::mt19937 rng(4747);
+  const auto polys = polygons(rng, -10, 90);
+  std::vector<std::string> lines;
+  for (const auto& p : polys) lines.push_back("mask " + std::to_string(W) + " " + std::to_string(H) + " " + joined(p));
+  const auto answers = ask(py, lines);
+  ASSERT_EQ(answers.size(), polys.size());
+  const struct {
+    bool polygonal, antialias;
+  } variants[] = {{true, false}, {true, true}, {false, true}};
+  int inside = 0, outside = 0;
+  for (size_t i = 0; i < polys.size(); i++) {
+    ASSERT_EQ(answers[i].size(), size_t(W) * H);
+    std::vector<_vec2d> closed = polys[i];
+    closed.push_back(closed.front());
+    for (const auto& v : variants) {
+      std::vector<uint8_t> m(size_t(W) * H, 0);
+      _rectd box;
+      lassoSelectionMask(closed, W, H, v.polygonal, v.antialias, m.data(), box);
+      for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+          if (nearTheRim(closed, v.polygonal, x + 0.5, y + 0.5)) continue;
+          const bool want = answers[i][size_t(y) * W + x] == '1';
+          ASSERT_EQ(int(m[size_t(y) * W + x]), want ? 255 : 0)
+              << "polygon " << i << " (" << joined(polys[i]) << ") polygonal " << v.polygonal << " anti-alias "
+              << v.antialias << " cell " << x << "," << y;
+          (want ? inside : outside)++;
+        }
+    }
+  }
+  EXPECT_GT(inside, 10000);
+  EXPECT_GT(outside, 10000);
 }
 
 // The path simplification keeps exactly the points simplify-js keeps (high quality, 0.2 px) on
