@@ -218,6 +218,35 @@ bool quadRowSpan(const _quad& q, int y, int& xa, int& xb) {
   return true;
 }
 
+// Sets the 4-connected cells of value `from` reachable from (x, y) inside box to `to`, a run of a
+// row at a time so that the stack holds runs rather than cells; see(x, y) is told of each cell.
+template <class See>
+void fillRuns(uint8_t* m, int w, const _rectd& box, int x, int y, uint8_t from, uint8_t to, See&& see) {
+  auto idx = [w](int u, int v) { return int64_t(v) * w + u; };
+  std::vector<std::pair<int, int>> stack{{x, y}};
+  while (!stack.empty()) {
+    const auto [sx, sy] = stack.back();
+    stack.pop_back();
+    if (m[idx(sx, sy)] != from) continue;
+    int l = sx, r = sx;
+    while (l - 1 >= box.x1 && m[idx(l - 1, sy)] == from) l--;
+    while (r + 1 < box.x2 && m[idx(r + 1, sy)] == from) r++;
+    for (int u = l; u <= r; u++) {
+      m[idx(u, sy)] = to;
+      see(u, sy);
+    }
+    for (const int ny : {sy - 1, sy + 1}) {
+      if (ny < box.y1 || ny >= box.y2) continue;
+      bool inRun = false;
+      for (int u = l; u <= r; u++) {
+        const bool open = m[idx(u, ny)] == from;
+        if (open && !inRun) stack.push_back({u, ny});
+        inRun = open;
+      }
+    }
+  }
+}
+
 // Labels the 4-connected regions of empty cells inside box and floods (WORK_FILLED) those that
 // lie outside the polygon, one even-odd test per region at a cell clear of every wall.
 void floodOutside(uint8_t* m, int w, const _rectd& box, const _rowparity& atRows) {
@@ -229,32 +258,16 @@ void floodOutside(uint8_t* m, int w, const _rectd& box, const _rowparity& atRows
     return true;
   };
   constexpr uint8_t kVisiting = 3;
-  std::vector<int64_t> region, stack;
   for (int y = box.y1; y < box.y2; y++)
     for (int x = box.x1; x < box.x2; x++) {
       if (m[idx(x, y)] != WORK_EMPTY) continue;
-      region.clear();
-      stack.assign(1, idx(x, y));
-      m[idx(x, y)] = kVisiting;
       int tx = x, ty = y;
       bool chosen = false;
-      while (!stack.empty()) {
-        const int64_t i = stack.back();
-        stack.pop_back();
-        region.push_back(i);
-        const int cx = int(i % w), cy = int(i / w);
+      fillRuns(m, w, box, x, y, WORK_EMPTY, kVisiting, [&](int cx, int cy) {
         if (!chosen && clear3x3(cx, cy)) tx = cx, ty = cy, chosen = true;
-        const int nx[4] = {cx + 1, cx, cx - 1, cx}, ny[4] = {cy, cy + 1, cy, cy - 1};
-        for (int k = 0; k < 4; k++) {
-          if (nx[k] < box.x1 || ny[k] < box.y1 || nx[k] >= box.x2 || ny[k] >= box.y2) continue;
-          uint8_t& c = m[idx(nx[k], ny[k])];
-          if (c != WORK_EMPTY) continue;
-          c = kVisiting;
-          stack.push_back(idx(nx[k], ny[k]));
-        }
-      }
+      });
       const bool outside = !atRows.inside(ty - box.y1, tx);
-      for (int64_t i : region) m[i] = outside ? WORK_FILLED : WORK_IN;
+      fillRuns(m, w, box, x, y, kVisiting, outside ? WORK_FILLED : WORK_IN, [](int, int) {});
     }
 }
 
