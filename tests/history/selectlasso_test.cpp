@@ -412,6 +412,11 @@ TEST_F(LassoAction, CutToANewLayerIsOneStepWithTheLasso) {
   triangle();
   expectCut();
   const int records = H().num;
+  // the history is never trimmed inside the step, and the next change starts a step of its own
+  for (int r = 1; r < records; r++) EXPECT_TRUE(H().joinedToPrevious(r)) << r;
+  D().selectAll();
+  EXPECT_FALSE(H().joinedToPrevious(records));
+  this->undo();
   for (int round = 0; round < 2; round++) {
     SCOPED_TRACE(round);
     this->undo();
