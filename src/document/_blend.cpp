@@ -536,6 +536,7 @@ TS_AVX2 void rowAvx2(const uint8_t* src, uint8_t* dst, int n, float h, const flo
   rowSimd<M, WEIGHTS>(src, dst, n - i, h, WEIGHTS ? w + i : nullptr);
 }
 
+#ifdef TS_PLANAR
 // Normal and linear dodge, the modes a painter uses most, as channel planes (see _planar.h).
 template <int M, bool WEIGHTS>
 TS_AVX2 void planarRowAvx2(const uint8_t* src, uint8_t* dst, int n, float h, const float* w) {
@@ -566,6 +567,7 @@ bool planarRow(const uint8_t* src, uint8_t* dst, int n, float h, const float* w)
   else return false;
   return true;
 }
+#endif
 
 #endif
 
@@ -576,8 +578,10 @@ void rowT(const uint8_t* src, uint8_t* dst, int n, float h) {
   // The vector forms keep results in 0..255 only for weights up to 1, which opacity never exceeds.
   if (h >= 0 && h * 255 <= 1.0000002f) {
 #if defined(__x86_64__) && defined(__GNUC__)
+#ifdef TS_PLANAR
     if constexpr (M == BM_NORMAL || (M == BM_LINEARDODGE && !LAB))
       if (planarRow<M, false>(src, dst, n, h, nullptr)) return;
+#endif
     if constexpr (Simd8<M>::has && (!LAB || labSame))
       if (useAvx2()) return rowAvx2<M>(src, dst, n, h);
 #endif
@@ -596,8 +600,10 @@ void rowTW(const uint8_t* src, uint8_t* dst, int n, const float* w) {
     for (int i = 0; i < n; i++) inRange &= w[i] >= 0 && w[i] <= 1.0000002f;
     if (inRange) {
 #if defined(__x86_64__) && defined(__GNUC__)
+#ifdef TS_PLANAR
       if constexpr (M == BM_NORMAL || M == BM_LINEARDODGE)
         if (planarRow<M, true>(src, dst, n, 0, w)) return;
+#endif
       if constexpr (Simd8<M>::has)
         if (useAvx2()) return rowAvx2<M, true>(src, dst, n, 0, w);
 #endif

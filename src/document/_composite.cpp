@@ -68,7 +68,7 @@ void simpleRowSse2(const uint8_t* src, uint8_t* dst, int n, float h) {
 }
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef TS_PLANAR
 // Eight or sixteen pixels per vector as channel planes (see _planar.h).
 TS_AVX2 void simpleRowAvx2(const uint8_t* src, uint8_t* dst, int n, float h) {
   const int i = planar::simpleRows<planar::Avx2>(src, dst, n, h);
@@ -93,7 +93,7 @@ void compositeSimpleRow(const uint8_t* s, uint8_t* d, int n, float h) {
   // The vector forms give the scalar bytes for weights up to 1/255, which opacity never exceeds.
 #if defined(__SSE2__)
   if (h >= 0 && h * 255 <= 1.0000002f) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef TS_PLANAR
     if (planar::useAvx512()) return simpleRowAvx512(s, d, n, h);
     if (planar::useAvx2()) return simpleRowAvx2(s, d, n, h);
 #endif

@@ -19,6 +19,11 @@
 #define TS_AVX2 __attribute__((target("avx2")))
 #define TS_AVX512 __attribute__((target("avx512f,avx512bw")))
 #define TS_INLINE __attribute__((always_inline)) inline
+// clang checks the vectors passed to and from the kernels' helpers before it inlines them, and
+// refuses them; its builds (the fuzz targets) go without the planar kernels.
+#if !defined(__clang__)
+#define TS_PLANAR 1
+#endif
 
 // The kernels take and return vectors in functions without a vector target of their own; they are
 // only ever inlined, so no call passes a vector.
@@ -35,6 +40,7 @@ inline int vectorLevel = __builtin_cpu_supports("avx512f") && __builtin_cpu_supp
 inline bool useAvx512() { return vectorLevel >= 2; }
 inline bool useAvx2() { return vectorLevel >= 1; }
 
+#ifdef TS_PLANAR
 struct Avx2 {
   using I = __m256i;
   using F = __m256;
@@ -188,6 +194,8 @@ TS_INLINE int simpleRows(const uint8_t* src, uint8_t* dst, int n, float h) {
   }
   return i;
 }
+
+#endif
 
 }  // namespace planar
 
