@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets with the program's own writers: small documents in
 // the own format (tiles and PNG layers, plus hand-framed blocks the writer never emits), PSD
 // exports, PNG/JPEG/BMP pictures and brush, control and stabiliser-preset files (prefixed with the
-// brush target's selector byte). Usage: fuzz_seeds <out-dir>; makes <out>/{tsd,psd,rastor,brush}.
+// brush target's selector byte), crash markers, quick-export settings and clipboard images.
+// Usage: fuzz_seeds <out-dir>; makes <out>/{tsd,psd,rastor,brush,crash,fexp,clip}.
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "brush/_brush.h"
 #include "brush/_stabpresets.h"
 #include "document/_DOCUMENT.h"
+#include "files/_autosave.h"
+#include "files/_fastexport.h"
 #include "files/_psd.h"
 #include "files/_rastor.h"
 #include "files/_tsd.h"
@@ -288,6 +291,84 @@ void brushSeeds(const fs::path& out) {
   fs::remove_all(tmp);
 }
 
+// ---- crash markers ----
+
+// Markers naming files of the crash target's fixed autosave folder (fuzz/crash_marker_fuzz.cpp):
+// the one autosave it may offer, and paths that look alike but must not be offered.
+void crashSeeds(const fs::path& out) {
+  fs::create_directories(out);
+  const char* paths[] = {"/tmp/cr-fuzz-autosaves/a.tsd", "/tmp/cr-fuzz-autosaves/./a.tsd",
+                         "/tmp/cr-fuzz-autosaves/link.tsd", "/tmp/cr-fuzz-autosaves/../cr-fuzz-outside.tsd",
+                         "/tmp/cr-fuzz-autosaves/b.jpg", "/tmp/cr-fuzz-autosaves/sub.tsd"};
+  int n = 0;
+  for (const char* p : paths)
+    for (const bool pending : {true, false}) {
+      Bytes b(5, 0);
+      const int32_t magic = 232;
+      std::memcpy(b.data(), &magic, 4);
+      b[4] = pending ? 1 : 0;
+      const fs::path tmp = out / "tmp";
+      FILE* f = std::fopen(tmp.c_str(), "wb");
+      check(f != nullptr, "crash marker");
+      if (!f) return;
+      std::fwrite(b.data(), 1, b.size(), f);
+      fwriteWstringToFile(stringToWstring(p), f);
+      std::fclose(f);
+      fs::rename(tmp, out / ("marker" + std::to_string(n++) + ".dat"));
+    }
+}
+
+// ---- quick-export settings ----
+
+void exportSettingsSeeds(const fs::path& out) {
+  fs::create_directories(out);
+  _fastexport fe;
+  check(fe.saveTo(wide(out / "defaults.dat")), "fexp defaults");
+  fe.format = 2;
+  fe.folderMode = 3;
+  fe.folder = L"/tmp/exports";
+  fe.comp[0] = {FEXP_TEXT, L"cat"};
+  fe.comp[1] = {FEXP_DASH, L""};
+  fe.comp[2] = {FEXP_COUNTER1, L""};
+  fe.comp[3] = {FEXP_RANDOM, L""};
+  fe.comp[5] = {FEXP_TEXT, L"../été 🎨"};
+  fe.comp[6] = {FEXP_COUNTER2, L""};
+  fe.layerMode = FEXP_LAYER_CUSTOM;
+  fe.customWidth = 640, fe.customHeight = 480, fe.gap = 12;
+  fe.fitCustom = fe.allLayers = true;
+  fe.presets.assign(2, _fastexportpreset());
+  fe.presets[0].name = L"web";
+  fe.presets[1].layerMode = FEXP_LAYER_SQUARE;
+  check(fe.saveTo(wide(out / "presets.dat")), "fexp presets");
+}
+
+// ---- clipboard images ----
+
+// The clipboard target's input: the shape, the options byte, the view offsets, the pixel bytes.
+void clipboardSeeds(const fs::path& out) {
+  fs::create_directories(out);
+  struct Seed {
+    const char* name;
+    int32_t w, h, stride, channels;
+    uint8_t options;
+    int16_t ox, oy;
+    size_t bytes;
+  } seeds[] = {
+      {"rgb-padded", 3, 2, 12, 3, 2, 0, 0, 21},   {"rgba", 4, 3, 16, 4, 4, 10, -20, 48},
+      {"one-pixel", 1, 1, 3, 3, 6, 0, 0, 3},      {"into-mask", 5, 4, 20, 4, 1, 0, 0, 80},
+      {"too-wide", 40000, 10, 160000, 4, 4, 0, 0, 64}, {"wider-than-canvas", 400, 2, 1600, 4, 8, -500, 0, 64},
+  };
+  for (const Seed& s : seeds) {
+    Bytes b(21);
+    std::memcpy(&b[0], &s.w, 4), std::memcpy(&b[4], &s.h, 4);
+    std::memcpy(&b[8], &s.stride, 4), std::memcpy(&b[12], &s.channels, 4);
+    b[16] = s.options;
+    std::memcpy(&b[17], &s.ox, 2), std::memcpy(&b[19], &s.oy, 2);
+    for (size_t i = 0; i < s.bytes; i++) b.push_back(uint8_t(i * 37 + 11));
+    check(writeBytes(out / (std::string(s.name) + ".clip"), b), s.name);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,6 +385,9 @@ int main(int argc, char** argv) {
   psdSeeds(out / "psd");
   rastorSeeds(out / "rastor");
   brushSeeds(out / "brush");
+  crashSeeds(out / "crash");
+  exportSettingsSeeds(out / "fexp");
+  clipboardSeeds(out / "clip");
   delete[] doc;
   doc = nullptr;
   return failures ? 1 : 0;
