@@ -107,6 +107,9 @@ bool _savepsdthread::start(const std::wstring& p, Job job) {
     if (job == Job::Jpg && !ok)
       std::fprintf(stderr, "Tessaro Studio: can not write snapshot %s\n", wstringToString(path).c_str());
     (ok || job == Job::Jpg ? written : failed).store(1);
+    // A scenario waits on this line for the autosave it then crashes after.
+    if (ok && autosave.isAutosaving.load() && std::getenv("TESSARO_TEST_SETTLE"))
+      std::fprintf(stderr, "Tessaro Studio: autosaved %s\n", wstringToString(path).c_str());
     autosave.isAutosaving.store(false);
     renderDataInUse.store(0);
     layerSaving.store(-1);
