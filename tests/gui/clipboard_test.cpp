@@ -64,11 +64,6 @@ std::vector<std::string> layerNotes(const std::string& trace) {
   return notes;
 }
 
-std::string closeAndDontSave() {
-  return std::string("'") + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-         "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
-}
-
 }  // namespace
 
 TEST(GuiClipboard, AnImageCopiedElsewherePastesCentredAndCtrlZTakesItAway) {
@@ -93,7 +88,7 @@ shoot ')SH" + file("pasted.rgb") + R"SH('
 ts_do xdotool key ctrl+z
 shoot ')SH" + file("undone.rgb") + R"SH('
 echo "DRIVEN"
-)SH" + closeAndDontSave();
+)SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120, {file("canvas.png")});
   unsetenv("TESSARO_INPUT_TRACE");
   unsetenv("TESSARO_TEST_SAVE_PANEL");
@@ -160,7 +155,7 @@ shoot ')SH" + file("cleared.rgb") + R"SH('
 ts_do xdotool key ctrl+v
 shoot ')SH" + file("pasted.rgb") + R"SH('
 echo "DRIVEN"
-)SH" + closeAndDontSave();
+)SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
   unsetenv("TESSARO_INPUT_TRACE");
   unsetenv("TESSARO_TEST_SAVE_PANEL");
@@ -265,7 +260,7 @@ ts_do xdotool mousemove --window "$wid" 60 80
 ts_do xdotool click 1
 ts_wait_log "message box"
 echo "DRIVEN"
-)SH") + closeAndDontSave();
+)SH") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
   unsetenv("TESSARO_INPUT_TRACE");
   unsetenv("TESSARO_TEST_OPEN_PANEL");

@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string closeAndDontSave() {
-  return std::string("'") + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-         "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
-}
-
 fs::path profileOf(const tstest::TempDir& data) { return data.path() / "Tessaro Studio"; }
 
 }  // namespace
@@ -66,7 +61,7 @@ ts_do xdotool key Escape
 ts_do xdotool key shift+alt+s
 ts_wait_log "Tessaro Studio: exported" 2
 echo "DRIVEN"
-)SH" + closeAndDontSave();
+)SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120, {file("cat.png")});
   unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;

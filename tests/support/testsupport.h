@@ -159,4 +159,12 @@ std::vector<double> numbers(const std::string& text);
 // not.
 std::string differenceFromReference(const std::vector<unsigned char>& rgb, int w, int h, const std::string& name);
 
+#ifdef TESSARO_WM_DELETE
+// Scenario lines that close the main window and answer "don't save" if the document asks.
+inline std::string closeAndDontSave() {
+  return std::string("'") + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
+         "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+}
+#endif
+
 }  // namespace tstest
