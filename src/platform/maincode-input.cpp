@@ -60,6 +60,8 @@ void sendInterfaceMessage(unsigned msg) {
     std::fprintf(traceFile, "%u %.2f %.2f %.2f %.2f\n", msg, mousex, mousey, p.posX, p.posY);
     std::fflush(traceFile);
   }
+  // Title bars see the pointer first: a drop on one makes a pack before a column can take it.
+  if (msg == MSG_MOUSE_MOVE || msg == MSG_LBUTTON_DOWN || msg == MSG_LBUTTON_UP) wtit.getMessage(msg);
   if (irf) irf->sendMessage(msg);
 }
 

@@ -42,8 +42,11 @@ void showView(const _canvas&) {
 // ---- The free area around the view ----
 
 int dockedWidth(int side) {
-  (void)side;
-  return 0;  // pending: the sum over the docked margins holding a window on that side of width + 4
+  if (!irf || !irf->panelsFl) return 0;
+  int sum = 0;
+  for (int i = side == 0 ? 0 : 3, k = 0; k < 3; i++, k++)
+    if (irf->marg[i].count > 0) sum += int(irf->marg[i].width) + 4;
+  return sum;
 }
 
 float topBarsHeight() {

@@ -310,7 +310,7 @@ void _mshadersirf::drawRectPh(float x, float y, float w, float h, _rgbaf colour,
 static float shapkaRadius(float S) {
   const int cw = currentWnd();
   if (cw < 0) return 9 * S;
-  if (wnd && wnd[cw].dockMargin < 0 && cw != 6) return 9 * S;
+  if (wnd && wnd[cw].margin < 0 && cw != 6) return 9 * S;
   return 0;
 }
 

@@ -222,7 +222,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
   // 12: the active window first.
   if (activeWnd != -1 && isWndVisible(activeWnd)) {
     _wnd& A = wnd[activeWnd];
-    if (A.growActive && tool != TOOL_WINDOW_ZOOM && A.ownScale < 1 && A.dockMargin < 0) {
+    if (A.growActive && tool != TOOL_WINDOW_ZOOM && A.ownScale < 1 && A.margin < 0) {
       A.ownScale = 1;
       capToMaximum(A);
     }
@@ -305,20 +305,13 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
     if (pressedFl) {
       if (msg == MSG_MOUSE_MOVE) {
         const float dx = mousex - mouseoldx, dy = mousey - mouseoldy;
-        if (A.dockMargin < 0) A.x += dx, A.y += dy;
+        if (A.margin < 0) A.x += dx, A.y += dy;
         A.dragX += dx, A.dragY += dy;
       }
       const float d = getgipf(A.x, A.y, A.dragX, A.dragY);
-      if (A.dockMargin >= 0 && d > 10) {
+      if (A.margin >= 0 && d > 10) {
         // Torn out of its column: the window jumps to the drag position as a floating window.
-        _marg& m = marg[A.dockMargin];
-        int k = 0;
-        for (int i = 0; i < m.count; i++)
-          if (m.slots[i] != activeWnd) m.slots[k++] = m.slots[i];
-        m.count = k;
-        marg_sort();
-        if (m.count > 0) m.placeWndsSmart(-1);
-        A.dockMargin = -1;
+        marg_undock(activeWnd);
         A.x = A.dragX, A.y = A.dragY;
         const float s = Scale(activeWnd);
         if (s * A.height > 0.35f * float(DisplayHeight)) {
@@ -326,9 +319,7 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
           A.redraw = 1;
         }
       }
-      if (A.dockMargin < 0) {
-        // pending: snapWnd() snaps a floating window to its neighbours and the screen edges
-      }
+      if (A.margin < 0) snapWnd();
     }
   }
 
@@ -351,9 +342,10 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
     if (A.ownScale > 1.5f) A.ownScale = 1.5f;
     if (std::fabs(A.ownScale - 1.0f) < 0.003f) A.ownScale = 1.0f;
     capToMaximum(A);
-    if (A.dockMargin >= 0) {
-      // pending: the margin widens to Scale(id) x minWidth once margins keep their width
-      if (marg[A.dockMargin].count > 0) marg[A.dockMargin].placeWndsSmart(-1);
+    if (A.margin >= 0) {
+      _marg& m = marg[A.margin];
+      m.width = std::max(m.width, Scale(activeWnd) * A.minWidth);
+      m.placeWnds();
     }
     A.redraw = 1;
     return false;
@@ -403,7 +395,7 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
   if (activeWnd != -1) {
     const int a = activeWnd;
     _wnd& A = wnd[a];
-    const bool docked = A.dockMargin >= 0;
+    const bool docked = A.margin >= 0;
     if (!((a == 15 || a == 16) && docked) && !pressedFl && A.resizable && a != 6 && a != 18 &&
         !held() && movable) {
       const float o = std::trunc(ScaleFactor() * 9);

@@ -85,7 +85,7 @@ void _INTERFACE::drawWnds() {
       W.redraw = 1;
     }
     // e. Shade behind the active floating window.
-    if (j == activeWnd && shadeFl && W.dockMargin < 0) {
+    if (j == activeWnd && shadeFl && W.margin < 0) {
       const int saved = currentWindow;
       currentWindow = -1;
       drawRectUnscale(0, 0, float(DisplayWidth), float(DisplayHeight),
@@ -116,10 +116,11 @@ void _INTERFACE::drawWnds() {
       if (W.y < bottom) W.y = bottom;
     }
     // i. Docked windows were drawn by their margin.
-    if (W.dockMargin < 0) W.draw();
+    if (W.margin < 0) W.draw();
   }
 
   for (int i = 0; i < 6; i++) marg[i].drawShines();
+  wtit.drawObvodka();
 
   // A control carried into a custom window follows the pointer.
   if ((tool == TOOL_CARRY_SLIDER || tool == TOOL_CARRY_BUTTON || tool == TOOL_CARRY_BRUSH ||

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "document/_DOCUMENT.h"
 #include "files/_fastexport.h"
 #include "files/_rastor.h"
 #include "library/_library.h"
@@ -432,21 +433,74 @@ bool _INTERFACE::saveGraphs() {
 }
 
 void _INTERFACE::wndEnableDisable(int window) {
-  if (!wnd || window < 0 || window >= wndCount) return;
-  // pending: a panel in a pack is switched to in its pack and a docked one leaves its column;
-  // until packs and docking places exist the panel opens on top or closes where it stands
+  if (!wnd) return;
+  if (window == -1) {
+    wnd[WND_WNDENABLES].redraw = 1;
+    return;
+  }
+  if (window < 0 || window >= wndCount || customFillWnd > 0) return;
   _wnd& p = wnd[window];
   if (p.visible) {
     p.visible = 0;
+    if (p.margin >= 0) {
+      marg_undock(window);
+      pressedFl = false;
+      tool = maintool;
+    }
   } else {
+    if (p.pack >= 0 && p.pack < wtit.getNum()) {
+      // The panel shows in its pack's place: where the visible tab is, else where it was last.
+      _wndpack& P = wtit.packs[size_t(p.pack)];
+      const int own = P.findIdByIdw(window);
+      bool shown = false;
+      for (const _wzakl& t : P.tabs) shown = shown || wnd[t.id].visible;
+      if (shown)
+        P.switchZakladka(own);
+      else
+        P.current = own;
+    }
     p.visible = 1;
     p.setAnim(0);
-    p.redraw = 1;
     swapArrange(p.order);
   }
+  p.redraw = 1;
   wnd[WND_WNDENABLES].redraw = 1;
 }
 
-void _INTERFACE::marg_refreshAllMargs() {
-  // pending: re-lays the six docking margins
+bool _INTERFACE::tabForFileNew() {
+  if (!wnd || tool == TOOL_TEXT_INPUT) return false;
+  const int fields[3][2] = {{WND_FILE_NEW, 3}, {WND_IMAGERESIZE, 2}, {WND_CANVASRESIZE, 2}};
+  for (const auto& f : fields) {
+    _wnd& W = wnd[f[0]];
+    if (!W.visible || activeWnd != f[0]) continue;
+    if (size_t(f[1]) >= W.edits.size()) return false;
+    W.edits[size_t(f[1])].committed = W.edits[size_t(f[1])].text;
+    startInputText(f[0], f[1]);
+    W.redraw = 1;
+    return true;
+  }
+  return false;
 }
+
+void _INTERFACE::edit0UntitledNumAdd() {
+  if (!wnd || wnd[WND_FILE_NEW].edits.empty()) return;
+  _edit& e = wnd[WND_FILE_NEW].edits[0];
+  const std::wstring base = e.committed;
+  int j = 0;
+  for (int pass = 0; pass < 5; pass++) {
+    for (int d = 1; doc && d <= 9; d++)
+      if (doc[d].layers && doc[d].name.find(e.committed) != std::wstring::npos) j++;
+    e.committed = j > 0 ? base + L" " + std::to_wstring(j) : base;
+  }
+  e.text = e.committed;
+  wnd[WND_FILE_NEW].redraw = 1;
+}
+
+void _INTERFACE::showFastColorPicker(float x, float y, int owner, bool withAlpha) {
+  if (!wnd) return;
+  showMenuWnd(WND_FAST_COLORPICKER, int(x), int(y));
+  wnd[WND_FAST_COLORPICKER].wndParam = owner;
+  oldColor = maincolor;
+  if (!withAlpha) oldColor.a = -10;  // the picker hides its alpha row
+}
+

@@ -5,6 +5,8 @@
 //   _INTERFACE.cpp           construction, windows, cursor and icon tables
 //   _INTERFACE-dispatch.cpp  the message dispatch (sendMessage)
 //   _INTERFACE-frame.cpp     the frame: margins and windows drawn in order
+//   _INTERFACE-snap.cpp      snapping of a dragged window
+//   _marg.cpp                the marg_ members: whole docking columns
 #pragma once
 #include <cstdint>
 #include <utility>
@@ -56,6 +58,8 @@ class _INTERFACE {
   bool panelsFl = true;        // panels and margins shown
   uint32_t sharedTex[2] = {0, 0};  // the 4096 x 4096 and 1024 x 2048 window textures
   _marg marg[6];
+  // During a column-width drag 1 while the button is held; for an edge-zone drop 0 left, 1 right.
+  int32_t dropSide = 0;
   uint8_t* texBitmap = nullptr;  // RGBA of the current brush texture, 256 x 64 at start
   int32_t lastKey = 0;
   int32_t lastChar = 0;
@@ -209,7 +213,33 @@ class _INTERFACE {
   void saveWorkSpace();
   // A closed panel opens on top, animated; an open one closes.
   void wndEnableDisable(int window);
+  // Tab in the new-document, image-size and canvas-size windows types into their size field.
+  bool tabForFileNew();
+  // Numbers the new-document window's name so that no open document has it ("Untitled 3").
+  void edit0UntitledNumAdd();
+  // Opens the quick colour picker (window 60) at (x, y) for `owner`.
+  void showFastColorPicker(float x, float y, int owner, bool withAlpha);
+  // Moves the active floating window onto nearby window edges and the screen's side edges.
+  void snapWnd();
+
+  // ---- Docking margins (_marg.cpp) ----
   void marg_refreshAllMargs();
+  // Compacts both groups of columns toward their screen edge.
+  void marg_sort();
+  // Moves column `from` into column `to` (a move, not an exchange).
+  void marg_swap(int from, int to);
+  // Frees column i by moving the columns from i inward by one.
+  void marg_sdvigForInsert(int i);
+  // A new column next to column i, holding the active window.
+  void marg_addNewMarg(int i);
+  // After the active docked window was resized, fits the windows below it; false (everything
+  // put back) when they cannot absorb the change.
+  bool margResize();
+  // Closes the brush window's last open option group; false when none was open.
+  bool marg_closeBRUSHOPTIONSgroup();
+  bool marg_isSomeoneHaveVertDrawshine() const;
+  // Window `id` leaves its column, which closes up and fits again.
+  void marg_undock(int id);
   // ---- Lists (_INTERFACE-lists.cpp) ----
   // Once per tick: the colour picker follows document and mask changes; a held arrow or track
   // scrolls its list.

@@ -14,9 +14,12 @@ class _combobox {
   int32_t listMode = 0;  // 0 entry list, 1 name input, 3 brush link toggles, 4 brush toggles, 5 layer highlight
   int32_t comboId = 0;   // chosen by the opener to tell its lists apart
   int32_t chosenIndex = -1;
+  int32_t currentIndex = -1;  // the entry shown as current when the list opens
   int32_t listWidth = 100;
 
-  void Set(int owner, int width, int comboId, int x, int y);
+  // The width is the list's own: the shortcut presets' sub-list opens wider than its entries need.
+  void Set(int owner, int width, int currentIndex, int comboId, int x, int y);
+  void Set(int owner, int width, int currentIndex, int comboId, int x, int y, _rgbaf background);
   // Entries beyond the 50 the list can show are dropped.
   void addItem(const wchar_t* text);
   void addItemIcon(const wchar_t* text, int icon);

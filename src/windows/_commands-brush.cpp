@@ -359,8 +359,8 @@ void _INTERFACE::brushChange(int index) {
   toolcursor = 3;
   if (activeWnd != WND_PALETTE) {
     dirty(WND_BRUSH);
-    if (wnd && wnd[WND_BRUSH].dockMargin >= 0 && wnd[WND_BRUSH].dockMargin < 6)
-      marg[wnd[WND_BRUSH].dockMargin].placeWndsSmart(WND_BRUSH);
+    if (wnd && wnd[WND_BRUSH].margin >= 0 && wnd[WND_BRUSH].margin < 6)
+      marg[wnd[WND_BRUSH].margin].placeWndsSmart(WND_BRUSH);
     dirty(WND_UP);
   }
   B.calculateAftcor();

@@ -94,7 +94,7 @@ void _keyboard::sendCommand(bool down) {
     dirty(0);
   }
   // pending: Escape resets the brush library's marks (_brushtool::resetAllBr_onEsc)
-  // pending: Tab moves the text input to the next field of the size windows (tabForFileNew)
+  if (keyDown(KEY_TAB) && down && irf) irf->tabForFileNew();
   if (defkeyPressed(127) && !penDown() && down && irf) {
     irf->panelsFl = !irf->panelsFl;
     irf->pressedFl = false;

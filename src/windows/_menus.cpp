@@ -404,9 +404,9 @@ int _wnd::menuChoice(unsigned msg) {
 namespace {
 
 // A drop-down list opened beside item `item` of menu `m`, answering to the menu as list `listId`.
-void openSubList(const _wnd& m, int item, int listId) {
+void openSubList(const _wnd& m, int item, int listId, int current) {
   const float s = Scale(m.id);
-  irf->combo.Set(m.id, 200, listId, int(m.x + s * m.width), int(m.y + s * m.cheacks[size_t(item)].y));
+  irf->combo.Set(m.id, 200, current, listId, int(m.x + s * m.width), int(m.y + s * m.cheacks[size_t(item)].y));
 }
 
 // After a sub-list answered: the menu stays only while the pointer is over it.
@@ -605,7 +605,7 @@ void _wnd::getMessage_Menu_Other(unsigned msg) {
   const int i = menuChoice(msg);
   if (i < 0) return;
   if (i == OTHER_RESET) {
-    openSubList(*this, i, 0);
+    openSubList(*this, i, 0, -1);
     for (const auto& e : kResetEntries) irf->combo.addItem(locText(e.text));
     return;
   }
@@ -685,7 +685,7 @@ void _wnd::getMessage_Menu_View(unsigned msg) {
   const int i = menuChoice(msg);
   if (i < 0) return;
   if (i == VIEW_KEY_PRESETS) {
-    openSubList(*this, i, 0);
+    openSubList(*this, i, 0, irf->keybPreset);
     for (int k = 0; k < 3; k++) irf->combo.addItem((locText(189) + keyPresetSuffix(k)).c_str());
     return;
   }

@@ -83,23 +83,29 @@ _edit& comboNameField() {
 
 // ---- _combobox ---------------------------------------------------------------------------------
 
-static void openList(int x, int y) {
+static void openList(int x, int y, _rgbaf background) {
   if (!wnd || !irf) return;
   showMenuWnd(44, x, y);
   _wnd& w = wnd[44];
-  w.colors[0] = w.colors[1] = themeColour(LIGHTWHITE);
+  w.colors[0] = w.colors[1] = background;
+  w.needsRedraw = 1;
   w.redrawAgain = 1;  // drawn again on the frame after the entries were added
 }
 
-void _combobox::Set(int owner, int width, int id, int x, int y) {
+void _combobox::Set(int owner, int width, int current, int id, int x, int y) {
+  Set(owner, width, current, id, x, y, themeColour(LIGHTBLACK));
+}
+
+void _combobox::Set(int owner, int width, int current, int id, int x, int y, _rgbaf background) {
   listMode = 0;
+  currentIndex = current;
   itemCount = 0;
   std::fill(std::begin(separatorAfter), std::end(separatorAfter), uint8_t(0));
   ownerWnd = owner;
   listWidth = width;
   comboId = id;
   if (irf && tool == TOOL_TEXT_INPUT && irf->activeWnd == 44) tool = TOOL_OVER_WINDOW;
-  openList(x, y);
+  openList(x, y, background);
 }
 
 void _combobox::addItem(const wchar_t* t) { addItemIcon(t, -1, _rgbaf{-1, 0, 0, 0}); }
@@ -129,7 +135,7 @@ void _combobox::SetNewfolder(int owner, int x, int y, int id, const wchar_t* t) 
   ownerWnd = owner;
   _edit& field = comboNameField();
   field.text = field.committed = t ? t : L"";
-  openList(x - 100, y);
+  openList(x - 100, y, themeColour(LIGHTBLACK));
   irf->startInputText(44, 0);
 }
 

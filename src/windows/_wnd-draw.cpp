@@ -232,7 +232,7 @@ void _wnd::draw() {
   const bool active = irf->activeWnd == id;
 
   // Hover zoom: a shrunk window shows at scale 1 while the pointer is over it.
-  if (active && growActive && tool != TOOL_WINDOW_ZOOM && ownScale < 1 && dockMargin < 0) {
+  if (active && growActive && tool != TOOL_WINDOW_ZOOM && ownScale < 1 && margin < 0) {
     setAnim(2);
     ownScale = 1;
     const float s = Scale(id);
@@ -363,7 +363,7 @@ void _wnd::draw() {
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 1);
-  if (!rolled && dockMargin < 0) drawWndShadow();
+  if (!rolled && margin < 0) drawWndShadow();
   if (!shirf.enabled) {
     // Without the interface shaders the frame is drawn on the screen.
     const float H = rolled ? captionHeight : height;

@@ -219,8 +219,10 @@ void _wnd::drawCaption() {
   }
   buttons[1].pressed = rolled != 0;
   for (int i = 0; i < 3; i++) buttons[size_t(i)].draw();
-  // pending: a window in a pack shows the pack's tab captions
-  drawText(11, 15, 1, themeColour(BLACK), caption);
+  if (pack >= 0)
+    wtit.drawCaption(pack);
+  else
+    drawText(11, 15, 1, themeColour(BLACK), caption);
 }
 
 void _wnd::getMessageStandart(unsigned msg) {
@@ -229,22 +231,15 @@ void _wnd::getMessageStandart(unsigned msg) {
     rolled = rolled ? 0 : 1;
     redraw = 1;
     if (!rolled) setAnim(4);
-    if (dockMargin >= 0) irf->marg[dockMargin].placeWndsSmart(rolled ? -1 : id);
+    if (margin >= 0) irf->marg[margin].placeWndsSmart(rolled ? -1 : id);
   }
   if (buttons[2].getMessage(msg)) {
     if (irf->customFillWnd > 0) return;
     // pending: the options pop-up of this window (window 17) once it exists
   }
   if (!irf->lockFl && buttons[0].getMessage(msg)) {
-    if (dockMargin >= 0) {
-      _marg& m = irf->marg[dockMargin];
-      int k = 0;
-      for (int i = 0; i < m.count; i++)
-        if (m.slots[i] != id) m.slots[k++] = m.slots[i];
-      m.count = k;
-      marg_sort();
-      if (m.count > 0) m.placeWndsSmart(-1);
-      dockMargin = -1;
+    if (margin >= 0) {
+      irf->marg_undock(id);
       irf->pressedFl = false;
       tool = maintool;
     }
@@ -317,7 +312,7 @@ void swapArrange(int order) {
 
 void wndResizeStretch(int window) {
   if (!wnd || !irf || window < 0 || window >= irf->wndCount) return;
-  if (isHoldKeyWnd(window) && wnd[window].dockMargin >= 0) return;
+  if (isHoldKeyWnd(window) && wnd[window].margin >= 0) return;
   _wnd& w = wnd[window];
   const float s = Scale(window);
   const float dx = (mousex - mouseoldx) / s, dy = (mousey - mouseoldy) / s;

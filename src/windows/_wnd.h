@@ -25,6 +25,7 @@
 #include "ui/_edit.h"
 #include "ui/_polzun.h"
 #include "ui/_sheet.h"
+#include "ui/_wndtitle.h"
 #include "windows/_wndids.h"
 
 class FTFont;
@@ -38,7 +39,7 @@ class _wnd {
   float ownScale = 1.0f;
   FTFont* font = nullptr;
   float fontSize = 12;
-  int32_t dockMargin = -1;  // docking margin, -1 floating
+  int32_t margin = -1;  // docking margin, -1 floating
   uint8_t needsRedraw = 0;  // the interface shaders' gradients changed: redraw at the next frame
   uint8_t pickerOpen = 0;
   int32_t pickPurpose = 0;
@@ -85,6 +86,7 @@ class _wnd {
   std::vector<_edit> edits;
   std::vector<_colorpicker> pickers;  // the first is the window's colour picker
   std::vector<_sheet> sheets;  // lists, by list index
+  std::vector<_wndgroup> groups;  // the brush window's option groups
   _editpolz editpolz;  // the numeric entry box a slider of this window opens over its value
   // User panels: the source index and source window of each copy slot (buttons 0..99, check
   // items 100.., check buttons 150..); window -1: free.

@@ -263,21 +263,21 @@ TEST(Dispatch, DraggingAFloatingWindowByItsCaption) {
 TEST(Dispatch, ADockedWindowLeavesItsColumnPastTenPixels) {
   UiWorld u;
   _wnd& w = u.place(9, 1300, 100, 200, 800);
-  w.dockMargin = 1;
+  w.margin = 1;
   irf->marg[1].count = 2;
-  irf->marg[1].slots[0] = 11, irf->marg[1].slots[1] = 9;
+  irf->marg[1].wnds[0] = 11, irf->marg[1].wnds[1] = 9;
   u.move(1320, 110);
   u.press(1320, 110);
   u.drag(1326, 116);  // 8.5 px
-  EXPECT_EQ(w.dockMargin, 1);
+  EXPECT_EQ(w.margin, 1);
   EXPECT_FLOAT_EQ(w.x, 1300);
   u.drag(1330, 118);  // 13.4 px
-  EXPECT_EQ(w.dockMargin, -1);
+  EXPECT_EQ(w.margin, -1);
   EXPECT_FLOAT_EQ(w.x, 1310);
   EXPECT_FLOAT_EQ(w.y, 108);
   EXPECT_FLOAT_EQ(w.height, 350) << "at most 0.35 of the display height";
   EXPECT_EQ(irf->marg[1].count, 1);
-  EXPECT_EQ(irf->marg[1].slots[0], 11);
+  EXPECT_EQ(irf->marg[1].wnds[0], 11);
 }
 
 TEST(Dispatch, ZoomHandleScalesTheWindowWithinHalfToOneAndAHalf) {

@@ -63,13 +63,28 @@ struct Combo : ::testing::Test {
   }
 };
 
+TEST_F(Combo, AListRemembersItsCurrentEntryAndTakesTheListBackground) {
+  world.place(5, 100, 100, 300, 300);
+  combo().Set(5, 140, 2, 7, 400, 300);
+  EXPECT_EQ(combo().currentIndex, 2);
+  EXPECT_EQ(combo().listWidth, 140);
+  const _rgbaf bg = themeColour(LIGHTBLACK);
+  EXPECT_EQ(wnd[44].colors[0].r, bg.r);
+  EXPECT_EQ(wnd[44].colors[0].g, bg.g);
+  const _rgbaf red{1, 0, 0, 1};
+  combo().Set(5, 140, -1, 7, 400, 300, red);
+  EXPECT_EQ(combo().currentIndex, -1);
+  EXPECT_EQ(wnd[44].colors[0].r, 1);
+  EXPECT_EQ(wnd[44].colors[0].g, 0);
+}
+
 TEST_F(Combo, AListIsSizedByItsEntriesAndDividers) {
   world.place(5, 100, 100, 300, 300);
-  combo().Set(5, 140, 7, 400, 300);
+  combo().Set(5, 140, 0, 7, 400, 300);
   for (const wchar_t* t : {L"Normal", L"Multiply", L"Screen"}) combo().addItem(t);
   measure();
   EXPECT_EQ(wnd[44].height, 22 * 3 + 10);
-  combo().Set(5, 140, 7, 400, 300);
+  combo().Set(5, 140, 0, 7, 400, 300);
   combo().addItem(L"Normal");
   combo().addRazdelitel();
   combo().addItem(L"Multiply");
@@ -81,14 +96,14 @@ TEST_F(Combo, AListIsSizedByItsEntriesAndDividers) {
   EXPECT_EQ(wnd[44].cheacks[1].y - wnd[44].cheacks[0].y, 22 + 7);
   EXPECT_EQ(wnd[44].cheacks[2].y - wnd[44].cheacks[1].y, 22);
   // No more than 50 entries.
-  combo().Set(5, 140, 7, 400, 300);
+  combo().Set(5, 140, 0, 7, 400, 300);
   for (int i = 0; i < 60; i++) combo().addItem(L"x");
   EXPECT_EQ(combo().itemCount, 50);
 }
 
 TEST_F(Combo, AnEntryOrAPressOutsideAnswersTheOwner) {
   world.place(5, 100, 100, 300, 300);
-  combo().Set(5, 140, 7, 400, 300);
+  combo().Set(5, 140, 0, 7, 400, 300);
   for (const wchar_t* t : {L"Normal", L"Multiply", L"Screen"}) combo().addItem(t);
   EXPECT_TRUE(wnd[44].visible);
   EXPECT_TRUE(irf->modalFl);
@@ -102,7 +117,7 @@ TEST_F(Combo, AnEntryOrAPressOutsideAnswersTheOwner) {
   EXPECT_EQ(wnd[5].order, 79);  // the owner is raised
 
   world.log.clear();
-  combo().Set(5, 140, 8, 400, 300);
+  combo().Set(5, 140, 0, 8, 400, 300);
   combo().addItem(L"Normal");
   world.press(1500, 900);
   world.release(1500, 900);
