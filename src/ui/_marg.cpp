@@ -641,7 +641,7 @@ void _INTERFACE::marg_undock(int id) {
   W.margin = -1;
   const int rest = m.count > 0 ? m.wnds[0] : -1;
   marg_sort();
-  if (rest >= 0) marg[wnd[rest].margin].placeWndsSmart(-1);
+  if (rest >= 0 && wnd[rest].margin >= 0) marg[wnd[rest].margin].placeWndsSmart(-1);
 }
 
 bool _INTERFACE::margResize() {

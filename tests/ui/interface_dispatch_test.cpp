@@ -266,6 +266,7 @@ TEST(Dispatch, ADockedWindowLeavesItsColumnPastTenPixels) {
   w.margin = 1;
   irf->marg[1].count = 2;
   irf->marg[1].wnds[0] = 11, irf->marg[1].wnds[1] = 9;
+  wnd[11].margin = 1;
   u.move(1320, 110);
   u.press(1320, 110);
   u.drag(1326, 116);  // 8.5 px
@@ -276,8 +277,11 @@ TEST(Dispatch, ADockedWindowLeavesItsColumnPastTenPixels) {
   EXPECT_FLOAT_EQ(w.x, 1310);
   EXPECT_FLOAT_EQ(w.y, 108);
   EXPECT_FLOAT_EQ(w.height, 350) << "at most 0.35 of the display height";
-  EXPECT_EQ(irf->marg[1].count, 1);
-  EXPECT_EQ(irf->marg[1].wnds[0], 11);
+  // The rest of the column moves to the screen edge, where margin 0 is free.
+  EXPECT_EQ(irf->marg[0].count, 1);
+  EXPECT_EQ(irf->marg[0].wnds[0], 11);
+  EXPECT_EQ(wnd[11].margin, 0);
+  EXPECT_TRUE(irf->marg[1].isEmpty());
 }
 
 TEST(Dispatch, ZoomHandleScalesTheWindowWithinHalfToOneAndAHalf) {
