@@ -200,9 +200,10 @@ void setInterfaceScale(float v) {
     w.redraw = 1;
   }
   if (old > 0 && irf->uiScale != old) {
-    for (_marg& m : irf->marg)
-      if (m.count > 0) m.placeWndsSmart(-1);
-    // pending: each margin's width follows the scale (new / old) once margins keep their width
+    for (_marg& m : irf->marg) {
+      m.width *= irf->uiScale / old;
+      m.placeWnds();
+    }
   }
 }
 

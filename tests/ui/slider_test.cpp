@@ -127,8 +127,10 @@ TEST_F(Slider, SetParamTable) {
   write(159, 100.6f);
   EXPECT_FLOAT_EQ(irf->uiScaleValue.max, 100);
   EXPECT_FLOAT_EQ(irf->uiScale, 1);
+  irf->marg[3].width = 210;
   write(159, 500);
   EXPECT_FLOAT_EQ(irf->uiScale, 2);
+  EXPECT_FLOAT_EQ(irf->marg[3].width, 420) << "columns follow the interface scale";
 
   // Two handles about 0.5, Shift mirroring the other one.
   b.hue = _property(0.7f, 0, 0.3f, 1);
