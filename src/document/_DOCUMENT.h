@@ -424,6 +424,23 @@ class _DOCUMENT {
   std::wstring copyName(const std::wstring& name, int self) const;
   void groupLayersToFolder();
   void ungroupFolder();
+
+  // ---- Merging and dropping (_DOCUMENT-merge.cpp); each refuses silently ----
+  // Merge down: the current layer into the one below (a mask into its layer); several selected
+  // layers merge into the lowest.
+  void collapseLayer();
+  void collapseLayersBundle();
+  // A bundle with a folder or two clipped layers flattened into a new layer; true when it was
+  // taken (also when memory ran out).
+  bool collapseMulti();
+  // The current folder flattened into a layer that replaces it.
+  void mergeGroup();
+  // What shows of the current layer and everything below, flattened into a new layer above it.
+  void ctrlAltShiftE();
+  // The current layer's paint (its selected share with a selection) into the layer below; the
+  // layer stays. Several selected layers drop into the lowest.
+  void dropToDownLayer();
+  void dropToDownLayerBundle();
   // ---- end of the flags and bundle block ----
 
   // ---- Mirroring the layer bundle (transform/_DOCUMENT-flip.cpp) ----
@@ -580,6 +597,9 @@ void clearCurrentLayerContent_bundle();
 // the current layer, or with the shortcut the selected layers when there are several or the
 // layer has a mask.
 void duplicateCommand(bool shortcut);
+// Layer > Merge down, Apply mask and their shortcut: a lone folder is flattened, otherwise merge
+// down.
+void mergeCommand();
 // The slot's opacity times that of every folder holding it.
 float getLayerOpacity(int slot);
 // Entries of the pick list (window 52): slots, top of the stack first.

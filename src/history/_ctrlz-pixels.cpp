@@ -98,9 +98,11 @@ void _ctrlz::makeBuf(int x1, int y1, int x2, int y2, int kind, int slot) {
   num++;
 }
 
-void _ctrlz::addBuf(int t, bool before) {
-  if (!buf || num < 1 || num > CTRLZ_RECORDS || t < 0 || t >= TILE_COUNT) return;
-  _ctrlzbuf& b = buf[num - 1];
+void _ctrlz::addBuf(int t, bool before) { addBufAt(num - 1, t, before); }
+
+void _ctrlz::addBufAt(int r, int t, bool before) {
+  if (!buf || r < 0 || r >= num || r >= CTRLZ_RECORDS || t < 0 || t >= TILE_COUNT) return;
+  _ctrlzbuf& b = buf[r];
   if (b.empty()) return;
   _layer* l = slotOf(docOf(this), b.slot);
   if (!l) return;

@@ -189,6 +189,8 @@ class _ctrlz {
   // slot -1: the current layer of the owning document.
   void makeBuf(int x1, int y1, int x2, int y2, int kind, int slot = -1);
   void addBuf(int tile, bool before);
+  // The same for record r, which need not be the newest (a step of two pixel records).
+  void addBufAt(int r, int tile, bool before);
   void makeBufBundle(int x1, int y1, int x2, int y2, int kind, const std::vector<int>& slots);
   void addBufBundle(bool before);
   void selection(int aStart, int aEnd, const uint8_t* after, int bStart, int bEnd,

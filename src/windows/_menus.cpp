@@ -237,10 +237,12 @@ bool menuItemBuilt(int window, int item) {
         case LAYER_MASK:
         case LAYER_DELETE:
         case LAYER_DUPLICATE:
+        case LAYER_MERGE_DOWN:
+        case LAYER_MERGE_NEW:
+        case LAYER_APPLY_MASK:
         case LAYER_FILL:
         case LAYER_CLEAR: return true;
-        // pending: merge down, merge into a new layer and apply mask (the merges), invert
-        // (_DOCUMENT::invert)
+        // pending: invert (_DOCUMENT::invert)
         default: return false;
       }
     case 31:
@@ -519,6 +521,11 @@ void _wnd::getMessage_Menu_Layer(unsigned msg) {
     case LAYER_MASK: newMaskLayer(); break;
     case LAYER_DELETE: deleteLayer(); break;
     case LAYER_DUPLICATE: duplicateCommand(false); break;
+    case LAYER_MERGE_DOWN:
+    case LAYER_APPLY_MASK: mergeCommand(); break;
+    case LAYER_MERGE_NEW:
+      if (_DOCUMENT* d = currentDoc()) d->ctrlAltShiftE();
+      break;
     case LAYER_CLEAR: clearCurrentLayerContent(); break;
     case LAYER_FILL:
       if (_DOCUMENT* d = currentDoc()) d->fillAll(false);

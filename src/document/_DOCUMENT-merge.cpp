@@ -1,0 +1,702 @@
+// Merging layers into one and dropping a layer's paint into the layer below.
+//
+// Merge down and the drops blend pixel by pixel with one rule (mergePixel); the folder, the
+// visible image and bundles with folders or clipping groups are flattened instead.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "document/_DOCUMENT.h"
+#include "document/_blend.h"
+#include "platform/_globalMATH.h"
+#include "platform/_thread.h"
+#include "platform/_try.h"
+#include "recording/_script.h"
+#include "render/_shaders.h"
+#include "tools/_mtexttool.h"
+#include "windows/_wnd.h"
+
+namespace {
+
+constexpr double k255 = 0.0039215686;
+
+void markLayersPanel() {
+  if (wnd) wnd[WND_LAYERS].redraw = 1;
+}
+
+// How one layer's pixels go into another.
+struct MergeRule {
+  float opacity = 1;       // the source layer's
+  int mode = 0;            // its blend mode
+  bool clip = false;       // the source is clipped and the target is not
+  bool viaBlend = false;   // a masked source: always through the blend modes
+  double threshold = 0.999;
+  bool round = true;       // +0.5 before truncating
+  int colorMode = 0;
+};
+
+MergeRule ruleFor(const _DOCUMENT& d, const _layer& src, const _layer& dst, bool mergeDown) {
+  MergeRule r;
+  r.opacity = src.opacity;
+  r.mode = src.blendMode;
+  r.clip = src.clipping && !dst.clipping;
+  r.threshold = mergeDown ? 0.99 : 0.999;
+  r.round = !mergeDown;
+  r.colorMode = d.colorMode;
+  return r;
+}
+
+// Source pixel s of alpha A (0..255, already weighted) over destination d; factor scales its
+// cover (a mask above the source).
+inline void mergePixel(const MergeRule& r, const uint8_t* s, double A, double factor, uint8_t* d) {
+  if (A <= 0) return;
+  const double O = A * r.opacity * k255 * factor;
+  const double U = d[3] * k255;
+  const double Up = r.clip ? 1.0 : U;
+  const double V = O + Up - O * Up;
+  if (V <= 0) return;
+  if (r.mode <= 0 && !r.viaBlend) {
+    if (O == 1.0) {
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+    } else {
+      const double a = (1 - O) * Up / V, b = O / V, add = r.round ? 0.5 : 0.0;
+      for (int c = 0; c < 3; c++) d[c] = uint8_t(int(d[c] * a + s[c] * b + add));
+      d[3] = V > r.threshold ? 255 : uint8_t(int(V * 255 + add));
+    }
+  } else {
+    blendf(s, d, float(O / V), float((1 - O) * Up / V), float(Up), r.mode, r.colorMode);
+    d[3] = uint8_t(int(V * 255));
+  }
+  if (r.clip) d[3] = uint8_t(int(d[3] * U));
+}
+
+}  // namespace
+
+namespace {
+
+// Mask K's weight at canvas (x, y), 0..1: its grey where painted, 1 - k where it shows its
+// black default, 1 elsewhere; k is the mask's opacity.
+double maskWeight(_DOCUMENT& d, _layer& K, int64_t x, int64_t y) {
+  uint8_t px[4];
+  d.getPixelsFromLayer3(int(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), int(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)), K, px);
+  const double k = K.opacity;
+  if (px[3] != 0) return (getBufGammacor(px) * k + 255 * (1 - k)) * k255;
+  return K.maskDefault ? 1 - k : 1.0;
+}
+
+// The destination tiles one merge touched, each with its before-copy taken once.
+class Touched {
+ public:
+  Touched(_ctrlz* h, int record) : h_(h), record_(record) {}
+  // Records tile t of dst before its first change.
+  void before(int t) {
+    if (std::find(tiles_.begin(), tiles_.end(), t) != tiles_.end()) return;
+    tiles_.push_back(t);
+    if (h_) h_->addBufAt(record_, t, true);
+  }
+  // Tidies every touched tile and records it after the change.
+  void finish(_layer& dst) {
+    for (int t : tiles_) {
+      dst.deleteTileIfEmpty(t);
+      dst.optSetFull(t);
+      if (h_) h_->addBufAt(record_, t, false);
+    }
+    dst.pixRectValid = 0;
+  }
+  const std::vector<int>& tiles() const { return tiles_; }
+
+ private:
+  _ctrlz* h_;
+  int record_;
+  std::vector<int> tiles_;
+};
+
+// Lays source tile (i, j) onto dst where its canvas pixels fall: visit(sp, dp, x, y) for every
+// source pixel whose place lies on dst's grid, dp in a tile made on first need. Destination
+// bounds widen and tiles are recorded before anything is written.
+template <class Visit>
+void mapTile(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit visit) {
+  uint8_t* s = src.tiles.dataAt(j * TILES_PER_SIDE + i);
+  if (!s) return;
+  const int64_t u = int64_t(i) * TILE_SIZE - src.xoffset + dst.xoffset;
+  const int64_t v = int64_t(j) * TILE_SIZE - src.yoffset + dst.yoffset;
+  const int64_t tx = u >> TILE_SHIFT, ty = v >> TILE_SHIFT;
+  const int ox = int(u - tx * TILE_SIZE), oy = int(v - ty * TILE_SIZE);
+  for (int b = 0; b < 2; b++)
+    for (int a = 0; a < 2; a++) {
+      const int64_t dx = tx + a, dy = ty + b;
+      if ((a && ox == 0) || (b && oy == 0)) continue;
+      if (dx < 0 || dy < 0 || dx >= TILES_PER_SIDE || dy >= TILES_PER_SIDE) continue;
+      const int idx = int(dy * TILES_PER_SIDE + dx);
+      dst.calculateMinmaxtile(int(dx), int(dy));
+      touched.before(idx);
+      // the part of the source tile that lands in this destination tile
+      const int x0 = a ? TILE_SIZE - ox : 0, x1 = a ? TILE_SIZE : TILE_SIZE - ox;
+      const int y0 = b ? TILE_SIZE - oy : 0, y1 = b ? TILE_SIZE : TILE_SIZE - oy;
+      uint8_t* t = nullptr;
+      for (int y = y0; y < y1; y++) {
+        const int py = oy + y - (b ? TILE_SIZE : 0);
+        for (int x = x0; x < x1; x++) {
+          uint8_t* sp = s + (size_t(y) * TILE_SIZE + size_t(x)) * 4;
+          if (sp[3] == 0) continue;
+          if (!t) t = dst.makeTile(idx);
+          const int px = ox + x - (a ? TILE_SIZE : 0);
+          visit(sp, t + (size_t(py) * TILE_SIZE + size_t(px)) * 4, int64_t(i) * TILE_SIZE + x - src.xoffset,
+                int64_t(j) * TILE_SIZE + y - src.yoffset);
+        }
+      }
+    }
+}
+
+// Every existing tile of a layer within its bounds.
+template <class F>
+void forEachTile(_layer& l, F f) {
+  if (l.boundsEmpty() || !l.tiles) return;
+  const int c0 = std::max(l.minTileX, 0), c1 = std::min(l.maxTileX, TILES_PER_SIDE - 1);
+  const int r0 = std::max(l.minTileY, 0), r1 = std::min(l.maxTileY, TILES_PER_SIDE - 1);
+  for (int ty = r0; ty <= r1; ty++) {
+    if (!l.tiles.rowExists(ty)) continue;
+    for (int tx = c0; tx <= c1; tx++)
+      if (l.tiles.dataAt(ty * TILES_PER_SIDE + tx)) f(tx, ty, ty * TILES_PER_SIDE + tx);
+  }
+}
+
+// Scales every alpha of a layer by its opacity (the layer then shows the same at opacity 1).
+void bakeOpacity(_layer& l, Touched& touched) {
+  const float o = l.opacity;
+  forEachTile(l, [&](int, int, int idx) {
+    touched.before(idx);
+    uint8_t* p = l.tiles.dataAt(idx);
+    for (int k = 0; k < TILE_SIZE * TILE_SIZE; k++) p[k * 4 + 3] = uint8_t(int(p[k * 4 + 3] * o));
+  });
+}
+
+// A mask's weights applied to a layer's alpha.
+void applyMask(_DOCUMENT& d, _layer& K, _layer& l, Touched& touched) {
+  const double k = K.opacity;
+  forEachTile(l, [&](int tx, int ty, int idx) {
+    touched.before(idx);
+    uint8_t* p = l.tiles.dataAt(idx);
+    for (int y = 0; y < TILE_SIZE; y++)
+      for (int x = 0; x < TILE_SIZE; x++) {
+        uint8_t* q = p + (size_t(y) * TILE_SIZE + size_t(x)) * 4;
+        if (q[3] == 0) continue;
+        const int64_t cx = int64_t(tx) * TILE_SIZE + x - l.xoffset, cy = int64_t(ty) * TILE_SIZE + y - l.yoffset;
+        uint8_t m[4];
+        d.getPixelsFromLayer3(int(cx), int(cy), K, m);
+        if (m[3] != 0)
+          q[3] = uint8_t(int(q[3] * (getBufGammacor(m) * k + 255 * (1 - k)) * k255 + 0.5));
+        else if (K.maskDefault)
+          q[3] = uint8_t(int(q[3] * (1 - k)));
+      }
+  });
+}
+
+// Frees every tile of a layer, recording each first.
+void clearTiles(_layer& l, Touched& touched) {
+  forEachTile(l, [&](int, int, int idx) {
+    touched.before(idx);
+    l.freeTile(idx);
+  });
+}
+
+// Merges every tile of src into dst by the rule; mask (or null) weights the source's cover.
+void mergeLayer(_DOCUMENT& d, _layer& src, _layer& dst, const MergeRule& rule, _layer* mask, Touched& touched) {
+  blendmode.exchange(rule.mode);
+  forEachTile(src, [&](int tx, int ty, int) {
+    mapTile(src, dst, tx, ty, touched, [&](uint8_t* sp, uint8_t* dp, int64_t x, int64_t y) {
+      mergePixel(rule, sp, sp[3], mask ? maskWeight(d, *mask, x, y) : 1.0, dp);
+    });
+  });
+}
+
+// Mask layer directly above a slot, or -3.
+int maskOver(const _DOCUMENT& d, int slot) {
+  const int m = d.findId(d.layers[slot].arrange + 1);
+  return m >= 0 && d.layers[m].mask ? m : -3;
+}
+
+// Pixel bounds of a layer's tiles in canvas pixels.
+_rectd tileRect(const _layer& l) {
+  return {int32_t(int64_t(l.minTileX) * TILE_SIZE - l.xoffset), int32_t(int64_t(l.minTileY) * TILE_SIZE - l.yoffset),
+          int32_t(int64_t(l.maxTileX) * TILE_SIZE + TILE_SIZE - l.xoffset),
+          int32_t(int64_t(l.maxTileY) * TILE_SIZE + TILE_SIZE - l.yoffset)};
+}
+
+void thumbnail(_layer& l, bool upload) {
+  const bool was = shad.layerUploadsOn;
+  shad.layerUploadsOn = upload;
+  l.makePreviewTexture();
+  shad.layerUploadsOn = was;
+}
+
+// Every layer's visibility, kept while a flattening hides the layers it leaves out.
+class Visibilities {
+ public:
+  explicit Visibilities(_DOCUMENT& d) : d_(d) {
+    for (int s = 0; s < LAYER_SLOTS; s++) saved_[s] = d.layers[s].visible;
+  }
+  ~Visibilities() { restore(); }
+  void restore() {
+    for (int s = 0; s < LAYER_SLOTS; s++) d_.layers[s].visible = saved_[s];
+  }
+
+ private:
+  _DOCUMENT& d_;
+  uint8_t saved_[LAYER_SLOTS];
+};
+
+// A flattening buffer for rect, or null after telling the user that memory ran out.
+uint8_t* flattenBuffer(_rectd rect) {
+  const uint64_t bytes = _DOCUMENT::flattenBytes(rect);
+  uint8_t* b = nullptr;
+  if (bytes > 0 && _DOCUMENT::flattenSizeAllowed(rect) && machineCanHold(bytes))
+    b = new (std::nothrow) uint8_t[size_t(bytes)];
+  if (!b) reportNotEnoughMemory();
+  return b;
+}
+
+// The union of the pixel bounds of the non-folder layers at positions from..to, in 64 bits and
+// clipped to what a layer grid can hold; the whole canvas when they are all empty.
+_rectd layersRect(const _DOCUMENT& d, int from, int to) {
+  int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN;
+  for (int p = std::max(from, 0); p <= to; p++) {
+    const int s = d.findId(p);
+    if (s < 0 || d.layers[s].folder || d.layers[s].boundsEmpty()) continue;
+    const _layer& l = d.layers[s];
+    x1 = std::min<int64_t>(x1, std::max<int64_t>(int64_t(l.minTileX) * TILE_SIZE - l.xoffset, -l.xoffset));
+    y1 = std::min<int64_t>(y1, std::max<int64_t>(int64_t(l.minTileY) * TILE_SIZE - l.yoffset, -l.yoffset));
+    x2 = std::max<int64_t>(x2, std::min<int64_t>(int64_t(l.maxTileX + 1) * TILE_SIZE - l.xoffset, GRID_PIXELS - l.xoffset));
+    y2 = std::max<int64_t>(y2, std::min<int64_t>(int64_t(l.maxTileY + 1) * TILE_SIZE - l.yoffset, GRID_PIXELS - l.yoffset));
+  }
+  if (x1 >= x2 || y1 >= y2) return {0, 0, d.canvas.docWidth, d.canvas.docHeight};
+  return {int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2)};
+}
+
+// Loads a flattened rectangle into a layer at the rectangle's corner.
+void loadAt(_layer& l, _rectd rect, const uint8_t* buffer) {
+  l.xoffset += rect.x1, l.yoffset += rect.y1;
+  l.loadFonNotInvert(rect.x2 - rect.x1, rect.y2 - rect.y1, buffer);
+  l.xoffset -= rect.x1, l.yoffset -= rect.y1;
+  l.calculateMinmaxtileAll();
+  l.pixRectValid = 0;
+}
+
+// Takes the members out of the stack from the top down; their slots stay for undo.
+void removeMembers(_DOCUMENT& d, const std::vector<int32_t>& members) {
+  std::vector<int32_t> order = members;
+  std::sort(order.begin(), order.end(), [&d](int a, int b) { return d.layers[a].arrange > d.layers[b].arrange; });
+  for (int32_t m : order) {
+    const int p = d.layers[m].arrange;
+    if (p < 0) continue;
+    for (int s = 0; s < LAYER_SLOTS; s++)
+      if (d.layers[s].arrange > p) d.layers[s].arrange--;
+    d.numOflayers--;
+    d.layers[m].arrange = -1;
+    d.layers[m].deleted = 1;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Merge down
+
+void _DOCUMENT::collapseLayer() {
+  Crumb crumb("collapseLayer");
+  if (!layers || quickMaskOn() || !validSlot(*this, CL)) return;
+  if (lbundle.cnum() >= 2) {
+    collapseLayersBundle();
+    return;
+  }
+  const int up = CL;
+  const int a = layers[up].arrange;
+  const int below = a > 0 ? findId(a - 1) : -3;
+  if (below < 0 || layers[below].folder || layers[up].folder || maskOver(*this, up) >= 0) return;
+  int target = below;
+  if (layers[below].mask) {
+    target = a >= 2 ? findId(a - 2) : -3;
+    if (target < 0 || layers[target].folder) return;
+  }
+  // pending: selected text layers are rasterised first (_mtexttool::rasterize, chained with -5)
+  mthr.savepsd.waitForFileSaving();
+  addLayerRecord({4});
+  _layer& U = layers[up];
+  _layer& T = layers[target];
+
+  undoHistory.deleteLayer();
+  undoHistory.clippingAdd();
+  deleteLayer();
+
+  const bool clip = U.clipping && !T.clipping;
+  const _rectd whole{0, 0, canvas.docWidth, canvas.docHeight};
+  const _rectd r = T.opacity == 1.0f ? tileRect(U) : whole;
+  undoHistory.makeBuf(r.x1, r.y1, r.x2, r.y2, CTRLZ_MERGE_DOWN, target);
+  const int record = undoHistory.num - 1;
+  Touched touched(&undoHistory, record);
+  const bool hiddenTarget = !T.visible && U.visible;
+  const float oldOpacity = T.opacity;
+  bool baked = false;
+  if (T.opacity != 1.0f && !U.mask && !clip) {
+    bakeOpacity(T, touched);
+    baked = true;
+  }
+  if (hiddenTarget) clearTiles(T, touched);
+  if (U.mask) {
+    applyMask(*this, U, T, touched);
+  } else if (U.visible || !T.visible) {
+    mergeLayer(*this, U, T, ruleFor(*this, U, T, true), nullptr, touched);
+  }
+  touched.finish(T);
+  if (undoHistory.inUse(record)) {
+    _ctrlzbuf& b = undoHistory.buf[size_t(record)];
+    b.oldOpacity = oldOpacity;
+    b.par3 = up;
+    b.par7 = baked ? 1 : 0;
+    b.par6 = hiddenTarget ? 1 : 0;
+    b.par1 = T.textLayer ? 1 : 0;
+  }
+  if (!U.mask && !clip) T.opacity = 1.0f;
+  if (hiddenTarget) T.visible = 1;
+  T.textLayer = 0;
+  T.calculateMinmaxtileAll();
+  T.calculateOpt();
+  T.makePreviewTexture();
+  CL = target;
+  lbundle.reset();
+  reflayCorrect();
+  clippingCorrect();
+  rebuildRenderData_split0();
+  refresh();
+  markLayersPanel();
+  timelapse.needToMakeNow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The selected layers into the lowest
+
+void _DOCUMENT::collapseLayersBundle() {
+  Crumb crumb("collapseLayersBundle");
+  if (!layers || collapseMulti()) return;
+  lbundle.cnum();
+  for (int32_t m : lbundle.arr)
+    if (!validSlot(*this, m) || layers[m].folder) return;
+  // pending: selected text layers are rasterised first (_mtexttool::rasterize, chained with -5)
+  addLayerRecord({4});
+  lbundle.completeWithMasks();
+  lbundle.sortByArrange();
+  mthr.savepsd.waitForFileSaving();
+  std::vector<int> members(lbundle.arr.begin(), lbundle.arr.end());
+  refreshMinMaxTilesForBundle(members);
+  const int Bs = members.front();
+  _layer& B = layers[Bs];
+  undoHistory.makeBuf(canvas.docPutx1, canvas.docPuty1, canvas.docPutx2, canvas.docPuty2, CTRLZ_MERGE_BUNDLE, Bs);
+  const int record = undoHistory.num - 1;
+  Touched touched(&undoHistory, record);
+
+  bool othersClipped = true;
+  for (size_t i = 1; i < members.size(); i++)
+    if (!layers[members[i]].clipping && !layers[members[i]].mask) othersClipped = false;
+  const bool toOne = B.clipping || !othersClipped;
+  const float oldOpacity = B.opacity;
+  bool baked = false;
+  if (toOne && B.opacity != 1.0f) {
+    bakeOpacity(B, touched);
+    baked = true;
+  }
+  if (!B.visible) clearTiles(B, touched);
+  for (size_t i = 1; i < members.size(); i++) {
+    _layer& h = layers[members[i]];
+    if (!h.visible) continue;
+    if (h.clipping) {
+      const int base = clipFind(members[i]);
+      if (base >= 0 && !layers[base].visible) continue;
+    }
+    if (h.mask) {
+      if (i == 1) applyMask(*this, h, B, touched);
+      continue;
+    }
+    const int K = maskOver(*this, members[i]);
+    MergeRule rule = ruleFor(*this, h, B, false);
+    rule.viaBlend = K >= 0;
+    mergeLayer(*this, h, B, rule, K >= 0 ? &layers[K] : nullptr, touched);
+  }
+  touched.finish(B);
+  if (undoHistory.inUse(record)) {
+    _ctrlzbuf& b = undoHistory.buf[size_t(record)];
+    b.oldOpacity = oldOpacity;
+    b.par7 = baked ? 1 : 0;
+  }
+  if (toOne) B.opacity = 1.0f;
+  B.calculateMinmaxtileAll();
+  B.calculateOpt();
+  B.makePreviewTexture();
+
+  undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, true);
+  const bool refGoes = std::find(members.begin() + 1, members.end(), refLayer) != members.end();
+  removeMembers(*this, std::vector<int32_t>(members.begin() + 1, members.end()));
+  CL = Bs;
+  if (refGoes) refLayer = Bs;
+  clippingCorrect();
+  B.visible = 1;
+  lbundle.reset();
+  undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, false);
+  if (undoHistory.inUse(undoHistory.num - 1)) undoHistory.buf[size_t(undoHistory.num - 1)].par5 = -33;
+  rebuildRenderData_split0();
+  refresh();
+  markLayersPanel();
+  timelapse.needToMakeNow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flattened merges: a bundle with folders or clipping groups, a folder, the visible image
+
+bool _DOCUMENT::collapseMulti() {
+  Crumb crumb("collapseMulti");
+  if (!layers) return false;
+  lbundle.cnum();
+  int clipped = 0;
+  bool folder = false;
+  for (int32_t m : lbundle.arr) {
+    if (!validSlot(*this, m)) continue;
+    folder |= layers[m].folder != 0;
+    clipped += layers[m].clipping != 0;
+  }
+  if (!folder && clipped < 2) return false;
+  mthr.savepsd.waitForFileSaving();
+  lbundle.completeWithMasks();
+  lbundle.sortByArrange();
+  const std::vector<int32_t> members = lbundle.arr;
+  const int bottom = members.front(), top = members.back();
+  const _rectd rect = layersRect(*this, layers[bottom].arrange, layers[top].arrange);
+  uint8_t* buffer = flattenBuffer(rect);
+  if (!buffer) return true;
+  addLayerRecord({4});
+
+  Visibilities shown(*this);
+  undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, true);
+  for (int p = 0; p < numOflayers; p++) {
+    const int s = findId(p);
+    if (s >= 0 && !layers[s].folder && !lbundle.layerInBundle(s)) layers[s].visible = 0;
+  }
+  CL = top;
+  const uint8_t openWas = layers[top].folderOpen;
+  if (layers[top].folder) layers[top].folderOpen = 0;
+  newLayer(0, 2);
+  layers[top].folderOpen = openWas;
+  const int N = CL;
+  _layer& n = layers[N];
+  n.name = layers[bottom].name;
+  if (createBufferForPngFromTo_withMaskFolds(layers[bottom].arrange, n.arrange - 1, rect, buffer, 0))
+    loadAt(n, rect, buffer);
+  delete[] buffer;
+  shown.restore();
+  n.calculateOpt();
+  n.makePreviewTexture();
+
+  if (std::find(members.begin(), members.end(), refLayer) != members.end()) refLayer = N;
+  removeMembers(*this, members);
+  CL = N;
+  clippingCorrect();
+  reflayCorrect();
+  lbundle.arr = members;
+  undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, false);
+  lbundle.reset();
+  rebuildRenderData_split0();
+  refresh();
+  markLayersPanel();
+  timelapse.needToMakeNow();
+  return true;
+}
+
+void _DOCUMENT::mergeGroup() {
+  Crumb crumb("mergeGroup");
+  if (!layers || quickMaskOn() || lbundle.cnum() != 1 || !validSlot(*this, CL) || !layers[CL].folder) return;
+  const int F = CL;
+  mthr.savepsd.waitForFileSaving();
+  const _rectd rect = layersRect(*this, 0, layers[F].arrange);
+  uint8_t* buffer = flattenBuffer(rect);
+  if (!buffer) return;
+
+  Visibilities shown(*this);
+  undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, true);
+  for (int p = 0; p < numOflayers; p++) {
+    const int s = findId(p);
+    if (s >= 0 && s != F && !layerInFolder(s, F) && !layers[s].folder && !layers[s].mask) layers[s].visible = 0;
+  }
+  const uint8_t openWas = layers[F].folderOpen;
+  layers[F].folderOpen = 0;
+  newLayer(0, 2);
+  layers[F].folderOpen = openWas;
+  const int N = CL;
+  _layer& n = layers[N];
+  if (createBufferForPngFromTo_withMaskFolds(0, n.arrange - 1, rect, buffer, 0)) loadAt(n, rect, buffer);
+  delete[] buffer;
+  shown.restore();
+  n.calculateOpt();
+  n.makePreviewTexture();
+
+  CL = F;
+  deleteFolder();
+  CL = N;
+  lbundle.reset();
+  clippingCorrect();
+  reflayCorrect();
+  undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, false);
+  if (undoHistory.inUse(undoHistory.num - 1)) undoHistory.buf[size_t(undoHistory.num - 1)].par5 = -44;
+  addLayerRecord({24});
+  rebuildRenderData_split0();
+  refresh();
+  markLayersPanel();
+  timelapse.needToMakeNow();
+}
+
+void _DOCUMENT::ctrlAltShiftE() {
+  Crumb crumb("ctrlAltShiftE");
+  if (!layers || quickMaskOn() || !validSlot(*this, CL) || layers[CL].folder || layers[CL].mask) return;
+  if (!canAddLayers(1)) return;
+  const _rectd rect{0, 0, canvas.docWidth, canvas.docHeight};
+  mthr.savepsd.waitForFileSaving();
+  uint8_t* buffer = flattenBuffer(rect);
+  if (!buffer) return;
+  undoHistory.newLayer_before();
+  newLayer(0, 0);
+  undoHistory.newLayer_after(false);
+  _layer& n = layers[CL];
+  if (createBufferForPngFromTo_withMaskFolds(0, n.arrange - 1, rect, buffer, 0)) loadAt(n, rect, buffer);
+  delete[] buffer;
+  n.calculateOpt();
+  n.makePreviewTexture();
+  refresh();
+  addLayerRecord({7});
+  lbundle.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dropping paint into the layer below
+
+namespace {
+
+// Merges a source into a target by the drop rule: with a selection only the selected share of
+// each pixel on the canvas moves, and the source keeps the rest.
+void dropInto(_DOCUMENT& d, _layer& src, _layer& dst, Touched& dstTouched, Touched* srcTouched) {
+  const MergeRule rule = ruleFor(d, src, dst, false);
+  blendmode.exchange(rule.mode);
+  const bool sel = d.selectEnable && d.mdat;
+  const int w = d.canvas.docWidth, h = d.canvas.docHeight;
+  forEachTile(src, [&](int tx, int ty, int idx) {
+    if (srcTouched) srcTouched->before(idx);
+    mapTile(src, dst, tx, ty, dstTouched, [&](uint8_t* sp, uint8_t* dp, int64_t x, int64_t y) {
+      if (!sel) {
+        mergePixel(rule, sp, sp[3], 1.0, dp);
+        return;
+      }
+      if (x < 0 || y < 0 || x >= w || y >= h) return;
+      const uint8_t s = d.mdat[size_t(y) * size_t(w) + size_t(x)];
+      // An unselected pixel stays as it was: the erase factor below, (255 - 0) x 0.0039215686,
+      // is just under 1 and would take one off its alpha at every drop.
+      if (s == 0) return;
+      const double A = sp[3] * s * k255;
+      if (A != 0) mergePixel(rule, sp, A, 1.0, dp);
+      sp[3] = uint8_t(int(sp[3] * (255 - s) * k255));
+    });
+    if (sel)
+      src.optSetFull(idx);
+    else
+      src.freeTile(idx);
+  });
+}
+
+}  // namespace
+
+void _DOCUMENT::dropToDownLayer() {
+  Crumb crumb("dropToDownLayer");
+  if (!layers || quickMaskOn() || mttool.deny() || !validSlot(*this, CL)) return;
+  if (lbundle.cnum() >= 2) {
+    dropToDownLayerBundle();
+    return;
+  }
+  const int S = CL;
+  const int a = layers[S].arrange;
+  const int below = a > 0 ? findId(a - 1) : -3;
+  if (below < 0 || layers[below].folder || layers[S].folder || layers[S].mask) return;
+  int target = below;
+  if (layers[below].mask) {
+    target = a >= 2 ? findId(a - 2) : -3;
+    if (target < 0 || layers[target].folder) return;
+  }
+  mthr.savepsd.waitForFileSaving();
+  _layer& src = layers[S];
+  _layer& dst = layers[target];
+  _rectd r = tileRect(src);
+  r.x1 = std::clamp(r.x1, 0, canvas.docWidth), r.x2 = std::clamp(r.x2, 0, canvas.docWidth);
+  r.y1 = std::clamp(r.y1, 0, canvas.docHeight), r.y2 = std::clamp(r.y2, 0, canvas.docHeight);
+  undoHistory.makeBuf(r.x1, r.y1, r.x2, r.y2, CTRLZ_MERGE_PAIR, S);
+  const int first = undoHistory.num - 1;
+  undoHistory.makeBuf(r.x1, r.y1, r.x2, r.y2, CTRLZ_MERGE_PAIR, target);
+  const int second = undoHistory.num - 1;
+  if (undoHistory.inUse(first)) undoHistory.buf[size_t(first)].par3 = 0;
+  if (undoHistory.inUse(second)) undoHistory.buf[size_t(second)].par3 = 1;
+  Touched srcTouched(&undoHistory, first), dstTouched(&undoHistory, second);
+  dropInto(*this, src, dst, dstTouched, &srcTouched);
+  srcTouched.finish(src);
+  dstTouched.finish(dst);
+  for (_layer* l : {&src, &dst}) {
+    l->calculateMinmaxtileAll();
+    l->calculateOpt();
+    l->makePreviewTexture();
+  }
+  lbundle.reset();
+  if (selectEnable && mdat) {
+    // pending: the selection's bounding box (getSelectRect) limits the redraw
+    r = {0, 0, canvas.docWidth, canvas.docHeight};
+  }
+  refreshRect(r.x1, r.y1, r.x2, r.y2);
+  rebuildRenderData_split0_puts();
+  splitRedrawAll = 1;
+  addLayerRecord({26});
+}
+
+void _DOCUMENT::dropToDownLayerBundle() {
+  Crumb crumb("dropToDownLayerBundle");
+  if (!layers) return;
+  lbundle.cnum();
+  lbundle.sortByArrange();
+  std::vector<int> members(lbundle.arr.begin(), lbundle.arr.end());
+  for (int m : members)
+    if (!validSlot(*this, m) || layers[m].folder || layers[m].mask || maskOver(*this, m) >= 0) return;
+  mthr.savepsd.waitForFileSaving();
+  refreshMinMaxTilesForBundle(members);
+  undoHistory.makeBufBundle(canvas.docPutx1, canvas.docPuty1, canvas.docPutx2, canvas.docPuty2, CTRLZ_BUNDLE_PIXELS,
+                            members);
+  undoHistory.addBufBundle(true);
+  _layer& B = layers[members.front()];
+  Touched touched(nullptr, -1);
+  for (size_t i = 1; i < members.size(); i++) {
+    _layer& h = layers[members[i]];
+    dropInto(*this, h, B, touched, nullptr);
+    h.calculateMinmaxtileAll();
+    h.calculateOpt();
+    thumbnail(h, false);
+  }
+  touched.finish(B);
+  undoHistory.addBufBundle(false);
+  B.calculateMinmaxtileAll();
+  B.calculateOpt();
+  B.makePreviewTexture();
+  refresh();
+  markLayersPanel();
+  if (wnd) wnd[WND_NAVIGATOR].redraw = 1;
+  addLayerRecord({27});
+}
+
+void mergeCommand() {
+  if (!doc || !doc[cd].layers) return;
+  _DOCUMENT& d = doc[cd];
+  if (!validSlot(d, d.CL)) return;
+  if (d.lbundle.cnum() == 1 && d.layers[d.CL].folder)
+    d.mergeGroup();
+  else
+    d.collapseLayer();
+}

@@ -1,0 +1,313 @@
+// Merging layers and dropping paint into the layer below: refusals, the pixel rule and its two
+// roundings, the mapping between layers at different offsets, the flattened merges, and undo.
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "stackfixture.h"
+
+class Merge : public StackTest {
+ protected:
+  const uint8_t* at(const char* name, int x, int y) { return L(slotOf(name)).pixelAt(x, y); }
+  int alpha(const char* name, int x, int y) {
+    const uint8_t* p = at(name, x, y);
+    return p ? p[3] : 0;
+  }
+  void clearAll() {
+    for (int s = 0; s < D().numOflayers; s++) L(s).freeAllTiles(), L(s).calculateMinmaxtileAll();
+  }
+};
+
+TEST_F(Merge, RefusalsChangeNothing) {
+  struct Case {
+    const char* stack;
+    std::vector<const char*> bundle;
+    void (_DOCUMENT::*command)();
+  };
+  auto down = &_DOCUMENT::collapseLayer;
+  auto drop = &_DOCUMENT::dropToDownLayer;
+  const Case cases[] = {
+      {"*A,B", {}, down},        {"A,*F[B]", {}, down},  {"F[A],*B", {}, down},
+      {"A,*B^M", {}, down},      {"A,*F[B]", {}, drop},  {"A^*M,B", {}, drop},
+      {"F[A],*B", {}, drop},     {"*A,B", {}, drop},     {"A^M,B", {"A", "B"}, drop},
+      {"A,B", {"A"}, &_DOCUMENT::mergeGroup},
+  };
+  for (const Case& c : cases) {
+    build(c.stack);
+    if (!c.bundle.empty()) select(c.bundle);
+    expectStep([&] { (D().*c.command)(); }, "", c.stack);
+  }
+}
+
+TEST_F(Merge, PixelRuleAndItsRoundings) {
+  struct Case {
+    const char* what;
+    const char* stack;            // A below B (or B's mask M)
+    std::function<void(Merge&)> setup;
+    bool bundle;                  // merge A and B as the selected layers
+    int x, y;                     // pixel of A checked
+    int expected;                 // its alpha
+  };
+  const Case cases[] = {
+      {"a grey mask pixel scales alpha", "A^*M",
+       [this](Merge&) {
+         put(L(slotOf("A")), 10, 10, 9, 9, 9, 200);
+         put(L(slotOf("M")), 10, 10, 100, 100, 100, 255);
+         L(slotOf("M")).opacity = 0.5f;
+       },
+       false, 10, 10, 139},
+      {"an unpainted black mask scales by 1 - k", "A^*M",
+       [this](Merge&) {
+         put(L(slotOf("A")), 10, 10, 9, 9, 9, 200);
+         L(slotOf("M")).maskDefault = 1;
+         L(slotOf("M")).opacity = 0.5f;
+       },
+       false, 10, 10, 100},
+      {"an unpainted white mask leaves it", "A^*M",
+       [this](Merge&) { put(L(slotOf("A")), 10, 10, 9, 9, 9, 200); }, false, 10, 10, 200},
+      {"a target at half opacity is halved", "A,*B",
+       [this](Merge&) {
+         put(L(slotOf("A")), 10, 10, 9, 9, 9, 255);
+         L(slotOf("A")).opacity = 0.5f;
+       },
+       false, 10, 10, 127},
+      {"a clipped source keeps the target's alpha", "A,*B",
+       [this](Merge&) {
+         put(L(slotOf("A")), 10, 10, 9, 9, 9, 128);
+         put(L(slotOf("B")), 10, 10, 200, 0, 0, 255);
+         L(slotOf("B")).clipping = 1;
+       },
+       false, 10, 10, 127},
+      {"0.995 over nothing: merge down", "A,*B",
+       [this](Merge&) {
+         put(L(slotOf("B")), 10, 10, 9, 9, 9, 255);
+         L(slotOf("B")).opacity = 0.995f;
+       },
+       false, 10, 10, 255},
+      {"0.995 over nothing: bundle merge", "A,*B",
+       [this](Merge&) {
+         put(L(slotOf("B")), 10, 10, 9, 9, 9, 255);
+         L(slotOf("B")).opacity = 0.995f;
+       },
+       true, 10, 10, 254},
+      {"a hidden source vanishes", "A,*B",
+       [this](Merge&) {
+         put(L(slotOf("B")), 10, 10, 9, 9, 9, 255);
+         L(slotOf("B")).visible = 0;
+       },
+       false, 10, 10, 0},
+      {"a hidden target takes the source alone", "A,*B",
+       [this](Merge&) {
+         put(L(slotOf("A")), 10, 10, 9, 9, 9, 255);
+         put(L(slotOf("B")), 20, 20, 9, 9, 9, 255);
+         L(slotOf("A")).visible = 0;
+       },
+       false, 10, 10, 0},
+  };
+  for (const Case& c : cases) {
+    build(c.stack);
+    clearAll();
+    c.setup(*this);
+    if (c.bundle) select({"A", "B"});
+    expectStep([&] { D().collapseLayer(); }, "*A", c.what);
+    EXPECT_EQ(alpha("A", c.x, c.y), c.expected) << c.what;
+  }
+  // the surviving layer: opacity 1 after a bake, visible after a hidden-target merge
+  build("A,*B");
+  L(slotOf("A")).opacity = 0.5f;
+  L(slotOf("A")).visible = 0;
+  D().collapseLayer();
+  EXPECT_FLOAT_EQ(L(slotOf("A")).opacity, 1.0f);
+  EXPECT_EQ(L(slotOf("A")).visible, 1);
+}
+
+TEST_F(Merge, DropMovesTheSelectedShareAndKeepsTheLayer) {
+  build("A,*B");
+  clearAll();
+  put(L(slotOf("B")), 10, 10, 200, 0, 0, 255);
+  put(L(slotOf("B")), 30, 10, 200, 0, 0, 255);
+  L(slotOf("B")).blendMode = 3;
+  D().selectAll();
+  const int w = D().canvas.width;
+  D().mdat[10 * w + 10] = 128;
+  D().mdat[10 * w + 30] = 0;
+  expectStep([&] { D().dropToDownLayer(); }, "A,*B", "drop through a selection");
+  EXPECT_EQ(alpha("B", 10, 10), 126) << "the source keeps the unselected share";
+  EXPECT_EQ(alpha("B", 30, 10), 255) << "an unselected pixel stays";
+  EXPECT_EQ(alpha("A", 10, 10), 127) << "about half went down, (int)(V x 255) in a blend mode";
+  EXPECT_EQ(alpha("A", 30, 10), 0);
+  EXPECT_EQ(L(slotOf("B")).blendMode, 3);
+
+  // without a selection everything goes and the layer stays, empty
+  build("A,*B");
+  D().dropToDownLayer();
+  EXPECT_TRUE(L(slotOf("B")).boundsEmpty());
+  EXPECT_EQ(alpha("A", 3, 5), 255) << "B's pixel is in A now";
+  EXPECT_EQ(D().numOflayers, 2);
+}
+
+// The reference: merge down pixel by pixel at canvas positions.
+TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
+  for (int shift : {0, 1, 127, 128, 129, -37}) {
+    build("A,*B");
+    clearAll();
+    _layer& a = L(slotOf("A"));
+    _layer& b = L(slotOf("B"));
+    b.xoffset += shift, b.yoffset += shift;
+    std::mt19937 rng(unsigned(shift + 100));
+    for (int y = 60; y < 200; y += 3)
+      for (int x = 50; x < 210; x += 2) {
+        if (rng() % 3 == 0) put(a, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
+        if (rng() % 2 == 0) put(b, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
+      }
+    b.opacity = 0.7f;
+    std::vector<uint8_t> expected(256 * 256 * 4, 0);
+    for (int y = 0; y < 256; y++)
+      for (int x = 0; x < 256; x++) {
+        uint8_t* e = &expected[size_t(y * 256 + x) * 4];
+        if (const uint8_t* p = a.pixelAt(x, y)) std::memcpy(e, p, 4);
+        const uint8_t* s = b.pixelAt(x, y);
+        if (!s || s[3] == 0) continue;
+        const double k = 0.0039215686, O = s[3] * double(b.opacity) * k, U = e[3] * k, V = O + U - O * U;
+        // the weights first, so a pixel over nothing keeps exactly its colour (O / V = 1)
+        const double wd = (1 - O) * U / V, ws = O / V;
+        for (int c = 0; c < 3; c++) e[c] = uint8_t(int(e[c] * wd + s[c] * ws));
+        e[3] = V > 0.99 ? 255 : uint8_t(int(V * 255));
+      }
+    D().collapseLayer();
+    const _ctrlzbuf& r = H().buf[size_t(H().num - 1)];
+    EXPECT_EQ(std::set<int>(r.tileList.begin(), r.tileList.end()).size(), r.tileList.size()) << shift;
+    int wrong = 0;
+    for (int y = 0; y < 256; y++)
+      for (int x = 0; x < 256; x++) {
+        const uint8_t* p = a.pixelAt(x, y);
+        uint8_t got[4] = {0, 0, 0, 0};
+        if (p) std::memcpy(got, p, 4);
+        wrong += std::memcmp(got, &expected[size_t(y * 256 + x) * 4], 4) != 0;
+      }
+    EXPECT_EQ(wrong, 0) << "offset difference " << shift;
+  }
+}
+
+// Each merge step rounds its alpha (+0.5) where the flattening truncates, so the two may drift
+// apart by one per step: one for two layers, two for three.
+TEST_F(Merge, MergingVisibleLayersMatchesTheirFlattening) {
+  for (const char* stack : {"A,B", "A,B,C"}) {
+    build(stack);
+    clearAll();
+    const int n = D().numOflayers;
+    std::mt19937 rng(7);
+    for (int s = 0; s < n; s++)
+      for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+          if (rng() % 2) put(L(s), x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(64 + rng() % 192));
+    L(1).opacity = 0.6f;
+    const _rectd rect{0, 0, 64, 64};
+    std::vector<uint8_t> flat(64 * 64 * 4);
+    ASSERT_TRUE(D().createBufferForPngFromTo_withMaskFolds(0, n - 1, rect, flat.data(), 0));
+    std::vector<const char*> all{"A", "B", "C"};
+    all.resize(size_t(n));
+    select(all);
+    D().collapseLayer();
+    ASSERT_EQ(D().numOflayers, 1);
+    int worst = 0;
+    for (int y = 0; y < 64; y++)
+      for (int x = 0; x < 64; x++) {
+        const uint8_t* p = L(0).pixelAt(x, y);
+        const uint8_t* f = &flat[size_t(y * 64 + x) * 4];
+        for (int c = 0; c < 4; c++) worst = std::max(worst, std::abs((p ? p[c] : 0) - f[c]));
+      }
+    EXPECT_LE(worst, n - 1) << stack;
+  }
+}
+
+TEST_F(Merge, FlattenedMergesMakeOneLayer) {
+  struct Case {
+    const char* start;
+    std::vector<const char*> bundle;  // empty: the current layer
+    void (_DOCUMENT::*command)();
+    const char* expected;
+  };
+  const Case cases[] = {
+      // a folder in the bundle: one new layer named after the lowest member
+      {"A,F[B,C],D", {"F", "B", "C", "D"}, &_DOCUMENT::collapseLayer, "A,*B"},
+      // two clipped layers
+      {"A,B,C", {"A", "B", "C"}, &_DOCUMENT::collapseLayer, "*A"},
+      {"A,*F[B,C],D", {}, &_DOCUMENT::mergeGroup, "A,*Layer 5,D"},
+      {"A,*B,C", {}, &_DOCUMENT::ctrlAltShiftE, "A,B,*Layer 3,C"},
+  };
+  for (const Case& c : cases) {
+    build(c.start);
+    if (!c.bundle.empty()) select(c.bundle);
+    if (std::string(c.start) == "A,B,C") L(slotOf("B")).clipping = L(slotOf("C")).clipping = 1;
+    expectStep([&] { (D().*c.command)(); }, c.expected, c.start);
+  }
+  // the visible image: hidden layers and what lies above stay out
+  build("A,*B,C");
+  L(slotOf("A")).visible = 0;
+  D().ctrlAltShiftE();
+  const _layer& n = L(D().CL);
+  const auto shown = [&n](int x, int y) { return n.pixelAt(x, y) ? n.pixelAt(x, y)[3] : 0; };
+  EXPECT_EQ(shown(0, 0), 0) << "A is hidden";
+  EXPECT_EQ(shown(3, 5), 255) << "B shows";
+  EXPECT_EQ(shown(6, 10), 0) << "C lies above";
+}
+
+TEST_F(Merge, AFlatteningThatDoesNotFitInMemoryLeavesNothing) {
+  build("A,*F[B,C],D");
+  // a member moved far away makes the rectangle larger than any flattening may be
+  L(slotOf("B")).xoffset = 100, L(slotOf("B")).yoffset = 100;
+  put(L(slotOf("B")), 65000, 65000, 1, 1, 1, 255);
+  expectStep([&] { D().mergeGroup(); }, "", "too large");
+}
+
+// Random merges and drops on random selections; every step undoes and redoes exactly.
+TEST_F(Merge, RandomSequencesUndoAndRedoExactly) {
+  const char* names[] = {"down", "drop", "group", "visible"};
+  auto plain = [](State s) {
+    std::erase(s.stack, '*');
+    s.CL = 0;
+    return s;
+  };
+  for (unsigned seed = 1; seed <= 4; seed++) {
+    std::mt19937 rng(seed);
+    build("A,F[B^M,C],D,E,G[H,I],J,K,N,O");
+    for (int s = 0; s < D().numOflayers; s++)
+      if (!L(s).folder) fillTiles(L(s), 80 + int(rng() % 2), 80 + int(rng() % 2), 1, 1);
+    std::vector<State> states{plain(state())};
+    std::vector<int> marks{H().num};
+    std::vector<std::string> done;
+    for (int step = 0; step < 25; step++) {
+      std::vector<int> live;
+      for (int s = 0; s < LAYER_SLOTS; s++)
+        if (L(s).arrange >= 0 && !L(s).mask) live.push_back(s);
+      D().changeLayer(live[rng() % live.size()]);
+      for (int extra = int(rng() % 3); extra > 0; extra--) D().lbundle.addToBundle(live[rng() % live.size()]);
+      settle();
+      const int records = H().num;
+      const int pick = int(rng() % 4);
+      switch (pick) {
+        case 0: D().collapseLayer(); break;
+        case 1: D().dropToDownLayer(); break;
+        case 2: D().mergeGroup(); break;
+        case 3: D().ctrlAltShiftE(); break;
+      }
+      settle();
+      ASSERT_EQ(invariants(), "") << "seed " << seed << " step " << step << " " << names[pick] << ": " << describe();
+      if (H().num == records) continue;
+      states.push_back(plain(state()));
+      marks.push_back(H().num);
+      done.push_back(names[pick]);
+    }
+    for (size_t i = states.size() - 1; i > 0; i--) {
+      while (H().num > marks[i - 1]) undo(), settle();
+      ASSERT_TRUE(plain(state()) == states[i - 1]) << "seed " << seed << " undo of " << done[i - 1] << ": " << describe();
+    }
+    for (size_t i = 1; i < states.size(); i++) {
+      while (H().num < marks[i]) redo(), settle();
+      ASSERT_TRUE(plain(state()) == states[i]) << "seed " << seed << " redo of " << done[i - 1] << ": " << describe();
+    }
+  }
+}
