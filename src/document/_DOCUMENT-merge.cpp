@@ -648,10 +648,7 @@ void _DOCUMENT::dropToDownLayer() {
     l->makePreviewTexture();
   }
   lbundle.reset();
-  if (selectEnable && mdat) {
-    // pending: the selection's bounding box (getSelectRect) limits the redraw
-    r = {0, 0, canvas.docWidth, canvas.docHeight};
-  }
+  if (selectEnable && mdat) r = getSelectRect();
   refreshRect(r.x1, r.y1, r.x2, r.y2);
   rebuildRenderData_split0_puts();
   splitRedrawAll = 1;

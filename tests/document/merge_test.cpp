@@ -2,11 +2,13 @@
 // roundings, the mapping between layers at different offsets, the flattened merges, and undo.
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 
 #include "stackfixture.h"
+#include "support/testsupport.h"
 
 class Merge : public StackTest {
  protected:
@@ -309,5 +311,64 @@ TEST_F(Merge, RandomSequencesUndoAndRedoExactly) {
       while (H().num < marks[i]) redo(), settle();
       ASSERT_TRUE(plain(state()) == states[i]) << "seed " << seed << " redo of " << done[i - 1] << ": " << describe();
     }
+  }
+}
+
+// Merge down beside ImageMagick's compositing of the same two layers saved as PNG files.
+TEST_F(Merge, MergeDownMatchesImageMagick) {
+  constexpr int S = 32;
+  struct Case {
+    int mode;             // our blend mode
+    const char* compose;  // ImageMagick's operator of the same name
+    float opacity;        // the upper layer's
+  };
+  const Case cases[] = {{0, "over", 1}, {0, "over", 0.5f}, {3, "multiply", 1},
+                        {3, "multiply", 0.5f}, {8, "screen", 1}, {8, "screen", 0.5f}};
+  tstest::TempDir tmp;
+  const auto file = [&tmp](const std::string& name) { return (tmp.path() / name).string(); };
+  const auto save = [&](const std::vector<uint8_t>& px, const std::string& name) {
+    std::ofstream(file(name + ".rgba"), std::ios::binary).write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
+    int status = -1;
+    const std::string log = tstest::runOut(tstest::toolPath("convert") + " -size 32x32 -depth 8 rgba:'" +
+                                               file(name + ".rgba") + "' '" + file(name + ".png") + "'", &status);
+    ASSERT_EQ(status, 0) << log;
+  };
+  for (const Case& c : cases) {
+    build("A,*B");
+    clearAll();
+    // the lower layer opaque: ImageMagick's blend modes and ours agree on colours over an opaque
+    // backdrop, where the modes are defined the same way
+    std::mt19937 rng(unsigned(c.mode * 10 + int(c.opacity * 2)));
+    std::vector<uint8_t> lower(S * S * 4), upper(S * S * 4);
+    for (int i = 0; i < S * S; i++) {
+      for (int k = 0; k < 3; k++) lower[size_t(i) * 4 + size_t(k)] = uint8_t(rng()), upper[size_t(i) * 4 + size_t(k)] = uint8_t(rng());
+      lower[size_t(i) * 4 + 3] = 255;
+      upper[size_t(i) * 4 + 3] = uint8_t(rng());
+      put(L(slotOf("A")), i % S, i / S, lower[size_t(i) * 4], lower[size_t(i) * 4 + 1], lower[size_t(i) * 4 + 2], 255);
+      const uint8_t* u = &upper[size_t(i) * 4];
+      put(L(slotOf("B")), i % S, i / S, u[0], u[1], u[2], u[3]);
+    }
+    L(slotOf("B")).blendMode = c.mode;
+    L(slotOf("B")).opacity = c.opacity;
+    save(lower, "lower");
+    save(upper, "upper");
+    int status = -1;
+    const std::string log = tstest::runOut(
+        tstest::toolPath("convert") + " '" + file("lower.png") + "' \\( '" + file("upper.png") +
+            "' -channel A -evaluate multiply " + std::to_string(c.opacity) + " +channel \\) -compose " + c.compose +
+            " -composite -depth 8 rgba:'" + file("out.rgba") + "'",
+        &status);
+    ASSERT_EQ(status, 0) << log;
+    std::vector<uint8_t> theirs(S * S * 4);
+    std::ifstream(file("out.rgba"), std::ios::binary).read(reinterpret_cast<char*>(theirs.data()), std::streamsize(theirs.size()));
+    D().collapseLayer();
+    int worst = 0;
+    for (int i = 0; i < S * S; i++) {
+      const uint8_t* p = L(slotOf("A")).pixelAt(i % S, i / S);
+      ASSERT_NE(p, nullptr);
+      for (int k = 0; k < 4; k++) worst = std::max(worst, std::abs(p[k] - theirs[size_t(i) * 4 + size_t(k)]));
+    }
+    // -fuzz 1 %: 2.55 of 255
+    EXPECT_LE(worst, 2) << c.compose << " at opacity " << c.opacity;
   }
 }
