@@ -74,16 +74,24 @@ void traceWindows() {
     std::snprintf(line, sizeof line, "window %d %.0f %.0f %.0f %.0f", i, w.x, w.y, w.x + s * w.width, w.y + s * h);
     note(i, -1, line);
     if (w.rolled) continue;
-    // the menu bar's titles and an open menu's items, so a scenario can choose a command
-    const auto place = [&](const char* kind, size_t k, float x, float y, float bw, float bh) {
+    // the menu bar's titles and an open menu's items, so a scenario can choose a command; the
+    // sliders; a user panel's customising switch and copied buttons
+    const auto place = [&](const char* kind, int key, size_t k, float x, float y, float bw, float bh) {
       std::snprintf(line, sizeof line, "%s %d %zu %.0f %.0f %.0f %.0f", kind, i, k, w.x + s * x, w.y + s * y,
                     w.x + s * (x + bw), w.y + s * (y + bh));
-      note(i, 1000 + int(k), line);
+      note(i, key + int(k), line);
     };
     if (i == 6)
-      for (size_t k = 0; k < w.buttons.size(); k++) place("title", k, w.buttons[k].x, w.buttons[k].y, w.buttons[k].w, w.buttons[k].h);
+      for (size_t k = 0; k < w.buttons.size(); k++)
+        place("title", 1000, k, w.buttons[k].x, w.buttons[k].y, w.buttons[k].w, w.buttons[k].h);
     if (menuItemCount(i) > 0)
-      for (size_t k = 0; k < w.cheacks.size(); k++) place("item", k, w.cheacks[k].x, w.cheacks[k].y, w.cheacks[k].w, w.cheacks[k].h);
+      for (size_t k = 0; k < w.cheacks.size(); k++)
+        place("item", 1000, k, w.cheacks[k].x, w.cheacks[k].y, w.cheacks[k].w, w.cheacks[k].h);
+    for (size_t k = 0; k < w.polzuns.size(); k++)
+      if (const _polzun& p = w.polzuns[k]; p.enabled) place("slider", 100000, k, p.x, p.y, p.w, p.h);
+    if (isCustomWnd(i))
+      for (size_t k = 3; k < w.buttons.size(); k++)
+        if (const _button& b = w.buttons[k]; b.enabled) place("button", 200000, k, b.x, b.y, b.w, b.h);
     for (size_t k = 0; k < w.sheets.size(); k++) {
       const _sheet& l = w.sheets[k];
       const float x = w.x + s * l.x, y = w.y + s * l.y;
