@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "brushscenario.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -17,28 +18,7 @@ constexpr int kW = 600, kH = 400;
 constexpr int kF5 = 96;  // the virtual code of F5
 constexpr int kThin = 6, kWide = 40;
 
-// R I: the screen centre of row I of the list, from its latest note (rows 1.1 row heights apart,
-// the first 1 unit down; the window is 240 units wide).
-const char* kHelpers = R"SH(
-set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 "$DUMP" | awk '{ printf "%d %d\n", $1, $2 }')
-calc() { awk "BEGIN { printf \"%.4f\", $* }"; }
-at() { ts_do xdotool mousemove --window "$wid" "$(printf %.0f "$(calc "$1")")" "$(printf %.0f "$(calc "$2")")"; }
-row() {
-  read LX LY LX2 LY2 OFF CONTENT < <(awk '$1 == "#" && $2 == "list" && $3 == 11 && $4 == 0 { v = $5 " " $6 " " $7 " " $8 " " $10 " " $12 } END { print v }' "$TESSARO_INPUT_TRACE")
-  read WX WY WX2 WY2 < <(awk '$1 == "#" && $2 == "window" && $3 == 11 { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE")
-  S=$(calc "($WX2 - $WX) / 240"); RH=$(calc "($CONTENT - 2) / 3.3")
-  at "$LX + 0.4 * ($LX2 - $LX)" "$LY + $S * ($OFF + $1 * 1.1 * $RH + 1 + $RH / 2)"
-}
-stroke() {
-  at "$ox + 60" "$oy + $1"
-  ts_do xdotool mousedown 1
-  local x
-  for x in $(seq 80 20 540); do at "$ox + $x" "$oy + $1"; done
-  ts_do xdotool mouseup 1
-}
+const char* kShot = R"SH(
 shot() { import -window "$wid" -depth 8 "RGB:$1"; }
 )SH";
 
@@ -54,7 +34,7 @@ TEST(GuiBrushList, ARowClickChoosesTheBrushTheNextStrokePaintsWith) {
       dir.path(), {{L"Thin", false, true, float(kThin)}, {L"Wide", false, true, float(kWide)}, {L"Eraser", true}}));
   ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{102, kF5}}));  // F5 opens the brush library
   const std::string d = dir.path().string();
-  const std::string scenario = "DUMP='" + dump.string() + "'\n" + kHelpers + R"SH(
+  const std::string scenario = "DUMP='" + dump.string() + "'\n" + tstest::kBrushScenarioHelpers + kShot + R"SH(
 at "$ox + 300" "$oy + 200"
 shot ")SH" + d + R"SH(/before.rgb"
 ts_do xdotool key F5
@@ -95,17 +75,7 @@ echo "SCENARIO_DONE"
   ASSERT_EQ(after.size(), before.size());
   const auto offset = tstest::numbers(v["OFFSET"]);
   ASSERT_EQ(offset.size(), 2u);
-  // The painted band's height where each stroke crosses canvas column 300.
-  auto band = [&](int cy) {
-    int rows = 0;
-    for (int y = cy - 40; y <= cy + 40; y++) {
-      const size_t at = (size_t(int(offset[1]) + y) * ww + size_t(int(offset[0]) + 300)) * 3;
-      int diff = 0;
-      for (int c = 0; c < 3; c++) diff = std::max(diff, std::abs(int(before[at + c]) - int(after[at + c])));
-      rows += diff > 24;
-    }
-    return rows;
-  };
+  auto band = [&](int cy) { return tstest::paintedRows(before, after, ww, int(offset[0]), int(offset[1]), cy); };
   const int thin = band(100), wide = band(300);
   EXPECT_GE(thin, kThin - 3);
   EXPECT_LE(thin, kThin + 3) << "the first stroke paints with the thin brush";
@@ -117,7 +87,6 @@ echo "SCENARIO_DONE"
   ASSERT_EQ(panel.size(), 4u) << run.output;
   const int x0 = int(panel[0]), y0 = int(panel[1]), pw = int(panel[2]) - x0, ph = int(panel[3]) - y0;
   ASSERT_TRUE(pw > 0 && ph > 0 && x0 >= 0 && y0 >= 0 && x0 + pw <= ww && y0 + ph <= wh);
-  std::vector<unsigned char> crop(size_t(pw) * ph * 3);
-  for (int y = 0; y < ph; y++) std::memcpy(&crop[size_t(y) * pw * 3], &after[(size_t(y0 + y) * ww + x0) * 3], size_t(pw) * 3);
+  const auto crop = tstest::cropShot(after, ww, x0, y0, pw, ph);
   EXPECT_EQ(tstest::differenceFromReference(crop, pw, ph, "brushlist-panel"), "");
 }

@@ -11,46 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "brushscenario.h"
 #include "support/testsupport.h"
 
 namespace {
 
-constexpr int kW = 600, kH = 400;
 constexpr int kF5 = 96, kF7 = 98;  // the virtual codes of F5 and F7
 constexpr int kThin = 6, kWide = 40;
 
-// note KIND WINDOW INDEX: the latest place "x1 y1 x2 y2" the trace gave that control.
-// row I [F]: a point of brush row I of the library, F of its width in (0.4 unless given); rows
-// are 1.1 row heights apart, the first one unit down, and the window is 240 units wide.
+// note KIND WINDOW [INDEX]: the latest place "x1 y1 x2 y2" the trace gave that window or control;
+// centre the same: the pointer to its centre. carry X Y: the button held from where the pointer
+// is to window point (X, Y) in a few steps.
 const char* kHelpers = R"SH(
-set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 "$DUMP" | awk '{ printf "%d %d\n", $1, $2 }')
-calc() { awk "BEGIN { printf \"%.4f\", $* }"; }
-at() { ts_do xdotool mousemove --window "$wid" "$(printf %.0f "$(calc "$1")")" "$(printf %.0f "$(calc "$2")")"; }
 note() { awk -v k="$1" -v w="$2" -v i="$3" '$1 == "#" && $2 == k && $3 == w && (i == "" || $4 == i) { v = (i == "" ? $4 " " $5 " " $6 " " $7 : $5 " " $6 " " $7 " " $8) } END { print v }' "$TESSARO_INPUT_TRACE"; }
 centre() { read X1 Y1 X2 Y2 < <(note "$@"); [ -n "$Y2" ] || { echo "NO_NOTE $*"; exit 1; }; at "($X1 + $X2) / 2" "($Y1 + $Y2) / 2"; }
-row() {
-  read LX LY LX2 LY2 OFF CONTENT < <(awk '$1 == "#" && $2 == "list" && $3 == 11 && $4 == 0 { v = $5 " " $6 " " $7 " " $8 " " $10 " " $12 } END { print v }' "$TESSARO_INPUT_TRACE")
-  read WX WY WX2 WY2 < <(note window 11)
-  S=$(calc "($WX2 - $WX) / 240"); RH=$(calc "($CONTENT - 2) / 3.3")
-  at "$LX + ${2:-0.4} * ($LX2 - $LX)" "$LY + $S * ($OFF + $1 * 1.1 * $RH + 1 + $RH / 2)"
-}
-# carry X Y: the button held from where the pointer is to (X, Y) in a few steps.
 carry() {
   local x0 y0 k
   read x0 y0 < <(xdotool getmouselocation --shell | awk -F= '$1 == "X" { x = $2 } $1 == "Y" { y = $2 } END { print x, y }')
   read wx wy < <(xdotool getwindowgeometry --shell "$wid" | awk -F= '$1 == "X" { x = $2 } $1 == "Y" { y = $2 } END { print x, y }')
   ts_do xdotool mousedown 1
   for k in 1 2 3 4 5 6; do at "$x0 - $wx + ($1 - $x0 + $wx) * $k / 6" "$y0 - $wy + ($2 - $y0 + $wy) * $k / 6"; done
-  ts_do xdotool mouseup 1
-}
-stroke() {
-  at "$ox + 60" "$oy + $1"
-  ts_do xdotool mousedown 1
-  local x
-  for x in $(seq 80 20 540); do at "$ox + $x" "$oy + $1"; done
   ts_do xdotool mouseup 1
 }
 park() { at "$ox + 300" "$oy + 380"; }
@@ -70,13 +50,10 @@ TEST(GuiUserPanel, CopiedBrushAndSliderActLikeTheirSources) {
   // F5 opens the brush library, F7 user panel 1
   ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{102, kF5}, {107, kF7}}));
   const std::string d = dir.path().string();
-  const std::string scenario = "DUMP='" + dump.string() + "'\n" + kHelpers + R"SH(
+  const std::string scenario = "DUMP='" + dump.string() + "'\n" + tstest::kBrushScenarioHelpers + kHelpers + R"SH(
 shot ")SH" + d + R"SH(/blank.rgb"
 ts_do xdotool key F5
 ts_do xdotool key F7
-echo "LIBRARY=$(note window 11)"
-echo "PANEL=$(note window 23)"
-echo "LAYERS_SLIDER=$(note slider 9 0)"
 centre button 23 3
 ts_do xdotool click 1
 read PX1 PY1 PX2 PY2 < <(note window 23)
@@ -87,7 +64,8 @@ carry "$PX1 + 80" "$PY1 + 40"
 centre button 23 3
 ts_do xdotool click 1
 echo "BRUSH_COPY=$(note button 23 50)"
-echo "SLIDER_COPY=$(awk '$1 == "#" && $2 == "slider" && $3 == 23 { v = $4 } END { print v }' "$TESSARO_INPUT_TRACE")"
+SLOT=$(awk '$1 == "#" && $2 == "slider" && $3 == 23 { v = $4 } END { print v }' "$TESSARO_INPUT_TRACE")
+echo "SLIDER_COPY=$SLOT"
 row 0
 ts_do xdotool click 1
 stroke 150
@@ -96,9 +74,8 @@ ts_do xdotool click 1
 stroke 300
 shot ")SH" + d + R"SH(/painted.rgb"
 echo "PANEL_SHOWN=$(note window 23)"
-read SX1 SY1 SX2 SY2 < <(note slider 23 "$(awk '$1 == "#" && $2 == "slider" && $3 == 23 { v = $4 } END { print v }' "$TESSARO_INPUT_TRACE")")
-at "($SX1 + $SX2) / 2" "($SY1 + $SY2) / 2"
-carry "$SX1 - 40" "($SY1 + $SY2) / 2"
+centre slider 23 "$SLOT"
+carry "$X1 - 40" "($Y1 + $Y2) / 2"
 shot ")SH" + d + R"SH(/faded.rgb"
 echo "OFFSET=$ox $oy"
 echo "SCENARIO_DONE"
@@ -124,27 +101,12 @@ echo "SCENARIO_DONE"
   ASSERT_EQ(faded.size(), blank.size());
   const auto offset = tstest::numbers(v["OFFSET"]);
   ASSERT_EQ(offset.size(), 2u);
-  // Against the blank canvas, where each stroke crosses canvas column 300: the painted band's
-  // height and its strongest change.
-  struct Band {
-    int rows = 0, strongest = 0;
-  };
-  auto band = [&](const std::vector<unsigned char>& shot, int cy) {
-    Band b;
-    for (int y = cy - 40; y <= cy + 40; y++) {
-      const size_t at = (size_t(int(offset[1]) + y) * ww + size_t(int(offset[0]) + 300)) * 3;
-      int diff = 0;
-      for (int c = 0; c < 3; c++) diff = std::max(diff, std::abs(int(blank[at + c]) - int(shot[at + c])));
-      b.rows += diff > 24;
-      b.strongest = std::max(b.strongest, diff);
-    }
-    return b;
-  };
-  const Band thin = band(painted, 150), wide = band(painted, 300);
-  EXPECT_GE(thin.rows, kThin - 3);
-  EXPECT_LE(thin.rows, kThin + 3) << "the stroke before the copy's click paints with the thin brush";
-  EXPECT_GE(wide.rows, kWide - 4) << "the copied brush button chose the wide brush";
-  EXPECT_LE(wide.rows, kWide + 4);
+  auto band = [&](int cy) { return tstest::paintedRows(blank, painted, ww, int(offset[0]), int(offset[1]), cy); };
+  const int thin = band(150), wide = band(300);
+  EXPECT_GE(thin, kThin - 3);
+  EXPECT_LE(thin, kThin + 3) << "the stroke before the copy's click paints with the thin brush";
+  EXPECT_GE(wide, kWide - 4) << "the copied brush button chose the wide brush";
+  EXPECT_LE(wide, kWide + 4);
   // At opacity 0 the painted layer, stroke and all, is no longer shown: nothing near the wide
   // stroke keeps its colour.
   const size_t centre = (size_t(int(offset[1]) + 300) * ww + size_t(int(offset[0]) + 300)) * 3;
@@ -162,8 +124,6 @@ echo "SCENARIO_DONE"
   ASSERT_EQ(panel.size(), 4u) << run.output;
   const int x0 = int(panel[0]), y0 = int(panel[1]), pw = int(panel[2]) - x0, ph = int(panel[3]) - y0;
   ASSERT_TRUE(pw > 0 && ph > 0 && x0 >= 0 && y0 >= 0 && x0 + pw <= ww && y0 + ph <= wh);
-  std::vector<unsigned char> crop(size_t(pw) * ph * 3);
-  for (int y = 0; y < ph; y++)
-    std::memcpy(&crop[size_t(y) * pw * 3], &painted[(size_t(y0 + y) * ww + x0) * 3], size_t(pw) * 3);
+  const auto crop = tstest::cropShot(painted, ww, x0, y0, pw, ph);
   EXPECT_EQ(tstest::differenceFromReference(crop, pw, ph, "userpanel-panel"), "");
 }
