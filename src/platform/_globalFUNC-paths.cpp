@@ -172,6 +172,19 @@ static bool isStrictlyInside(const fs::path& inner, const fs::path& outer) {
   return false;
 }
 
+std::wstring profileChildPath(const std::wstring& folder, const std::wstring& name) {
+  if (folder.empty() || !isSafeNameComponent(name)) return L"";
+  std::wstring joined = folder;
+  if (!isSep(joined.back())) joined += L'/';
+  joined += name;
+  std::error_code ec;
+  const fs::path profile = fs::weakly_canonical(fs::path(wstringToString(macProfilePath())), ec);
+  if (ec || profile.empty()) return L"";
+  const fs::path resolved = fs::weakly_canonical(fs::path(wstringToString(joined)), ec);
+  if (ec || !isStrictlyInside(resolved, profile)) return L"";
+  return joined;
+}
+
 bool DeleteFolderFULL(const std::wstring& path) {
   std::string p8 = wstringToString(path);
   while (p8.size() > 1 && p8.back() == '/') p8.pop_back();

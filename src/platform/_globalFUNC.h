@@ -189,6 +189,10 @@ bool isSafeNameComponent(const std::wstring& name);
 // characters and broken characters become "_", so does a leading dot, an empty text becomes "_",
 // and a long text is cut at a character boundary to maxBytes as UTF-8.
 std::wstring toSafeNameComponent(const std::wstring& text, size_t maxBytes = 200);
+// folder + "/" + name for a new entry that a typed or read name makes inside a folder of the
+// profile; empty when the name fails isSafeNameComponent or the joined path, links resolved, is
+// not inside the profile folder (an existing link of that name pointing elsewhere, say).
+std::wstring profileChildPath(const std::wstring& folder, const std::wstring& name);
 
 // The system clipboard (the platform's clipboard bridge). Texts: a process-local one before the
 // window exists.

@@ -78,5 +78,6 @@ class _cheackbtn {
 
 // Observation point for tests: when set, every window, margin and control that receives a
 // message reports it (who: "wnd", "marg", "button", "cheack", "cheackbtn"; index: window id,
-// margin index or control position; msg; clicked for controls). Null in the application.
+// margin index or control position; msg; clicked for controls), and every window as it is built
+// (who "create", msg 0). Null in the application.
 extern void (*uiMessageTrace)(const char* who, int owner, int index, unsigned msg, bool clicked);

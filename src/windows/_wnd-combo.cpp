@@ -67,8 +67,11 @@ void raise(int id) {
   wnd[id].redraw = 1;
 }
 
-// The name becomes a folder beside its siblings.
-bool goodFolderName(const std::wstring& s) { return isSafeNameComponent(s) && s.find(L'*') == std::wstring::npos; }
+// The name becomes a folder beside its siblings somewhere in the profile; the owner joins it to
+// its own folder with profileChildPath again when it makes the folder.
+bool goodFolderName(const std::wstring& s) {
+  return s.find(L'*') == std::wstring::npos && !profileChildPath(appPath(L""), s).empty();
+}
 
 }  // namespace
 

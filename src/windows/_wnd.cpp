@@ -441,6 +441,7 @@ void createWndObj(int window) {
   if (!wnd || window < 0 || window > 79) return;
   _wnd& w = wnd[window];
   w.id = window;
+  if (uiMessageTrace) uiMessageTrace("create", window, window, 0, false);
   switch (window) {
     case 6: w.createObj_TopMenu(); return;
     case 7: w.createObj_Menu_File(); return;

@@ -171,6 +171,39 @@ TEST(Folders, DeleteFolderFullStaysInsideTheProfile) {
   EXPECT_TRUE(fs::exists(outside.path() / "precious.txt"));
 }
 
+TEST(Folders, ATypedNameMakesAPathOnlyInsideTheProfile) {
+  tstest::TempProfile prof;
+  tstest::TempDir outside;
+  const fs::path brush = prof.profile() / "Brush";
+  fs::create_directories(brush / "Real");
+  fs::create_directory_symlink(outside.path(), brush / "Away");
+  fs::create_directory_symlink(brush / "Real", brush / "Near");
+  const std::wstring b = W(brush);
+  struct Case {
+    std::wstring folder, name, want;
+  } cases[] = {
+      {b, L"Sketches", b + L"/Sketches"},
+      {b + L"/", L"Sketches", b + L"/Sketches"},
+      {b, L"Real", b + L"/Real"},  // an existing folder of the profile
+      {b, L"Near", b + L"/Near"},  // a link that stays inside
+      {b, L"Away", L""},           // a link leading out of the profile
+      {b, L"..", L""},
+      {b, L".", L""},
+      {b, L".cfg", L""},
+      {b, L"a/b", L""},
+      {b, L"a\\b", L""},
+      {b, L"a\nb", L""},
+      {b, std::wstring(256, L'n'), L""},
+      {b, L"", L""},
+      {L"", L"Sketches", L""},
+      {b + L"/Away", L"Sketches", L""},       // inside a folder that is really elsewhere
+      {W(outside.path()), L"Sketches", L""},  // a folder outside the profile
+      {W(prof.profile()) + L"/../..", L"x", L""},  // climbing out of the profile
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(profileChildPath(c.folder, c.name), c.want) << wstringToString(c.folder + L" + " + c.name);
+}
+
 TEST(Folders, FileOperationsAndSizes) {
   tstest::TempDir dir;
   std::wstring d = W(dir.path());

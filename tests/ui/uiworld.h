@@ -20,7 +20,8 @@ namespace tstest {
 
 class UiWorld {
  public:
-  // Deliveries in order: "wnd 9 513", "marg 0 513", "button 9:0 514" (clicks only), ...
+  // Deliveries in order: "wnd 9 513", "marg 0 513", "button 9:0 514" (clicks only), ...; and
+  // "create 9" as window 9 is built.
   std::vector<std::string> log;
 
   UiWorld()
@@ -95,6 +96,10 @@ class UiWorld {
   static void record(const char* who, int owner, int index, unsigned msg, bool clicked) {
     if (!current_) return;
     std::string e = who;
+    if (e == "create") {
+      current_->log.push_back(e + " " + std::to_string(index));
+      return;
+    }
     if (e == "wnd" || e == "marg")
       e += " " + std::to_string(index);
     else

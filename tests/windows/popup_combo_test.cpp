@@ -2,9 +2,12 @@
 // or by a press outside, the name input with its check, and the toggle pop-ups.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "brush/_brush.h"
 #include "files/_options.h"
 #include "platform/_globalFUNC.h"
+#include "support/testsupport.h"
 #include "ui/_edit.h"
 #include "ui/uiworld.h"
 #include "windows/_wnd-combo.h"
@@ -162,6 +165,20 @@ TEST_F(Combo, AFolderNameIsCheckedBeforeTheOwnerGetsIt) {
   EXPECT_EQ(combo().chosenIndex, -1);
   EXPECT_TRUE(ownerGot(MSG_INPUT_DONE));
   EXPECT_NE(tool, 18);
+}
+
+TEST_F(Combo, ANameThatLeadsOutOfTheProfileIsRefused) {
+  tstest::TempProfile prof;
+  tstest::TempDir outside;
+  std::filesystem::create_directories(prof.profile());
+  std::filesystem::create_directory_symlink(outside.path(), prof.profile() / "Away");
+  world.place(5, 100, 100, 300, 300);
+  combo().SetNewfolder(5, 600, 300, 3, L"Away");
+  pressEnter();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Tessaro: Wrong folder name"});
+  EXPECT_TRUE(wnd[44].visible);
+  EXPECT_FALSE(ownerGot(MSG_INPUT_DONE));
+  EXPECT_EQ(comboNameField().text, L"Away");  // kept for correction
 }
 
 TEST_F(Combo, TheBrushTogglePopupKeepsOneOfItsFlagsOn) {
