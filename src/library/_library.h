@@ -2,7 +2,14 @@
 #pragma once
 #include <string>
 
+// Run once at every start: the profile tree, and every factory item that is missing.
 void createTessaroDefaults();
+// The profile's folders: mode 0 the whole tree, 1 all but the workspaces and the brush library,
+// 2 the six workspace folders. Existing folders stay; failures are left to later file steps.
+void createTessaroFolders(int mode);
+// Copies a whole file through a temporary file beside the target. False, with "Error read file"
+// or "Error write file" shown and the target as it was, when either side fails.
+bool myCopyFile(const std::wstring& source, const std::wstring& target);
 void prepareGroupicons();
 void prepareBrforms();
 void prepareBfpacks();

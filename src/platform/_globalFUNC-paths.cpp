@@ -230,8 +230,10 @@ std::vector<std::wstring> createFileList(const std::wstring& pattern) {
     folder = wstringToString(deleteFilenameFromPath(pattern));
     if (folder.empty()) return out;
   }
+  // The filter is an extension: "x.dat.bak" or a leftover "x.dat.tmp…" is no ".dat" file.
   for (const std::string& n : readFolder(folder))
-    if (filter.empty() || n.find(filter) != std::string::npos) out.push_back(stringToWstring(n));
+    if (filter.empty() || (n.size() >= filter.size() && n.compare(n.size() - filter.size(), filter.size(), filter) == 0))
+      out.push_back(stringToWstring(n));
   return out;
 }
 

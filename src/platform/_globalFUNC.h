@@ -223,7 +223,7 @@ bool DeleteFolderFULL(const std::wstring& path);
 // ---------------------------------------------------------------------------------------------
 // The pattern is a folder path followed by "*" and a filter ("<profile>/Colors/Presets/*.dat"),
 // or a plain folder path (every entry). Hidden entries never pass; others pass when their name
-// contains the filter text. Names are sorted by byte order.
+// ends with the filter's extension. Names are sorted by byte order.
 
 struct _filelist {
   std::vector<std::wstring> names;

@@ -107,11 +107,11 @@ TEST(Listings, FilterHiddenEntriesAndByteOrder) {
 
   std::wstring pattern = W(dir.path()) + L"/*.dat";
   std::vector<std::wstring> names = createFileList(pattern);
-  // byte order: upper case before lower case before non-ASCII; folders count like files
-  std::vector<std::wstring> expect = {L"Z.dat", L"a.dat", L"a.dat.bak", L"d.dat", L"\xE9.dat",
-                                      stringToWstring("\xFF\xFE.dat")};
+  // byte order: upper case before lower case before non-ASCII; folders count like files; the
+  // extension is matched at the end only
+  std::vector<std::wstring> expect = {L"Z.dat", L"a.dat", L"d.dat", L"\xE9.dat", stringToWstring("\xFF\xFE.dat")};
   EXPECT_EQ(names, expect);
-  EXPECT_EQ(countupFilesInFolder(pattern), 6);
+  EXPECT_EQ(countupFilesInFolder(pattern), 5);
   // A name that is not UTF-8 converts back to the same bytes and can be opened.
   EXPECT_TRUE(FileExistsWchar(W(dir.path()) + L"/" + names.back()));
 
