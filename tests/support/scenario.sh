@@ -23,9 +23,11 @@ ts_now() { echo "${EPOCHREALTIME/[.,]/}"; }
 # that input; a note is only written when none of it is left unhandled. A caller that sent input
 # itself passes the time from before sending it: the application may settle before this shell
 # gets to read the clock, and would then write no further note.
+# The wait ends after two minutes: on a machine loaded four times over its cores, an
+# AddressSanitizer build has been seen to take over half a minute for one click.
 ts_settle() {
   local since="${TS_SINCE:-$(ts_now)}" i
-  for ((i = 0; i < 300; i++)); do
+  for ((i = 0; i < 1200; i++)); do
     awk -v t="$since" '/Tessaro Studio: settled [0-9]+ at [0-9]+$/ { if ($NF + 0 >= t + 0) found = 1 }
       END { exit !found }' "$APP_LOG" && return 0
     kill -0 "$APP_PID" 2>/dev/null || break
