@@ -333,6 +333,19 @@ class _DOCUMENT {
   // default; recorded with the quick mask's marker.
   void selectOnQmask(int slot);
 
+  // ---- Magic wand and bucket fill (history/_DOCUMENT-wand.cpp) ----
+  // The wand at document pixel (x, y): the region of similar colour becomes the selection,
+  // combined by the chosen wand mode; one undo step.
+  void Paint(int x, int y, bool on = true, int unused = 0);
+  // The bucket fill at (x, y): the region is painted with the main colour through the stroke
+  // engine's fill merge, inside the selection; one undo step.
+  void Fill(int x, int y, int unused = 0);
+  // What the wand and the fill compare on, by the interface's sample options.
+  _regionsource regionSource();
+  // Tests cell (x, y) of a layer (of the composited image) against the seed and marks a match 255.
+  bool paintPixelFind(int x, int y, _rgba seed, uint8_t* mask, int tolerance, int layer);
+  bool paintPixelFindRenderdata(int x, int y, _rgba seed, uint8_t* mask, int tolerance);
+
   // ---- Render data (_DOCUMENT-render.cpp; cutAddcutdFast in transform/_DOCUMENT-cut.cpp) ----
   // Inside makeRenderData, addLayer and addLayerAfter only gather steps, which run
   // together (on the pool when the work is large) before anything else draws; called alone,

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class _layer;
+
 #include "platform/_globalMATH.h"
 
 // One unit edge of the selection outline in canvas pixels: horizontal (y1 = y2) or vertical.
@@ -95,3 +97,67 @@ void lassoSelectionMask(const std::vector<_vec2d>& closed, int w, int h, bool po
                         uint8_t* mask, _rectd& box);
 // Two non-adjacent edges of the open path cross, or the closing edge crosses an edge not next to it.
 bool polygonSelfIntersects(const std::vector<_vec2d>& open);
+
+// ---- The region finder of the magic wand and the bucket fill (_DOCUMENT-wand.cpp) ----
+
+// What a region is compared on: a layer, whose empty tiles read as `empty`, or a w x h RGBA
+// image (the composited one), read as opaque.
+struct _regionsource {
+  const _layer* layer = nullptr;
+  const uint8_t* rgba = nullptr;
+  uint8_t empty[4] = {0, 0, 0, 0};
+  int w = 0, h = 0;
+  void read(int64_t x, int64_t y, uint8_t out[4]) const;
+};
+
+// A cell joins the region when each difference tested is strictly below the tolerance: alpha
+// alone for a transparent seed (alpha below 20), else each colour channel and a third of their sum
+// (never a cell whose alpha is below 5). Tolerance 0 matches nothing.
+struct _regiontest {
+  _regionsource src;
+  uint8_t seed[4] = {0, 0, 0, 0};
+  int tolerance = 0;
+  bool matches(const uint8_t px[4]) const;
+  bool matches(int64_t x, int64_t y) const;
+};
+
+// How far the found region is worked on: gap closing when gap > 1, grow (n > 0) or shrink rings,
+// and the soft edge.
+struct _regionoptions {
+  float gap = 0;
+  int reach = 300;
+  int grow = 0;
+  bool antialias = true;
+};
+
+// Every cell 4-connected to (x, y) through matching cells becomes 255; the seed itself only when
+// the search comes back to it. True when any cell was found. The search keeps a growing stack of
+// 64-bit indices, so no canvas-sized stack is allocated up front.
+bool regionSeedFill(int x, int y, uint8_t* mask, int w, int h, const _regiontest& t);
+// The whole finder on a zeroed w x h mask: seed fill (with the clicked cell marked first when
+// markSeed), gap closing, grow or shrink, anti-alias. The result holds 0..255 region weights.
+void findRegion(int x, int y, uint8_t* mask, int w, int h, const _regiontest& t, const _regionoptions& o,
+                bool markSeed);
+
+// Gap closing. Every empty cell beside the region (8 neighbours) or on the canvas border becomes
+// a wall.
+void antiAliasingSelect(uint8_t* mask, int w, int h);
+// Draws wall bridges between wall cells near (x, y) that lie up to gap rows apart and are not
+// already joined by a short wall path. False when the time budget ran out first.
+bool closeGaps(int x, int y, uint8_t* mask, int w, int h, int radius, float gap);
+// A wall path from `from` to `to` of at most FINDWAY_MAX_STEPS steps over 4-neighbours that stay
+// on the canvas; the visited cells are walls again afterwards. The vectors are scratch space.
+inline constexpr int FINDWAY_MAX_STEPS = 300;
+bool findWay(int64_t from, int64_t to, uint8_t* mask, int w, int h, std::vector<int64_t>& stack,
+             std::vector<int64_t>& visited);
+// A bridge of wall cells two wide from (x1, y1) towards (x2, y2), both end points left out.
+void antiAliasingLine(float x1, float y1, float x2, float y2, uint8_t* mask, int w, int h);
+// Grows the 0/255 region by n rings (the canvas border never grows) or shrinks it by -n rings
+// (border cells go first).
+void zatravka(int n, uint8_t* mask, int w, int h);
+
+// Gap closing gives up after this long; it reads gapClockMs (a steady clock in milliseconds,
+// replaced by tests) after every GAP_CLOCK_CELLS cells it examines.
+inline constexpr int64_t GAP_BUDGET_MS = 2500;
+inline constexpr int GAP_CLOCK_CELLS = 500;
+extern int64_t (*gapClockMs)();

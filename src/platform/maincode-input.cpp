@@ -65,6 +65,12 @@ void sendInterfaceMessage(unsigned msg) {
   if (irf) irf->sendMessage(msg);
 }
 
+// The canvas pixel under the pointer, ignoring the float noise of the view mapping; a point left
+// of or above the canvas stays off it.
+static int canvasPixel(double v) { return int(std::floor(std::round(v * 1e6) / 1e6)); }
+static int canvasPixelX() { return canvasPixel(calPoint(mousex, mousey).posX); }
+static int canvasPixelY() { return canvasPixel(calPoint(mousex, mousey).posY); }
+
 // ---- Press snapshot -----------------------------------------------------------------------------
 
 void _mouseFlags::set_onMouseDown() {
@@ -235,8 +241,12 @@ void onMouseLeftDown(float x, float y) {
     case TOOL_LASSO_NEW: case TOOL_LASSO_ADD: case TOOL_LASSO_SUBTRACT: case TOOL_LASSO_INTERSECT:
       if (d && cd != 0) d->cut.selectLassoStart();
       break;
+    case TOOL_WAND_NEW: case TOOL_WAND_ADD: case TOOL_WAND_SUBTRACT: case TOOL_WAND_INTERSECT:
+      // pending: a press of the new-selection wand on the selection drags the selection instead
+      if (d && cd != 0) d->Paint(canvasPixelX(), canvasPixelY());
+      break;
     default:
-      // pending: layer move, preview, wand, gradient, brush drag resize, crop and
+      // pending: layer move, preview, gradient, brush drag resize, crop and
       // duplicate-and-move act on the press here
       break;
   }
@@ -286,8 +296,12 @@ void onMouseLeftUp(float x, float y) {
     case TOOL_LASSO_NEW: case TOOL_LASSO_ADD: case TOOL_LASSO_SUBTRACT: case TOOL_LASSO_INTERSECT:
       if (d) d->cut.selectLassoEnd();
       break;
+    case TOOL_FILL:
+      if (d && cd != 0 && mouseFlags.isNormalClickOnCanvas() && mouseFlags.tool == tool)
+        d->Fill(canvasPixelX(), canvasPixelY());
+      break;
     default:
-      // pending: layer move, fill, gradient, crop, layer pick and the drop of
+      // pending: layer move, gradient, crop, layer pick and the drop of
       // layers on another document's tab finish here
       break;
   }

@@ -15,6 +15,13 @@ class _script {
 
 extern _script* script;
 
+// An action record of `type` with its integer parameters.
+inline void addActionRecord(int type, std::initializer_list<int> ints) {
+  if (!script) return;
+  script->iparams.assign(ints);
+  script->addRecord(type);
+}
+
 // Action record 8, a layer operation: its code first, then its parameters.
 inline void addLayerRecord(std::initializer_list<int> ints, std::initializer_list<float> floats = {}) {
   if (!script) return;

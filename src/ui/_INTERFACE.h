@@ -146,6 +146,12 @@ class _INTERFACE {
   bool ellipseSelect = false;  // the rectangle tool selects ellipses
   bool rectKeepRatio = false;  // the rectangle or ellipse stays square
   bool selectAntialias = true;  // soft edges for the lasso, the magic wand and the fill
+  _property tolerance{30, 30, 0, 255};         // colour tolerance of the wand and the fill
+  _property gapSize{0.01f, 0.01f, 0, 20};      // breaks in line art this wide are closed (> 1)
+  _property gapReach{300, 300, 0, 1000};       // half side of the square gap closing searches
+  _property growPixels{0.01f, 0.01f, 0, 5};    // rings the wand or fill region grows by
+  bool sampleReference = true;   // the wand and the fill read the reference layer
+  bool sampleAllLayers = false;  // they read the composited image, before sampleReference
   int32_t lassoAction = 0;      // after a lasso: 0 nothing, 1 fill, 2 gradient, 3 delete, 4 cut to a new layer
   _property lassoSmoothing{0.25f, 1, 0, 1};  // of the freehand lasso path (slider 216)
   float selectOpacity = 0.8f;      // alpha of the marching ants, at least 0.1

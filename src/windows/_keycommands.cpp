@@ -303,6 +303,14 @@ void _keyboard::runCommand(int i, bool down) {
       holdkeys.set(55);
       chooseLassoTool();
       break;
+    case 19:
+      holdkeys.set(19);
+      chooseMagicwandTool();
+      break;
+    case 56:
+      // pending: the background loader finishes the fill tool's texture first
+      chooseTool(56, TOOL_FILL, 9);
+      break;
     case 150: case 151: case 152: case 153: case 154:
       chooseLassoTool();
       if (irf) {
@@ -316,10 +324,10 @@ void _keyboard::runCommand(int i, bool down) {
     case 42: case 60: case 67: case 84: case 111: case 127: case 156: case 157:
     case 164: case 165: case 166: case 167: case 168: case 169: case 170: case 171: case 172:
       break;
-    // pending: 11 move tool, 19 wand, 20 transform
+    // pending: 11 move tool, 20 transform
     // pending: 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
     // pending: 45 picker, 46 new document window
-    // pending: 48/49 adjustments, 53 snap, 56/57 fill and gradient tools
+    // pending: 48/49 adjustments, 53 snap, 57 gradient tool
     // pending: 64 drag resize, 68, 72 and 74..79 tools and layer toggles
     // pending: 81..83 tools, 90..92 and 110 (the panel switches 93..109 go by their View menu items above)
     // pending: 112, 113, 115, 118..123, 125, 126, 129..134, 139..148, 158..160, 163, 173, 174 their owners' commands
