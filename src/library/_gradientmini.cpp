@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/maincode.h"
+
 _gradientmini::_gradientmini() {
   auto set = [](_gradstop& s, float r, float g, float b, float a, float pos) {
     s.r = r / 255, s.g = g / 255, s.b = b / 255, s.a = a / 255, s.position = pos;
@@ -67,4 +69,15 @@ void _gradientmini::doInvert() {
 void _gradientmini::destructor() {
   // pending: deletes the gradient strip's GL texture through the render subsystem.
   texture = 0;
+}
+
+void ensureGradientLibrary() {
+  if (!grmini.empty()) return;
+  _gradientmini g;
+  auto set = [](_gradstop& s, const _rgbaf& c, uint8_t link) {
+    s.r = c.r / 255, s.g = c.g / 255, s.b = c.b / 255, s.a = 1, s.link = link;
+  };
+  set(g.stops[0], maincolor, 7);    // link 7 follows the main colour
+  set(g.stops[1], secondcolor, 17);  // link 17 the second
+  grmini.push_back(g);
 }

@@ -41,3 +41,7 @@ class _gradientmini {
 };
 
 extern std::vector<_gradientmini> grmini;
+
+// Gives an empty library one gradient from the main to the second colour (stops linked to them),
+// so that the gradient tool always has one.
+void ensureGradientLibrary();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_try.h"
 
@@ -117,6 +118,7 @@ void prepareTextures() {
 
 void prepareGradients() {
   // pending: scans the gradients
+  ensureGradientLibrary();
 }
 
 void prepareBrprev() {

@@ -5,6 +5,7 @@
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "files/_language.h"
+#include "history/_cgradglob.h"
 #include "platform/_thread.h"
 #include "render/_draw.h"
 
@@ -39,7 +40,7 @@ void _mthr::runJob(int job, int worker) {
         doc[iparams[0]].makeUnderLayerFlPng_coreTHREAD(worker);
       break;
     case JOB_PUTGRADIENT:
-      // pending: gradient fill slice (gradglob.putGradient_coreTHREAD).
+      gradglob.putGradient_coreTHREAD(worker);
       break;
     case JOB_FILLMERGE:
       if (mazok) mazok[cm].mlayerToClayerForFill_coreTHREAD(worker);

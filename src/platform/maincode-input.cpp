@@ -245,8 +245,11 @@ void onMouseLeftDown(float x, float y) {
       // pending: a press of the new-selection wand on the selection drags the selection instead
       if (d && cd != 0) d->Paint(canvasPixelX(), canvasPixelY());
       break;
+    case TOOL_GRADIENT:
+      if (d && cd != 0 && mouseFlags.isNormalClickOnCanvas()) gradglob.onPress();
+      break;
     default:
-      // pending: layer move, preview, gradient, brush drag resize, crop and
+      // pending: layer move, preview, brush drag resize, crop and
       // duplicate-and-move act on the press here
       break;
   }
@@ -300,8 +303,11 @@ void onMouseLeftUp(float x, float y) {
       if (d && cd != 0 && mouseFlags.isNormalClickOnCanvas() && mouseFlags.tool == tool)
         d->Fill(canvasPixelX(), canvasPixelY());
       break;
+    case TOOL_GRADIENT:
+      gradglob.onRelease(d && cd != 0 && mouseFlags.isNormalClickOnCanvas() && mouseFlags.tool == tool);
+      break;
     default:
-      // pending: layer move, gradient, crop, layer pick and the drop of
+      // pending: layer move, crop, layer pick and the drop of
       // layers on another document's tab finish here
       break;
   }

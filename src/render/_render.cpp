@@ -13,6 +13,7 @@
 #include "files/_fastexport.h"
 #include "files/_options.h"
 #include "files/_savefile.h"
+#include "history/_cgradglob.h"
 #include "platform/_fps.h"
 #include "platform/_mac.h"
 #include "platform/_try.h"
@@ -232,6 +233,7 @@ void render() {
     if (doc[cd].selectEnable && !doc[cd].hideSelection) doc[cd].drawSelect();
     if (doc[cd].cut.rectOn) doc[cd].cut.selectRectDraw();
     if (doc[cd].cut.lassoOn) doc[cd].cut.selectLassoDraw();
+    if (gradglob.dragging) gradglob.drawDirection();
   }
   // pending: the document-space overlays of layer highlight, snapping, guides, ruler, text,
   // transform, crop, liquify and the other tools are drawn here by their owners, in frame order

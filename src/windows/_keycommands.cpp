@@ -311,6 +311,10 @@ void _keyboard::runCommand(int i, bool down) {
       // pending: the background loader finishes the fill tool's texture first
       chooseTool(56, TOOL_FILL, 9);
       break;
+    case 57:
+      chooseTool(57, TOOL_GRADIENT, 15);
+      setGradsMiniWithMaincolor(false);
+      break;
     case 150: case 151: case 152: case 153: case 154:
       chooseLassoTool();
       if (irf) {
@@ -327,7 +331,7 @@ void _keyboard::runCommand(int i, bool down) {
     // pending: 11 move tool, 20 transform
     // pending: 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
     // pending: 45 picker, 46 new document window
-    // pending: 48/49 adjustments, 53 snap, 57 gradient tool
+    // pending: 48/49 adjustments, 53 snap
     // pending: 64 drag resize, 68, 72 and 74..79 tools and layer toggles
     // pending: 81..83 tools, 90..92 and 110 (the panel switches 93..109 go by their View menu items above)
     // pending: 112, 113, 115, 118..123, 125, 126, 129..134, 139..148, 158..160, 163, 173, 174 their owners' commands
