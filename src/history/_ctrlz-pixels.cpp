@@ -81,6 +81,22 @@ void _ctrlz::putTile(_layer& l, int t, const _tile& c) {
   }
 }
 
+void _ctrlz::exchangeTile(_layer& l, int t, _tile& give, _tile& keep) {
+  if (t < 0 || t >= TILE_COUNT) return;
+  delete[] keep.data;  // a record never holds both states of a tile; this is only a guard
+  keep = _tile{};
+  if (_tile* cur = l.tiles.peekMutable(t)) {
+    keep = *cur;
+    *cur = _tile{};
+  }
+  if (give.data) {
+    l.tiles.allocate();
+    l.tiles[t] = give;
+  }
+  give = _tile{};
+  l.pixRectValid = 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Current-layer records (kinds 0, 7, 20, 23)
 
@@ -110,9 +126,8 @@ void _ctrlz::addBufAt(int r, int t, bool before) {
   b.count = int32_t(b.tileList.size());
   if (b.tilesA.size() < b.tileList.size()) b.tilesA.resize(b.tileList.size());
   if (b.tilesB.size() < b.tileList.size()) b.tilesB.resize(b.tileList.size());
-  int e = b.findTile(t);
   if (before) {
-    if (e >= 0) return;  // the first copy is the state before the change
+    if (b.findTile(t) >= 0) return;  // the first copy is the state before the change
     b.tilesA.push_back(copyTile(*l, t));
     b.tilesB.push_back(_tile{});
     b.tileList.push_back(t);
@@ -120,11 +135,8 @@ void _ctrlz::addBufAt(int r, int t, bool before) {
     b.count++;
     return;
   }
-  // without a before-copy the tile cannot go back; its after-state is not kept either
-  if (e < 0) return;
-  _tile& dst = b.tilesB[size_t(e)];
-  delete[] dst.data;
-  dst = copyTile(*l, t);
+  // Nothing is copied for the after-state: until this record is undone it is the layer's own
+  // tile, and the undo takes that tile over instead of copying it (see removeBuf).
 }
 
 void _ctrlz::removeBuf(int r, bool undo) {
@@ -134,12 +146,16 @@ void _ctrlz::removeBuf(int r, bool undo) {
   _DOCUMENT* d = docOf(this);
   _layer* l = slotOf(d, b.slot);
   if (!l) return;
-  const std::vector<_tile>& src = undo ? b.tilesA : b.tilesB;
+  // The record holds one state of each tile and the layer the other: a replay exchanges them.
+  // Undo hands the before-copies to the layer and keeps the layer's tiles as the after-state;
+  // redo exchanges them back. Records are replayed strictly newest-first on undo and
+  // oldest-first on redo, so the layer always holds the state the record expects.
   int n = std::min<int>(b.count, int(b.tileList.size()));
-  for (int k = 0; k < n; k++) {
-    static const _tile none{};
-    putTile(*l, b.tileList[size_t(k)], size_t(k) < src.size() ? src[size_t(k)] : none);
-  }
+  if (b.tilesA.size() < size_t(n)) b.tilesA.resize(size_t(n));
+  if (b.tilesB.size() < size_t(n)) b.tilesB.resize(size_t(n));
+  std::vector<_tile>& give = undo ? b.tilesA : b.tilesB;
+  std::vector<_tile>& keep = undo ? b.tilesB : b.tilesA;
+  for (int k = 0; k < n; k++) exchangeTile(*l, b.tileList[size_t(k)], give[size_t(k)], keep[size_t(k)]);
   l->calculateMinmaxtileAll();
   l->calculateOpt();
   d->canvas.docPutx1 = b.x1;

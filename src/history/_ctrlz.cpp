@@ -162,20 +162,23 @@ int _ctrlz::parkedAt(int r) const {
   return -1;
 }
 
-// Frees table entries of record r from `entry` on; stops after `limit` copies of the second
-// table (0: no limit). True when the walk reached the end.
+// Frees table entries of record r from `entry` on; stops after CTRLZ_SLOW_BATCH copies.
+// True when the walk reached the end.
 bool _ctrlz::slowFree(int r, int& entry) {
   _ctrlzbuf& b = buf[r];
   size_t n = std::max(b.tilesA.size(), b.tilesB.size());
-  int freedB = 0;
+  int freed = 0;
+  auto drop = [&freed](std::vector<_tile>& v, size_t k) {
+    if (k < v.size() && v[k].data) {
+      freeCopy(v[k]);
+      freed++;
+    }
+  };
   while (size_t(entry) < n) {
     size_t k = size_t(entry++);
-    if (k < b.tilesB.size() && b.tilesB[k].data) {
-      freeCopy(b.tilesB[k]);
-      freedB++;
-    }
-    if (k < b.tilesA.size()) freeCopy(b.tilesA[k]);
-    if (freedB >= CTRLZ_SLOW_BATCH) return size_t(entry) >= n;
+    drop(b.tilesA, k);
+    drop(b.tilesB, k);
+    if (freed >= CTRLZ_SLOW_BATCH) return size_t(entry) >= n;
   }
   return true;
 }

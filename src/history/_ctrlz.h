@@ -20,7 +20,7 @@
 inline constexpr int CTRLZ_RECORDS = 10000;   // record array of one history
 inline constexpr int CTRLZ_COMPACT_AT = 9999;  // index at which kept records move down to 0
 inline constexpr int CTRLZ_SLOW_QUEUE = 50;    // records being freed over several ticks
-inline constexpr int CTRLZ_SLOW_BATCH = 101;   // copies of the second table freed per tick
+inline constexpr int CTRLZ_SLOW_BATCH = 101;   // tile copies freed per tick
 inline constexpr int CTRLZ_TEXT_PARAMS = 138;  // bytes of text parameters of a text layer
 inline constexpr int CTRLZ_STEP_RECORDS = 8;    // most records a step of chain codes 45 .. 44 holds
 
@@ -94,8 +94,10 @@ struct _layerbuf {
 
 // One record. Tile copies are separate allocations (TILE_BYTES each, null for a tile that did not
 // exist) owned by the record. The tables are sparse: in the current-layer pixel kinds entry k of
-// `tilesA` (before) and `tilesB` (after) belongs to tile `tileList[k]`; in the bundle kinds the
-// entries follow the tile lists in `ints`, `tilesB` before and `tilesA` after.
+// `tilesA` (before) and `tilesB` (after) belongs to tile `tileList[k]`, and the record holds only
+// the state the layer does not: the before-copies while it is in force, the after-state (the
+// layer's own tiles, taken over by the undo) once it is undone. In the bundle kinds the entries
+// follow the tile lists in `ints`, `tilesB` before and `tilesA` after.
 class _ctrlzbuf {
  public:
   std::vector<_tile> tilesA;
@@ -269,6 +271,8 @@ class _ctrlz {
   static _tile copyTile(const _layer& l, int t);
   // Writes a copy back into tile t of a layer (frees the tile for a null copy).
   static void putTile(_layer& l, int t, const _tile& c);
+  // Gives tile t of the layer `give` (null: no tile) and moves the layer's own tile into `keep`.
+  static void exchangeTile(_layer& l, int t, _tile& give, _tile& keep);
 };
 
 // ---- Undo and Redo commands (menu and shortcuts) ----

@@ -235,7 +235,7 @@ TEST_F(UndoTest, MemoryLimitCountsWhatRecordsHoldAndDropsOldestSteps) {
   makeDoc(2048, 1280, 1);
   Limits lim(150, 50);  // 50 MB, the smallest the options allow
   const uint64_t limit = 50ull * 1024 * 1024;
-  fillTiles(L(), 80, 80, 16, 10);  // the canvas is covered: every stroke copies 2 x 160 tiles
+  fillTiles(L(), 80, 80, 16, 10);  // the canvas is covered: every stroke copies 160 tiles
   std::vector<Snap> states{snap(L())};
   for (int k = 0; k < 8; k++) {
     stroke(0, 0, 0, 2048, 1280, uint32_t(k + 1), 0, 16);
@@ -244,22 +244,34 @@ TEST_F(UndoTest, MemoryLimitCountsWhatRecordsHoldAndDropsOldestSteps) {
     for (int r = H().first; r < H().num - 1; r++) oldBytes += H().recordBytes(r);
     EXPECT_LE(oldBytes, limit) << "after stroke " << k;
   }
-  // a record holds 320 tile copies (20 MiB): two old records fit, a third does not
-  EXPECT_GT(H().recordBytes(H().num - 1), 320ull * TILE_BYTES);
-  EXPECT_EQ(H().num - H().first, 3);
-  for (int k = 0; k < 3; k++) undo();
-  EXPECT_TRUE(snap(L()) == states[5]);
+  // a record holds its 160 before-copies (10 MiB): four old records fit, a fifth does not
+  EXPECT_GT(H().recordBytes(H().num - 1), 160ull * TILE_BYTES);
+  EXPECT_EQ(H().num - H().first, 5);
+  for (int k = 0; k < 5; k++) undo();
+  EXPECT_TRUE(snap(L()) == states[3]);
   undo();
-  EXPECT_TRUE(snap(L()) == states[5]);
+  EXPECT_TRUE(snap(L()) == states[3]);
 }
 
 TEST_F(UndoTest, SmallStrokesNeverHoldWholeTileTables) {
-  // a one-tile stroke costs about its two copies, not tables for every tile of the grid
+  // a one-tile stroke costs about one copy, not tables for every tile of the grid: the record
+  // holds the state the layer does not, before the stroke while it is in force and the stroke
+  // itself once undone
   makeDoc(500, 500, 1);
   stroke(0, 10, 10, 20, 20, 1);
+  const Snap painted = snap(L());
   stroke(0, 12, 12, 30, 30, 2);
-  EXPECT_LT(H().recordBytes(1), 2ull * TILE_BYTES + 4096);
-  EXPECT_GE(H().recordBytes(1), 2ull * TILE_BYTES);
+  const Snap twice = snap(L());
+  for (int cycle = 0; cycle < 2; cycle++) {
+    EXPECT_LT(H().recordBytes(1), TILE_BYTES + 4096u);
+    EXPECT_GE(H().recordBytes(1), uint64_t(TILE_BYTES));
+    undo();
+    EXPECT_TRUE(snap(L()) == painted);
+    EXPECT_LT(H().recordBytes(1), TILE_BYTES + 4096u);
+    EXPECT_GE(H().recordBytes(1), uint64_t(TILE_BYTES));
+    redo();
+    EXPECT_TRUE(snap(L()) == twice);
+  }
 }
 
 // A cut: the pixels (kind 0) and the selection after it (kind 11 with chain code 22).
@@ -362,13 +374,9 @@ TEST_F(UndoTest, EndOfTheRecordArrayKeepsTheRecentHistory) {
 TEST_F(UndoTest, LargeTrimmedRecordsAreFreedOverTicks) {
   makeDoc(128 * 12, 128 * 10, 1);
   Limits lim(2, 800);
-  // each stroke paints 120 fresh tiles: 120 after-copies per record
-  auto big = [&](int k) {
-    fillTiles(L(), 80, 80, 12, 10);
-    L().freeAllTiles();
-    L().calculateMinmaxtileAll();
-    stroke(0, 0, 0, 128 * 12, 128 * 10, uint32_t(k + 1), 0, 64);
-  };
+  // each stroke paints over 120 tiles: 120 before-copies per record
+  fillTiles(L(), 80, 80, 12, 10);
+  auto big = [&](int k) { stroke(0, 0, 0, 128 * 12, 128 * 10, uint32_t(k + 1), 0, 64); };
   big(0);
   big(1);
   big(2);  // record 0 leaves the history and is parked after 101 copies
