@@ -279,17 +279,8 @@ void _DOCUMENT::deleteLayersBundle() {
   undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, true);
   std::vector<int32_t> members;
   for (int32_t m : lbundle.arr)
-    if (m >= 0 && m < LAYER_SLOTS && layers[m].arrange >= 0) members.push_back(m);
-  std::sort(members.begin(), members.end(),
-            [this](int32_t x, int32_t y) { return layers[x].arrange > layers[y].arrange; });
-  for (int32_t m : members) {
-    int p = layers[m].arrange;
-    for (int s = 0; s < LAYER_SLOTS; s++)
-      if (layers[s].arrange > p) layers[s].arrange--;
-    numOflayers--;
-    layers[m].arrange = -1;
-    layers[m].deleted = 1;
-  }
+    if (m >= 0 && m < LAYER_SLOTS) members.push_back(m);
+  takeOutOfStack(members);
   int c = findId(a > 0 ? a - 1 : 0);
   if (c < 0) c = findId(0);
   if (c >= 0) CL = c;
@@ -301,6 +292,23 @@ void _DOCUMENT::deleteLayersBundle() {
   refresh();
   markLayersPanel();
   timelapse.needToMakeNow();
+}
+
+void _DOCUMENT::takeOutOfStack(const std::vector<int32_t>& slots) {
+  std::vector<int32_t> order;
+  for (int32_t m : slots)
+    if (m >= 0 && m < LAYER_SLOTS && layers[m].arrange >= 0) order.push_back(m);
+  // top-down, so each place still names the layer it named before the first one went
+  std::sort(order.begin(), order.end(), [this](int32_t x, int32_t y) { return layers[x].arrange > layers[y].arrange; });
+  for (int32_t m : order) {
+    const int p = layers[m].arrange;
+    if (p < 0) continue;  // listed twice
+    for (int s = 0; s < LAYER_SLOTS; s++)
+      if (layers[s].arrange > p) layers[s].arrange--;
+    numOflayers--;
+    layers[m].arrange = -1;
+    layers[m].deleted = 1;
+  }
 }
 
 void deleteLayer() {

@@ -283,21 +283,6 @@ void loadAt(_layer& l, _rectd rect, const uint8_t* buffer) {
   l.pixRectValid = 0;
 }
 
-// Takes the members out of the stack from the top down; their slots stay for undo.
-void removeMembers(_DOCUMENT& d, const std::vector<int32_t>& members) {
-  std::vector<int32_t> order = members;
-  std::sort(order.begin(), order.end(), [&d](int a, int b) { return d.layers[a].arrange > d.layers[b].arrange; });
-  for (int32_t m : order) {
-    const int p = d.layers[m].arrange;
-    if (p < 0) continue;
-    for (int s = 0; s < LAYER_SLOTS; s++)
-      if (d.layers[s].arrange > p) d.layers[s].arrange--;
-    d.numOflayers--;
-    d.layers[m].arrange = -1;
-    d.layers[m].deleted = 1;
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -435,7 +420,7 @@ void _DOCUMENT::collapseLayersBundle() {
 
   undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, true);
   const bool refGoes = std::find(members.begin() + 1, members.end(), refLayer) != members.end();
-  removeMembers(*this, std::vector<int32_t>(members.begin() + 1, members.end()));
+  takeOutOfStack(std::vector<int32_t>(members.begin() + 1, members.end()));
   CL = Bs;
   if (refGoes) refLayer = Bs;
   clippingCorrect();
@@ -496,7 +481,7 @@ bool _DOCUMENT::collapseMulti() {
   n.makePreviewTexture();
 
   if (std::find(members.begin(), members.end(), refLayer) != members.end()) refLayer = N;
-  removeMembers(*this, members);
+  takeOutOfStack(members);
   CL = N;
   clippingCorrect();
   reflayCorrect();

@@ -394,6 +394,9 @@ class _DOCUMENT {
   void deleteFolder();
   // Deletes every selected layer with one structure record.
   void deleteLayersBundle();
+  // Takes the given slots out of the stack, closing the gaps they leave; the slots stay, marked
+  // deleted, for undo. Slots already out are skipped. The caller records the change.
+  void takeOutOfStack(const std::vector<int32_t>& slots);
   int layerHaveMask(int slot) const;
   int numLayersInFolder(int folder) const;
   int layerInNumFolder(int slot, int base) const;
