@@ -10,6 +10,7 @@
 #include "document/_DOCUMENT.h"
 #include "document/_clipboard.h"
 #include "document/_layer.h"
+#include "history/_cgradglob.h"
 #include "history/_ctrlz.h"
 #include "history/_selection.h"
 #include "platform/_cursor.h"
@@ -321,6 +322,19 @@ bool cutToNewLayer(_DOCUMENT& d) {
   return true;
 }
 
+// The gradient runs from the top-left to the bottom-right corner of the lasso's rectangle (of
+// the selection's when there is none); the shapes other than linear start at its centre.
+void gradientOverLasso(_DOCUMENT& d) {
+  int x1 = gtemp.lassoRect[0], y1 = gtemp.lassoRect[1], x2 = gtemp.lassoRect[2], y2 = gtemp.lassoRect[3];
+  if (x1 == -1) {
+    int w = 0, h = 0;
+    d.getSelectedRect(x1, y1, x2, y2, w, h);
+  }
+  gradglob.x1 = x1, gradglob.y1 = y1, gradglob.x2 = x2, gradglob.y2 = y2;
+  if (gradglob.shape != 0) gradglob.x1 = (x1 + x2) / 2, gradglob.y1 = (y1 + y2) / 2;
+  gradglob.putGradient();
+}
+
 }  // namespace
 
 void _cut::lassoAutoAction() {
@@ -349,8 +363,10 @@ void _cut::lassoAutoAction() {
       if (gtemp.lassoDelete) {
         d->deleteAllFromSelection();
         acted = true;
+      } else {
+        gradientOverLasso(*d);
+        acted = true;
       }
-      // pending: the gradient fills the lasso's rectangle (gradglob.putGradient)
       break;
     case 4:
       acted = cutToNewLayer(*d);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/_clipboard.h"
+#include "history/_cgradglob.h"
 #include "history/_selection.h"
 #include "platform/_fps.h"
 #include "shapefixture.h"
@@ -364,6 +365,25 @@ TEST_F(LassoAction, FillAndDeselectAreOneUndoStepWithTheLasso) {
   EXPECT_EQ(H().num, 3);
   EXPECT_EQ(L().pixelAt(30, 20)[0], 200);
   EXPECT_EQ(D().selectEnable, 0);
+}
+
+// Action 2 lays the gradient across the lasso's rectangle inside the selection only.
+TEST_F(LassoAction, GradientFillsTheSelectionAcrossTheLassoAndIsOneStepWithIt) {
+  irf->lassoAction = 2;
+  gradglob.shape = 0;
+  setColour(200, 10, 10);
+  triangle();
+  EXPECT_EQ(D().selectEnable, 0) << "the action deselects";
+  const uint8_t* start = L().pixelAt(20, 12);
+  const uint8_t* end = L().pixelAt(35, 38);
+  EXPECT_GT(std::abs(int(start[0]) - int(end[0])), 20) << "a ramp from one corner to the other";
+  EXPECT_EQ(L().pixelAt(30, 60)[0], 128) << "outside the lasso";
+  const int records = H().num;
+  for (int r = 1; r < records; r++) EXPECT_TRUE(H().joinedToPrevious(r)) << r;
+  this->undo();
+  EXPECT_EQ(H().num, 0) << "one step";
+  EXPECT_EQ(L().pixelAt(20, 12)[0], 128);
+  EXPECT_EQ(L().pixelAt(35, 38)[0], 128);
 }
 
 TEST_F(LassoAction, ShiftOnlyAddsAndReplayRunsNoAction) {
