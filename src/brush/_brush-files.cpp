@@ -186,8 +186,11 @@ class Out {
 
 // ---- resources by persistent id ----
 
-int32_t formWri(int index) {
-  if (index < 0 || index >= (int)brformf.size()) return brformf.empty() ? 0 : brformf[0].wri;
+// The id a brush file records for a resource index: the scanned resource's, else (no resource
+// scanned) the id the file gave.
+int32_t formWri(int index, int32_t kept) {
+  if (brformf.empty()) return kept;
+  if (index < 0 || index >= (int)brformf.size()) return brformf[0].wri;
   return brformf[index].wri;
 }
 
@@ -208,9 +211,11 @@ int textureIndexByName(const std::wstring& name) {
   return 0;
 }
 
-int32_t textureWri(int index) { return index >= 0 && index < (int)texturef.size() ? texturef[index].wri : 0; }
-std::wstring textureName(int index) {
-  return index >= 0 && index < (int)texturef.size() ? texturef[index].name : std::wstring();
+int32_t textureWri(int index, int32_t kept = 0) {
+  return index >= 0 && index < (int)texturef.size() ? texturef[index].wri : kept;
+}
+std::wstring textureName(int index, const std::wstring& kept = L"") {
+  return index >= 0 && index < (int)texturef.size() ? texturef[index].name : kept;
 }
 
 // ---- value ranges ----
@@ -352,10 +357,12 @@ bool settingsFields(Io& io, S& s, Owner* owner, ReadContext& c) {
   io.f(s.texScale.max);
   io.b(s.textureOn);
   io.prop(s.texEffect);
-  if constexpr (reading)
-    s.formIndex = findIdbyWri(io.i32());
-  else
-    io.i32(formWri(s.formIndex));
+  if constexpr (reading) {
+    s.keptFormId = io.i32();
+    s.formIndex = findIdbyWri(s.keptFormId);
+  } else {
+    io.i32(formWri(s.formIndex, s.keptFormId));
+  }
   io.b(s.spacingAbsolute);
   if constexpr (reading) {
     io.i32();  // the partner's id; the link comes from the library
@@ -420,18 +427,20 @@ bool settingsFields(Io& io, S& s, Owner* owner, ReadContext& c) {
     s.ownForms.names = std::move(names);
   } else {
     io.i32((int32_t)s.ownForms.names.size());
-    for (const std::wstring& name : s.ownForms.names) io.i32(formWri(formIndexByName(name)));
+    for (const std::wstring& name : s.ownForms.names) io.i32(formWri(formIndexByName(name), 0));
   }
   io.i(s.packMode);
   if constexpr (reading) {
     const int32_t icon = io.i32();
     if (owner) owner->fileIconId = icon;
+    s.keptIconId = icon;
     s.groupIconIndex = brprev.indexOfId(icon);
-    c.oldTextureId = io.i32();
+    c.oldTextureId = s.keptTextureId = io.i32();
     s.textureIndex = 0;
   } else {
-    io.i32(brprev.idOf(s.groupIconIndex));
-    io.i32(textureWri(s.textureIndex));
+    const bool iconScanned = s.groupIconIndex >= 0 && s.groupIconIndex < brprev.count;
+    io.i32(iconScanned ? brprev.idOf(s.groupIconIndex) : s.keptIconId);
+    io.i32(textureWri(s.textureIndex, s.keptTextureId));
   }
   if (owner) io.b(owner->tipAsIcon);
   for (auto* v : {&s.syncAngle, &s.syncOpacity, &s.syncOffset, &s.syncPack, &s.syncSize, &s.syncFollowStroke,
@@ -462,11 +471,10 @@ bool settingsFields(Io& io, S& s, Owner* owner, ReadContext& c) {
   io.f(s.hardness.max);
   if (c.version >= 230) {
     if constexpr (reading) {
-      std::wstring name;
-      io.str(name);
-      s.textureIndex = textureIndexByName(name);
+      io.str(s.keptTextureName);
+      s.textureIndex = textureIndexByName(s.keptTextureName);
     } else {
-      io.str(textureName(s.textureIndex));
+      io.str(textureName(s.textureIndex, s.keptTextureName));
     }
   }
   if (io.bad()) return true;
@@ -782,7 +790,7 @@ bool readDat(_brush& b, FILE* f, long size) {
   if (in.bad()) return false;
   tmp->fileVersion = c.version;
   tmp->category = category;
-  if (c.version >= 250 && !brtool.readingFactoryCopy) {
+  if (c.version >= 250 && !brtool.loadingDefault) {
     if (readMainSection(in, *tmp)) readPresetsSection(in, *tmp);
   }
   convertLoaded(*tmp, c);
@@ -844,7 +852,7 @@ bool commitOrReport(_atomicfile& af, bool written, const std::wstring& path, std
   if (written && af.commit()) return true;
   const std::string why = af.error().empty() ? "the file could not be written" : af.error();
   if (error) *error = why;
-  MessageBoxW(0, L"Error write " + path + L"\n" + stringToWstring(why), L"error", 0);
+  if (!brtool.quietWrites) MessageBoxW(0, L"Error write " + path + L"\n" + stringToWstring(why), L"error", 0);
   return false;
 }
 
@@ -943,10 +951,10 @@ void _brush::loadDefaultBrush() {
   const int32_t keepArrange = arrangeIndex, keepCategory = category;
   int32_t keepShortcut[4];
   std::copy(std::begin(shortcut), std::end(shortcut), keepShortcut);
-  const uint8_t wasReading = brtool.readingFactoryCopy;
-  brtool.readingFactoryCopy = 1;
+  const bool wasReading = brtool.loadingDefault;
+  brtool.loadingDefault = true;
   loadBrush(dat);
-  brtool.readingFactoryCopy = wasReading;
+  brtool.loadingDefault = wasReading;
   loadBrushCtrl(brushFilePath(L".cdat", true));
   arrangeIndex = keepArrange;
   category = keepCategory;

@@ -276,6 +276,12 @@ class _brushsettings {
   int32_t texOffsetY = 0;
   bool angleFollowsStartA = false;
   bool angleFollowsStartB = false;
+  // Resource ids as the brush file gave them, written back while no scanned resource resolves
+  // them, so a brush never loses its tip, texture or icon to a missing scan.
+  int32_t keptFormId = 0;
+  int32_t keptTextureId = 0;
+  std::wstring keptTextureName;
+  int32_t keptIconId = 0;
 
   // A bare record, as presets are made: the values above; the size limit follows the options.
   _brushsettings();
@@ -423,27 +429,60 @@ class _brushlist {
   std::vector<std::unique_ptr<_brush>> items_;
 };
 
-// The brush library operations that copy settings between brushes and presets.
+// The brush-library tool: the state of the library's commands (remembered folder and separator,
+// drag, multi-selection, search, batch reset, undo and clipboard copies of brush settings), the
+// loading and saving of library entries and the lookups of its arrangement.
+//
+// Defined in:
+//   _brush.cpp                         copies of settings, the batch reset
+//   library/_brushlibrary.cpp          loading and saving entries, folder links
+//   library/_brushtool-select.cpp      arrangement lookups and the multi-selection
 class _brushtool {
  public:
-  uint8_t saveArrangementOnly = 0;
-  uint8_t readingFactoryCopy = 0;
+  bool softSave = false;          // while set, saveSingleBrush writes only the entry's ".dat"
+  int32_t selFolder = -1;         // the remembered folder entry of the brush list, -1 none
+  int32_t selSeparator = -1;      // the remembered separator entry, -1 none
+  int32_t dragBrush = -1;         // entry being dragged in the brush list, -1 none
+  bool randomFolderColor = true;  // new folders get a random colour
+  int32_t resetPos = -1;          // step of the running batch reset, -1 idle
+  int32_t resetScope = 0;
+  bool searchOn = false;
+  int32_t searchMode = 0;
+  bool loadingDefault = false;    // set while a factory copy is read: the entry sections are skipped
+  std::vector<int32_t> brbundle;  // the multi-selection, in arrange order
+  std::vector<int32_t> searchResults;
+  _brushsettings undoSettings;         // the current brush before a reset
+  _brushsettings undoPartnerSettings;  // and its partner
+  _brushsettings clipSettings;         // the brush clipboard
+  _brushsettings clipPartnerSettings;
+  bool clipFilled = false;
+  int32_t clipPartner = -1;
+  int32_t undoBrush = -1;  // entry whose reset can be undone, -1 none
+  // While a library-wide save runs, brush writers leave the report of a failure to it, so that
+  // one unwritable folder gives one message.
+  bool quietWrites = false;
+
   // Copies every stored setting; the target keeps its name, and its texture offset x becomes 0.
   static void copyBrush(const _brushsettings* from, _brushsettings* to);
   void calcResetAllBrushes();
   // Keeps a copy of the current brush and its partner for undo before a factory reset.
   void onLoadDefaultBrush_forUndo();
-  // ---- Arrangement of the library ----
-  int32_t selFolder = -1;         // the remembered folder entry of the brush list, -1 none
-  int32_t selSeparator = -1;      // the remembered separator entry, -1 none
-  std::vector<int32_t> brbundle;  // the multi-selection, in arrange order
+  // ---- Loading and saving entries (library/_brushlibrary.cpp) ----
+  // Fills slot `slot` from the files of relPath ("category folder/stem" below "Brush/Settings/");
+  // a file that cannot be read leaves the factory values. The entry takes `category` whatever
+  // its file says.
+  void initAndLoadBrush(int category, int slot, const std::wstring& relPath);
+  // Writes only entry n's ".dat", whatever its changed flag, which it leaves as it was.
+  bool saveSingleBrushSoft(int n);
+  // Drops folder links that break the folder rules: a member follows its folder without a gap.
+  void checkWrongFolders();
   // Entries of n's category whose folder is n.
   int howMuchBrushesInFolder(int n) const;
-  // Writes entry n's ".dat" at once, so the order on disk follows a move.
-  void saveSingleBrushSoft(int n);
   // ---- Lookups of the library's arrangement (_brushtool-select.cpp) ----
-  // The entry at place `arrange` of category c; 0 when none holds it.
+  // The entry at place `arrange` of category c; 0 when none holds it (callers test the entry).
   static int findBrushByArrange(int arrange, int c);
+  // The same, -1 when none holds it.
+  static int findEntryByArrange(int arrange, int c);
   static int howMuchBrushesInGroup(int c);
   // n itself when it is an open folder, else n's folder (-1 none or a closed folder).
   static int getFoldIdByBrushId(int n);

@@ -14,11 +14,13 @@ int arrangeOf(int n) { return brushf[size_t(n)].arrangeIndex; }
 
 }  // namespace
 
-int _brushtool::findBrushByArrange(int arrange, int c) {
+int _brushtool::findEntryByArrange(int arrange, int c) {
   for (int i = 0; i < entryCount(); i++)
     if (brushf[size_t(i)].category == c && brushf[size_t(i)].arrangeIndex == arrange) return i;
-  return 0;
+  return -1;
 }
+
+int _brushtool::findBrushByArrange(int arrange, int c) { return std::max(0, findEntryByArrange(arrange, c)); }
 
 int _brushtool::howMuchBrushesInGroup(int c) {
   int n = 0;

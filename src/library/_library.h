@@ -17,11 +17,21 @@ void prepareTextures();
 void prepareGradients();
 void prepareBrprev();
 
-// The brush library: every entry of "Brush/Settings/" into brushf at start-up (each plain brush
-// gets its factory copy when it has none), and the changed entries written back.
+// The brush library (defined in _brushlibrary.cpp). loadBrushes reads every category of
+// "Brush/Settings/" into brgroups and every entry into brushf; each plain brush gets its factory
+// copy when it has none. A library of fewer than three entries is reinstalled once; an empty one
+// gets one brush of factory values.
 void loadBrushes();
-void saveBrushes();
+// Writes the categories' "ico.dtt", the tab separators and every changed entry. An entry keeps
+// `changed` until its files were written; the first failure is shown once. False on a failure.
+bool saveBrushes();
+// Writes entry i when it is changed: its ".dat", and for a plain brush (unless brtool.softSave)
+// its ".cdat" too, clearing `changed` once written. False when a write failed.
+bool saveSingleBrush(int i);
+// A new empty category in a new folder, at the last tab place, made current; its index, -1 when
+// no folder could be made. Its "ico.dtt" waits for the next library-wide save.
+int createNewBrushCategory();
 // The folder name of brush category `category` ("" when there is none).
 std::wstring brushCategoryName(int category);
-// The category's place among the brush library's tabs.
+// The category's place among the brush library's tabs, -1 when there is no such category.
 int brushCategoryArrange(int category);

@@ -106,12 +106,11 @@ TEST_F(BrushLibrary, TheProfileBrushesBecomeTheListWithTheirFactoryCopies) {
   EXPECT_EQ(tstest::readFileBytes(settings() / "200/7.dat"), before);
 }
 
-TEST_F(BrushLibrary, WithoutALibraryTheBuiltInBrushStays) {
+TEST_F(BrushLibrary, ASmallLibraryStillLoadsWhatItHas) {
   write(L"100", L"1", 40);
   write(L"100", L"2", 41);
-  brushf[0].size.max = 12;
   loadBrushes();
-  EXPECT_EQ(numberOfBrushes, 0);
-  EXPECT_EQ(brushf.size(), 10u);
-  EXPECT_EQ(brushf[0].size.max, 12);
+  ASSERT_EQ(numberOfBrushes, 2);
+  EXPECT_EQ(brushf[0].size.max, 40);
+  EXPECT_EQ(brushf[1].size.max, 41);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "brush/_brush.h"
 #include "platform/_globalFUNC.h"
 #include "support/testsupport.h"
 #include "ui/_INTERFACE.h"
@@ -38,6 +39,12 @@ struct Captions {
 class GraphProfile : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(prof.profile() / "Data"); }
+  // the workspace load also loads the brush library into the globals
+  void TearDown() override {
+    brushf.clear();
+    brush = nullptr;
+    numberOfBrushes = currentBrush = 0;
+  }
   fs::path file() const { return prof.profile() / "Data/graph.dat"; }
   tstest::TempProfile prof;
   Captions dialogs;

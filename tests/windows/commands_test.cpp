@@ -11,6 +11,7 @@
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
+#include "library/_brgroups.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_wacom.h"
@@ -52,8 +53,17 @@ struct BrushList {
     brush = n ? &brushf[0] : nullptr;
     cureraser = -1;
     recbru.brushes.clear();
+    // two categories, in folders "Basic" and "Second", shown in that order
+    brgroups.clear();
+    for (const wchar_t* folder : {L"Basic", L"Second"}) {
+      _brushgroup& g = brgroups.categories.emplace_back();
+      g.dirName = folder;
+      g.arrange = int32_t(brgroups.categories.size() - 1);
+    }
+    brgroups.count = 2;
   }
   ~BrushList() {
+    brgroups.clear();
     brushf.clear();
     brush = nullptr;
     numberOfBrushes = 0;
