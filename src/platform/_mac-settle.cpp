@@ -73,6 +73,14 @@ void traceWindows() {
     char line[160];
     std::snprintf(line, sizeof line, "window %d %.0f %.0f %.0f %.0f", i, w.x, w.y, w.x + s * w.width, w.y + s * h);
     note(i, -1, line);
+    // A pack's tabs in the title bar of the window it shows, the shown one marked 1; keyed by the
+    // tab's window, so a scenario sees a tab move, switch or leave.
+    if (w.pack >= 0 && w.pack < wtit.getNum())
+      for (const _wzakl& t : wtit.packs[size_t(w.pack)].tabs) {
+        std::snprintf(line, sizeof line, "tab %d %d %.0f %.0f %.0f %.0f %d", w.pack, t.id, w.x + s * float(t.x), w.y,
+                      w.x + s * float(t.x + t.width), w.y + s * w.captionHeight, int(t.id == i));
+        note(-3, t.id, line);
+      }
     if (w.rolled) continue;
     // the menu bar's titles and an open menu's items, so a scenario can choose a command; the
     // sliders; a user panel's customising switch and copied buttons

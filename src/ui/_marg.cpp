@@ -272,7 +272,12 @@ void _marg::position() {
     }
   }
   y = Scale(WND_TOP_MENU) * wnd[WND_TOP_MENU].height;
-  if (irf->optionsBarFl) y += Scale(WND_UP) * wnd[WND_UP].height;
+  // The frame keeps every window below the options bar: a column starting above its bottom would
+  // be pushed down each frame and its last window would grow by the difference every time.
+  if (irf->optionsBarFl) {
+    const float bar = Scale(WND_UP) * wnd[WND_UP].height;
+    y = std::max(y + bar, wnd[WND_UP].y + bar);
+  }
   const float bottom = float(margWindowHeight());
   height = bottom - y;
   if (count < 1) return;
