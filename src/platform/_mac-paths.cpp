@@ -36,10 +36,10 @@ static std::string findResourceFolder() {
     for (const fs::path& cand : {dir / "resources", dir / ".." / "share" / "tessaro-studio" / "resources"})
       if (fs::is_directory(cand, ec)) return fs::weakly_canonical(cand, ec).string();
   }
-#ifdef TESSARO_SOURCE_DIR
-  // Test binaries run from the build tree before the application has linked its resources.
-  fs::path src = fs::path(TESSARO_SOURCE_DIR) / "resources";
-  if (fs::is_directory(src, ec)) return src.string();
+#ifdef TESSARO_RESOURCE_DIR
+  // A program run from elsewhere in the build tree uses the build's assembled resource folder.
+  fs::path built = TESSARO_RESOURCE_DIR;
+  if (fs::is_directory(built, ec)) return built.string();
 #endif
   return exe.empty() ? std::string("resources") : (exe.parent_path() / "resources").string();
 }

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// The splash picture, in the resource folder.
+inline constexpr const wchar_t* kSplashImage = L"/Defaults/loading.png";
+
 class _loading {
  public:
   uint8_t loadingFl = 1;  // first byte: on from process start until start-up ends

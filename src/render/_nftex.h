@@ -2,6 +2,9 @@
 #pragma once
 #include "ui/_docset.h"
 
+// The sample picture laid over the paper preview, in the resource folder.
+inline constexpr const wchar_t* kPaperSampleImage = L"/Defaults/nfpic.png";
+
 class _nftex {
  public:
   _docset docset;

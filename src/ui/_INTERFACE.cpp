@@ -60,11 +60,6 @@ const char* const kCursorFiles[40] = {
     "beam",          "select_move",   "text",               "scroller",
     "select_lasso_mult", "select_lassop_mult", "select_rect_mult", "wizardmult"};
 
-struct _iconname {
-  int n;
-  const char* name;
-};
-
 const _iconname kIcons[] = {
     {0, "wnd_close"}, {1, "control_none"}, {2, "control_graph"}, {4, "trash"}, {5, "smooth"},
     {6, "bezier"}, {7, "bezier-corner"}, {8, "corner"}, {9, "sheet_up"}, {10, "sheet_down"},
@@ -154,6 +149,12 @@ unsigned textureFromImage(const wchar_t* path, bool cursor) {
 
 }  // namespace
 
+const char* cursorFileName(int slot) {
+  return slot >= 0 && slot < int(std::size(kCursorFiles)) ? kCursorFiles[slot] : nullptr;
+}
+
+std::span<const _iconname> iconFiles() { return kIcons; }
+
 void _INTERFACE::loadCursors() {
   std::vector<std::string> missing;
   for (int i = 0; i < 40; i++) {
@@ -240,7 +241,7 @@ void _INTERFACE::init() {
   texBitmap = new uint8_t[65536];
   {
     int w = 0, h = 0, n = 0;
-    unsigned char* px = loadRastorToBuffer(getExePath(L"/Defaults/previewlayer.bmp").c_str(), w, h, n);
+    unsigned char* px = loadRastorToBuffer(getExePath(kPreviewLayerImage).c_str(), w, h, n);
     if (px && w == 256 && h == 64 && n >= 3) {
       for (size_t i = 0; i < 256 * 64; i++) {
         texBitmap[i * 4] = px[i * size_t(n)];

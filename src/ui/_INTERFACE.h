@@ -9,6 +9,7 @@
 //   _marg.cpp                the marg_ members: whole docking columns
 #pragma once
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -286,6 +287,16 @@ std::vector<_guideline> hierarchyGuideLines(const _DOCUMENT& d, float y, float h
 // Every folder of d whose colour tag equals another folder's (taken from the last down) gets an
 // automatic colour; true when one changed.
 bool recolourEqualFolderTags(_DOCUMENT& d);
+
+// The image files the interface loads: names under "/Cursors/" and "/Icons/", without ".png".
+struct _iconname {
+  int n;  // icon number in iconTextures
+  const char* name;
+};
+const char* cursorFileName(int slot);  // nullptr for a slot without an image (40..49)
+std::span<const _iconname> iconFiles();
+// The brush texture's first picture: 256 x 64 RGB.
+inline constexpr const wchar_t* kPreviewLayerImage = L"/Defaults/previewlayer.bmp";
 
 // The cursor calls (setMyCursor, setMyCursor_after, setMyCursor_after_complete).
 #include "platform/_cursor.h"
