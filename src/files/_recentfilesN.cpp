@@ -176,8 +176,7 @@ void _recentfilesN::addNewFromDcd(bool refresh) {
   if (refresh) {
     d.refresh();
     if (d.layers[d.CL].arrange != 0) d.remakeUnderlayerInstant();
-    d.makeRenderData();
-    // pending: push the dirty rectangle to the view (the canvas upload)
+    d.canvas.drawSubImage();  // the preview is taken from the composite, which must be current
   } else if (!d.renderData) {
     return;
   }

@@ -599,7 +599,7 @@ void _wnd::getMessage_Menu_Other(unsigned msg) {
     const _combobox& c = irf->combo;
     irf->modalFl = false;
     if (c.comboId == 0 && c.chosenIndex >= 0 && c.chosenIndex < int(std::size(kResetEntries))) {
-      irf->customFillWnd = -1;  // a reset releases the layout lock
+      irf->lockFl = false;  // a reset releases the layout lock
       runReset(kResetEntries[c.chosenIndex].kind);
     }
     visible = 1;

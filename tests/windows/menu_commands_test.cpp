@@ -215,24 +215,24 @@ TEST(MenuCommands, ResetOptionsAndShortcuts) {
   u.choose(33, OTHER_RESET);
   ASSERT_TRUE(wnd[44].visible);
   EXPECT_EQ(irf->combo.itemCount, 2);
-  irf->customFillWnd = 23;
+  irf->lockFl = true;
   u.answerList(33, 0);
   EXPECT_FALSE(fs::exists(options));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "Please restart Tessaro to take effect");
-  EXPECT_EQ(irf->customFillWnd, -1) << "every choice releases the layout lock";
+  EXPECT_FALSE(irf->lockFl) << "every choice releases the layout lock";
 
   const _definekeybase defaults = keys.entries[100].keys;
   keys.entries[100].keys = _definekeybase{{26, KEY_NONE, KEY_NONE, KEY_NONE}};
-  irf->customFillWnd = 23;
+  irf->lockFl = true;
   u.answerList(33, 1);
   EXPECT_EQ(keys.entries[100].keys.key[0], defaults.key[0]);
   EXPECT_TRUE(fs::exists(profile.profile() / "Data/prs1.kbd")) << "the defaults are saved";
-  EXPECT_EQ(irf->customFillWnd, -1);
+  EXPECT_FALSE(irf->lockFl);
   // Closed without a choice: nothing is reset, the lock stays.
-  irf->customFillWnd = 23;
+  irf->lockFl = true;
   u.answerList(33, -1);
-  EXPECT_EQ(irf->customFillWnd, 23);
+  EXPECT_TRUE(irf->lockFl);
   EXPECT_EQ(asked.size(), 1u);
   keyb = oldKeyb;
 }
