@@ -158,7 +158,7 @@ void _itemlayer::draw() {
 
   // 1. Background.
   _rgbaf bg = themeColour(LIGHTGRAY);
-  // pending: (0.6, 0.3, 0.3) for the slot quick mask returns to, once quick mask keeps it
+  if (d.quickMaskOn() && slot == d.qmask.previousLayer) bg = _rgbaf{0.6f, 0.3f, 0.3f, bg.a};
   const bool current = (pending < 0 && slot == d.CL) || slot == pending;
   if (current) bg = themeColour(LIGHTBLACK);
   if (slot != d.CL && !current) {
@@ -398,10 +398,8 @@ void _itemlayer::getMessage_forQmask(unsigned msg) {
       dirty(owner);
       return;
     }
-    // pending: leaves quick mask (_qmask::Confirm(true))
+    d.qmask.Confirm(true);
     return;
   }
-  if (msg == MSG_RBUTTON_DOWN) {
-    // pending: leaves quick mask (_qmask::Confirm(true))
-  }
+  if (msg == MSG_RBUTTON_DOWN) d.qmask.Confirm(true);
 }

@@ -346,7 +346,7 @@ void _sheet::dropLayer(_DOCUMENT& d) {
   tool = TOOL_OVER_WINDOW;
   setMyCursor(unsigned(irf->cursors[0]));
   if (target < 0 || target >= LAYER_SLOTS) return;
-  // pending: quick mask is left first (_qmask::Confirm(true))
+  d.qmask.Confirm(true);
   int W = d.CL;
   if (irf->listScrolling == LIST_SCROLL_BARS) {
     W = d.lbundle.dragId;

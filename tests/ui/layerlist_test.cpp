@@ -244,6 +244,57 @@ TEST_F(LayerList, DoubleClickOnTheCurrentNameStartsRenaming) {
   EXPECT_NE(tool, TOOL_TEXT_INPUT);
 }
 
+TEST_F(LayerList, QuickMaskKeepsTheEyeAndSelectionAndLeavesOnAnyOtherClick) {
+  const struct {
+    const char* what;
+    float x;  // list x on Back's row; negative: from the thumbnail
+    int key;
+    bool stays;
+  } cases[] = {
+      {"the eye", 8, -1, true},
+      {"Ctrl on the thumbnail", -5, KEY_CMD, true},
+      {"the name", 150, -1, false},
+      {"the right strip", 250, -1, false},
+  };
+  for (const auto& c : cases) {
+    panel("Back,*Mid,Top");
+    D().qmask.Start();
+    ASSERT_TRUE(D().quickMaskOn());
+    settle();
+    layout();
+    EXPECT_EQ(list().layerItems[size_t(QMASK_SLOT)].y, -10000) << "the quick-mask layer has no row";
+    EXPECT_FLOAT_EQ(row("Back").y, 2 * 40 + 1);
+    const _itemlayer& r = row("Back");
+    if (c.key >= 0) hold(c.key, true);
+    clickAt(c.x < 0 ? r.thumbX - c.x : std::min(c.x, r.w - 30), r.y + 20);
+    if (c.key >= 0) hold(c.key, false);
+    EXPECT_EQ(D().quickMaskOn(), c.stays) << c.what;
+    EXPECT_EQ(irf->pendingCurrentLayer, -1) << c.what << ": no row becomes current";
+    EXPECT_EQ(irf->pendingVisibility, c.x == 8 ? slotOf("Back") : -1) << c.what;
+    if (!c.stays) {
+      EXPECT_EQ(D().CL, slotOf("Mid")) << "back to the layer quick mask started on";
+    }
+  }
+}
+
+TEST_F(LayerList, DropLeavesQuickMaskFirst) {
+  panel("Back,*Mid,Top");
+  D().qmask.Start();
+  settle();
+  layout();
+  pointAt(100, row("Top").y + 10);
+  world_.press(mousex, mousey);
+  for (float y = row("Top").y + 10; y <= row("Back").y + 15; y += 10) {
+    pointAt(100, y);
+    layout();
+  }
+  world_.release(mousex, mousey);
+  settle();
+  EXPECT_FALSE(D().quickMaskOn());
+  EXPECT_EQ(describe(), "*Top,Back,Mid") << "the dragged row is made current, then moved";
+  EXPECT_EQ(invariants(), "");
+}
+
 // ---- Drag start by list-scrolling option ----
 
 TEST_F(LayerList, DragStartsByOption) {
@@ -282,36 +333,35 @@ TEST_F(LayerList, DragStartsByOption) {
   }
 }
 
-TEST_F(LayerList, SeveralLayerBundleDoesNotStartADrag) {
-  panel("Back,Mid,*Top");
-  D().lbundle.addToBundle(slotOf("Mid"));
-  ASSERT_EQ(D().lbundle.arr.size(), 2u);
-  const State before = state();
-  pointAt(100, row("Top").y + 10);
-  world_.press(mousex, mousey);
-  world_.drag(mousex, mousey + 20);
-  EXPECT_NE(tool, TOOL_LAYER_DRAG);
-  world_.release(mousex, mousey);
-  EXPECT_TRUE(state() == before) << "nothing moved";
-}
-
 TEST_F(LayerList, DraggingTopBelowBackThroughThePanel) {
-  panel("Back,Mid,*Top");
-  pointAt(100, row("Top").y + 10);
-  world_.press(mousex, mousey);
-  for (float y = row("Top").y + 10; y <= row("Back").y + 15; y += 10) {
-    pointAt(100, y);
+  const struct {
+    std::vector<const char*> selected;  // first: the dragged row
+    const char* after;
+  } cases[] = {
+      {{"Top"}, "*Top,Back,Mid"},
+      {{"Top", "Mid"}, "*Mid,Top,Back"},  // selected rows move as one block
+  };
+  for (const auto& c : cases) {
+    panel("Back,Mid,*Top");
+    select(c.selected);
     layout();
+    const State before = state();
+    pointAt(100, row("Top").y + 10);
+    world_.press(mousex, mousey);
+    for (float y = row("Top").y + 10; y <= row("Back").y + 15; y += 10) {
+      pointAt(100, y);
+      layout();
+    }
+    EXPECT_EQ(tool, TOOL_LAYER_DRAG) << c.after;
+    EXPECT_EQ(list().dropTarget, 0) << c.after;
+    world_.release(mousex, mousey);
+    settle();
+    EXPECT_EQ(describe(), c.after);
+    EXPECT_EQ(invariants(), "");
+    undo();
+    settle();
+    EXPECT_TRUE(state() == before) << c.after << " undone: " << describe();
   }
-  EXPECT_EQ(tool, TOOL_LAYER_DRAG);
-  EXPECT_EQ(list().dropTarget, 0);
-  world_.release(mousex, mousey);
-  settle();
-  EXPECT_EQ(describe(), "*Top,Back,Mid");
-  EXPECT_EQ(invariants(), "");
-  undo();
-  settle();
-  EXPECT_EQ(describe(), "Back,Mid,*Top");
 }
 
 // ---- Drop places ----
