@@ -183,7 +183,14 @@ void _sheet::drawSwapPreviewOpacity_forLayers(float x0, float y0, int slot) {
   glLoadIdentity();
   shirf.prepareOrtho(0, 0, TW, TH);
   shirf.resetMatrix();
-  drawRectSimple(0, 0, float(TW) / S, float(TH) / S, themeColour(RWHITE), 0, 0);
+  // Cleared rather than painted: row drawing leaves alpha alone, and the copy needs it opaque.
+  GLfloat clearWas[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearWas);
+  const _rgbaf bg = themeColour(RWHITE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(clearWas[0], clearWas[1], clearWas[2], clearWas[3]);
   const float dy = -copy.y;
   copy.x = 0, copy.y = 0;
   copy.thumbY += dy, copy.thumbBottom += dy, copy.linkY += dy, copy.linkBottom += dy;
@@ -202,6 +209,9 @@ void _sheet::drawSwapPreviewOpacity_forLayers(float x0, float y0, int slot) {
   const float u = pw / float(TW), v = ph / float(TH);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, tex);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the panel stays opaque under the copy
   glColor4f(1, 1, 1, 0.6f);
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
@@ -215,6 +225,7 @@ void _sheet::drawSwapPreviewOpacity_forLayers(float x0, float y0, int slot) {
   glEnd();
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glColor4f(1, 1, 1, 1);
 }
 

@@ -1,9 +1,10 @@
 // The layers panel's list in the running application under Xvfb, on a document of three layers
 // Back (opaque blue), Mid (a green square) and Top (a red square): Top is dragged below Back and
 // the red square disappears under Back; Mid's eye hides the green one; a double click on the
-// current layer's name, "Sky" and Return rename it. The stack comes from the application's trace
+// current layer's name, "Sky" and Return rename it; a Ctrl-click on its thumbnail selects its
+// square, and the ants show. The stack comes from the application's trace
 // notes, the canvas from screenshots; each step's picture is kept in the build folder as
-// layerlist-<step>.png.
+// layerlist-<step>.png, and the rows during the drag are compared with a reviewed picture.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -15,11 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "brushscenario.h"
 #include "support/testsupport.h"
 
 namespace {
 
-const char* kSteps[] = {"start", "dragging", "dropped", "hidden", "renamed"};
+const char* kSteps[] = {"start", "dragging", "dropped", "hidden", "renamed", "ants"};
 
 // Pixels of an RGB screenshot within 12 of colour (r, g, b) outside the rectangle skip.
 int count(const std::vector<unsigned char>& img, int W, int H, int r, int g, int b, const int skip[4]) {
@@ -59,6 +61,7 @@ shoot() { import -window "$wid" -depth 8 "RGB:)SH" + d + R"SH(/$1.rgb"; }
 read LX LY < <(awk '$1 == "#" && $2 == "list" && $3 == 9 && $4 == 0 { v = $5 " " $6 } END { print v }' "$TESSARO_INPUT_TRACE")
 LX=${LX%.*}; LY=${LY%.*}
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+echo "LIST=$LX $LY"
 awk '$1 == "#" && $2 == "window" && $3 == 9 { v = $4 " " $5 " " $6 " " $7 } END { print "PANEL=" v }' "$TESSARO_INPUT_TRACE"
 shoot start
 x=$((LX + 100)); y=$((LY + 21))
@@ -77,6 +80,12 @@ ts_do xdotool type Sky
 ts_do xdotool key Return
 ts_do xdotool mousemove --window "$wid" 200 200
 shoot renamed
+ts_do xdotool mousemove --window "$wid" $((LX + 50)) $((LY + 101))
+ts_do xdotool keydown ctrl
+ts_do xdotool click 1
+ts_do xdotool keyup ctrl
+ts_do xdotool mousemove --window "$wid" 200 200
+shoot ants
 echo "DRIVEN"
 )SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
                                "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
@@ -118,4 +127,28 @@ echo "DRIVEN"
   EXPECT_LT(red(2), 50) << "under Back once dropped";
   EXPECT_GT(green(2), 2000) << "Mid shows until its eye is clicked";
   EXPECT_LT(green(3), 50) << "and is gone after";
+
+  // The rows while Top is dragged over Back: the insertion line below Back and Top's translucent
+  // copy over Back's row, against the reviewed picture.
+  const auto list = tstest::numbers(tstest::scenarioValues(run.output)["LIST"]);
+  ASSERT_EQ(list.size(), 2u) << run.output;
+  const int lx = int(list[0]), ly = int(list[1]), lw = panel[2] - lx - 20, lh = 3 * 40 + 8;
+  ASSERT_TRUE(lx >= 0 && ly >= 0 && lw > 0 && lx + lw <= W && ly + lh <= H);
+  EXPECT_EQ(tstest::differenceFromReference(tstest::cropShot(shots[1], W, lx, ly, lw, lh), lw, lh, "layerlist-drag-rows"),
+            "");
+
+  // The ants: the only change the Ctrl-click makes lies outside the panel, around a box of the
+  // red square's 160 x 120 shape.
+  int changed = 0, x1 = W, y1 = H, x2 = -1, y2 = -1;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const size_t i = (size_t(y) * W + x) * 3;
+      if (std::equal(&shots[4][i], &shots[4][i] + 3, &shots[5][i])) continue;
+      if (x >= panel[0] && x < panel[2] && y >= panel[1] && y < panel[3]) continue;
+      changed++;
+      x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+    }
+  ASSERT_GT(changed, 100) << "Ctrl-click on Sky's thumbnail: ants";
+  EXPECT_NEAR(double(x2 - x1 + 1) / (y2 - y1 + 1), 160.0 / 120, 0.1) << x1 << "," << y1 << " " << x2 << "," << y2;
+  EXPECT_LT(changed, (x2 - x1 + 1) * (y2 - y1 + 1) / 4) << "an outline, not the area";
 }
