@@ -92,9 +92,17 @@ void traceWindows() {
     if (i == 6)
       for (size_t k = 0; k < w.buttons.size(); k++)
         place("title", 1000, k, w.buttons[k].x, w.buttons[k].y, w.buttons[k].w, w.buttons[k].h);
+    // an item's caption follows its place, so a scenario sees a caption that changes
+    const auto item = [&](size_t k) {
+      const _cheack& c = w.cheacks[k];
+      std::snprintf(line, sizeof line, "item %d %zu %.0f %.0f %.0f %.0f ", i, k, w.x + s * c.x, w.y + s * c.y,
+                    w.x + s * (c.x + c.w), w.y + s * (c.y + c.h));
+      note(i, 1000 + int(k), (line + wstringToString(c.caption)).c_str());
+    };
     if (menuItemCount(i) > 0)
-      for (size_t k = 0; k < w.cheacks.size(); k++)
-        place("item", 1000, k, w.cheacks[k].x, w.cheacks[k].y, w.cheacks[k].w, w.cheacks[k].h);
+      for (size_t k = 0; k < w.cheacks.size(); k++) item(k);
+    if (i == WND_COMBOBOX)  // the drop-down list's entries
+      for (size_t k = 0; k < w.cheacks.size() && int(k) < irf->combo.itemCount; k++) item(k);
     for (size_t k = 0; k < w.polzuns.size(); k++)
       if (const _polzun& p = w.polzuns[k]; p.enabled) place("slider", 100000, k, p.x, p.y, p.w, p.h);
     if (isCustomWnd(i))
