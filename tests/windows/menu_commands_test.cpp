@@ -199,6 +199,31 @@ TEST(MenuCommands, KeyPresetsSaveTheCurrentTableAndLoadTheChosenOne) {
   keyb = oldKeyb;
 }
 
+// F3 takes the second preset as the list does, and the View menu's caption follows at the next
+// drawing. Key commands act on a document, as the running application always has one.
+TEST_F(MenuDoc, TheKeyOfTheSecondPresetRenumbersTheViewMenu) {
+  build("*A");
+  tstest::TempProfile profile;
+  fs::create_directories(profile.profile() / "Data");
+  Menus u({32});
+  _keyboard keys;
+  keys.init();
+  _keyboard* oldKeyb = keyb;
+  keyb = &keys;
+  irf->keybPreset = 0;
+  constexpr int kF3 = 99;  // virtual key code
+  keys.onKeyDown(kF3);
+  keys.sendCommand(true);
+  keys.onKeyUp(kF3);
+  keys.sendCommand(false);
+  EXPECT_EQ(irf->keybPreset, 1);
+  EXPECT_TRUE(fs::exists(profile.profile() / "Data/prs1.kbd")) << "the table left is saved first";
+  wnd[32].visible = 1;
+  wnd[32].getWidthHeight_draw();
+  EXPECT_EQ(wnd[32].cheacks[VIEW_KEY_PRESETS].caption, locText(189) + std::wstring(L" 2"));
+  keyb = oldKeyb;
+}
+
 TEST(MenuCommands, ResetOptionsAndShortcuts) {
   tstest::TempProfile profile;
   fs::create_directories(profile.profile() / "Data");
