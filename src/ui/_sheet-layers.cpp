@@ -149,7 +149,10 @@ float _sheet::drawItemsForLayers(float u) {
     drawSwapPreviewOpacity_forLayers(0, top, W);
   }
   const _dropplace& p = layerDrop;
-  if (p.line) drawRectSimple(p.lineX, p.lineY, w - u - p.lineX, 3, themeColour(RED), 0, 0);
+  if (p.line && shirf.enabled)
+    shirf.drawCapsule(p.lineX, p.lineY, w - u - p.lineX, 3, themeColour(RED), 0);
+  else if (p.line)
+    drawRectSimple(p.lineX, p.lineY, w - u - p.lineX, 3, themeColour(RED), 0, 0);
   if (p.frame) drawRectSimple(p.frameX, p.frameY, p.frameW, p.frameH, themeColour(RED), 1, 0);
   return contentHeight;
 }
