@@ -30,7 +30,7 @@ void fillSlice(void* ctx, int worker) {
     for (int c = 0; c < kTiles; c++) {
       int idx = (ty0 + r) * TILES_PER_SIDE + tx0 + c;
       uint8_t* d = l->tiles[idx].data;
-      if (!d) d = l->tiles[idx].data = new uint8_t[TILE_BYTES];
+      if (!d) d = l->tiles[idx].data = tileBufferNew(false);
       uint32_t px = 0xFF3080C0u;
       for (int i = 0; i < TILE_SIZE * TILE_SIZE; i++) std::memcpy(d + i * 4, &px, 4);
       l->optSetFull(idx);

@@ -127,18 +127,18 @@ void BM_StrokeRecordDenseTables(benchmark::State& state) {
     auto* list = new int32_t[TILE_COUNT];
     int n = 0;
     for (int i : t) {
-      a[i].data = new uint8_t[TILE_BYTES];
+      a[i].data = tileBufferNew(false);
       std::memcpy(a[i].data, l.tiles[i].data, TILE_BYTES);
       list[n++] = i;
     }
     for (int i : t) {
-      b[i].data = new uint8_t[TILE_BYTES];
+      b[i].data = tileBufferNew(false);
       std::memcpy(b[i].data, l.tiles[i].data, TILE_BYTES);
     }
     benchmark::DoNotOptimize(list);
     for (int k = 0; k < n; k++) {
-      delete[] a[list[k]].data;
-      delete[] b[list[k]].data;
+      tileBufferFree(a[list[k]].data);
+      tileBufferFree(b[list[k]].data);
     }
     delete[] a;
     delete[] b;

@@ -26,7 +26,7 @@ void markLayersPanel() {
 uint8_t* newTile() {
   int n = failTileCopyAt.load();
   if (n > 0 && failTileCopyAt.fetch_sub(1) == 1) throw std::bad_alloc();
-  return new uint8_t[TILE_BYTES]();
+  return tileBufferNew(true);
 }
 
 // Tiles for a new layer, owned here until they are handed over.
@@ -37,7 +37,7 @@ class TileCopies {
   TileCopies& operator=(const TileCopies&) = delete;
   TileCopies(TileCopies&& o) noexcept : tiles_(std::move(o.tiles_)) {}
   ~TileCopies() {
-    for (auto& t : tiles_) delete[] t.second.data;
+    for (auto& t : tiles_) tileBufferFree(t.second.data);
   }
 
   // Every tile of src byte for byte, with its full flag. Throws std::bad_alloc.

@@ -1,7 +1,8 @@
 // Merging layers into one and dropping a layer's paint into the layer below.
 //
-// Merge down and the drops blend pixel by pixel with one rule (mergePixel); the folder, the
-// visible image and bundles with folders or clipping groups are flattened instead.
+// Merge down and the drops blend pixel by pixel with one rule (mergePixel; unmasked normal rows go
+// through mergeRow, the same operations on four or eight pixels at once); the folder, the visible
+// image and bundles with folders or clipping groups are flattened instead.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
+#include "document/_planar.h"
 #include "platform/_globalMATH.h"
 #include "platform/_thread.h"
 #include "platform/_try.h"
@@ -71,6 +73,142 @@ inline void mergePixel(const MergeRule& r, const uint8_t* s, double A, double fa
   if (r.clip) d[3] = uint8_t(int(d[3] * U));
 }
 
+// A rule a row of pixels can follow lane by lane: normal, unmasked, unclipped.
+bool simpleRule(const MergeRule& r) { return r.mode <= 0 && !r.viaBlend && !r.clip; }
+
+#ifdef TS_PLANAR
+// The lane helpers are only ever inlined into the entry points below, so no call passes a vector.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Pixels in double lanes, one pixel per lane, four (AVX2) or eight (AVX-512) at a time: P holds the
+// pixels as 32-bit lanes, V one double per pixel, M a lane mask.
+struct Dbl4 {
+  using P = __m128i;
+  using V = __m256d;
+  using M = __m128i;
+  static constexpr int N = 4;
+  TS_AVX2 static P load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  TS_AVX2 static void store(uint8_t* p, P v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  TS_AVX2 static P opaque() { return _mm_set1_epi32(int(0xFF000000u)); }
+  TS_AVX2 static P splat(int x) { return _mm_set1_epi32(x); }
+  TS_AVX2 static bool allClear(P px) { return _mm_testz_si128(px, opaque()); }
+  // byte c of each pixel
+  TS_AVX2 static V channel(P px, int c) {
+    const __m128i pick = _mm_setr_epi8(char(c), -1, -1, -1, char(c + 4), -1, -1, -1, char(c + 8), -1, -1, -1,
+                                       char(c + 12), -1, -1, -1);
+    return _mm256_cvtepi32_pd(_mm_shuffle_epi8(px, pick));
+  }
+  TS_AVX2 static V set(double x) { return _mm256_set1_pd(x); }
+  TS_AVX2 static V mul(V x, V y) { return _mm256_mul_pd(x, y); }
+  TS_AVX2 static V add(V x, V y) { return _mm256_add_pd(x, y); }
+  TS_AVX2 static V sub(V x, V y) { return _mm256_sub_pd(x, y); }
+  TS_AVX2 static V div(V x, V y) { return _mm256_div_pd(x, y); }
+  TS_AVX2 static P trunc(V x) { return _mm256_cvttpd_epi32(x); }
+  TS_AVX2 static P shl(P x, int bits) { return _mm_slli_epi32(x, bits); }
+  TS_AVX2 static P join(P x, P y) { return _mm_or_si128(x, y); }
+  // a double-lane mask as 32-bit lanes
+  TS_AVX2 static M lanes(V m) {
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(m), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+  }
+  TS_AVX2 static M gt(V x, V y) { return lanes(_mm256_cmp_pd(x, y, _CMP_GT_OQ)); }
+  TS_AVX2 static M eq(V x, V y) { return lanes(_mm256_cmp_pd(x, y, _CMP_EQ_OQ)); }
+  TS_AVX2 static M le(V x, V y) { return lanes(_mm256_cmp_pd(x, y, _CMP_LE_OQ)); }
+  TS_AVX2 static M either(M x, M y) { return _mm_or_si128(x, y); }
+  // lanes of b where m is set, else of a
+  TS_AVX2 static P select(M m, P a, P b) { return _mm_blendv_epi8(a, b, m); }
+};
+
+// This target has fused multiply-adds, which round once where mergePixel rounds twice, so the
+// arithmetic goes through the rounding-mode forms the compiler leaves alone (zero-masking with
+// every lane on: GCC 12's plain forms warn about their undefined start).
+struct Dbl8 {
+  using P = __m256i;
+  using V = __m512d;
+  using M = __mmask8;
+  static constexpr int N = 8;
+  static constexpr __mmask8 all = 0xFF;
+  TS_AVX512 static P load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  TS_AVX512 static void store(uint8_t* p, P v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  TS_AVX512 static P opaque() { return _mm256_set1_epi32(int(0xFF000000u)); }
+  TS_AVX512 static P splat(int x) { return _mm256_set1_epi32(x); }
+  TS_AVX512 static bool allClear(P px) { return _mm256_testz_si256(px, opaque()); }
+  TS_AVX512 static V channel(P px, int c) {
+    const __m256i pick = _mm256_setr_epi8(char(c), -1, -1, -1, char(c + 4), -1, -1, -1, char(c + 8), -1, -1, -1,
+                                          char(c + 12), -1, -1, -1, char(c), -1, -1, -1, char(c + 4), -1, -1, -1,
+                                          char(c + 8), -1, -1, -1, char(c + 12), -1, -1, -1);
+    return _mm512_maskz_cvtepi32_pd(all, _mm256_shuffle_epi8(px, pick));
+  }
+  TS_AVX512 static V set(double x) { return _mm512_set1_pd(x); }
+  TS_AVX512 static V mul(V x, V y) { return _mm512_maskz_mul_round_pd(all, x, y, _MM_FROUND_CUR_DIRECTION); }
+  TS_AVX512 static V add(V x, V y) { return _mm512_maskz_add_round_pd(all, x, y, _MM_FROUND_CUR_DIRECTION); }
+  TS_AVX512 static V sub(V x, V y) { return _mm512_maskz_sub_round_pd(all, x, y, _MM_FROUND_CUR_DIRECTION); }
+  TS_AVX512 static V div(V x, V y) { return _mm512_maskz_div_round_pd(all, x, y, _MM_FROUND_CUR_DIRECTION); }
+  TS_AVX512 static P trunc(V x) { return _mm512_maskz_cvttpd_epi32(all, x); }
+  TS_AVX512 static P shl(P x, int bits) { return _mm256_slli_epi32(x, bits); }
+  TS_AVX512 static P join(P x, P y) { return _mm256_or_si256(x, y); }
+  TS_AVX512 static M gt(V x, V y) { return _mm512_cmp_pd_mask(x, y, _CMP_GT_OQ); }
+  TS_AVX512 static M eq(V x, V y) { return _mm512_cmp_pd_mask(x, y, _CMP_EQ_OQ); }
+  TS_AVX512 static M le(V x, V y) { return _mm512_cmp_pd_mask(x, y, _CMP_LE_OQ); }
+  TS_AVX512 static M either(M x, M y) { return M(x | y); }
+  // a 256-bit blend by a lane mask without the VL set
+  TS_AVX512 static P select(M m, P a, P b) {
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_blendv_epi8(a, b, _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(m), bits), bits));
+  }
+};
+
+// mergePixel of a simple rule over pixels [0, return value) of the row, a multiple of W::N: the
+// same operations in the same order, lane by lane, so the same bytes.
+template <class W>
+TS_INLINE int mergeRows(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
+  using V = typename W::V;
+  using P = typename W::P;
+  const V k = W::set(k255), op = W::set(double(r.opacity)), one = W::set(1.0), zero = W::set(0.0);
+  const V thr = W::set(r.threshold), c255 = W::set(255.0), add = W::set(r.round ? 0.5 : 0.0);
+  int i = 0;
+  for (; i + W::N <= n; i += W::N) {
+    const P sp = W::load(s + 4 * i);
+    if (W::allClear(sp)) continue;
+    const P dp = W::load(d + 4 * i);
+    const V A = W::channel(sp, 3);
+    const V O = W::mul(W::mul(A, op), k);
+    const V U = W::mul(W::channel(dp, 3), k);
+    const V cover = W::sub(W::add(O, U), W::mul(O, U));
+    const V a = W::div(W::mul(W::sub(one, O), U), cover), b = W::div(O, cover);
+    P out = W::shl(W::select(W::gt(cover, thr), W::trunc(W::add(W::mul(cover, c255), add)), W::splat(255)), 24);
+    for (int c = 0; c < 3; c++) {
+      const V v = W::add(W::add(W::mul(W::channel(dp, c), a), W::mul(W::channel(sp, c), b)), add);
+      out = W::join(out, W::shl(W::trunc(v), 8 * c));
+    }
+    out = W::select(W::eq(O, one), out, W::join(sp, W::opaque()));  // O exactly 1: the source, opaque
+    out = W::select(W::either(W::le(A, zero), W::le(cover, zero)), out, dp);  // nothing to lay: it stays
+    W::store(d + 4 * i, out);
+  }
+  return i;
+}
+
+TS_AVX2 int mergeRowAvx2(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
+  return mergeRows<Dbl4>(r, s, d, n);
+}
+TS_AVX512 int mergeRowAvx512(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
+  const int i = mergeRows<Dbl8>(r, s, d, n);
+  return i + mergeRowAvx2(r, s + 4 * i, d + 4 * i, n - i);
+}
+#pragma GCC diagnostic pop
+#endif
+
+// Source row s over destination row d (n pixels) by a simple rule.
+void mergeRow(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
+  int i = 0;
+#ifdef TS_PLANAR
+  if (planar::useAvx512()) i = mergeRowAvx512(r, s, d, n);
+  else if (planar::useAvx2()) i = mergeRowAvx2(r, s, d, n);
+#endif
+  for (; i < n; i++) mergePixel(r, s + 4 * i, s[4 * i + 3], 1.0, d + 4 * i);
+}
+
 }  // namespace
 
 namespace {
@@ -112,11 +250,12 @@ class Touched {
   std::vector<int> tiles_;
 };
 
-// Lays source tile (i, j) onto dst where its canvas pixels fall: visit(sp, dp, x, y) for every
-// source pixel whose place lies on dst's grid, dp in a tile made on first need. Destination
-// bounds widen and tiles are recorded before anything is written.
-template <class Visit>
-void mapTile(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit visit) {
+// Lays source tile (i, j) onto dst where its canvas pixels fall: visitRow(sp, dp, n, x, y) for
+// every run of n source pixels whose places lie on one row of a dst tile and that holds some paint,
+// (x, y) the canvas place of its first pixel, dp in a tile made on first need. Destination bounds
+// widen and tiles are recorded before anything is written.
+template <class VisitRow>
+void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, VisitRow visitRow) {
   uint8_t* s = src.tiles.dataAt(j * TILES_PER_SIDE + i);
   if (!s) return;
   const int64_t u = int64_t(i) * TILE_SIZE - src.xoffset + dst.xoffset;
@@ -134,19 +273,28 @@ void mapTile(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit vis
       // the part of the source tile that lands in this destination tile
       const int x0 = a ? TILE_SIZE - ox : 0, x1 = a ? TILE_SIZE : TILE_SIZE - ox;
       const int y0 = b ? TILE_SIZE - oy : 0, y1 = b ? TILE_SIZE : TILE_SIZE - oy;
+      const int px0 = ox + x0 - (a ? TILE_SIZE : 0);
       uint8_t* t = nullptr;
       for (int y = y0; y < y1; y++) {
+        uint8_t* sp = s + (size_t(y) * TILE_SIZE + size_t(x0)) * 4;
+        bool paint = false;
+        for (int x = 0; x < x1 - x0 && !paint; x++) paint = sp[4 * x + 3] != 0;
+        if (!paint) continue;
+        if (!t) t = dst.makeTile(idx);
         const int py = oy + y - (b ? TILE_SIZE : 0);
-        for (int x = x0; x < x1; x++) {
-          uint8_t* sp = s + (size_t(y) * TILE_SIZE + size_t(x)) * 4;
-          if (sp[3] == 0) continue;
-          if (!t) t = dst.makeTile(idx);
-          const int px = ox + x - (a ? TILE_SIZE : 0);
-          visit(sp, t + (size_t(py) * TILE_SIZE + size_t(px)) * 4, int64_t(i) * TILE_SIZE + x - src.xoffset,
-                int64_t(j) * TILE_SIZE + y - src.yoffset);
-        }
+        visitRow(sp, t + (size_t(py) * TILE_SIZE + size_t(px0)) * 4, x1 - x0, int64_t(i) * TILE_SIZE + x0 - src.xoffset,
+                 int64_t(j) * TILE_SIZE + y - src.yoffset);
       }
     }
+}
+
+// As mapTileRows, one painted source pixel at a time: visit(sp, dp, x, y).
+template <class Visit>
+void mapTile(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit visit) {
+  mapTileRows(src, dst, i, j, touched, [&](uint8_t* sp, uint8_t* dp, int n, int64_t x, int64_t y) {
+    for (int k = 0; k < n; k++)
+      if (sp[4 * k + 3] != 0) visit(sp + 4 * k, dp + 4 * k, x + k, y);
+  });
 }
 
 // Every existing tile of a layer within its bounds.
@@ -204,7 +352,11 @@ void clearTiles(_layer& l, Touched& touched) {
 // Merges every tile of src into dst by the rule; mask (or null) weights the source's cover.
 void mergeLayer(_DOCUMENT& d, _layer& src, _layer& dst, const MergeRule& rule, _layer* mask, Touched& touched) {
   blendmode.exchange(rule.mode);
+  const bool rows = !mask && simpleRule(rule);
   forEachTile(src, [&](int tx, int ty, int) {
+    if (rows)
+      return mapTileRows(src, dst, tx, ty, touched,
+                         [&](uint8_t* sp, uint8_t* dp, int n, int64_t, int64_t) { mergeRow(rule, sp, dp, n); });
     mapTile(src, dst, tx, ty, touched, [&](uint8_t* sp, uint8_t* dp, int64_t x, int64_t y) {
       mergePixel(rule, sp, sp[3], mask ? maskWeight(d, *mask, x, y) : 1.0, dp);
     });

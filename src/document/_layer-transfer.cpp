@@ -120,7 +120,7 @@ void _layer::insertBufToMaskXY(int x, int y, int w, int h, const uint8_t* data) 
         if (idx < 0) continue;
         _tile& t = tiles[idx];
         if (!t.data) {
-          t.data = new uint8_t[TILE_BYTES]();
+          t.data = tileBufferNew(true);
           t.full = 0;
           fillEmptyNULLMaskTile(idx);
         }

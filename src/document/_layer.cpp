@@ -1,5 +1,6 @@
 // One layer slot: its tile grid, pixel access and bounds (whole images in and out: _layer-
 // transfer.cpp).
+#include <bit>
 #include "document/_layer.h"
 
 #include <cstring>
@@ -25,7 +26,7 @@ void _tiletable::release() {
   for (int r = 0; r < TILES_PER_SIDE; r++) {
     _tile* row = rows_[r].load();
     if (!row) continue;
-    for (int i = 0; i < TILES_PER_SIDE; i++) delete[] row[i].data;
+    for (int i = 0; i < TILES_PER_SIDE; i++) tileBufferFree(row[i].data);
     delete[] row;
   }
   delete[] rows_;
@@ -76,9 +77,20 @@ uint64_t _tiletable::memoryBytes() const {
 
 namespace {
 
+// Blocks of 64 pixels are checked without a branch inside, which the compiler vectorises; a
+// pixel's alpha is the high byte of its little-endian word.
 inline bool alphaAllIs(const uint8_t* d, uint8_t v) {
-  for (int i = 3; i < TILE_BYTES; i += 4)
-    if (d[i] != v) return false;
+  static_assert(std::endian::native == std::endian::little);
+  const uint32_t want = uint32_t(v) << 24;
+  for (int i = 0; i < TILE_BYTES; i += 256) {
+    uint32_t diff = 0;
+    for (int k = 0; k < 256; k += 4) {
+      uint32_t w;
+      std::memcpy(&w, d + i + k, 4);
+      diff |= (w & 0xFF000000u) ^ want;
+    }
+    if (diff) return false;
+  }
   return true;
 }
 
@@ -154,7 +166,7 @@ uint8_t* _layer::makeTile(int index) {
   tiles.allocate();
   _tile& t = tiles[index];
   if (!t.data) {
-    t.data = new uint8_t[TILE_BYTES]();
+    t.data = tileBufferNew(true);
     t.full = 0;
     if (mask) fillEmptyNULLMaskTile(index);
   }
@@ -164,7 +176,7 @@ uint8_t* _layer::makeTile(int index) {
 void _layer::freeTile(int index) {
   _tile* t = tiles.peekMutable(index);
   if (!t) return;
-  delete[] t->data;
+  tileBufferFree(t->data);
   t->data = nullptr;
   t->full = 0;
   pixRectValid = 0;

@@ -4,12 +4,14 @@
 //   _layer.cpp                  tile grid, pixel access, bounds
 //   _layer-transfer.cpp         whole images in and out, the thumbnail
 //   brush/_mazok-dab-round.cpp  putCircle, the round dab
+//   _tilepool.cpp               the tiles' pixel buffers (tileBufferNew, tileBufferFree)
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "document/_tilepool.h"
 #include "platform/_globalMATH.h"
 #include "tools/_mtext.h"
 

@@ -148,7 +148,7 @@ void placeBand(const PlaneJob& j, Band& b, std::vector<uint8_t>& buf) {
     if (!any[tx]) continue;
     const int x0 = tx * T, x1 = std::min(w, x0 + T), gtx = j.col + tx;
     _tile& t = j.l->tiles[gty * TILES_PER_SIDE + gtx];
-    if (!t.data) t.data = new uint8_t[TILE_BYTES];
+    if (!t.data) t.data = tileBufferNew(false);
     // a tile the record covers only in part keeps transparent black around it
     if (x1 - x0 < T || rows < T) std::memset(t.data, 0, TILE_BYTES);
     for (int y = 0; y < rows; y++) {

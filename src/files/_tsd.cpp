@@ -613,7 +613,7 @@ bool _tsd::read_tileData(_layer& l, int index, int64_t end) {
   if (!unpackRle(packed.data(), packed.size(), planes.data(), 4 * TILE_SIZE, TILE_SIZE)) return false;
   l.freeTile(index);  // a repeated index keeps the last copy
   _tile& t = l.tiles[index];
-  t.data = new uint8_t[TILE_BYTES];
+  t.data = tileBufferNew(false);
   t.full = 0;
   tsdInterleavePlanes(planes.data(), size_t(TILE_SIZE) * TILE_SIZE, 4, t.data, 4);
   return true;
@@ -630,7 +630,7 @@ static bool boxToTiles(_layer& l, int tx0, int ty0, int w, int h, const uint8_t*
       const int index = (ty0 + ty) * TILES_PER_SIDE + tx0 + tx;
       _tile& t = l.tiles[index];
       if (!t.data) {
-        t.data = new uint8_t[TILE_BYTES];
+        t.data = tileBufferNew(false);
         std::memset(t.data, 0, TILE_BYTES);
         t.full = 0;
       }

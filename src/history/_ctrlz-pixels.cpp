@@ -62,7 +62,7 @@ _tile _ctrlz::copyTile(const _layer& l, int t) {
   _tile c;
   const _tile* src = l.tiles.peek(t);
   if (src && src->data) {
-    c.data = new uint8_t[TILE_BYTES];
+    c.data = tileBufferNew(false);
     std::memcpy(c.data, src->data, TILE_BYTES);
     c.full = src->full;
   }
@@ -83,7 +83,7 @@ void _ctrlz::putTile(_layer& l, int t, const _tile& c) {
 
 void _ctrlz::exchangeTile(_layer& l, int t, _tile& give, _tile& keep) {
   if (t < 0 || t >= TILE_COUNT) return;
-  delete[] keep.data;  // a record never holds both states of a tile; this is only a guard
+  tileBufferFree(keep.data);  // a record never holds both states of a tile; this is only a guard
   keep = _tile{};
   if (_tile* cur = l.tiles.peekMutable(t)) {
     keep = *cur;
@@ -258,7 +258,7 @@ void _ctrlz::addBufBundle(bool before) {
     return;  // nothing listed before the change
   }
   std::vector<_tile>& table = before ? b.tilesB : b.tilesA;
-  for (_tile& t : table) delete[] t.data;
+  for (_tile& t : table) tileBufferFree(t.data);
   table.assign(size_t(std::max(b.par7, 0)), _tile{});
   size_t p = n + 1, e = 0;
   for (size_t j = 0; j < n && p < b.ints.size(); j++) {

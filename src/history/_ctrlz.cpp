@@ -12,7 +12,7 @@
 namespace {
 
 void freeCopy(_tile& t) {
-  delete[] t.data;
+  tileBufferFree(t.data);
   t.data = nullptr;
   t.full = 0;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "document/_planar.h"
 #include "stackfixture.h"
 #include "support/testsupport.h"
 
@@ -151,46 +152,49 @@ TEST_F(Merge, DropMovesTheSelectedShareAndKeepsTheLayer) {
 }
 
 // The reference: merge down pixel by pixel at canvas positions.
+// Every vector form the processor has is held to the same bytes.
 TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
-  for (int shift : {0, 1, 127, 128, 129, -37}) {
-    build("A,*B");
-    clearAll();
-    _layer& a = L(slotOf("A"));
-    _layer& b = L(slotOf("B"));
-    b.xoffset += shift, b.yoffset += shift;
-    std::mt19937 rng(unsigned(shift + 100));
-    for (int y = 60; y < 200; y += 3)
-      for (int x = 50; x < 210; x += 2) {
-        if (rng() % 3 == 0) put(a, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
-        if (rng() % 2 == 0) put(b, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
-      }
-    b.opacity = 0.7f;
-    std::vector<uint8_t> expected(256 * 256 * 4, 0);
-    for (int y = 0; y < 256; y++)
-      for (int x = 0; x < 256; x++) {
-        uint8_t* e = &expected[size_t(y * 256 + x) * 4];
-        if (const uint8_t* p = a.pixelAt(x, y)) std::memcpy(e, p, 4);
-        const uint8_t* s = b.pixelAt(x, y);
-        if (!s || s[3] == 0) continue;
-        const double k = 0.0039215686, O = s[3] * double(b.opacity) * k, U = e[3] * k, V = O + U - O * U;
-        // the weights first, so a pixel over nothing keeps exactly its colour (O / V = 1)
-        const double wd = (1 - O) * U / V, ws = O / V;
-        for (int c = 0; c < 3; c++) e[c] = uint8_t(int(e[c] * wd + s[c] * ws));
-        e[3] = V > 0.99 ? 255 : uint8_t(int(V * 255));
-      }
-    D().collapseLayer();
-    const _ctrlzbuf& r = H().buf[size_t(H().num - 1)];
-    EXPECT_EQ(std::set<int>(r.tileList.begin(), r.tileList.end()).size(), r.tileList.size()) << shift;
-    int wrong = 0;
-    for (int y = 0; y < 256; y++)
-      for (int x = 0; x < 256; x++) {
-        const uint8_t* p = a.pixelAt(x, y);
-        uint8_t got[4] = {0, 0, 0, 0};
-        if (p) std::memcpy(got, p, 4);
-        wrong += std::memcmp(got, &expected[size_t(y * 256 + x) * 4], 4) != 0;
-      }
-    EXPECT_EQ(wrong, 0) << "offset difference " << shift;
-  }
+  planar::forEachVectorLevel([&](int level) {
+    for (int shift : {0, 1, 127, 128, 129, -37}) {
+      build("A,*B");
+      clearAll();
+      _layer& a = L(slotOf("A"));
+      _layer& b = L(slotOf("B"));
+      b.xoffset += shift, b.yoffset += shift;
+      std::mt19937 rng(unsigned(shift + 100));
+      for (int y = 60; y < 200; y += 3)
+        for (int x = 50; x < 210; x += 2) {
+          if (rng() % 3 == 0) put(a, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
+          if (rng() % 2 == 0) put(b, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
+        }
+      b.opacity = 0.7f;
+      std::vector<uint8_t> expected(256 * 256 * 4, 0);
+      for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) {
+          uint8_t* e = &expected[size_t(y * 256 + x) * 4];
+          if (const uint8_t* p = a.pixelAt(x, y)) std::memcpy(e, p, 4);
+          const uint8_t* s = b.pixelAt(x, y);
+          if (!s || s[3] == 0) continue;
+          const double k = 0.0039215686, O = s[3] * double(b.opacity) * k, U = e[3] * k, V = O + U - O * U;
+          // the weights first, so a pixel over nothing keeps exactly its colour (O / V = 1)
+          const double wd = (1 - O) * U / V, ws = O / V;
+          for (int c = 0; c < 3; c++) e[c] = uint8_t(int(e[c] * wd + s[c] * ws));
+          e[3] = V > 0.99 ? 255 : uint8_t(int(V * 255));
+        }
+      D().collapseLayer();
+      const _ctrlzbuf& r = H().buf[size_t(H().num - 1)];
+      EXPECT_EQ(std::set<int>(r.tileList.begin(), r.tileList.end()).size(), r.tileList.size()) << shift;
+      int wrong = 0;
+      for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) {
+          const uint8_t* p = a.pixelAt(x, y);
+          uint8_t got[4] = {0, 0, 0, 0};
+          if (p) std::memcpy(got, p, 4);
+          wrong += std::memcmp(got, &expected[size_t(y * 256 + x) * 4], 4) != 0;
+        }
+      EXPECT_EQ(wrong, 0) << "offset difference " << shift << ", vector level " << level;
+    }
+  });
 }
 
 // Each merge step rounds its alpha (+0.5) where the flattening truncates, so the two may drift

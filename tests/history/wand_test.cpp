@@ -110,6 +110,7 @@ class WandTest : public ShapeTest {
 };
 
 TEST_F(WandTest, GapClosingKeepsTheRegionInsideABrokenRing) {
+  gapClockMs = [] { return int64_t(0); };  // a busy machine must not cut the search short here
   brokenRing(2);  // an opening about 4 px wide
   struct Case {
     float gap;
