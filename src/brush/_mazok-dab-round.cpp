@@ -14,6 +14,7 @@
 #include "document/_blend.h"
 #include "document/_seamless.h"
 #include "platform/_try.h"
+#include "windows/_collib.h"
 
 namespace {
 
@@ -327,6 +328,7 @@ struct Dab {
   bool pickMode = false, maskWriter = false, maskReader = false, texOn = false, texColour = false;
   bool aa = false, curve = false, edgeAA = false, wholePixel = false;
   bool wet = false, seamless = false, selOn = false, cloneOn = false, dither = false, paper = false;
+  bool lab = false;  // the gradient's RGB colours become the document's Lab
 };
 
 // One pixel of the dab while the options shape it.
@@ -434,8 +436,8 @@ inline void gradient(const Dab& d, DabPixel& p, int64_t i, int64_t j, float d2) 
     const float u = float(j - d.cs) + d.fx0, v = float(i - d.rs) + d.fy0;
     q = std::fabs(d.R - ((d.R - u) * d.cosT - (d.R - v) * d.sinT)) / d.size;
   }
-  // pending: Lab documents convert the gradient colour first
-  const _rgbaf gc = d.B->gradient.getRgbaf(q);
+  _rgbaf gc = d.B->gradient.getRgbaf(q);
+  if (d.lab) mlab.convertGrad(&gc);
   const float k = d.gradAmount;
   p.col[0] = (1 - k) * p.col[0] + 255 * gc.r * k;
   p.col[1] = (1 - k) * p.col[1] + 255 * gc.g * k;
@@ -681,6 +683,7 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   d.cloneOn = B.cloneOn;
   d.dither = B.dither;
   d.paper = D->doctex.on && B.paperOn;
+  d.lab = D->isColorModeLAB();
   d.gradMode = B.gradMode;
   d.gradAmount = B.grad.cur;
   d.texColour = d.texOn && B.texAffectColor;

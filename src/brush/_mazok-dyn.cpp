@@ -8,6 +8,7 @@
 #include "document/_DOCUMENT.h"
 #include "platform/_wacom.h"
 #include "ui/_graph.h"
+#include "windows/_collib.h"
 
 namespace {
 
@@ -378,8 +379,8 @@ void _mazok::calculateColor(float a, float b, int index) {
   // carried) colour back after every dab, so the shifts do not pile up.
   B.grad.cur = lerpProp(B.grad, calculateMain(a, b, index, CTRL_GRAD));
   if (B.gradColorOn) {
-    // pending: Lab documents convert the gradient colour
-    const _rgbaf c = B.gradient.getRgbaf(std::clamp(B.grad.cur, 0.0f, 1.0f));
+    _rgbaf c = B.gradient.getRgbaf(std::clamp(B.grad.cur, 0.0f, 1.0f));
+    if (doc && doc[cd].isColorModeLAB()) mlab.convertGrad(&c);
     B.curColor[0] = c.r * 255;
     B.curColor[1] = c.g * 255;
     B.curColor[2] = c.b * 255;

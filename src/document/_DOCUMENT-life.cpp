@@ -59,8 +59,14 @@ bool newLayerAbove(_DOCUMENT& d) {
 // The layer-structure snapshot that makes an image placement one undo step.
 void structureSnapshot(_DOCUMENT& d, bool before) { d.undoHistory.makelayersBundleBuf(CTRLZ_STRUCTURE, before); }
 
-// pending: RGB to Lab through the Lab tables for a Lab document (_mlab::RGB2LAB_table).
-void rgbToLabBgra(unsigned char*, size_t) {}
+// Decoded pictures are B, G, R, A; the layer takes them in that order.
+void rgbToLabBgra(unsigned char* p, size_t pixels) {
+  for (size_t i = 0; i < pixels; i++, p += 4) {
+    uint8_t c[3] = {p[2], p[1], p[0]};
+    mlab.RGB2LAB_table(c);
+    p[2] = c[0], p[1] = c[1], p[0] = c[2];
+  }
+}
 
 // Resets a document's undo history to an empty one keeping 60 steps.
 void resetHistory(_DOCUMENT& d) {
@@ -166,7 +172,7 @@ void changeDoc(int from, int to) {
   if (from >= 0 && from < DOC_SLOTS && doc[from].layers) doc[cd].deleteDocSwap();
   cd = to;
   _DOCUMENT& d = doc[cd];
-  // pending: selects the Lab table pair of the new document's colour mode.
+  mlab.selectForMode(d.colorMode);
   mlab.changeMaincolor(oldMode, d.colorMode);
   changeDocMem();
   // pending: rebuilds the brush texture when the brush draws with one and the modes differ.

@@ -24,16 +24,11 @@ void markWnd(int id) {
 
 bool isLab(int mode) { return mode == 1 || mode == 2; }
 
-// ---- Seams to the colour library's Lab tables ----
+// False, with "Not enough memory" shown, when the variant's tables cannot be held.
+bool buildLabTables(int mode) { return mlab.prepareForMode(mode); }
 
-// pending: builds (or loads from their cache files) the table pair of a Lab variant
-// (_mlab::createTables_LAB for 1, createTables_TsdLAB for 2).
-void buildLabTables(int /*mode*/) {}
-
-// pending: one pixel through _mlab::RGB2LAB_table / LAB2RGB_table; until the tables land the
-// bytes stay as they are.
-void rgbToLab(uint8_t*) {}
-void labToRgb(uint8_t*) {}
+void rgbToLab(uint8_t* p) { mlab.RGB2LAB_table(p); }
+void labToRgb(uint8_t* p) { mlab.LAB2RGB_table(p); }
 
 // The preset backgrounds of a colour mode; a custom one (other presets) keeps its colour.
 void presetBackground(int mode, int preset, uint8_t* bg, bool presetZeroToo) {
@@ -182,7 +177,7 @@ void _DOCUMENT::confirmDocSet(_docset set, bool fill) {
   bgPreset = set.bgPreset;
   std::memcpy(bgColor, set.bgColor, 4);
   colorMode = set.colorMode;
-  if (isLab(colorMode)) buildLabTables(colorMode);
+  if (isLab(colorMode) && !buildLabTables(colorMode)) colorMode = 0;
   presetBackground(colorMode, bgPreset, bgColor, true);
   if (fill && underlayer) {
     fillBufferByBgc(underlayer);
@@ -199,6 +194,8 @@ void _DOCUMENT::changeDocSet(_docset set, bool withUndo, bool convertBg) {
   // pending: the paper texture also counts as a change (_doctex::compare against the settings
   // the interface saved before the change).
   if (std::memcmp(set.bgColor, bgColor, 3) == 0 && set.bgPreset == bgPreset && set.colorMode == colorMode) return;
+  // The tables come first: without them the document keeps its mode and nothing is recorded.
+  if (set.colorMode != colorMode && isLab(set.colorMode) && !buildLabTables(set.colorMode)) return;
   const int oldMode = colorMode, oldPreset = bgPreset;
   const uint8_t oldBg[3] = {bgColor[0], bgColor[1], bgColor[2]};
 
@@ -207,8 +204,6 @@ void _DOCUMENT::changeDocSet(_docset set, bool withUndo, bool convertBg) {
   if (withUndo) undoHistory.makeBufBundle(0, 0, canvas.docWidth, canvas.docHeight, CTRLZ_DOC_SETTINGS, lbundle.arr);
 
   if (set.colorMode != oldMode) {
-    if (set.colorMode == 2 && oldMode != 2) buildLabTables(2);
-    if (set.colorMode == 1 && oldMode != 1) buildLabTables(1);
     if (isLab(set.colorMode) != isLab(oldMode)) {
       if (withUndo) undoHistory.addBufBundle(true);
       convertLayers(*this, !isLab(oldMode));

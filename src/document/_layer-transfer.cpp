@@ -7,6 +7,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "document/_layer.h"
+#include "windows/_collib.h"
 
 namespace {
 
@@ -243,8 +244,8 @@ void _layer::renderPreview(uint8_t* out) {
         }
         o[3] = 255;
       } else {
-        // pending: in a Lab document the pixel is converted to RGB through the Lab tables.
         std::memcpy(o, px, 4);
+        if (d && d->isColorModeLAB()) mlab.labToRgbOfMode(d->colorMode, o);
       }
     }
 }

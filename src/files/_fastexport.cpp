@@ -25,6 +25,7 @@
 #include "platform/_try.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_wnd.h"
 
 namespace fs = std::filesystem;
@@ -373,10 +374,16 @@ struct _layerimage {
   }
 };
 
-// Writes W x H RGBA pixels: JPEG over white at the export's quality, PNG as they are. The file's
-// folder becomes the one of the last save.
-bool writePixels(const std::wstring& path, int fmt, int W, int H, std::vector<uint8_t>& px) {
-  // pending: a Lab document's pixels are converted to RGB here once the Lab tables exist
+bool currentIsLab() {
+  const _DOCUMENT* d = currentDoc();
+  return d && d->isColorModeLAB();
+}
+
+// Writes W x H RGBA pixels: JPEG over white at the export's quality, PNG as they are; Lab
+// pixels are converted to RGB first. The file's folder becomes the one of the last save.
+bool writePixels(const std::wstring& path, int fmt, int W, int H, std::vector<uint8_t>& px,
+                 bool lab = currentIsLab()) {
+  if (lab) mlab.convertLABbufferToRGB(W, H, px.data(), px.data());
   if (fmt == 1)
     for (size_t i = 0; i < px.size(); i += 4) {
       const int a = px[i + 3];
@@ -436,7 +443,7 @@ bool _fastexport::saveLayer(const std::wstring& path, int fmt, int slot) {
       if (mask) o[3] = uint8_t(std::lround(o[3] * grey(*mask, x, y) / 255.0));
       if (o[3] == 254) o[3] = 255;
     }
-  return writePixels(path, fmt, W, H, px);
+  return writePixels(path, fmt, W, H, px, !l.mask && d.isColorModeLAB());
 }
 
 bool _fastexport::saveLayer_Bounds(const std::wstring& path, int fmt, int slot, std::wstring& result) {

@@ -15,6 +15,7 @@
 #include "platform/_thread.h"
 #include "platform/_try.h"
 #include "render/_draw.h"
+#include "windows/_collib.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ namespace {
 // (_doctex); no document has a paper texture yet, so no "Canvas Texture" record is written.
 bool paperTextureApplies(const _DOCUMENT&, bool /*bottom*/) { return false; }
 
-// pending: _mlab::LAB2RGB_table on the three colour bytes once the Lab tables land; until then a
-// Lab document's bytes are written unconverted.
-inline void labToRgb(uint8_t*) {}
+// Through the set of the document's own mode: the export may run on the save thread.
+inline void labToRgb(const _DOCUMENT& d, uint8_t* c) { mlab.labToRgbOfMode(d.colorMode, c); }
 
 void resetAutosaveTimer() { autosave.resetTimer(); }
 
@@ -100,7 +100,7 @@ void layerPixels(const _DOCUMENT& d, const _layer& l, psdlib::Layer& r) {
         uint8_t* o = r.imageData.data() + ((oy + y) * size_t(w) + ox) * 4;
         for (int x = 0; x < T; x++, s += 4, o += 4) {
           o[0] = s[3], o[1] = s[0], o[2] = s[1], o[3] = s[2];
-          if (lab) labToRgb(o + 1);
+          if (lab) labToRgb(d, o + 1);
         }
       }
     }
@@ -193,7 +193,7 @@ bool copyComposite(psdlib::Psd& psd, const _DOCUMENT& d) {
   const bool lab = isLab(d);
   for (size_t i = 0; i < n; i++, s += 4, o += 4) {
     o[0] = 255, o[1] = s[0], o[2] = s[1], o[3] = s[2];
-    if (lab) labToRgb(o + 1);
+    if (lab) labToRgb(d, o + 1);
   }
   return true;
 }
@@ -218,7 +218,7 @@ void addBackgroundLayer(psdlib::Psd* psd, int di) {
   r.top = 0, r.left = 0, r.bottom = h, r.right = w;
   uint8_t c[3] = {0, 0, 0};
   if (d.bgPreset != 1) c[0] = d.bgColor[0], c[1] = d.bgColor[1], c[2] = d.bgColor[2];
-  if (isLab(d)) labToRgb(c);
+  if (isLab(d)) labToRgb(d, c);
   r.imageData.resize(size_t(w) * size_t(h) * 4);
   for (size_t i = 0; i < r.imageData.size(); i += 4)
     r.imageData[i] = 255, r.imageData[i + 1] = c[0], r.imageData[i + 2] = c[1], r.imageData[i + 3] = c[2];

@@ -16,6 +16,7 @@
 #include "platform/_thread.h"
 #include "platform/_try.h"
 #include "render/_draw.h"
+#include "windows/_collib.h"
 
 namespace {
 
@@ -423,7 +424,10 @@ bool loadPsdFormat(const wchar_t* path) {
     d.psdExtraSize = uint32_t(psd.colorModeDataSize);
   }
   // Lab planes are the document's own Lab bytes
-  if (psd.colorMode == 9) d.colorMode = 1;
+  if (psd.colorMode == 9) {
+    d.colorMode = 1;
+    mlab.createTables_LAB();  // without them the formulas convert, more slowly
+  }
   mtry.addToStrLabel("3");
 
   std::vector<int> slotOf(static_cast<size_t>(n), -1);

@@ -12,6 +12,7 @@
 #include "files/_rastor.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
+#include "windows/_collib.h"
 
 namespace {
 
@@ -19,15 +20,19 @@ namespace {
 
 int jpgQualityNow() { return int(fastexport.jpgQuality); }
 
-// pending: _mlab::RGB2LAB_table on every pixel once the Lab tables land; until then a Lab
-// document receives the pixels unconverted.
-void rgbToLabInPlace(unsigned char*, size_t) {}
+// Decoded pictures are B, G, R, A.
+void rgbToLabInPlace(unsigned char* p, size_t pixels) {
+  for (size_t i = 0; i < pixels; i++, p += 4) {
+    uint8_t c[3] = {p[2], p[1], p[0]};
+    mlab.RGB2LAB_table(c);
+    p[2] = c[0], p[1] = c[1], p[0] = c[2];
+  }
+}
 
-// pending: _mlab::convertLABbufferToRGB once the Lab tables land; until then the copy stays as is.
-void labToRgbInPlace(unsigned char*, int, int) {}
+// Through the set of the document's own mode: the JPEG copy is encoded on the save thread.
+void labToRgbInPlace(unsigned char* p, int w, int h, int colorMode) { mlab.convertLABbufferToRGB(w, h, p, p, colorMode); }
 
-// pending: _mlab::changeMaincolor(from, to) once the Lab tables land.
-void switchPaintColours(int, int) {}
+void switchPaintColours(int from, int to) { mlab.changeMaincolor(from, to); }
 
 // pending: the paper texture's on, background and over-the-layers flags (_doctex) and its
 // overlay (refresh, addOverlayLayer over the whole canvas, refresh); no document has one yet.
@@ -144,7 +149,7 @@ int saveBmpJpg(const wchar_t* path, int kind) {
     return 0;
   }
   if (!pixels) return 0;
-  if (isLab(d)) labToRgbInPlace(copy.data(), w, h);
+  if (isLab(d)) labToRgbInPlace(copy.data(), w, h, d.colorMode);
 
   const int result = rastorWriteKind(path, kind, w, h, pixels, jpgQualityNow());
   if (kind == RASTOR_PNG) rebuildRenderData(d);
@@ -157,11 +162,13 @@ bool saveJpgFormat_THREAD(const wchar_t* path) {
   std::vector<unsigned char> copy;
   int w = 0, h = 0;
   bool lab = false;
+  int mode = 0;
   if (doc && index >= 0 && index < DOC_SLOTS && doc[index].renderData) {
     _DOCUMENT& d = doc[index];
     w = d.canvas.width;
     h = d.canvas.height;
     lab = isLab(d);
+    mode = d.colorMode;
     try {
       copy.assign(d.renderData, d.renderData + size_t(w) * size_t(h) * 4);
     } catch (const std::bad_alloc&) {
@@ -173,7 +180,7 @@ bool saveJpgFormat_THREAD(const wchar_t* path) {
   saver.docSaving.store(-1);
   saver.layerSaving.store(-1);
   if (copy.empty()) return false;
-  if (lab) labToRgbInPlace(copy.data(), w, h);
+  if (lab) labToRgbInPlace(copy.data(), w, h, mode);
   return jpgEncodeFile(path, w, h, copy.data(), 100);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/_globalFUNC.h"
 #include "platform/_savepsdthread.h"
 #include "platform/_thread.h"
+#include "windows/_collib.h"
 
 _tsdCompress tsdCompress;
 
@@ -197,7 +198,12 @@ bool _tsd::writeImageSection(_DOCUMENT& d) {
     } else {
       std::fill(planes.begin(), planes.end(), 255);  // no composite in memory: a white picture
     }
-    // pending: a Lab document's composite is converted to RGB here
+    if (d.isColorModeLAB())
+      for (size_t i = 0; i < plane; i++) {
+        uint8_t c[3] = {planes[i], planes[plane + i], planes[2 * plane + i]};
+        mlab.labToRgbOfMode(d.colorMode, c);
+        planes[i] = c[0], planes[plane + i] = c[1], planes[2 * plane + i] = c[2];
+      }
     if (inBackground) saver.renderDataInUse.store(0);
     std::vector<uint8_t> packed;
     packRle(planes.data(), packed, 3 * h, w);
@@ -599,7 +605,7 @@ bool _tsd::readLayer(_tsdStage& st, int slot, int64_t rend) {
   } else if (pid == PIX_PNG && pxlen > 0) {
     if (!read_layerData_Png(l, pxend)) return false;
   } else if (pid == PIX_JPG && pxlen > 0) {
-    if (!read_layerData_Jpg(l, pxend)) return false;
+    if (!read_layerData_Jpg(l, pxend, st.colorMode)) return false;
   }
   return true;
 }
@@ -659,12 +665,11 @@ bool _tsd::read_layerData_Png(_layer& l, int64_t end) {
   return boxToTiles(l, tx0, ty0, w, h, rgba.data());
 }
 
-bool _tsd::read_layerData_Jpg(_layer& l, int64_t end) {
+bool _tsd::read_layerData_Jpg(_layer& l, int64_t end, int colorMode) {
   const int32_t tx0 = get<int32_t>(), ty0 = get<int32_t>(), w = get<int32_t>(), h = get<int32_t>();
   get<int32_t>();  // channels (4)
   get<int32_t>();  // quality
   const int32_t keepLab = get<int32_t>();
-  (void)keepLab;  // pending: Lab documents convert back from RGB when keepLab is 0
   if (w <= 0 || h <= 0 || w > GRID_PIXELS || h > GRID_PIXELS) return false;
   const int32_t clen = get<int32_t>();
   if (clen < 0 || offset + clen > end) return false;
@@ -682,6 +687,8 @@ bool _tsd::read_layerData_Jpg(_layer& l, int64_t end) {
   for (size_t i = 0; i < size_t(w) * h; i++) {
     rgba[i * 4] = rgb[i * 3], rgba[i * 4 + 1] = rgb[i * 3 + 1], rgba[i * 4 + 2] = rgb[i * 3 + 2];
     rgba[i * 4 + 3] = grey[i];
+    // RGB colour planes of a Lab document: the formulas, since the tables may not be ready yet.
+    if (keepLab == 0 && (colorMode == 1 || colorMode == 2)) _mlab::rgbToLabBytes(colorMode, &rgb[i * 3], &rgba[i * 4]);
   }
   return boxToTiles(l, tx0, ty0, w, h, rgba.data());
 }
@@ -833,6 +840,8 @@ bool _tsd::applyStage(_tsdStage& st, int target) {
     reportNotEnoughMemory();
     return false;
   }
+  // A Lab document needs its tables before anything is replaced.
+  if (!mlab.prepareForMode(st.colorMode)) return false;
   _DOCUMENT& d = doc[target];
   d.docIndex = target;
   // Through the document life cycle, so the document it replaces or puts away lets go of its

@@ -124,7 +124,7 @@ class _tsd {
   bool readLayer(_tsdStage& st, int slot, int64_t end);
   bool read_tileData(_layer& l, int index, int64_t end);
   bool read_layerData_Png(_layer& l, int64_t end);
-  bool read_layerData_Jpg(_layer& l, int64_t end);
+  bool read_layerData_Jpg(_layer& l, int64_t end, int colorMode);
   void read_Rstates(_tsdStage& st);
   void read_CanvasTexture(_tsdStage& st);
   void read_CanvasTextureImage(_tsdStage& st, int id, int64_t end);

@@ -18,6 +18,7 @@
 #include "render/_draw.h"
 #include "tools/_mtexttool.h"
 #include "windows/_keyboard.h"
+#include "windows/_collib.h"
 
 void _xorshift::reseed(uint32_t seed, int64_t row) {
   // splitmix64 of the pair, so neighbouring rows start far apart; never the stuck state 0
@@ -156,15 +157,17 @@ void _cgradglob::fillRows(const int r[4], int worker, Shape at) {
   if (!d.ldataf) return;
   int from = 0, to = 0;
   mthr.getSlice(worker, r[3] - r[1], &from, &to);
-  // pending: Lab documents convert both end colours and every ramp colour (_mlab::convertGrad)
   const _gradientmini& g = chosen();
+  const bool lab = d.isColorModeLAB();
   auto words = [](const _rgbaf& c, uint16_t out[4]) {
     out[0] = uint16_t(int(c.r * 255 * 257)), out[1] = uint16_t(int(c.g * 255 * 257));
     out[2] = uint16_t(int(c.b * 255 * 257)), out[3] = uint16_t(int(c.a * 65535));
   };
   uint16_t cs[4], ce[4];
-  words(g.getRgbaf(0), cs);
-  words(g.getRgbaf(1), ce);
+  _rgbaf c0 = g.getRgbaf(0), c1 = g.getRgbaf(1);
+  if (lab) mlab.convertGrad(&c0), mlab.convertGrad(&c1);
+  words(c0, cs);
+  words(c1, ce);
   _xorshift rng;
   for (int64_t i = r[1] + from; i < r[1] + to; i++) {
     rng.reseed(seed, i);
@@ -177,6 +180,11 @@ void _cgradglob::fillRows(const int r[4], int worker, Shape at) {
       }
       int v[4];
       noiseLevels(g, t, rng, v);
+      if (lab) {
+        uint8_t c[3] = {uint8_t(std::clamp(v[0], 0, 255)), uint8_t(std::clamp(v[1], 0, 255)), uint8_t(std::clamp(v[2], 0, 255))};
+        mlab.RGB2LAB_table(c);
+        v[0] = c[0], v[1] = c[1], v[2] = c[2];
+      }
       for (int c = 0; c < 4; c++) s[c] = uint16_t(v[c] * 257);
     }
   }

@@ -15,18 +15,29 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
 
-// CIE Lab (L 0..100 stored as L * 2.55, a and b stored + 128) to sRGB, D65 white.
+// Lab bytes (L* = L x 100 / 255, a and b stored + 128) to sRGB, as the document's Lab tables
+// do: colour mode 1 is D50 Lab reaching sRGB through Bradford adaptation, mode 2 D65 Lab. Needs
+// the `colormode` uniform.
 #define TS_LAB_TO_RGB                                                                    \
   "vec3 labToRgb(vec3 t) {\n"                                                            \
   "  float L = t.r * 100.0; float A = t.g * 255.0 - 128.0; float B = t.b * 255.0 - 128.0;\n" \
   "  float fy = (L + 16.0) / 116.0; float fx = fy + A / 500.0; float fz = fy - B / 200.0;\n" \
   "  vec3 f = vec3(fx, fy, fz);\n"                                                       \
   "  vec3 f3 = f * f * f;\n"                                                             \
-  "  vec3 xyz = mix((f - 16.0 / 116.0) / 7.787, f3, step(0.008856, f3));\n"              \
-  "  xyz *= vec3(0.95047, 1.0, 1.08883);\n"                                              \
-  "  vec3 lin = vec3(3.2406 * xyz.x - 1.5372 * xyz.y - 0.4986 * xyz.z,\n"                \
-  "                  -0.9689 * xyz.x + 1.8758 * xyz.y + 0.0415 * xyz.z,\n"               \
-  "                  0.0557 * xyz.x - 0.2040 * xyz.y + 1.0570 * xyz.z);\n"               \
+  "  vec3 lin;\n"                                                                        \
+  "  if (colormode == 1) {\n"                                                            \
+  "    vec3 xyz = mix((f - 16.0 / 116.0) * (116.0 * 27.0 / 24389.0), f3, step(216.0 / 24389.0, f3));\n" \
+  "    xyz *= vec3(0.9642, 1.0, 0.8249);\n"                                              \
+  "    lin = vec3(3.1341864 * xyz.x - 1.6172090 * xyz.y - 0.4906941 * xyz.z,\n"          \
+  "               -0.9787485 * xyz.x + 1.9161301 * xyz.y + 0.0334334 * xyz.z,\n"         \
+  "               0.0719639 * xyz.x - 0.2289939 * xyz.y + 1.4057537 * xyz.z);\n"         \
+  "  } else {\n"                                                                         \
+  "    vec3 xyz = mix((f - 16.0 / 116.0) / 7.787, f3, step(0.008856, f3));\n"            \
+  "    xyz *= vec3(0.95047, 1.0, 1.08883);\n"                                            \
+  "    lin = vec3(3.2406 * xyz.x - 1.5372 * xyz.y - 0.4986 * xyz.z,\n"                   \
+  "               -0.9689 * xyz.x + 1.8758 * xyz.y + 0.0415 * xyz.z,\n"                  \
+  "               0.0557 * xyz.x - 0.2040 * xyz.y + 1.0570 * xyz.z);\n"                  \
+  "  }\n"                                                                                \
   "  lin = clamp(lin, 0.0, 1.0);\n"                                                      \
   "  return mix(lin * 12.92, 1.055 * pow(lin, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, lin));\n" \
   "}\n"

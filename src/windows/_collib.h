@@ -1,9 +1,14 @@
 // Colour library, swatches, recent colours and brushes, tooltips, hold-key pop-ups and Lab tables.
+//
+// Defined in:
+//   _collib.cpp      swatches, colour library, tooltips
+//   _collib-lab.cpp  Lab colour tables, lba2rgb and cmyk2rgb
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-struct _rgbaf;
+#include "platform/_globalMATH.h"
 
 // The 100 stored colours of the swatches panel (window 36), kept with the workspace.
 class _swatches {
@@ -14,18 +19,110 @@ class _swatches {
   _swatches();
 };
 
+// ---- Lab colour tables (_collib-lab.cpp) ----
+// Lab bytes: L* = L x 100 / 255, a* = a - 128, b* = b - 128. Set 1 (colour mode 1) is CIE Lab
+// with the D50 white, reaching sRGB through Bradford adaptation as ICC profiles do; set 2 (colour
+// mode 2) is Lab with the D65 white, the conversion of lba2rgb. A table holds 256^3 entries of
+// three bytes, the entry of (c0, c1, c2) at ((c0 << 16) | (c1 << 8) | c2) x 3.
+
+inline constexpr size_t LAB_TABLE_BYTES = size_t(256) * 256 * 256 * 3;  // 50,331,648
+inline constexpr int32_t LAB_CACHE_VERSION = 231;
+// Cache file: int32 version, the Lab-to-RGB table, the RGB-to-Lab table; any other size is stale.
+inline constexpr uint64_t LAB_CACHE_BYTES = 4 + 2 * uint64_t(LAB_TABLE_BYTES);  // 100,663,300
+inline constexpr const wchar_t* LAB_CACHE_FIRST = L"Data/ctables.dat";
+inline constexpr const wchar_t* LAB_CACHE_SECOND = L"Data/tsdctables.dat";
+
 class _mlab {
  public:
-  // One pixel between RGB and the current Lab variant, in place, through the conversion tables.
-  void RGB2LAB_table(uint8_t* rgb);
-  void LAB2RGB_table(uint8_t* lab);
-  void changeMaincolor(int from, int to);
-  // Recolours a control colour with the interface colouring tool.
-  void paintWnds(_rgbaf* colour);
-  // Lab on the 0..255 scale (L 0..255, a and b centred on 128) and RGB bytes.
-  static void lab255ToRgb(const uint8_t lab[3], uint8_t rgb[3]);
-  static void rgbToLab255(const uint8_t rgb[3], uint8_t lab[3]);
+  uint8_t* lab2rgb = nullptr;  // set 1, null until prepared
+  uint8_t* rgb2lab = nullptr;
+  uint8_t* lab2rgbSecond = nullptr;  // set 2
+  uint8_t* rgb2labSecond = nullptr;
+  uint8_t* curLab2rgb = nullptr;  // the current set; every lookup goes through it
+  uint8_t* curRgb2lab = nullptr;
+  uint8_t secondActive = 0;  // 1 while set 2 is the current one
+
+  _mlab() = default;
+  ~_mlab();
+  _mlab(const _mlab&) = delete;
+  _mlab& operator=(const _mlab&) = delete;
+
+  // Prepare set 1 or 2 and make it current: kept tables, else a sound cache file, else built on
+  // the worker pool and cached. False, with "Not enough memory" shown, when the tables cannot be
+  // allocated; the current set is then unchanged.
+  bool createTables_LAB();
+  bool createTables_TsdLAB();
+  bool prepareForMode(int colorMode);  // 1 or 2; true for RGB
+  // Makes a prepared set current for a document of that mode (RGB leaves the current set).
+  void selectForMode(int colorMode);
+  // Reads a cache file into the allocated set; false when it is missing or stale.
+  bool loadLABtables();
+  bool loadTsdLABtables();
+  size_t heldBytes() const;
+
+  // Lookups through the current set. Float channels are clamped to 0..255 (NaN as 0) before
+  // they index a table. Before any set is prepared they fall back to the set's formulas.
+  void LAB2RGB_table(_rgba in, _rgba* out) const;
+  void LAB2RGB_table(_rgba in, _rgbaf* out) const;   // r, g, b / 255, alpha as a float
+  void LAB2RGB_table(_rgbaf in, _rgbaf* out) const;  // r, g, b / 255, alpha copied
+  void LAB2RGB_table_bezdiv(_rgbaf in, _rgbaf* out) const;
+  void LAB2RGB_table(_rgbaf in, _rgba* out) const;
+  void LAB2RGB_table(uint8_t* lab) const;  // three bytes in place
+  void RGB2LAB_table(_rgba in, _rgba* out) const;
+  void RGB2LAB_table(_rgba in, _rgbaf* out) const;
+  void RGB2LAB_table(uint8_t r, uint8_t g, uint8_t b, uint8_t* L, uint8_t* A, uint8_t* B) const;
+  void RGB2LAB_table(uint8_t* rgb) const;
+  // The set of a document's colour mode (1 or 2) rather than the current one, for the save thread,
+  // which must not follow a document switch on the main thread. The set must be prepared.
+  void labToRgbOfMode(int colorMode, uint8_t* lab) const;
+  // A gradient colour on 0..1 to Lab on 0..1, alpha kept.
+  void convertGrad(_rgbaf* c) const;
+  // w x h RGBA Lab pixels to RGB in dst (may be src), alpha copied; colorMode picks the set as
+  // labToRgbOfMode does, 0 the current one.
+  void convertLABbufferToRGB(int w, int h, const uint8_t* src, uint8_t* dst, int colorMode = 0) const;
+  void convertRGBbufferToLAB(size_t pixels, uint8_t* rgba) const;
+
+  // The formulas of the current set (set 2 while secondActive).
+  void L_A_B_255_2_R_G_B_255(double L, double A, double B, uint8_t* r, uint8_t* g, uint8_t* b) const;
+  void R_G_B_255_2_L_A_B_255(double r, double g, double b, uint8_t* L, uint8_t* A, uint8_t* B) const;
+  void RGB2LAB(_rgbaf in, _rgbaf* out) const;  // 0..255 both sides, alpha copied
+  void LAB2RGB(_rgbaf in, _rgbaf* out) const;
+  // The formulas of one set, bytes to bytes, rounded and clipped.
+  static void labToRgbBytes(int set, const uint8_t lab[3], uint8_t rgb[3]);
+  static void rgbToLabBytes(int set, const uint8_t rgb[3], uint8_t lab[3]);
+
+  // Colour picker: coordinates (hue 0..360, saturation and darkness 0..1) to Lab bytes and back.
+  // LAB255toHSBcoords keeps out->h when the colour has no chroma.
+  static void HSBcoords2LAB255(float hue, float saturation, float darkness, _rgba* out);
+  static void LAB255toHSBcoords(float L, float A, float B, _hsb* out);
+  // The picker fields as RGBA pixels through the current set; limits are lo, hi pairs and an
+  // empty range (hi <= lo) fills nothing and gives false. Pixels outside the triangle stay.
+  bool fillColorpickerQuad(float hue, int size, uint8_t* rgba, const float* darknessLimits = nullptr,
+                           const float* saturationLimits = nullptr) const;
+  bool fillColorpickerTri(float hue, const float p1[2], const float p2[2], const float p3[2], int width, int height,
+                          uint8_t* rgba, const float* darknessLimits = nullptr,
+                          const float* saturationLimits = nullptr) const;
+
+  // Working colours when the document's colour mode changes from one mode to another.
+  void changeMaincolor(int oldMode, int newMode);
+  // The main colour for the interface colouring tool: 0..1, or bytes with alpha 255 in Lab.
+  void paintWnds(_rgbaf* out) const;
+  void paintWnds(_rgba* out) const;
+
+ private:
+  bool prepare(int set);
+  bool loadSet(int set);
+  void buildSet(int set);
+  void makeCurrent(int set);
+  uint8_t*& l2r(int set) { return set == 2 ? lab2rgbSecond : lab2rgb; }
+  uint8_t*& r2l(int set) { return set == 2 ? rgb2labSecond : rgb2lab; }
+  int currentSet() const { return secondActive ? 2 : 1; }
 };
+
+// CIE L*a*b* (L 0..100) with the D65 white to sRGB 0..1, clamped; alpha 1.
+_rgbaf lba2rgb(float L, float a, float b);
+// CMYK 0..1 to RGB 0..1, alpha 1.
+_rgbaf cmyk2rgb(float c, float m, float y, float k);
 
 class _collib {
  public:

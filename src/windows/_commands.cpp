@@ -41,7 +41,7 @@ _colorpicker* pickerOf(int w) {
 _rgba paintRgb(const _rgbaf& c, bool lab) {
   const uint8_t in[3] = {byteOf(c.r), byteOf(c.g), byteOf(c.b)};
   uint8_t out[3] = {in[0], in[1], in[2]};
-  if (lab) _mlab::lab255ToRgb(in, out);
+  if (lab) mlab.LAB2RGB_table(out);
   return _rgba{out[0], out[1], out[2], 255};
 }
 
@@ -72,10 +72,7 @@ void colourOneBrush(_brush& B, int r, int g, int b, bool first) {
       }
       _rgbaf gc = B.gradient.getRgbaf(bristleGradientT(B.gradMode, x, y, formBrush, offset));
       if (lab) {
-        const uint8_t in[3] = {byteOf(gc.r * 255), byteOf(gc.g * 255), byteOf(gc.b * 255)};
-        uint8_t out[3];
-        _mlab::rgbToLab255(in, out);
-        gc.r = out[0] / 255.0f, gc.g = out[1] / 255.0f, gc.b = out[2] / 255.0f;
+        mlab.convertGrad(&gc);
       }
       for (float* dst : {v.baseRgba, v.paintRgba, v.carriedRgba})
         dst[0] = gc.r * 255, dst[1] = gc.g * 255, dst[2] = gc.b * 255;
@@ -207,9 +204,13 @@ void setColorForColorPicker(int n, bool fromPicker) {
 
 void pickersFollowMainColor() {
   if (irf) irf->rgbStale = irf->labStale = irf->hsvStale = true;
-  // pending: in a Lab document the point comes from the Lab colour through the Lab tables
   _hsb h;
-  RGB2HSV(h, _rgba{byteOf(maincolor.r), byteOf(maincolor.g), byteOf(maincolor.b), 255});
+  if (labDocument()) {
+    if (const _colorpicker* p = pickerOf(4)) h.h = p->hue;
+    _mlab::LAB255toHSBcoords(byteOf(maincolor.r), byteOf(maincolor.g), byteOf(maincolor.b), &h);
+  } else {
+    RGB2HSV(h, _rgba{byteOf(maincolor.r), byteOf(maincolor.g), byteOf(maincolor.b), 255});
+  }
   for (int w : {4, 60, 23, 27, 28})
     if (_colorpicker* p = pickerOf(w)) p->hue = h.h, p->sat = h.s, p->val = h.b;
 }
@@ -285,8 +286,7 @@ void drawForColorPickerPolzuns(float x, float y, float width, float height, int 
   if ((type != 169 && (type < 226 || type > 228)) || width < 0) return;
   uint8_t mainLab[3] = {byteOf(maincolor.r), byteOf(maincolor.g), byteOf(maincolor.b)};
   if (!lab) {
-    const uint8_t rgb[3] = {mainLab[0], mainLab[1], mainLab[2]};
-    _mlab::rgbToLab255(rgb, mainLab);
+    mlab.RGB2LAB_table(mainLab);
   }
   glBegin(GL_QUADS);
   for (int i = 0; float(i) <= width; i++) {
@@ -297,9 +297,8 @@ void drawForColorPickerPolzuns(float x, float y, float width, float height, int 
     } else {
       uint8_t L[3] = {mainLab[0], mainLab[1], mainLab[2]};
       L[type - 226] = byteOf(f * 255);
-      uint8_t o[3];
-      _mlab::lab255ToRgb(L, o);
-      c = {o[0], o[1], o[2], 255};
+      mlab.LAB2RGB_table(L);
+      c = {L[0], L[1], L[2], 255};
     }
     glColor4f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1);
     glVertex2f(x + i, y), glVertex2f(x + i, y + height), glVertex2f(x + i + 1, y + height), glVertex2f(x + i + 1, y);

@@ -18,6 +18,7 @@
 #include "platform/_thread.h"
 #include "psd_support.h"
 #include "support/testsupport.h"
+#include "windows/_collib.h"
 
 namespace fs = std::filesystem;
 
@@ -161,8 +162,16 @@ std::string agpsdView(const _DOCUMENT& d) {
   std::ostringstream want;
   const int w = d.canvas.width, h = d.canvas.height;
   uint32_t hash = 0x811c9dc5u;
-  for (size_t i = 0; i < size_t(w) * h; i++)
-    for (int c = 0; c < 3; c++) hash = fnv(hash, d.renderData[i * 4 + c]);
+  // A Lab document is written as RGB through its Lab table.
+  auto rgbOf = [&d](const uint8_t* q, uint8_t out[4]) {
+    std::memcpy(out, q, 4);
+    if (d.isColorModeLAB()) mlab.labToRgbOfMode(d.colorMode, out);
+  };
+  for (size_t i = 0; i < size_t(w) * h; i++) {
+    uint8_t px[4];
+    rgbOf(&d.renderData[i * 4], px);
+    for (int c = 0; c < 3; c++) hash = fnv(hash, px[c]);
+  }
   want << "W " << w << " " << h << " " << std::hex << hash << std::dec << "\n";
   std::function<void(int, int)> items = [&](int parent, int depth) {
     for (int p = 0; p < d.numOflayers; p++) {
@@ -211,8 +220,10 @@ std::string agpsdView(const _DOCUMENT& d) {
       uint32_t ph = 0x811c9dc5u;
       for (int y = y1; y < y2; y++)
         for (int x = x1; x < x2; x++) {
-          const uint8_t* q = l.pixelAt(x, y);
-          const bool clear = !q || q[3] == 0;
+          const uint8_t* at = l.pixelAt(x, y);
+          uint8_t q[4] = {};
+          if (at) rgbOf(at, q);
+          const bool clear = !at || q[3] == 0;
           for (int c = 0; c < 4; c++) ph = fnv(ph, clear ? 0 : q[c]);
         }
       want << std::hex << ph << std::dec << "\n";

@@ -240,13 +240,13 @@ TEST(ColourCommands, LabAndRgbConversionsRoundTrip) {
   const uint8_t colours[][3] = {{0, 0, 0}, {255, 255, 255}, {200, 30, 60}, {10, 200, 90}, {128, 128, 128}};
   for (const auto& c : colours) {
     uint8_t lab[3], back[3];
-    _mlab::rgbToLab255(c, lab);
-    _mlab::lab255ToRgb(lab, back);
+    _mlab::rgbToLabBytes(1, c, lab);
+    _mlab::labToRgbBytes(1, lab, back);
     for (int k = 0; k < 3; k++) EXPECT_NEAR(back[k], c[k], 3) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
   }
   uint8_t lab[3];
   const uint8_t white[3] = {255, 255, 255};
-  _mlab::rgbToLab255(white, lab);
+  _mlab::rgbToLabBytes(1, white, lab);
   EXPECT_EQ(lab[0], 255);
   EXPECT_NEAR(lab[1], 128, 1);
 }
