@@ -19,6 +19,8 @@
 #                           (autosave folder /tmp/cr-fuzz-autosaves/, made by the target)
 #   export_settings_fuzz    the quick-export settings "Data/fexp.dat", read, written back, and used
 #                           to name files
+#   collib_fuzz             a selector byte (0/1 a colour library file added or replacing, 2/3 an
+#                           ASE file added or replacing) followed by the file
 #   clipboard_image_fuzz    the shape checks of a clipboard image over any 32-bit shape: int32
 #                           width, height, stride, channels, an options byte, int16 view offsets,
 #                           then pixel bytes; pasted where the view puts it and undone

@@ -19,6 +19,7 @@
 #include "ui/_glow.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
+#include "windows/_collib.h"
 
 extern _rgbaf defc_WHITE, defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY, defc_DARKGRAY, defc_LIGHTGRAY,
     defc_SHINE, defc_BLACK, defc_SELECTION, defc_RED, defc_DARKBLACK, defc_LIGHTBLACK, defc_BGROUND,
@@ -387,9 +388,10 @@ void _INTERFACE::saveWorkSpace() {
   saveGraphs();
   if (keyb) keyb->saveKeybPreset();
   fastexport.Save();
+  collib.save(0);
   // pending: the texture and form orders (written before the curves), the form packs,
-  // gradients, the workspace's interface files, slider keys, the mixing pad, the colour library, the
-  // text tool and statistics.
+  // gradients, the workspace's interface files, slider keys, the mixing pad, the text tool and
+  // statistics.
 }
 
 // ---- Response-curve presets ----

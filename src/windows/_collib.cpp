@@ -1,5 +1,4 @@
-// Colour library, swatches, recent colours and brushes, tooltips and Lab tables (declared in
-// _collib.h).
+// Swatches, recent colours and tooltips (declared in _collib.h).
 #include "windows/_collib.h"
 
 #include <algorithm>
@@ -10,10 +9,6 @@
 _swatches::_swatches() {
   for (auto& c : rgb)
     for (uint8_t& v : c) v = uint8_t(uiRand() % 255);
-}
-
-void _collib::load(int source) {
-  // pending: loads the colour library file, falling back to the factory file
 }
 
 void _recentcolors::addColor() {

@@ -1,14 +1,19 @@
 // Colour library, swatches, recent colours and brushes, tooltips, hold-key pop-ups and Lab tables.
 //
 // Defined in:
-//   _collib.cpp      swatches, colour library, tooltips
+//   _collib.cpp      swatches, tooltips
+//   _collib-lib.cpp  colour library: entries, moves, picking, its file
+//   _collib-ase.cpp  ASE import
 //   _collib-lab.cpp  Lab colour tables, lba2rgb and cmyk2rgb
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include <string>
+
 #include "platform/_globalMATH.h"
+#include "windows/_keyboard.h"
 
 // The 100 stored colours of the swatches panel (window 36), kept with the workspace.
 class _swatches {
@@ -124,9 +129,75 @@ _rgbaf lba2rgb(float L, float a, float b);
 // CMYK 0..1 to RGB 0..1, alpha 1.
 _rgbaf cmyk2rgb(float c, float m, float y, float k);
 
+// ---- Colour library (_collib-lib.cpp) and ASE import (_collib-ase.cpp) ----
+
+// One entry of the colour library, a colour or a folder. `arrange` is the stack position (0 the
+// bottom row), `parent` the vector index of the containing folder (-1 top level).
+struct _colorlib_color {
+  int32_t id = 0;
+  int32_t arrange = -1;
+  int32_t parent = -1;
+  uint8_t folder = 0;
+  uint8_t open = 1;
+  _definekeybase keys;
+  std::wstring name = L"Color";
+  _rgbaf color{0.8f, 0.5f, 0.2f, 1.0f};  // 0..1; Lab channels / 255 for a colour made in Lab
+  int32_t colorMode = 0;                 // the document's mode when the colour was made
+};
+
+inline constexpr int32_t COLLIB_VERSION = 230;
+inline constexpr const wchar_t* COLLIB_PROFILE_FILE = L"Data/collib.tsrcollib";
+inline constexpr const wchar_t* COLLIB_FACTORY_FILE = L"/Defaults/collib.tsrcollib";
+inline constexpr uint64_t ASE_MAX_BYTES = 16u << 20;  // larger ASE files are refused
+
 class _collib {
  public:
-  void load(int source);
+  std::vector<_colorlib_color> colors;
+  int32_t current = 0;    // vector index of the selected entry
+  int32_t dragEntry = 0;  // vector index of the entry the pointer moves
+  int32_t dropParent = -2;  // the parent a drop gives, left by the list drawing; -2 none
+
+  _collib();  // Color 0, Color 1, Color 2
+
+  int getSize() const { return int(colors.size()); }
+  // Vector index of the entry at stack position n, -3 when none.
+  int findId(int n) const;
+  int layerInNumFolder(int i, int base) const;  // base + nesting depth (at most 100 links)
+  bool layerInFolder(int i, int f) const;       // folder f is an ancestor of entry i
+  int numLayersInFolder(int f) const;
+
+  void newColor(int kind);  // 0 colour, 1 folder
+  void deleteCLC();
+  void deleteColor();
+  void deleteFolder();
+  void ungroup();
+  void moveLayerAbove();
+  void moveLayerBelow();
+  void swapLayersArrange(int from, int to);
+  void swapFoldersArrange(int from, int to);
+  void pickColorFromCol(int i);
+  bool sheetGetMessage(int msg);
+  void reinitSheet();
+
+  // mode 0 the profile file, else a chosen file. False, with a message, when it was not written.
+  bool save(int mode);
+  bool saveTo(const std::wstring& path);
+  // mode 0 start-up (profile file, else the factory file), 1 factory, 2 add a chosen file,
+  // 3 replace by a chosen file. A damaged file changes nothing and shows a message.
+  bool load(int mode);
+  bool loadFrom(const std::wstring& path, bool add);
+  // ASE: mode 0 adds a folder named after the file, 1 replaces the library.
+  bool importAse(int mode);
+  bool importAseFrom(const std::wstring& path, int mode);
+  static uint16_t swap2b(uint16_t v) { return uint16_t(v >> 8 | v << 8); }
+  static uint32_t swap4b(uint32_t v) {
+    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
+  }
+
+ private:
+  void addFolderForFile(const std::wstring& path);
+  void renumber();
+  void redraw();
 };
 
 class _recentcolors {
