@@ -390,6 +390,9 @@ void _collib::addFolderForFile(const std::wstring& path) {
   newColor(1);
   colors[size_t(top)].open = wasOpen;
   colors[size_t(current)].name = nameOfFile(path);
+  // At the top level whatever the former top entry sat in: the entries it takes in may be that
+  // entry's own folders, and a folder inside its own content would loop.
+  colors[size_t(current)].parent = -1;
 }
 
 bool _collib::loadFrom(const std::wstring& path, bool add) {

@@ -296,6 +296,18 @@ TEST(ColourLibraryFile, AddingAFileOfTwoToFiveEntriesGivesEightInANewTopFolder) 
   EXPECT_EQ(lib.colors[6].parent, top);
   EXPECT_TRUE(sound(lib));
 
+  // A file whose top row sits inside a folder lower down: the new folder still goes on top.
+  FileBytes upside;
+  upside.i32(230).i32(2);
+  upside.entry(0, 0, 0, 0, 200, 1, -1, 0, u"Low folder");
+  upside.entry(1, 1, 1, 1, 200, 0, 0, 1, u"High colour");
+  upside.i32(0).i32(0);
+  upside.write(dir.path() / "Upside.tsrcollib");
+  _collib other;
+  ASSERT_TRUE(other.loadFrom((dir.path() / "Upside.tsrcollib").wstring(), true));
+  EXPECT_TRUE(sound(other));
+  EXPECT_EQ(other.colors[size_t(other.findId(other.getSize() - 1))].name, L"Upside");
+
   FileBytes none;
   none.i32(230).i32(0);
   none.write(dir.path() / "Nothing.tsrcollib");
