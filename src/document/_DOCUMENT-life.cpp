@@ -21,6 +21,7 @@
 #include "ui/_canvaspresets.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
+#include "windows/_wnd-up.h"
 
 namespace {
 

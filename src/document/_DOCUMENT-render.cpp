@@ -201,7 +201,7 @@ void _DOCUMENT::addLayerSteps(int slot) {
   j.brushMode = brush ? brush->blendMode : 0;
   if (irf) {
     std::memcpy(j.qcolor, irf->qmaskColor, 3);
-    j.qopacity = irf->qmaskOpacity;
+    j.qopacity = irf->qmaskOpacity.max;
   }
   j.floatMask = cut.floating && lbundle.arr.size() == 1 && slot == CL && cutMask;
   if (x1 < x2 && y1 < y2 && !(j.painted && !ldataf && !j.readback)) {

@@ -25,6 +25,7 @@
 #include "tools/_mixer.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
+#include "windows/_wnd-up.h"
 
 namespace {
 
@@ -47,13 +48,6 @@ int dockedWidth(int side) {
   for (int i = side == 0 ? 0 : 3, k = 0; k < 3; i++, k++)
     if (irf->marg[i].count > 0) sum += int(irf->marg[i].width) + 4;
   return sum;
-}
-
-float topBarsHeight() {
-  if (!wnd) return 0;
-  float h = Scale(WND_TOP_MENU) * wnd[WND_TOP_MENU].height;
-  if (irf && irf->optionsBarFl && wnd[WND_UP].visible) h += Scale(WND_UP) * wnd[WND_UP].height;
-  return h;
 }
 
 // ---- The view transform ----

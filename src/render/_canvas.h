@@ -134,8 +134,6 @@ bool mouseInEdge(_vec2d a, _vec2d b, float halfWidth, float inset);
 bool mouseInRectDisp(float x, float y, float w, float h);
 // Width of the docked panel columns on one side of the window (0 left, 1 right), window pixels.
 int dockedWidth(int side);
-// Height of the menu bar plus, when shown, the tool options bar under it, window pixels.
-float topBarsHeight();
 // Free canvas area of the window: left, top, right, bottom.
 void getViewRect(float* left, float* top, float* right, float* bottom);
 void setDocputs(int x1, int y1, int x2, int y2);

@@ -16,6 +16,7 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
+#include "windows/_wnd-up.h"
 
 extern int cd;
 extern double FPSherz;
@@ -103,7 +104,7 @@ void _INTERFACE::drawWnds() {
     const float R = (mainWndMaximized || WindowWidth <= 100)
                         ? float(std::max(DisplayWidth, WindowWidth))
                         : float(WindowWidth);
-    if (W.x + sw > R && j != WND_TOP_MENU && !dragging && !(j == WND_UP && optionsBarFl)) W.x = R - sw;
+    if (W.x + sw > R && j != WND_TOP_MENU && !dragging && !(j == WND_UP && toolbarDocked)) W.x = R - sw;
     if (W.popup) {
       if (W.y + s * W.height + 80 > float(WindowHeight) && float(WindowHeight) > s * W.height)
         W.y = float(WindowHeight) - s * W.height - 80;
@@ -111,8 +112,8 @@ void _INTERFACE::drawWnds() {
         W.x = float(WindowWidth) - sw;
     }
     // h. Other windows stay below the tool options bar.
-    if (optionsBarFl && j != WND_TOP_MENU && j != WND_UP && j != WND_FRAW && j != WND_FRAWC && !W.popup && !pressedFl) {
-      const float bottom = wnd[WND_UP].y + Scale(WND_UP) * wnd[WND_UP].height;
+    if (toolbarDocked && j != WND_TOP_MENU && j != WND_UP && j != WND_FRAW && j != WND_FRAWC && !W.popup && !pressedFl) {
+      const float bottom = topBarsHeight();
       if (W.y < bottom) W.y = bottom;
     }
     // i. Docked windows were drawn by their margin.

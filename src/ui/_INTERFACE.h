@@ -40,7 +40,7 @@ class _INTERFACE {
   bool lockFl = false;         // windows locked: they do not move, resize or zoom
   _waitpress wp;               // long-press detector
   _smartmove smove;            // inertial scroller of the lists
-  bool optionsBarFl = true;    // the tool options bar (18) sits under the menu bar
+  bool toolbarDocked = true;   // the tool options bar (18) is docked across the screen under the menu bar
   int32_t customFillWnd = -1;  // custom window being filled, -1 off
   float uiScale = 1.0f;        // Scale(n) = uiScale x the window's own scale
   int32_t wndCount = 80;
@@ -113,8 +113,17 @@ class _INTERFACE {
   uint8_t roundCornersFl = 1;
   int32_t chosenGradient = -1;
   _gradientmini sliderGradient;
-  uint8_t qmaskColor[3] = {255, 0, 0};  // quick-mask overlay colour
-  float qmaskOpacity = 0.5f;            // ... and its opacity
+  // ---- Options the tool options bar (18) edits ----
+  uint8_t qmaskColor[3] = {255, 0, 0};            // quick-mask overlay colour
+  _property qmaskOpacity{0.4f, 1.0f, 0.0f, 1.0f};  // its opacity (slider 251), at least 0.1
+  bool qmaskMaskedArea = true;  // the quick-mask layer marks the unselected area, else the selected
+  _property aidsOpacity{0.8f, 0.8f, 0.0f, 1.0f};    // aid lines (slider 165), at least 0.04
+  _property guidesSpacing{1.0f, 0.8f, 0.0f, 1.0f};  // guide line spacing (slider 172), at least 0.04
+  bool strokeOption = true;     // anti-aliased dab edges; see setStrokeOption
+  int32_t cloneOffsetMode = 0;  // 0..2, how the clone stamp keeps its source offset
+  bool aidsFlag = false;        // drawing-aids flag of the ruler, symmetry axes and guides
+  bool rulerAutoState = true;   // ruler set-ups are stored automatically
+  int32_t lastMirrorAxes = 1, lastMirrorRows = 0;  // applied when a document first uses its aids
 
   // ---- Lists (_sheet) ----
   int32_t listScrolling = 2;       // 0 drag only, 1 drag and bars, 2 bars only (drag needs the hand key)

@@ -16,6 +16,7 @@
 #include "ui/_button.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
+#include "windows/_wnd-up.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ void _marg::position() {
   if (count > 0) {
     for (int i = 0; i < irf->wndCount; i++) {
       _wnd& W = wnd[i];
-      if (oneOf(i, {WND_FRAW, WND_FRAWC, WND_TOP_MENU}) || (i == WND_UP && irf->optionsBarFl) || W.popup ||
+      if (oneOf(i, {WND_FRAW, WND_FRAWC, WND_TOP_MENU}) || (i == WND_UP && irf->toolbarDocked) || W.popup ||
           i == irf->activeWnd || W.margin >= 0 || !W.visible)
         continue;
       const float r = W.x + Scale(i) * W.width;
@@ -271,13 +272,9 @@ void _marg::position() {
       W.x = isLeft() ? x + width + 3 : x - Scale(i) * W.width - 3;
     }
   }
-  y = Scale(WND_TOP_MENU) * wnd[WND_TOP_MENU].height;
-  // The frame keeps every window below the options bar: a column starting above its bottom would
-  // be pushed down each frame and its last window would grow by the difference every time.
-  if (irf->optionsBarFl) {
-    const float bar = Scale(WND_UP) * wnd[WND_UP].height;
-    y = std::max(y + bar, wnd[WND_UP].y + bar);
-  }
+  // The frame keeps every free window below the same edge; a column starting above it would be
+  // pushed down each frame and its last window would grow by the difference every time.
+  y = topBarsHeight();
   const float bottom = float(margWindowHeight());
   height = bottom - y;
   if (count < 1) return;

@@ -93,6 +93,9 @@ _property* interfaceProperty(int type) {
   switch (type) {
     case 130: return &irf->layerOpacityValue;
     case 159: return &irf->uiScaleValue;
+    case 165: return &irf->aidsOpacity;
+    case 172: return &irf->guidesSpacing;
+    case 251: return &irf->qmaskOpacity;
     case 166: case 167: case 168: return &irf->pickerRgb[type - 166];
     case 169: case 170: case 171: return &irf->pickerHsv[type - 169];
     case 226: case 227: case 228: return &irf->pickerLab[type - 226];
@@ -352,14 +355,22 @@ void _polzun::setParam(float v) {
     case 159:
       if (irf) setInterfaceScale(v);
       return;
+    case 165: case 172:
+      if (irf) interfaceProperty(t)->max = std::max(0.04f, v);
+      return;
+    case 251:
+      if (!irf) return;
+      irf->qmaskOpacity.max = std::max(0.1f, v);
+      if (d) d->refresh();
+      return;
     case 166: case 167: case 168:
     case 169: case 170: case 171:
       if (irf) setPanelColour(t, v);
       return;
     default:
       // pending: 125, 126 (controller pop-up), 131-157 (panel options, fill, adjustments),
-      // 160-165 and 172-182 (settings, symmetry, rulers, panel sizes, recorder, blur, colour
-      // range, liquify), 210-244 and 246-251 (lasso, refine edge, stabiliser, the Lab sliders,
+      // 160-164 and 173-182 (settings, symmetry, rulers, panel sizes, recorder, blur, colour
+      // range, liquify), 210-244 and 246-250 (lasso, refine edge, stabiliser, the Lab sliders,
       // paper texture, texture fill, autosave, kaleidoscope, export, onion skin, video, outline)
       // write into their owners once those are built.
       return;

@@ -259,7 +259,8 @@ bool menuItemBuilt(int window, int item) {
       }
     case 32:
       // pending: the other panels and workspaces, each enabled once its window is built
-      return item == VIEW_RESET || item == VIEW_FLIP || item == VIEW_TOOLS || item == VIEW_KEY_PRESETS ||
+      return item == VIEW_RESET || item == VIEW_FLIP || item == VIEW_TOOLS || item == VIEW_OPTIONS_BAR ||
+             item == VIEW_KEY_PRESETS ||
              item == VIEW_HIDE_PANELS || item == VIEW_PICKER || item == VIEW_SWATCHES ||
              item == VIEW_LIBRARY || item == VIEW_PANEL_1 || item == VIEW_PANEL_2 || item == VIEW_PANEL_3;
     case 33:

@@ -12,6 +12,7 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
+#include "windows/_wnd-up.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ void _wnd::draw() {
     glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
     glDisable(GL_TEXTURE_2D);
 
-    // pending: the tool options bar (18) sets its width here once it exists
+    if (id == WND_UP) setWndupWidth();
     getWidthHeight();
     const float bodyH = rolled ? captionHeight : height;
     if (!rolled || (!popup && !noCaption)) {
@@ -337,7 +338,8 @@ void _wnd::draw() {
     setAnim(22);
     A = 1;
   }
-  // pending: the tool options bar (18) docks under the menu bar once it exists
+  float keptX = x, keptY = y;
+  const bool dockedBar = id == WND_UP && toolbarDockStep(*this, mousex, mousey, keptX, keptY);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   const float s = Scale(id);
@@ -349,6 +351,8 @@ void _wnd::draw() {
     glScalef(s, s, 1);
     glColor4f(1, 1, 1, A);
   }
+  // The docked place is only where the bar shows; dragging goes on from where it was.
+  if (dockedBar) x = keptX, y = keptY;
   const float sx = s * width / float(tw), ty = s * height / float(th);
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
@@ -363,7 +367,7 @@ void _wnd::draw() {
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 1);
-  if (!rolled && margin < 0) drawWndShadow();
+  if (!rolled && margin < 0 && !dockedBar) drawWndShadow();
   if (!shirf.enabled) {
     // Without the interface shaders the frame is drawn on the screen.
     const float H = rolled ? captionHeight : height;

@@ -61,8 +61,8 @@ void _wnd::getMessage(unsigned msg) {
   }
 
   if (freeTransformActive()) {
-    if (id == 18) {
-      getMessageGeneric(msg);  // pending: getMessage_Up once the tool options bar exists
+    if (id == WND_UP) {
+      getMessage_Up(msg);
       return;
     }
     if (!irf || !irf->modalFl) return;
@@ -81,6 +81,7 @@ void _wnd::getMessage(unsigned msg) {
     case 69: getMessage_Recentfiles(msg); break;
     case 9: getMessage_Layers(msg); break;
     case 15: getMessage_Tools(msg); break;
+    case 18: getMessage_Up(msg); break;
     case 4: getMessage_ColorPicker(msg); break;
     case 36: getMessage_Swatches(msg); break;
     case 11: getMessage_Brushes(msg); break;
@@ -142,6 +143,7 @@ void _wnd::drawObjects() {
     case 69: drawObjects_Recentfiles(); break;
     case 9: drawObjects_Layers(); break;
     case 15: drawObjects_Tools(); break;
+    case 18: drawObjects_Up(); break;
     case 4: drawObjects_ColorPicker(); break;
     case 36: drawObjects_Swatches(); break;
     case 11: drawObjects_Brushes(); break;
@@ -455,6 +457,7 @@ void createWndObj(int window) {
     case 69: w.createObj_Recentfiles(); return;
     case 9: w.createObj_Layers(); return;
     case 15: w.createObj_Tools(); return;
+    case 18: w.createObj_Up(); return;
     case 4: w.createObj_ColorPicker(); return;
     case 36: w.createObj_Swatches(); return;
     case 11: w.createObj_Brushes(); return;
@@ -475,16 +478,7 @@ void createWndObj(int window) {
     default:
       break;
   }
-  // pending: the createObj_ builders of the other kinds; until then a few windows get a plain
-  // place and size so the interface frame shows where they live
-  switch (window) {
-    case 18:  // tool options bar
-      w.x = 0, w.y = 26, w.width = 4000, w.height = 40, w.captionHeight = 0;
-      w.resizable = 0, w.visible = 1;
-      break;
-    default:
-      // Until its builder names it, a panel the View menu opens is titled as the menu names it.
-      if (const std::wstring name = viewMenuName(window); !name.empty()) w.caption = name;
-      break;
-  }
+  // pending: the createObj_ builders of the other kinds
+  // Until its builder names it, a panel the View menu opens is titled as the menu names it.
+  if (const std::wstring name = viewMenuName(window); !name.empty()) w.caption = name;
 }

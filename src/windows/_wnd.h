@@ -11,6 +11,7 @@
 //   _wnd-sources.cpp   the controller pop-up's source values
 //   _wnd-brushes.cpp   window 11, the brush library panel
 //   _wnd-custom.cpp    windows 23, 27, 28, the user panels
+//   _wnd-up.cpp        window 18, the tool options bar
 //   _wnd-pending.cpp   window kinds not built yet
 // Window ids by name: _wndids.h.
 #pragma once
@@ -165,6 +166,10 @@ class _wnd {
   void drawObjects_Layers();
   void completeLayerRequests();  // the layer list's pending eye and current layer, once per frame
   bool pendingCurrentShown = false;
+  // The tool options bar (_wnd-up.cpp, layout and rules in _wnd-up.h).
+  void createObj_Up();
+  void getMessage_Up(unsigned msg);
+  void drawObjects_Up();
   void createObj_Tools();
   void getMessage_Tools(unsigned msg);
   void drawObjects_Tools();

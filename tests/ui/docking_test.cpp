@@ -15,7 +15,7 @@ namespace {
 struct Dock : UiWorld {
   Dock() {
     wnd[WND_TOP_MENU].height = 20;
-    irf->optionsBarFl = false;
+    irf->toolbarDocked = false;
   }
   // Docks the windows, each of the given height and as wide as the column, into margin i.
   _marg& dock(int i, const std::vector<std::pair<int, float>>& ws) {

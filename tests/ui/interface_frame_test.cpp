@@ -22,7 +22,7 @@ struct FrameWorld : UiWorld {
   FrameWorld() {
     WindowWidth = DisplayWidth = 200;
     WindowHeight = DisplayHeight = 150;
-    irf->optionsBarFl = false;
+    irf->toolbarDocked = false;
     irf->mainWndMaximized = 0;
     for (int i = 0; i < 80; i++) wnd[i].sharedTex4096 = 1;  // no texture upkeep
   }
@@ -107,7 +107,7 @@ TEST(Frame, PopupsKeepEightyPixelsFromTheBottomUnlessTallerThanTheWindow) {
 TEST(Frame, WindowsStayBelowTheToolOptionsBar) {
   NEED_GL();
   FrameWorld f;
-  irf->optionsBarFl = true;
+  irf->toolbarDocked = true;
   f.panel(18, 0, 20, 200, 30, kBlue);
   _wnd& w = f.panel(9, 10, 30, 40, 40, kRed);
   f.frame();
