@@ -1,6 +1,7 @@
 // One frame: the canvas of the current document with its document-space overlays, then the
 // overlays above the windows; the brush outline, precise cursor and rotation marker.
 #include "render/_render.h"
+#include "windows/_wnd-up.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,6 +208,7 @@ void render() {
   if (!doc) return;
   runCanvasTestHook();
   Crumb crumb("render");
+  allignRefreshWndUp();
   const int docShown = cd;
   Restore<uint8_t> keepMirror(doc[cd].viewMirrored);
   // Continuous playback of a recorded script shows the canvas unmirrored.

@@ -242,9 +242,10 @@ TEST(Menus, EveryItemIsGreyedOrReachesItsCommand) {
       EXPECT_TRUE(asked.empty()) << "menu " << m << " item " << i;
     }
     // Without a document: new, open, recent files, language and exit, the black-and-white
-    // view, the selection outline's auto-hide, the tool box, the colour picker, brush library and
-    // swatches panels, the three user panels, key presets, hidden panels, About and the resets.
-    const int expected = m == 7 ? 5 : m == 25 ? 1 : m == 31 ? 1 : m == 32 ? 9 : m == 33 ? 2 : 0;
+    // view, the selection outline's auto-hide, the tool box, the tool options bar, the colour
+    // picker, brush library and swatches panels, the three user panels, key presets, hidden
+    // panels, About and the resets.
+    const int expected = m == 7 ? 5 : m == 25 ? 1 : m == 31 ? 1 : m == 32 ? 10 : m == 33 ? 2 : 0;
     EXPECT_EQ(enabled, expected) << "menu " << m;
   }
 }
