@@ -107,11 +107,24 @@ TEST(Frame, PopupsKeepEightyPixelsFromTheBottomUnlessTallerThanTheWindow) {
 TEST(Frame, WindowsStayBelowTheToolOptionsBar) {
   NEED_GL();
   FrameWorld f;
+  wnd[WND_TOP_MENU].height = 20;
   irf->toolbarDocked = true;
-  f.panel(18, 0, 20, 200, 30, kBlue);
-  _wnd& w = f.panel(9, 10, 30, 40, 40, kRed);
-  f.frame();
-  EXPECT_FLOAT_EQ(w.y, 50);
+  // Held a little low while dragged, the docked bar still shows right under the menu bar, 43 high.
+  f.panel(18, 0, 23, 200, 43, kBlue);
+  _wnd& w = f.panel(9, 150, 30, 40, 40, kRed);
+  // A column with one window: it starts at the same edge, so frames neither push it nor grow it.
+  _marg& m = irf->marg[0];
+  m.position();
+  _wnd& docked = f.panel(11, m.x, 0, m.width, 60, kRed);
+  docked.margin = 0;
+  m.wnds[m.count++] = 11;
+  m.stack();
+  const float height = docked.height;
+  for (int i = 0; i < 3; i++) f.frame();
+  EXPECT_FLOAT_EQ(w.y, 20 + 43);
+  EXPECT_FLOAT_EQ(m.y, 20 + 43);
+  EXPECT_FLOAT_EQ(docked.y, 20 + 43);
+  EXPECT_FLOAT_EQ(docked.height, height);
 }
 
 TEST(Frame, AnOwnTextureLivesOnlyWhileItsWindowIsShown) {

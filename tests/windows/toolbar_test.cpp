@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "../document/docfixture.h"
 #include "brush/_mazok.h"
 #include "document/_seamless.h"
+#include "platform/_thread.h"
 #include "render/gltarget.h"
 #include "ui/uiworld.h"
 #include "windows/_tools.h"
@@ -60,8 +63,10 @@ TEST(ToolBar, SharedControlsStartAtTheContentStartDockedOrFloating) {
   // Hand, zoom, crop and interface colouring show their icon; the brush its own group.
   const Case cases[] = {
       {false, TOOL_HAND, false, 3, 65, 121},      {true, TOOL_HAND, false, 250, 65, 368},
-      {false, TOOL_ZOOM, true, 3, 64, 161 + 183},  // the edges switch after the icon       {false, TOOL_CROP, false, 3, 94, 121},
-      {false, TOOL_INTERFACE_COLOR, false, 3, 58, 121}, {false, TOOL_FILL, false, 3, -1, 81},
+      {false, TOOL_ZOOM, true, 3, 64, 161 + 183},  // the edges switch after the icon
+      {false, TOOL_CROP, false, 3, 94, 121},
+      {false, TOOL_INTERFACE_COLOR, false, 3, 58, 121},
+      {false, TOOL_FILL, false, 3, -1, 81},
   };
   for (const Case& c : cases) {
     _upinputs in = u.inputs(c.tool, c.docked);
@@ -398,6 +403,26 @@ TEST_F(ToolBarClicks, QuickMaskAreaButtonFlipsTheMarkedArea) {
   click(62);
   EXPECT_TRUE(irf->qmaskMaskedArea);
   D().qmask.active = 0;
+}
+
+// Each frame reads the saver's busy flag and the pen bit while the save and tablet threads write
+// them; run under ThreadSanitizer.
+TEST_F(ToolBarClicks, AlignRefreshReadsTheSaverAndPenFlagsWhileTheyChange) {
+  maintool = TOOL_MOVE_LAYER;
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    while (!stop.load()) {
+      mthr.savepsd.busy.store(1);
+      wacom->buttonDown.store(1);
+      mthr.savepsd.busy.store(0);
+      wacom->buttonDown.store(0);
+    }
+  });
+  u.bar().redraw = 0;
+  for (int i = 0; i < 20000; i++) allignRefreshWndUp();
+  stop.store(true);
+  writer.join();
+  EXPECT_FALSE(u.bar().redraw) << "nothing changed whether the layers can be aligned";
 }
 
 TEST(ToolBarBackdrop, FiveQuadrilateralsInTheBarColours) {
