@@ -310,6 +310,13 @@ _upinputs gatherInputs(const _wnd& W) {
 
 void flatWhileDocked(_button& b, bool docked) { b.noFrameUnpressed = docked; }
 
+// A control takes the rectangle the layout gave it.
+template <class C>
+C& placed(C& c, const _upitem& it) {
+  c.x = it.x, c.y = it.y, c.w = it.w, c.h = it.h;
+  return c;
+}
+
 }  // namespace
 
 void _wnd::createObj_Up() {
@@ -401,38 +408,25 @@ void _wnd::drawObjects_Up() {
   for (int b : {4, 5, 6, 7, 8, 20, 29, 42, 52}) flatWhileDocked(buttons[size_t(b)], docked);
   for (const _upitem& it : L.items) {
     switch (it.kind) {
-      case UP_BUTTON: {
-        _button& B = buttons[size_t(it.index)];
-        B.x = it.x, B.y = it.y, B.w = it.w, B.h = it.h;
-        B.draw();
-        break;
-      }
+      case UP_BUTTON: placed(buttons[size_t(it.index)], it).draw(); break;
       case UP_SLIDER: {
-        _polzun& S = polzuns[size_t(it.index)];
-        S.x = it.x, S.y = it.y, S.w = it.w, S.h = it.h;
+        _polzun& S = placed(polzuns[size_t(it.index)], it);
         S.calculateParam();
         S.draw();
         break;
       }
       case UP_TOGGLE: {
-        _cheackbtn& T = cheackbtns[size_t(it.index)];
-        T.x = it.x, T.y = it.y, T.w = it.w, T.h = it.h;
+        _cheackbtn& T = placed(cheackbtns[size_t(it.index)], it);
         if (it.index == 9) T.state = seaml.showEdges != 0;
         T.draw();
         break;
       }
-      case UP_CHECK: {
-        _cheack& C = cheacks[size_t(it.index)];
-        C.x = it.x, C.y = it.y, C.w = it.w, C.h = it.h;
-        C.draw();
-        break;
-      }
+      case UP_CHECK: placed(cheacks[size_t(it.index)], it).draw(); break;
       case UP_ICON: drawRectTextured(it.x, it.y, it.w, it.h, themeColour(DARKWHITE), it.index); break;
       case UP_DIVIDER: drawRazdelitelVert(it.x, it.y, it.x, it.y + it.h, colors[0], 1); break;
       case UP_HDIVIDER: drawRazdelitel(it.x, it.y, it.x + it.w, it.y, colors[0], 1); break;
       case UP_QCOLOR: {
-        _button& B = buttons[61];
-        B.x = it.x, B.y = it.y, B.w = it.w, B.h = it.h;
+        placed(buttons[61], it);  // clicked by its rectangle, never drawn as a button
         const _rgbaf c{irf->qmaskColor[0] / 255.0f, irf->qmaskColor[1] / 255.0f, irf->qmaskColor[2] / 255.0f, 1};
         drawRectSimple(it.x, it.y, it.w, it.h, c, 0, 0);
         break;
