@@ -63,6 +63,7 @@ LX=${LX%.*}; LY=${LY%.*}
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 echo "LIST=$LX $LY"
 awk '$1 == "#" && $2 == "window" && $3 == 9 { v = $4 " " $5 " " $6 " " $7 } END { print "PANEL=" v }' "$TESSARO_INPUT_TRACE"
+awk '$1 == "#" && $2 == "window" && $3 == 18 { v = $4 " " $5 " " $6 " " $7 } END { print "BAR=" v }' "$TESSARO_INPUT_TRACE"
 shoot start
 x=$((LX + 100)); y=$((LY + 21))
 ts_do xdotool mousemove --window "$wid" $x $y
@@ -137,10 +138,12 @@ echo "DRIVEN"
   EXPECT_EQ(tstest::differenceFromReference(tstest::cropShot(shots[1], W, lx, ly, lw, lh), lw, lh, "layerlist-drag-rows"),
             "");
 
-  // The ants: the only change the Ctrl-click makes lies outside the panel, around a box of the
-  // red square's 160 x 120 shape.
+  // The ants: the only change the Ctrl-click makes below the tool options bar (which shows the
+  // deselect button now) lies outside the panel, around a box of the red square's 160 x 120 shape.
+  const auto bar = tstest::numbers(tstest::scenarioValues(run.output)["BAR"]);
+  ASSERT_EQ(bar.size(), 4u) << run.output;
   int changed = 0, x1 = W, y1 = H, x2 = -1, y2 = -1;
-  for (int y = 0; y < H; y++)
+  for (int y = int(bar[3]); y < H; y++)
     for (int x = 0; x < W; x++) {
       const size_t i = (size_t(y) * W + x) * 3;
       if (std::equal(&shots[4][i], &shots[4][i] + 3, &shots[5][i])) continue;
