@@ -52,17 +52,7 @@ std::vector<int> separatorPlaces() {
   return out;
 }
 
-struct Messages {
-  std::vector<std::string> shown;
-  DialogProvider old;
-  Messages() {
-    old = setDialogProvider([this](const DialogRequest& r) {
-      shown.push_back(r.caption + ": " + r.text);
-      return DialogAnswer{1, {}};
-    });
-  }
-  ~Messages() { setDialogProvider(old); }
-};
+using Messages = tstest::CaptionedMessages;
 
 class Categories : public ::testing::Test {
  protected:

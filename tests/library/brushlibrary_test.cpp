@@ -19,17 +19,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Messages {
-  std::vector<std::string> shown;
-  DialogProvider old;
-  Messages() {
-    old = setDialogProvider([this](const DialogRequest& r) {
-      shown.push_back(r.caption + ": " + r.text);
-      return DialogAnswer{1, {}};
-    });
-  }
-  ~Messages() { setDialogProvider(old); }
-};
+using Messages = tstest::CaptionedMessages;
 
 // One entry file as a hand-made library holds it.
 struct Entry {

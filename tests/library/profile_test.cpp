@@ -20,17 +20,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // Every message box as "caption: text", answered OK.
-struct Messages {
-  std::vector<std::string> shown;
-  DialogProvider old;
-  Messages() {
-    old = setDialogProvider([this](const DialogRequest& r) {
-      shown.push_back(r.caption + ": " + r.text);
-      return DialogAnswer{1, {}};
-    });
-  }
-  ~Messages() { setDialogProvider(old); }
-};
+using Messages = tstest::CaptionedMessages;
 
 // Folders below root, relative and sorted.
 std::set<std::string> foldersUnder(const fs::path& root) {

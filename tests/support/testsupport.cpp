@@ -30,9 +30,9 @@ struct MessageLog::Earlier {
   DialogProvider provider;
 };
 
-MessageLog::MessageLog(std::vector<std::string>& texts) : earlier_(std::make_unique<Earlier>()) {
-  earlier_->provider = setDialogProvider([&texts](const DialogRequest& r) {
-    texts.push_back(r.text);
+MessageLog::MessageLog(std::vector<std::string>& texts, bool withCaption) : earlier_(std::make_unique<Earlier>()) {
+  earlier_->provider = setDialogProvider([&texts, withCaption](const DialogRequest& r) {
+    texts.push_back(withCaption ? r.caption + ": " + r.text : r.text);
     return DialogAnswer{1, {}};
   });
 }

@@ -32,11 +32,11 @@ class TempProfile {
 };
 
 // While it lives, every message box and dialog the code under test asks for is answered with the
-// first button and no path, and its text is appended to `texts`; the answer provider in place
-// before comes back at the end.
+// first button and no path, and its text (as "caption: text" when `withCaption`) is appended to
+// `texts`; the answer provider in place before comes back at the end.
 class MessageLog {
  public:
-  explicit MessageLog(std::vector<std::string>& texts);
+  explicit MessageLog(std::vector<std::string>& texts, bool withCaption = false);
   ~MessageLog();
   MessageLog(const MessageLog&) = delete;
   MessageLog& operator=(const MessageLog&) = delete;
@@ -44,6 +44,12 @@ class MessageLog {
  private:
   struct Earlier;
   std::unique_ptr<Earlier> earlier_;
+};
+
+// The messages shown while it lives, each as "caption: text".
+struct CaptionedMessages {
+  std::vector<std::string> shown;
+  MessageLog log{shown, true};
 };
 
 // A temporary folder removed at the end of the test.
