@@ -19,7 +19,10 @@ run_once() {
   # The X server's own messages go to a file that is printed after the run, for when it fails.
   local xvfb_log st
   xvfb_log=$(mktemp "${TMPDIR:-/tmp}/tessaro-xvfb-XXXXXX.log")
-  xvfb-run -a -e "$xvfb_log" -s "-screen 0 1600x1000x24" bash -c '
+  # -r: no key auto-repeat. A scenario that holds a key (Space+A, Alt) while a loaded machine
+  # delays its next command would otherwise get a stream of repeated presses, each one fresh input,
+  # and the application would never be quiet long enough to settle.
+  xvfb-run -a -e "$xvfb_log" -s "-screen 0 1600x1000x24 -r" bash -c '
     APP_LOG=$(mktemp "${TMPDIR:-/tmp}/tessaro-app-XXXXXX.log")
     export APP_LOG
     # The server has said it is ready; make sure it also answers before the application asks.
