@@ -83,7 +83,7 @@ void traceWindows() {
       }
     if (w.rolled) continue;
     // the menu bar's titles and an open menu's items, so a scenario can choose a command; the
-    // sliders; a user panel's customising switch and copied buttons
+    // sliders; a user panel's customising switch and copied buttons, the tool options bar's buttons
     const auto place = [&](const char* kind, int key, size_t k, float x, float y, float bw, float bh) {
       std::snprintf(line, sizeof line, "%s %d %zu %.0f %.0f %.0f %.0f", kind, i, k, w.x + s * x, w.y + s * y,
                     w.x + s * (x + bw), w.y + s * (y + bh));
@@ -105,7 +105,7 @@ void traceWindows() {
       for (size_t k = 0; k < w.cheacks.size() && int(k) < irf->combo.itemCount; k++) item(k);
     for (size_t k = 0; k < w.polzuns.size(); k++)
       if (const _polzun& p = w.polzuns[k]; p.enabled) place("slider", 100000, k, p.x, p.y, p.w, p.h);
-    if (isCustomWnd(i))
+    if (isCustomWnd(i) || i == WND_UP)
       for (size_t k = 3; k < w.buttons.size(); k++)
         if (const _button& b = w.buttons[k]; b.enabled) place("button", 200000, k, b.x, b.y, b.w, b.h);
     for (size_t k = 0; k < w.sheets.size(); k++) {

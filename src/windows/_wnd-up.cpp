@@ -517,6 +517,10 @@ bool toolbarDockStep(_wnd& W, float px, float py, float& keptX, float& keptY) {
     W.redraw = 1, W.holdDirty = 1;
     W.x = W.undockX = px - 50;
     W.y = W.undockY = py + 1;
+    // Left screen-wide until its next drawing pass, the frame would push it back to the left
+    // edge before that pass narrows it: it takes its floating size now.
+    const _uplayout L = layoutToolBar(gatherInputs(W));
+    W.width = L.floatingWidth, W.height = UP_ROW + L.extraHeight;
   }
   return false;
 }

@@ -16,52 +16,42 @@
 
 namespace {
 
-// note window ID: the latest "x1 y1 x2 y2" of a shown window; tab ID: the latest "x1 y1 x2 y2
-// shown" of window ID's tab in its pack; to X Y: the pointer to window point (X, Y); drag X Y:
-// the button held from the pointer to (X, Y) in six steps; park: the pointer on the bare canvas.
+// tab ID: the latest "x1 y1 x2 y2 shown" of window ID's tab in its pack; park: the pointer on
+// the bare canvas.
 const char* kScenario = R"SH(
 set -e
 ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
-note() { awk -v k="$1" -v w="$2" '$1 == "#" && $2 == k && $3 == w { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE"; }
 tab() { awk -v w="$1" '$1 == "#" && $2 == "tab" && $4 == w { v = $5 " " $6 " " $7 " " $8 " " $9 } END { print v }' "$TESSARO_INPUT_TRACE"; }
-to() { ts_do xdotool mousemove --window "$wid" "$1" "$2"; }
-drag() {
-  local x0 y0 k
-  read x0 y0 < <(xdotool getmouselocation --shell | awk -F= '$1 == "X" { x = $2 } $1 == "Y" { y = $2 } END { print x, y }')
-  ts_do xdotool mousedown 1
-  for k in 1 2 3 4 5 6; do to $((x0 + ($1 - x0) * k / 6)) $((y0 + ($2 - y0) * k / 6)); done
-  ts_do xdotool mouseup 1
-}
-park() { to 400 600; }
-echo "FLOATING=$(note window 9)"
-read X1 Y1 X2 Y2 < <(note window 9)
-to $((X1 + 60)) $((Y1 + 10))
-drag $((WIDTH - 4)) 400
+park() { ts_to 400 600; }
+echo "FLOATING=$(ts_note window 9)"
+read X1 Y1 X2 Y2 < <(ts_note window 9)
+ts_to $((X1 + 60)) $((Y1 + 10))
+ts_drag $((WIDTH - 4)) 400
 park
-echo "DOCKED=$(note window 9)"
-echo "BAR=$(note window 18)"
+echo "DOCKED=$(ts_note window 9)"
+echo "BAR=$(ts_note window 18)"
 ts_do xdotool key shift+F6
-read X1 Y1 X2 Y2 < <(note window 4)
-to $((X1 + 60)) $((Y1 + 10))
-read X1 Y1 X2 Y2 < <(note window 9)
-drag $((X1 + 150)) $((Y1 + 10))
+read X1 Y1 X2 Y2 < <(ts_note window 4)
+ts_to $((X1 + 60)) $((Y1 + 10))
+read X1 Y1 X2 Y2 < <(ts_note window 9)
+ts_drag $((X1 + 150)) $((Y1 + 10))
 park
-echo "PACKED=$(note window 4)"
+echo "PACKED=$(ts_note window 4)"
 echo "PACKED_TABS=$(tab 9) $(tab 4)"
 import -window "$wid" -depth 8 "RGB:$SHOTS/packed.rgb"
 read X1 Y1 X2 Y2 S < <(tab 9)
-to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
+ts_to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
 ts_do xdotool click 1
 park
-echo "SWITCHED=$(note window 9)"
+echo "SWITCHED=$(ts_note window 9)"
 echo "SWITCHED_TABS=$(tab 9) $(tab 4)"
 read X1 Y1 X2 Y2 S < <(tab 9)
-to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
-drag 800 $((Y2 + 300))
+ts_to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
+ts_drag 800 $((Y2 + 300))
 park
-echo "TORN=$(note window 9)"
-echo "LEFT_DOCKED=$(note window 4)"
+echo "TORN=$(ts_note window 9)"
+echo "LEFT_DOCKED=$(ts_note window 4)"
 echo "SCENARIO_DONE"
 )SH";
 

@@ -56,11 +56,10 @@ set -e
 ts_start
 ts_wait_log "opened three.psd"
 shoot() { import -window "$wid" -depth 8 "RGB:)SH" + d + R"SH(/$1.rgb"; }
-note() { awk -v k="$1" -v w="$2" -v i="$3" '$1 == "#" && $2 == k && $3 == w && $4 == i { v = $5 " " $6 " " $7 " " $8 } END { print v }' "$TESSARO_INPUT_TRACE"; }
 ts_do xdotool mousemove --window "$wid" 20 300
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 read PX1 PY1 PX2 PY2 < <(awk '$1 == "#" && $2 == "window" && $3 == 9 { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE")
-read MX1 MY1 MX2 MY2 < <(note title 6 6)
+read MX1 MY1 MX2 MY2 < <(ts_note title 6 6)
 echo "PANEL=${PX1%.*} MENU=${MY2%.*}"
 shoot start
 # the red square's lower right part, where it lies over Back only
@@ -78,7 +77,7 @@ ts_do xdotool mousemove --window "$wid" 20 300
 menu() {
   ts_do xdotool mousemove --window "$wid" $(((MX1 + MX2) / 2)) $(((MY1 + MY2) / 2))
   ts_do xdotool click 1
-  read X1 Y1 X2 Y2 < <(note item 30 "$1")
+  read X1 Y1 X2 Y2 < <(ts_note item 30 "$1")
   ts_do xdotool mousemove --window "$wid" $((X1 + 30)) $(((Y1 + Y2) / 2))
   ts_do xdotool click 1
   ts_do xdotool mousemove --window "$wid" 20 300

@@ -20,50 +20,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// note KIND WINDOW [INDEX]: the latest "x1 y1 x2 y2" of a window, or of a title or item of it;
-// caption WINDOW INDEX: the item's caption; to X Y: the pointer to window point (X, Y); pull T:
-// the menu of bar title T opened; choose T W I: item I of menu W, opened by title T, clicked;
-// entry I: entry I of the open drop-down list clicked; shut: a press on the bar's bare middle
-// closes the open menus; park: the pointer off the menus and panels.
+// caption WINDOW INDEX: the item's caption; pull T: the menu of bar title T opened; choose T W I:
+// item I of menu W, opened by title T, clicked; entry I: entry I of the open drop-down list
+// clicked; shut: a press on the bar's bare middle closes the open menus; park: the pointer off the
+// menus and panels.
 const char* kScenario = R"SH(
 set -e
 ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 xdotool windowfocus "$wid" || true
 shoot() { import -window "$wid" -depth 8 "RGB:$SHOTS/$1.rgb"; }
-note() {
-  awk -v k="$1" -v w="$2" -v i="${3:-}" '$1 == "#" && $2 == k && $3 == w && (k == "window" || $4 == i) {
-    v = (k == "window") ? $4 " " $5 " " $6 " " $7 : $5 " " $6 " " $7 " " $8 } END { print v }' "$TESSARO_INPUT_TRACE"
-}
 caption() {
   awk -v w="$1" -v i="$2" '$1 == "#" && $2 == "item" && $3 == w && $4 == i { v = $9; for (k = 10; k <= NF; k++) v = v " " $k }
     END { print v }' "$TESSARO_INPUT_TRACE"
 }
-to() { ts_do xdotool mousemove --window "$wid" "$1" "$2"; }
-park() { to $((WIDTH / 2)) $((HEIGHT - 20)); }
+park() { ts_to $((WIDTH / 2)) $((HEIGHT - 20)); }
 pull() {
-  read X1 Y1 X2 Y2 < <(note title 6 "$1")
-  to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
+  read X1 Y1 X2 Y2 < <(ts_note title 6 "$1")
+  ts_to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
   ts_do xdotool click 1
 }
 choose() {
   pull "$1"
-  read X1 Y1 X2 Y2 < <(note item "$2" "$3")
-  to $((X1 + 30)) $(((Y1 + Y2) / 2))
+  read X1 Y1 X2 Y2 < <(ts_note item "$2" "$3")
+  ts_to $((X1 + 30)) $(((Y1 + Y2) / 2))
   ts_do xdotool click 1
 }
 entry() {
-  read X1 Y1 X2 Y2 < <(note item 44 "$1")
-  to $((X1 + 20)) $(((Y1 + Y2) / 2))
+  read X1 Y1 X2 Y2 < <(ts_note item 44 "$1")
+  ts_to $((X1 + 20)) $(((Y1 + Y2) / 2))
   ts_do xdotool click 1
 }
-shut() { to $((WIDTH - 100)) 10; ts_do xdotool click 1; park; }
+shut() { ts_to $((WIDTH - 100)) 10; ts_do xdotool click 1; park; }
 cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
 park
 shoot start
-to $((cx - 60)) $((cy - 20))
+ts_to $((cx - 60)) $((cy - 20))
 ts_do xdotool mousedown 1
-for s in 1 2 3 4 5 6; do to $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
+for s in 1 2 3 4 5 6; do ts_to $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
 ts_do xdotool mouseup 1
 park
 shoot stroke
@@ -83,10 +77,10 @@ park
 shoot placed
 choose 9 33 1
 park
-echo "ABOUT=$(note window 40)"
+echo "ABOUT=$(ts_note window 40)"
 shoot about
-read X1 Y1 X2 Y2 < <(note window 40)
-to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
+read X1 Y1 X2 Y2 < <(ts_note window 40)
+ts_to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
 ts_do xdotool click 1
 park
 shoot closed
@@ -94,7 +88,7 @@ for m in "7 31 selection" "9 33 other" "31 55 filters"; do
   set -- $m
   pull "$1"
   park
-  echo "MENU_$3=$(note window "$2")"
+  echo "MENU_$3=$(ts_note window "$2")"
   shoot "$3"
   shut
 done

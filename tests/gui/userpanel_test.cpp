@@ -19,12 +19,10 @@ namespace {
 constexpr int kF5 = 96, kF7 = 98;  // the virtual codes of F5 and F7
 constexpr int kThin = 6, kWide = 40;
 
-// note KIND WINDOW [INDEX]: the latest place "x1 y1 x2 y2" the trace gave that window or control;
-// centre the same: the pointer to its centre. carry X Y: the button held from where the pointer
-// is to window point (X, Y) in a few steps.
+// centre KIND WINDOW [INDEX]: the pointer to the centre of the place ts_note gives. carry X Y:
+// the button held from where the pointer is to window point (X, Y) in a few steps.
 const char* kHelpers = R"SH(
-note() { awk -v k="$1" -v w="$2" -v i="$3" '$1 == "#" && $2 == k && $3 == w && (i == "" || $4 == i) { v = (i == "" ? $4 " " $5 " " $6 " " $7 : $5 " " $6 " " $7 " " $8) } END { print v }' "$TESSARO_INPUT_TRACE"; }
-centre() { read X1 Y1 X2 Y2 < <(note "$@"); [ -n "$Y2" ] || { echo "NO_NOTE $*"; exit 1; }; at "($X1 + $X2) / 2" "($Y1 + $Y2) / 2"; }
+centre() { read X1 Y1 X2 Y2 < <(ts_note "$@"); [ -n "$Y2" ] || { echo "NO_NOTE $*"; exit 1; }; at "($X1 + $X2) / 2" "($Y1 + $Y2) / 2"; }
 carry() {
   local x0 y0 k
   read x0 y0 < <(xdotool getmouselocation --shell | awk -F= '$1 == "X" { x = $2 } $1 == "Y" { y = $2 } END { print x, y }')
@@ -56,14 +54,14 @@ ts_do xdotool key F5
 ts_do xdotool key F7
 centre button 23 3
 ts_do xdotool click 1
-read PX1 PY1 PX2 PY2 < <(note window 23)
+read PX1 PY1 PX2 PY2 < <(ts_note window 23)
 row 1 0.05
 carry "$PX1 + 20" "$PY2 - 20"
 centre slider 9 0
 carry "$PX1 + 80" "$PY1 + 40"
 centre button 23 3
 ts_do xdotool click 1
-echo "BRUSH_COPY=$(note button 23 50)"
+echo "BRUSH_COPY=$(ts_note button 23 50)"
 SLOT=$(awk '$1 == "#" && $2 == "slider" && $3 == 23 { v = $4 } END { print v }' "$TESSARO_INPUT_TRACE")
 echo "SLIDER_COPY=$SLOT"
 row 0
@@ -73,7 +71,7 @@ centre button 23 50
 ts_do xdotool click 1
 stroke 300
 shot ")SH" + d + R"SH(/painted.rgb"
-echo "PANEL_SHOWN=$(note window 23)"
+echo "PANEL_SHOWN=$(ts_note window 23)"
 centre slider 23 "$SLOT"
 carry "$X1 - 40" "($Y1 + $Y2) / 2"
 shot ")SH" + d + R"SH(/faded.rgb"

@@ -70,3 +70,26 @@ ts_start() {
   ts_wait_log "Tessaro Studio: settled" || { echo "NOT_SETTLED: start-up"; return 1; }
   eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
+
+# With the input trace on (TESSARO_INPUT_TRACE): ts_note KIND WINDOW [INDEX] prints the latest
+# place "x1 y1 x2 y2" the trace noted for a window ("window 9") or one of its controls
+# ("button 18 42", "slider 0 3").
+ts_note() {
+  if [ -z "${3:-}" ]; then
+    awk -v k="$1" -v w="$2" '$1 == "#" && $2 == k && $3 == w { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE"
+  else
+    awk -v k="$1" -v w="$2" -v i="$3" '$1 == "#" && $2 == k && $3 == w && $4 == i { v = $5 " " $6 " " $7 " " $8 } END { print v }' "$TESSARO_INPUT_TRACE"
+  fi
+}
+# ts_to X Y: the pointer to window point (X, Y). ts_drag X Y: the left button held from the
+# pointer to window point (X, Y) in six steps.
+ts_to() { ts_do xdotool mousemove --window "$wid" "$1" "$2"; }
+ts_drag() {
+  local x0 y0 wx wy k
+  read x0 y0 < <(xdotool getmouselocation --shell | awk -F= '$1 == "X" { x = $2 } $1 == "Y" { y = $2 } END { print x, y }')
+  read wx wy < <(xdotool getwindowgeometry --shell "$wid" | awk -F= '$1 == "X" { x = $2 } $1 == "Y" { y = $2 } END { print x, y }')
+  x0=$((x0 - wx)); y0=$((y0 - wy))
+  ts_do xdotool mousedown 1
+  for k in 1 2 3 4 5 6; do ts_to $((x0 + ($1 - x0) * k / 6)) $((y0 + ($2 - y0) * k / 6)); done
+  ts_do xdotool mouseup 1
+}

@@ -292,6 +292,7 @@ TEST(ToolBar, DocksNearTheMenuBarAndFloatsUnderThePointerWhenLifted) {
     }
   }
   // Lifted from the docked place: it floats under the pointer.
+  maintool = TOOL_HAND;
   irf->toolbarDocked = true;
   b.redraw = 0;
   b.y = T + 30;
@@ -303,6 +304,7 @@ TEST(ToolBar, DocksNearTheMenuBarAndFloatsUnderThePointerWhenLifted) {
   EXPECT_EQ(b.undockX, 450);
   EXPECT_EQ(b.undockY, 401);
   EXPECT_TRUE(b.redraw && b.holdDirty);
+  EXPECT_EQ(b.width, 121 + 50) << "floating size at once, so the frame keeps it under the pointer";
 }
 
 TEST(ToolBar, AidSwitchRules) {
