@@ -1,9 +1,9 @@
 // Menu commands in the running application under Xvfb: a stroke flipped with Edit > Flip
 // horizontal and brought back by ctrl+z; View > Key preset > 2 saves the first preset and the
 // reopened View menu names the second; File > Place images with a scripted answer shows the
-// image; Other > About opens and a click closes it. The open Selection, Other and Filters menus
-// are compared with the reviewed tests/gui/menu-<name>-reference.png (TESSARO_UPDATE_REFERENCE=1
-// renews them).
+// image; Other > About opens and a click closes it. The open Layer, Selection, Other and Filters
+// menus, with their items' icons, are compared with the reviewed tests/gui/menu-<name>-reference.png
+// (TESSARO_UPDATE_REFERENCE=1 renews them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,7 +84,7 @@ ts_to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
 ts_do xdotool click 1
 park
 shoot closed
-for m in "7 31 selection" "9 33 other" "31 55 filters"; do
+for m in "6 30 layer" "7 31 selection" "9 33 other" "31 55 filters"; do
   set -- $m
   pull "$1"
   park
@@ -157,7 +157,7 @@ TEST(GuiMenuCommands, FlipUndoKeyPresetPlaceImagesAboutAndTheMenus) {
   EXPECT_GT(differing(PLACED, ABOUT, ax0, ay0, ax1, ay1, 8), (ax1 - ax0) * (ay1 - ay0) / 4) << "About shows";
   EXPECT_EQ(differing(PLACED, CLOSED, ax0, ay0, ax1, ay1, 1), 0) << "About closed";
 
-  for (const char* m : {"selection", "other", "filters"}) {
+  for (const char* m : {"layer", "selection", "other", "filters"}) {
     const std::vector<double> r = tstest::numbers(v[std::string("MENU_") + m]);
     ASSERT_EQ(r.size(), 4u) << m;
     const auto shot = tstest::readFileBytes(dir.path() / (std::string(m) + ".rgb"));
