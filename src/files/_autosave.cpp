@@ -136,7 +136,10 @@ void _autosave::calculate() {
       loadScriptCrash();
     }
   }
-  if (!autosaveOn) return;
+  // Nothing is saved before the crash question has been asked: on a slow start an autosave of the
+  // start-up document would come first and could push the crashed session's autosave out of the
+  // folder. The interval counts from the question.
+  if (!autosaveOn || frameCalls <= kCrashQuestionFrame) return;
 
   const int64_t now = nowMs();
   if (!clockStarted) {

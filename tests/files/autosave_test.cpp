@@ -268,6 +268,16 @@ TEST_F(Autosave, AStartAfterACrashOffersTheLastAutosaveOnTheThirtiethFrame) {
   EXPECT_EQ(questions.size(), 2u);
 }
 
+TEST_F(Autosave, ASlowStartSavesNothingBeforeTheCrashQuestionAndCountsFromIt) {
+  autosave.autosaveMinutes = 1;
+  for (int i = 0; i < 30; i++) frame(4999);  // 2.5 minutes of slow start-up frames
+  EXPECT_EQ(saves, 0) << "the crashed session's autosave is offered before anything new is saved";
+  for (int i = 0; i < 13; i++) frame(4999);  // the clock starts, then just under a minute
+  EXPECT_EQ(saves, 0);
+  frame(4999);
+  EXPECT_EQ(saves, 1);
+}
+
 TEST_F(Autosave, ADamagedOrForeignMarkerAsksNothing) {
   autosave.saveFile();
   saver.waitForFileSaving_withHDD();

@@ -137,7 +137,7 @@ echo "SECOND_EXIT=$st"
   // The autosave, named after the document, in the profile's autosave folder.
   std::vector<fs::path> saves;
   for (const auto& e : fs::directory_iterator(profileOf(data) / "Autosaves")) saves.push_back(e.path());
-  ASSERT_EQ(saves.size(), 1u);
+  ASSERT_EQ(saves.size(), 1u) << run.output;
   const std::string name = saves[0].filename().string();
   EXPECT_EQ(name.rfind("cat ", 0), 0u) << name;
   EXPECT_TRUE(_autosave::isOwnFileName(stringToWstring(name), L".tsd")) << name;
