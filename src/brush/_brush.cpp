@@ -10,6 +10,8 @@
 #include <ctime>
 
 #include "files/_options.h"
+#include "library/_brform.h"
+#include "library/_texture.h"
 #include "platform/maincode.h"
 #include "windows/_commands.h"
 
@@ -29,8 +31,10 @@ bool gpuBristlesEnabled() { return false; }
 // pending: true while the brush previews are rendered, when bristles are not regenerated.
 bool renderingPreviews() { return false; }
 
-// pending: the form collection's type of form `index` (1 grey); forms load with the library.
-bool brformIsGrey(int index) { return true; }
+// A form outside the collection counts as grey, the kind every brush can draw.
+bool brformIsGrey(int index) {
+  return index < 0 || size_t(index) >= brformf.size() || brformf[size_t(index)].channels == 1;
+}
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -105,7 +109,9 @@ void _formsdvig::calcRandReverse() {
 
 int _texselfpack::getTexId(int s) {
   if (s < 0 || s >= (int)names.size()) return 0;
-  // pending: finds names[s] among the loaded textures; an unknown name becomes the first texture's.
+  const int n = std::min(numberOfTextures, int(texturef.size()));
+  for (int i = 0; i < n; i++)
+    if (texturef[size_t(i)].name == names[size_t(s)]) return i;
   return 0;
 }
 
@@ -119,7 +125,7 @@ void _texselfpack::stepToNext() {
   }
   if (brush && &brush->ownTextures == this) {
     brush->textureIndex = getTexId(slot);
-    // pending: rescales the brush texture (scaleTexture(texScale.max, index)) when textureOn.
+    if (brush->textureOn) scaleTexture(int(brush->texScale.max), brush->textureIndex);
   }
 }
 
@@ -136,7 +142,9 @@ void _texselfpack::doOK(bool single) {
 
 int _brformsselfpack::getId(int s) {
   if (s < 0 || s >= (int)names.size()) return 0;
-  // pending: finds names[s] among the loaded forms; an unknown name becomes the first form's.
+  const int n = std::min(numberOfBrforms, int(brformf.size()));
+  for (int i = 0; i < n; i++)
+    if (brformf[size_t(i)].name == names[size_t(s)]) return i;
   return 0;
 }
 
@@ -580,7 +588,5 @@ void _brush::calculateRandTextureValue() {
     texOffsetX = range >= 1 ? std::rand() % range : 0;
     texOffsetY = range >= 1 ? std::rand() % range : 0;
   }
-  if (textureIndex != oldIndex || texScale.cur != oldScale) {
-    // pending: rescales the brush texture (scaleTexture(texScale.cur, textureIndex)).
-  }
+  if (textureIndex != oldIndex || texScale.cur != oldScale) scaleTexture(int(texScale.cur), textureIndex);
 }

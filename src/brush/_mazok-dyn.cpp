@@ -6,6 +6,7 @@
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
+#include "library/_brform.h"
 #include "platform/_wacom.h"
 #include "ui/_graph.h"
 #include "windows/_collib.h"
@@ -363,7 +364,7 @@ void _mazok::calculatePack(float a, float b, int index) {
     slot = std::clamp(int(std::lround(float(n - 1) * std::clamp(B.pack.cur, 0.0f, 1.0f))), 0, n - 1);
   }
   B.formIndex = B.ownForms.getId(slot);
-  // pending: the current form pointer follows formIndex once the form collection is loaded
+  brform = size_t(B.formIndex) < brformf.size() ? &brformf[size_t(B.formIndex)] : nullptr;
 }
 
 void _mazok::calculateColorAmount(float a, float b, int index) {

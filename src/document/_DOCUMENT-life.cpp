@@ -9,6 +9,7 @@
 #include "document/_DOCUMENT.h"
 #include "files/_language.h"
 #include "files/_rastor.h"
+#include "library/_texture.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/_thread.h"
@@ -176,7 +177,7 @@ void changeDoc(int from, int to) {
   mlab.selectForMode(d.colorMode);
   mlab.changeMaincolor(oldMode, d.colorMode);
   changeDocMem();
-  // pending: rebuilds the brush texture when the brush draws with one and the modes differ.
+  if (oldMode != d.colorMode) rescaleBrushTexture();
   markWnd(W_NAVIGATOR), markWnd(W_TOPMENU), markWnd(W_LAYERS), markWnd(W_COLORPICKER), markWnd(W_UP);
   shad.docInit();
   d.refresh();

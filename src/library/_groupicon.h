@@ -1,11 +1,14 @@
 // Brush category icons.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class _groupicon {
  public:
-  int32_t wri = 0;  // persistent id, from the file name
+  int32_t wri = 0;     // persistent id, from the file name
+  std::wstring path;  // file name under "Brush/Groupicons/"
+  void getWri();
   void destructor();
 };
 

@@ -15,6 +15,7 @@
 #include "files/_options.h"
 #include "files/_savefile.h"
 #include "history/_cgradglob.h"
+#include "library/_showform.h"
 #include "platform/_fps.h"
 #include "platform/_mac.h"
 #include "platform/_try.h"
@@ -280,6 +281,31 @@ static void circleLoop(float cx, float cy, float R) {
   glEnd();
 }
 
+void drawTiltMarkAndJitter(float cx, float cy, float scale, bool docSpace, const _rgbaf& col) {
+  if (!brush || !doc) return;
+  const float viewTurn = docSpace ? float(doc[cd].canvas.rotation * kDeg) : 0.0f;
+  for (int k = 0; opt.brushAngleMarks && k < brushControlCount && wacom; k++) {
+    const _control& ct = brush->controls[k];
+    if (!ct.useTilt || ct.enabledSources() == 0) continue;
+    const float t = std::clamp(wacom->tiltMagnitude, 0.0f, 180.0f) / 2;
+    const float dir = wacom->tiltDirection - float(pi) / 2 - viewTurn;
+    if (std::isfinite(t) && std::isfinite(dir)) {
+      glBegin(GL_LINE_LOOP);
+      glVertex2f(cx, cy);
+      glVertex2f(cx + t * std::cos(dir - float(pi) / 20), cy + t * std::sin(dir - float(pi) / 20));
+      glVertex2f(cx + t * std::cos(dir + float(pi) / 20), cy + t * std::sin(dir + float(pi) / 20));
+      glEnd();
+    }
+    break;
+  }
+  if (brush->jitter.cur > 1.1f) {
+    const float jr = scale * std::max(1.0f, brush->jitter.max) *
+                     (brush->jitterScalesWithSize ? brush->size.max / 50 : 1.0f) * 0.5f;
+    glColor4f(col.r, col.g, col.b, 0.3f);
+    if (std::isfinite(jr)) circleLoop(cx, cy, jr);
+  }
+}
+
 void drawBrushCircle(float x, float y) {
   if (!doc || !brush) return;
   _canvas& c = doc[cd].canvas;
@@ -319,7 +345,12 @@ void drawBrushCircle(float x, float y) {
     if (mode >= 1 && mode <= 3) cx = mousestartx + brush->size.max * c.zoom / 2, cy = mousestarty;
     else if (mode == 4) cx = mousestartx, cy = mousestarty;
   }
-  // pending: a single-form image-tip brush shows its traced form outline instead, unless circleForImageTips
+  if (brush->brMode == 2 && brush->packMode == -1 && !opt.circleForImageTips && showform.canDraw()) {
+    if (docSpace) pushDocView(c);
+    showform.draw(cx, cy);
+    if (docSpace) popDocView();
+    return;
+  }
   float R = brush->size.max * mScale * 0.5f;
   if (brush->brMode == 2) R *= 0.707f;
   if (!std::isfinite(R) || !std::isfinite(cx) || !std::isfinite(cy)) return;
@@ -377,27 +408,8 @@ void drawBrushCircle(float x, float y) {
         glEnd();
       }
     }
-    for (int k = 0; k < brushControlCount && wacom; k++) {
-      const _control& ct = brush->controls[k];
-      if (!ct.useTilt || ct.enabledSources() == 0) continue;
-      const float t = std::clamp(wacom->tiltMagnitude, 0.0f, 180.0f) / 2;
-      const float dir = wacom->tiltDirection - float(pi) / 2 - viewTurn;
-      if (std::isfinite(t) && std::isfinite(dir)) {
-        glBegin(GL_LINE_LOOP);
-        glVertex2f(cx, cy);
-        glVertex2f(cx + t * std::cos(dir - float(pi) / 20), cy + t * std::sin(dir - float(pi) / 20));
-        glVertex2f(cx + t * std::cos(dir + float(pi) / 20), cy + t * std::sin(dir + float(pi) / 20));
-        glEnd();
-      }
-      break;
-    }
   }
-  if (brush->jitter.cur > 1.1f) {
-    const float jr = mScale * std::max(1.0f, brush->jitter.max) *
-                     (brush->jitterScalesWithSize ? brush->size.max / 50 : 1.0f) * 0.5f;
-    glColor4f(col.r, col.g, col.b, 0.3f);
-    if (std::isfinite(jr)) circleLoop(cx, cy, jr);
-  }
+  drawTiltMarkAndJitter(cx, cy, mScale, docSpace, col);
   glDisable(GL_LINE_SMOOTH);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glMatrixMode(GL_MODELVIEW);

@@ -10,6 +10,10 @@ void renderCanvasNew();
 // Smooths the canvas border against the surround when the view is zoomed or rotated.
 void renderCanvas_obvodka();
 void drawBrushCircle(float x, float y);
+// The pen's tilt triangle and the jitter circle around a brush cursor at (cx, cy), in col; scale is
+// screen pixels per document pixel (1 in document space).
+struct _rgbaf;
+void drawTiltMarkAndJitter(float cx, float cy, float scale, bool docSpace, const _rgbaf& col);
 void drawCursor();
 void drawRotateCenter();
 // Document space for fixed-function drawing: offset, rotation and zoom of the view, and back.

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "document/_DOCUMENT.h"
+#include "library/_brform.h"
+#include "library/_texture.h"
 #include "platform/_fps.h"
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
@@ -182,11 +184,13 @@ _rgba _INTERFACE::setFolderColorForAuto() {
 // ---- Library lists ----
 
 void _INTERFACE::makeTexturesForTexturef() {
-  // pending: the GL texture of every library texture (_texture::makeTexture) once textures load
+  for (int i = 0; i < numberOfTextures && size_t(i) < texturef.size(); i++)
+    if (texturef[size_t(i)].loaded) texturef[size_t(i)].makeTexture(i);
 }
 
 void _INTERFACE::makeTexturesForBrforms() {
-  // pending: a 64 x 64 preview of every brush form once the forms and their scaling load
+  for (int i = 0; i < numberOfBrforms && size_t(i) < brformf.size(); i++)
+    if (brformf[size_t(i)].loaded) brformf[size_t(i)].makeTexture(i);
 }
 
 void _INTERFACE::startRenameTexture(int) {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "document/_DOCUMENT.h"
+#include "library/_texture.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
 #include "platform/_try.h"
@@ -574,7 +575,7 @@ void _mlab::changeMaincolor(int oldMode, int newMode) {
     p->hue = h.h, p->sat = h.s, p->val = h.b;
   }
   setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
-  // pending: with a paper texture on the brush, scaleTexture rebuilds it for the new mode
+  rescaleBrushTexture();  // a Lab document takes the texture's colours in Lab
 }
 
 void _mlab::paintWnds(_rgbaf* out) const {

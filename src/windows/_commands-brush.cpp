@@ -9,6 +9,7 @@
 #include "document/_DOCUMENT.h"
 #include "library/_brform.h"
 #include "library/_library.h"
+#include "library/_texture.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_try.h"
 #include "platform/_wacom.h"
@@ -180,7 +181,7 @@ void createNewBrush2() {
   B.changed = true;
   if (B.vorsOn) B.genVors();  // also keeps a bristle brush within its size limit
   else setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
-  // pending: a textured brush rescales its texture to its size (scaleTexture)
+  rescaleBrushTexture();
   B.makeBrushPreviewBlack(true);
   dirty(0);
 }
@@ -353,8 +354,8 @@ void _INTERFACE::brushChange(int index) {
   }
   if (!B.eraser) setBrushColor(int(maincolor.r) & 255, int(maincolor.g) & 255, int(maincolor.b) & 255);
   B.changed = true;
-  // pending: a textured brush rescales its texture (scaleTexture) and a paper-textured brush or
-  // partner rebuilds the document's paper-texture data
+  rescaleBrushTexture();
+  // pending: a paper-textured brush or partner rebuilds the document's paper-texture data
   maintool = TOOL_BRUSH;
   toolcursor = 3;
   if (activeWnd != WND_PALETTE) {

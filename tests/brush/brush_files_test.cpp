@@ -46,9 +46,11 @@ struct Library {
     brformf.assign(3, _brform());
     const wchar_t* forms[] = {L"round.png", L"chalk.png", L"leaf.png"};
     for (int i = 0; i < 3; i++) brformf[i].wri = 1100 + i, brformf[i].name = forms[i];
+    numberOfBrforms = 3;
     texturef.assign(3, _texture());
     const wchar_t* tex[] = {L"paper.png", L"canvas.png", L"linen.png"};
     for (int i = 0; i < 3; i++) texturef[i].wri = 2200 + i, texturef[i].name = tex[i];
+    numberOfTextures = 3;
     brprev.count = 8;
     brushf.clear();
     _brush& folder = brushf.emplace_back();
@@ -65,6 +67,7 @@ struct Library {
   ~Library() {
     brformf.clear();
     texturef.clear();
+    numberOfBrforms = numberOfTextures = 0;
     brprev.count = 0;
     brushf.clear();
     numberOfBrushes = 0;
