@@ -1,13 +1,21 @@
-// Docking and packs in the running application under Xvfb: the layers panel dragged by its title
-// bar to the right screen edge docks there; the colour picker (Shift+F6) dropped on the docked
-// panel's title bar makes a pack and takes its place; a click on the layers tab shows the layers
-// panel again; dragging that tab down past 20 px tears it out, floating, while the colour picker
-// stays docked. The packed column is compared with the reviewed
-// tests/gui/docking-pack-reference.png (TESSARO_UPDATE_REFERENCE=1 renews it).
+// Docking, packs and snapping in the running application under Xvfb.
+// Right edge: the layers panel dragged by its title bar to the right screen edge docks there; the
+// colour picker (Shift+F6) dropped on the docked panel's title bar makes a pack and takes its
+// place; a click on the layers tab shows the layers panel again; dragging that tab down past
+// 20 px tears it out, floating, while the colour picker stays docked.
+// Left edge: the layers panel docks at the left edge and the tool box floating there moves beside
+// the column; the colour picker dropped on the lower half of the layers panel stacks below it;
+// the swatches panel dragged to 6 px from the tool box snaps against it, then dropped on the
+// picker's lower half stacks third, the column shrinking the three to fit; Shift+F6 closes the
+// picker and the swatches move up into its place and down to the column's bottom.
+// The columns are compared with the reviewed tests/gui/docking-*-reference.png
+// (TESSARO_UPDATE_REFERENCE=1 renews them).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,14 +24,20 @@
 
 namespace {
 
+constexpr int kF5 = 96;  // the virtual code of F5
+
 // tab ID: the latest "x1 y1 x2 y2 shown" of window ID's tab in its pack; park: the pointer on
-// the bare canvas.
-const char* kScenario = R"SH(
+// the bare canvas; grab ID: the pointer on window ID's caption, 60 px in and 10 px down.
+const char* kHelpers = R"SH(
 set -e
 ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 tab() { awk -v w="$1" '$1 == "#" && $2 == "tab" && $4 == w { v = $5 " " $6 " " $7 " " $8 " " $9 } END { print v }' "$TESSARO_INPUT_TRACE"; }
 park() { ts_to 400 600; }
+grab() { read X1 Y1 X2 Y2 < <(ts_note window "$1"); ts_to $((X1 + 60)) $((Y1 + 10)); }
+)SH";
+
+const char* kPackScenario = R"SH(
 echo "FLOATING=$(ts_note window 9)"
 read X1 Y1 X2 Y2 < <(ts_note window 9)
 ts_to $((X1 + 60)) $((Y1 + 10))
@@ -55,18 +69,70 @@ echo "LEFT_DOCKED=$(ts_note window 4)"
 echo "SCENARIO_DONE"
 )SH";
 
+// Drops aim at a panel's lower half, 20 px above its bottom.
+const char* kColumnScenario = R"SH(
+echo "FLOATING=$(ts_note window 9)"
+grab 9
+ts_drag 4 400
+park
+echo "DOCKED=$(ts_note window 9)"
+echo "BAR=$(ts_note window 18)"
+echo "TOOLS=$(ts_note window 15)"
+ts_do xdotool key shift+F6
+grab 4
+read X1 Y1 X2 Y2 < <(ts_note window 9)
+ts_drag $((X1 + 100)) $((Y2 - 20))
+park
+echo "STACKED=$(ts_note window 9) $(ts_note window 4)"
+import -window "$wid" -depth 8 "RGB:$SHOTS/stacked.rgb"
+ts_do xdotool key F5
+grab 36
+read T1 T2 T3 T4 < <(ts_note window 15)
+ts_drag $((T3 + 6 + 60)) $((T2 + 50 + 10))
+park
+echo "SNAPPED=$(ts_note window 36)"
+grab 36
+read X1 Y1 X2 Y2 < <(ts_note window 4)
+ts_drag $((X1 + 100)) $((Y2 - 20))
+park
+echo "THIRD=$(ts_note window 9) $(ts_note window 4) $(ts_note window 36)"
+ts_do xdotool key shift+F6
+park
+echo "REFIT=$(ts_note window 9) $(ts_note window 36)"
+import -window "$wid" -depth 8 "RGB:$SHOTS/refit.rgb"
+echo "SCENARIO_DONE"
+)SH";
+
+// Runs a scenario after the helpers, with its screenshots in dir; the scenario's values, none when
+// it did not finish.
+std::map<std::string, std::string> runDocking(const tstest::TempDir& dir, const char* scenario) {
+  const auto trace = dir.path() / "trace.txt";
+  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
+  const std::string text =
+      "SHOTS='" + dir.path().string() + "'\n" + kHelpers + scenario + tstest::closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(text, dir.path(), 300);
+  unsetenv("TESSARO_INPUT_TRACE");
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  if (run.output.find("SCENARIO_DONE") != std::string::npos) return tstest::scenarioValues(run.output);
+  ADD_FAILURE() << run.output;
+  return {};
+}
+
+// The screenshot file's part (x0, y0)-(x1, y1) against reference `name`; "" when it matches.
+std::string shotPart(const std::filesystem::path& file, int W, int H, int x0, int y0, int x1, int y1,
+                     const std::string& name) {
+  const auto shot = tstest::readFileBytes(file);
+  if (shot.size() != size_t(W) * H * 3) return "no screenshot " + file.string();
+  if (x0 < 0 || y0 < 0 || x1 <= x0 || y1 <= y0 || x1 > W || y1 > H) return "no part of the screen";
+  return tstest::differenceFromReference(tstest::cropShot(shot, W, x0, y0, x1 - x0, y1 - y0), x1 - x0, y1 - y0, name);
+}
+
 }  // namespace
 
 TEST(GuiDocking, DockPackSwitchAndTearOut) {
   tstest::TempDir dir;
-  const auto trace = dir.path() / "trace.txt";
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  const std::string scenario = "SHOTS='" + dir.path().string() + "'\n" + kScenario + tstest::closeAndDontSave();
-  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
-  unsetenv("TESSARO_INPUT_TRACE");
-  ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
-  auto v = tstest::scenarioValues(run.output);
+  auto v = runDocking(dir, kPackScenario);
+  ASSERT_FALSE(v.empty());
   int W = 0, H = 0;
   ASSERT_EQ(std::sscanf(v["GEOMETRY"].c_str(), "%dx%d", &W, &H), 2);
   const auto floating = tstest::numbers(v["FLOATING"]), docked = tstest::numbers(v["DOCKED"]),
@@ -74,7 +140,7 @@ TEST(GuiDocking, DockPackSwitchAndTearOut) {
              switched = tstest::numbers(v["SWITCHED"]), torn = tstest::numbers(v["TORN"]),
              left = tstest::numbers(v["LEFT_DOCKED"]);
   for (const auto* r : {&floating, &docked, &bar, &packed, &switched, &torn, &left})
-    ASSERT_EQ(r->size(), 4u) << run.output;
+    ASSERT_EQ(r->size(), 4u);
 
   // Docked: flush with the right edge, at the top of the column under the options bar, as tall
   // as it was floating.
@@ -108,9 +174,65 @@ TEST(GuiDocking, DockPackSwitchAndTearOut) {
   EXPECT_EQ(left, packed) << v["LEFT_DOCKED"];
 
   // The packed column: the picker with both tabs in its title bar.
-  const auto shot = tstest::readFileBytes(dir.path() / "packed.rgb");
-  ASSERT_EQ(shot.size(), size_t(W) * H * 3);
-  const int x0 = int(packed[0]), y0 = int(packed[1]), pw = int(packed[2]) - x0, ph = int(packed[3]) - y0;
-  ASSERT_TRUE(pw > 0 && ph > 0 && x0 >= 0 && y0 >= 0 && x0 + pw <= W && y0 + ph <= H);
-  EXPECT_EQ(tstest::differenceFromReference(tstest::cropShot(shot, W, x0, y0, pw, ph), pw, ph, "docking-pack"), "");
+  EXPECT_EQ(shotPart(dir.path() / "packed.rgb", W, H, int(packed[0]), int(packed[1]), int(packed[2]),
+                     int(packed[3]), "docking-pack"),
+            "");
+}
+
+TEST(GuiDocking, StackSnapAndCloseInALeftColumn) {
+  tstest::TempDir dir;
+  ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{103, kF5}}));  // F5 opens the swatches panel
+  auto v = runDocking(dir, kColumnScenario);
+  ASSERT_FALSE(v.empty());
+  int W = 0, H = 0;
+  ASSERT_EQ(std::sscanf(v["GEOMETRY"].c_str(), "%dx%d", &W, &H), 2);
+  const auto floating = tstest::numbers(v["FLOATING"]), docked = tstest::numbers(v["DOCKED"]),
+             bar = tstest::numbers(v["BAR"]), tools = tstest::numbers(v["TOOLS"]),
+             snapped = tstest::numbers(v["SNAPPED"]);
+  for (const auto* r : {&floating, &docked, &bar, &tools, &snapped}) ASSERT_EQ(r->size(), 4u);
+  const auto stacked = tstest::numbers(v["STACKED"]), third = tstest::numbers(v["THIRD"]),
+             refit = tstest::numbers(v["REFIT"]);
+  ASSERT_EQ(stacked.size(), 8u) << v["STACKED"];
+  ASSERT_EQ(third.size(), 12u) << v["THIRD"];
+  ASSERT_EQ(refit.size(), 8u) << v["REFIT"];
+  // Each window as x1 y1 x2 y2 from element i of a list.
+  const auto rect = [](const std::vector<double>& r, size_t i) {
+    return std::vector<double>(r.begin() + long(i), r.begin() + long(i) + 4);
+  };
+
+  // Docked at the left edge under the options bar, as tall as it was; the tool box that floated at
+  // the edge now floats beside the column, 3 px off its edge.
+  EXPECT_EQ(docked[0], 0) << v["DOCKED"];
+  EXPECT_EQ(docked[1], bar[3]) << v["DOCKED"];
+  EXPECT_EQ(docked[3] - docked[1], floating[3] - floating[1]) << v["DOCKED"];
+  EXPECT_EQ(tools[0], docked[2] + 3) << v["TOOLS"];
+
+  // The picker stacked right below the layers panel, as wide as the column.
+  EXPECT_EQ(rect(stacked, 0), docked) << v["STACKED"];
+  EXPECT_EQ(stacked[4], 0) << v["STACKED"];
+  EXPECT_EQ(stacked[5], docked[3]) << v["STACKED"];
+  EXPECT_EQ(stacked[6], docked[2]) << v["STACKED"];
+
+  // Dragged to 6 px right of the tool box, the swatches panel's left edge meets its right edge.
+  EXPECT_EQ(snapped[0], tools[2]) << v["SNAPPED"];
+
+  // Third in the column: the three stacked without gaps, the last one ending at the column's
+  // bottom (within the 2 px a column leaves unfitted).
+  const auto layers = rect(third, 0), picker = rect(third, 4), swatches = rect(third, 8);
+  EXPECT_EQ(layers[1], docked[1]) << v["THIRD"];
+  for (const auto* r : {&layers, &picker, &swatches}) EXPECT_EQ((*r)[0], 0) << v["THIRD"];
+  EXPECT_EQ(picker[1], layers[3]) << v["THIRD"];
+  EXPECT_EQ(swatches[1], picker[3]) << v["THIRD"];
+  EXPECT_NEAR(swatches[3], H, 2) << v["THIRD"];
+
+  // The picker closed: no hole; the swatches moved up under the layers panel and still reach the
+  // bottom.
+  EXPECT_EQ(rect(refit, 0), layers) << v["REFIT"];
+  EXPECT_EQ(refit[4], 0) << v["REFIT"];
+  EXPECT_EQ(refit[5], layers[3]) << v["REFIT"];
+  EXPECT_NEAR(refit[7], H, 2) << v["REFIT"];
+
+  const int right = int(docked[2]), top = int(docked[1]);
+  EXPECT_EQ(shotPart(dir.path() / "stacked.rgb", W, H, 0, top, right, H, "docking-column-stacked"), "");
+  EXPECT_EQ(shotPart(dir.path() / "refit.rgb", W, H, 0, top, right, H, "docking-column-refit"), "");
 }
