@@ -24,6 +24,9 @@
 #   clipboard_image_fuzz    the shape checks of a clipboard image over any 32-bit shape: int32
 #                           width, height, stride, channels, an options byte, int16 view offsets,
 #                           then pixel bytes; pasted where the view puts it and undone
+#   brgroups_fuzz           a selector byte (even: a brush category's "ico.dtt", read, written
+#                           back and read again; odd: the tab separators "Data/gsep.dat") followed
+#                           by the file
 #
 # Run one target with new finds kept in corpus/<target> (at most 2 jobs each, 4 processes in all
 # on a shared machine), for example:
@@ -31,7 +34,8 @@
 #   ./psd_fuzz -max_total_time=600 -rss_limit_mb=2048 -max_len=131072 -jobs=2 -workers=2 \
 #       corpus/psd_fuzz seeds/psd_fuzz
 # (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz, brush_files_fuzz,
-# clipboard_fuzz and clipboard_image_fuzz, 4096 for crash_marker_fuzz and export_settings_fuzz.)
+# clipboard_fuzz and clipboard_image_fuzz, 4096 for crash_marker_fuzz, export_settings_fuzz and
+# brgroups_fuzz.)
 # A crash, leak, timeout or oom leaves crash-*/leak-*/timeout-*/oom-* in the working folder:
 #   ./psd_fuzz crash-<sha>                             # replays it
 #   ./psd_fuzz -minimize_crash=1 -runs=20000 crash-<sha>   # shrinks it (minimized-from-* files)
@@ -45,7 +49,7 @@ jobs="${FUZZ_BUILD_JOBS:-3}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz \
-  crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz fuzz_seeds
+  crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz fuzz_seeds
 
 s="$out/seeds"
 rm -rf "$s"
@@ -53,7 +57,7 @@ mkdir -p "$s"
 # Files the program's own writers make.
 ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$out/seed-profile" "$out/fuzz_seeds" "$s/made"
 mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz" "$s/clipboard_fuzz" \
-  "$s/crash_marker_fuzz" "$s/export_settings_fuzz" "$s/clipboard_image_fuzz"
+  "$s/crash_marker_fuzz" "$s/export_settings_fuzz" "$s/clipboard_image_fuzz" "$s/brgroups_fuzz"
 cp "$s/made/tsd/"* "$s/tsd_fuzz/"
 cp "$s/made/psd/"* "$s/psd_fuzz/"
 cp "$s/made/rastor/"* "$s/rastor_fuzz/"
@@ -61,6 +65,7 @@ cp "$s/made/brush/"* "$s/brush_files_fuzz/"
 cp "$s/made/crash/"* "$s/crash_marker_fuzz/"
 cp "$s/made/fexp/"* "$s/export_settings_fuzz/"
 cp "$s/made/clip/"* "$s/clipboard_image_fuzz/"
+cp "$s/made/brgroups/"* "$s/brgroups_fuzz/"
 rm -rf "$s/made"
 
 # Files other programs wrote (small ones: a large seed slows every run), and the regression inputs.
@@ -104,6 +109,6 @@ c="$s/clipboard_fuzz"
 { printf '\003\002\003\003\012\063'; head -c 24 /dev/zero | tr '\0' '\377'; } >"$c/rgb-padded.bin"
 { printf '\010\010\000\004\001\000'; head -c 192 /dev/zero | tr '\0' '\177'; } >"$c/short.bin"
 for t in tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz crash_marker_fuzz export_settings_fuzz \
-  clipboard_image_fuzz; do
+  clipboard_image_fuzz brgroups_fuzz; do
   echo "$t: $(ls "$s/$t" | wc -l) seeds in $s/$t"
 done

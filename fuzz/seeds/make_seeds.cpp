@@ -1,8 +1,9 @@
 // Writes the seed corpora of the fuzz targets with the program's own writers: small documents in
 // the own format (tiles and PNG layers, plus hand-framed blocks the writer never emits), PSD
 // exports, PNG/JPEG/BMP pictures and brush, control and stabiliser-preset files (prefixed with the
-// brush target's selector byte), crash markers, quick-export settings and clipboard images.
-// Usage: fuzz_seeds <out-dir>; makes <out>/{tsd,psd,rastor,brush,crash,fexp,clip}.
+// brush target's selector byte), crash markers, quick-export settings, clipboard images and brush
+// category files (behind the category target's selector byte).
+// Usage: fuzz_seeds <out-dir>; makes <out>/{tsd,psd,rastor,brush,crash,fexp,clip,brgroups}.
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "files/_rastor.h"
 #include "files/_tsd.h"
 #include "files/_tsd-internal.h"
+#include "library/_brgroups.h"
 #include "platform/_globalFUNC.h"
 
 namespace fs = std::filesystem;
@@ -291,6 +293,31 @@ void brushSeeds(const fs::path& out) {
   fs::remove_all(tmp);
 }
 
+// ---- brush categories ----
+
+// A category's "ico.dtt" (selector 0) and the tab separators (selector 1) as the program writes
+// them into the seed profile.
+void brgroupsSeeds(const fs::path& out) {
+  fs::create_directories(out);
+  const fs::path cat = wstringToString(appPath(L"Brush/Settings/seed"));
+  fs::create_directories(cat);
+  fs::create_directories(wstringToString(appPath(L"Data")));
+  brgroups.clear();
+  _brushgroup& g = brgroups.categories.emplace_back();
+  g.dirName = L"seed", g.name = L"Inks \u00e9", g.arrange = 2, g.iconId = 7;
+  brgroups.count = 4;
+  brgroups.separators = {{1}, {3}};
+  check(brgroups.saveIconForBrushgroup(0), "category icon");
+  check(brgroups.saveBrushGroupsSeparators(), "separators");
+  const fs::path files[2] = {cat / "ico.dtt", fs::path(wstringToString(appPath(L"Data/gsep.dat")))};
+  for (uint8_t sel = 0; sel < 2; sel++) {
+    Bytes body = readBytes(files[sel]);
+    body.insert(body.begin(), sel);
+    check(body.size() > 1 && writeBytes(out / (files[sel].filename().string() + ".seed"), body), "category seed");
+  }
+  brgroups.clear();
+}
+
 // ---- crash markers ----
 
 // Markers naming files of the crash target's fixed autosave folder (fuzz/crash_marker_fuzz.cpp):
@@ -388,6 +415,7 @@ int main(int argc, char** argv) {
   crashSeeds(out / "crash");
   exportSettingsSeeds(out / "fexp");
   clipboardSeeds(out / "clip");
+  brgroupsSeeds(out / "brgroups");
   delete[] doc;
   doc = nullptr;
   return failures ? 1 : 0;
