@@ -1,0 +1,117 @@
+// The brush library across a run of the application under Xvfb, as a new user meets it: an empty
+// profile starts with its whole folder tree and one category holding one brush; a profile whose
+// first brush is large paints a stroke of that width; and closing the application leaves every
+// category's "ico.dtt", the tab separators and each plain brush's factory copy on disk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "brushscenario.h"
+#include "support/testsupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLarge = 40;
+
+const char* kShot = R"SH(
+shot() { import -window "$wid" -depth 8 "RGB:$1"; }
+)SH";
+
+// Runs the scenario body in a session with the test canvas, then closes the application.
+tstest::AppRun runLibraryScenario(const tstest::TempDir& dir, const std::string& body) {
+  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
+  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
+  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
+  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  const std::string scenario = "DUMP='" + dump.string() + "'\n" + tstest::kBrushScenarioHelpers + kShot + body +
+                               "echo SCENARIO_DONE\n" + tstest::closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
+  unsetenv("TESSARO_TEST_CANVAS");
+  unsetenv("TESSARO_INPUT_TRACE");
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
+  return run;
+}
+
+std::vector<fs::path> categoryFolders(const fs::path& settings) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(settings))
+    if (e.is_directory()) out.push_back(e.path());
+  return out;
+}
+
+std::vector<std::string> brushStems(const fs::path& category) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(category))
+    if (e.is_regular_file() && e.path().extension() == ".dat") out.push_back(e.path().stem().string());
+  return out;
+}
+
+// What a closed application leaves of every category.
+void expectLibrarySaved(const fs::path& profile) {
+  EXPECT_TRUE(fs::exists(profile / "Data/gsep.dat"));
+  for (const fs::path& cat : categoryFolders(profile / "Brush/Settings")) {
+    EXPECT_TRUE(fs::exists(cat / "ico.dtt")) << cat;
+    for (const std::string& stem : brushStems(cat)) {
+      EXPECT_TRUE(fs::exists(cat / "Default" / (stem + ".dat"))) << cat << " " << stem;
+      EXPECT_TRUE(fs::exists(cat / "Default" / (stem + ".cdat"))) << cat << " " << stem;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(GuiBrushLibrary, AnEmptyProfileStartsWithTheTreeAndOneBrush) {
+  tstest::TempDir dir;
+  tstest::AppRun run = runLibraryScenario(dir, "");
+  ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  const fs::path profile = dir.path() / "Tessaro Studio";
+  for (const char* f : {"Autosaves", "Drawing steps", "Gradients", "Data/Workspace/6", "Logs", "Brush/Brforms",
+                        "Brush/Packs", "Brush/Textures", "Brush/Brprevs", "Brush/Groupicons", "Colors/Cmask",
+                        "Colors/Presets"})
+    EXPECT_TRUE(fs::is_directory(profile / f)) << f;
+  EXPECT_EQ(tstest::readFileBytes(profile / "language.txt"), (std::vector<unsigned char>{'E', 'n', 'g', 'l', 'i', 's', 'h'}));
+  const auto cats = categoryFolders(profile / "Brush/Settings");
+  ASSERT_EQ(cats.size(), 1u);
+  EXPECT_EQ(brushStems(cats[0]).size(), 1u);
+  expectLibrarySaved(profile);
+}
+
+TEST(GuiBrushLibrary, TheFirstBrushPaintsAfterAStartAndTheLibraryIsSavedAtClose) {
+  tstest::TempDir dir;
+  ASSERT_TRUE(tstest::writeBrushLibrary(
+      dir.path(), {{L"Large", false, true, float(kLarge)}, {L"Small", false, true, 6}, {L"Eraser", true}}));
+  const std::string d = dir.path().string();
+  tstest::AppRun run = runLibraryScenario(dir, R"SH(
+at "$ox + 300" "$oy + 200"
+shot ")SH" + d + R"SH(/before.rgb"
+stroke 200
+at "$ox + 300" "$oy + 350"
+shot ")SH" + d + R"SH(/after.rgb"
+echo "OFFSET=$ox $oy"
+)SH");
+  ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+
+  tstest::CanvasDump view;
+  ASSERT_TRUE(view.read(dir.path() / "canvas.dump"));
+  const int ww = view.windowWidth, wh = view.windowHeight;
+  const auto before = tstest::readFileBytes(dir.path() / "before.rgb");
+  const auto after = tstest::readFileBytes(dir.path() / "after.rgb");
+  ASSERT_EQ(before.size(), size_t(ww) * wh * 3);
+  ASSERT_EQ(after.size(), before.size());
+  const auto offset = tstest::numbers(tstest::scenarioValues(run.output)["OFFSET"]);
+  ASSERT_EQ(offset.size(), 2u);
+  const int band = tstest::paintedRows(before, after, ww, int(offset[0]), int(offset[1]), 200);
+  EXPECT_GE(band, kLarge - 4) << "the stroke paints with the library's first brush";
+  EXPECT_LE(band, kLarge + 4);
+
+  const fs::path profile = dir.path() / "Tessaro Studio";
+  expectLibrarySaved(profile);
+  EXPECT_EQ(brushStems(profile / "Brush/Settings/Basic").size(), 3u);
+}
