@@ -12,6 +12,7 @@
 #include "platform/_try.h"
 #include "render/_shaders.h"
 #include "tools/_liquify.h"
+#include "windows/_collib.h"
 
 namespace {
 
@@ -323,6 +324,7 @@ void _mazok::mlayerToClayer() {
   if (!preview) {
     B.calculateRandTextureValue();
     B.dirtyStrength.cur = std::max(0.0f, B.dirtyStrength.cur - B.dirtyStrength.max);
+    recbru.addBrush();
   }
 }
 

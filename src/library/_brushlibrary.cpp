@@ -11,6 +11,7 @@
 #include "platform/_try.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_sheet.h"
+#include "windows/_collib.h"
 #include "windows/_commands.h"
 #include "windows/_wnd.h"
 #include "windows/_wndids.h"
@@ -189,6 +190,7 @@ void loadBrushes() {
   numberOfBrushes = n;
   currentBrush = 0;
   brush = &brushf[0];
+  recbru.reset();  // the indices it holds now name other brushes
   for (int j = 0; j < n; j++) brtool.initAndLoadBrush(entries[size_t(j)].category, j, entries[size_t(j)].relativePath);
   relinkFolders(n);
   // pending: _dblbrush::onLoadBrushes re-creates the double-brush partners from their "Dbl/" files

@@ -13,6 +13,7 @@
 #include "render/_draw.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_commands.h"
 #include "windows/_wnd.h"
 
@@ -161,6 +162,6 @@ void colorDop(unsigned char* rgb) {
   }
   if (wnd) wnd[WND_COLOR_PICKER].redraw = 1;
   if (wnd && maintool == TOOL_GRADIENT) wnd[WND_UP].redraw = 1;
-  // pending: the recent-colours strip is told that the colour changed
+  reccol.pending = 1;
   if (script) script->addRecord(4);
 }

@@ -13,6 +13,7 @@
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_colorpicker.h"
+#include "windows/_collib.h"
 #include "windows/_wnd.h"
 
 namespace {
@@ -41,7 +42,7 @@ float sliderRoom(const _colorpicker& p) {
   const uint8_t shown[3] = {p.showRgb, p.showHsv, p.showLab};
   for (int g = 0; g < 3; g++)
     if (shown[g] && s.size() > size_t(3 * g)) r += 3 * s[size_t(3 * g)].h + 5;
-  // pending: 20 more while the recent colours are shown under the picker
+  if (reccol.shownInPicker) r += 20;  // the recent colours' row
   return r;
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 // Interface icons the list draws.
-constexpr int kIconEraser = 41, kIconFrame = 125, kIconFrameLead = 126;
+constexpr int kIconEraser = 41;
 constexpr int kIconFolderOpen = 204, kIconInFolder = 205, kIconFolderClosed = 206, kIconFolderEmpty = 207;
 
 void dirty(int w) {
@@ -117,7 +117,7 @@ void _itembrush::draw() {
   // pending: the brush icons, tips and stroke previews once the icon scan and the preview
   // renderer exist; until then the icon frame stands for the icon
   if (!gridCell) {
-    if (mode == 0 || mode == 1) drawRectTextured(x, y, h, h, themeColour(RBLACK), B.fileIconId ? kIconFrameLead : kIconFrame);
+    if (mode == 0 || mode == 1) drawRectTextured(x, y, h, h, themeColour(RBLACK), B.fileIconId ? BRUSH_ICON_FRAME_LEAD : BRUSH_ICON_FRAME);
     if (brushIndex == cureraser) {
       const float m = h + std::trunc(h / 20);
       drawRectSimple(w - m, y, m, h, darkenDec(themeColour(DARKGRAY), 0.85f), 0, 0);

@@ -13,6 +13,8 @@
 inline constexpr float BRUSH_HIDDEN_X = -1000;  // an entry not shown this layout
 inline constexpr float BRUSH_GRID_CELL = 40;     // narrowest grid column
 inline constexpr float BRUSH_SHORTCUT_MIN_WIDTH = 130;  // narrower rows show no shortcut
+// The frame a brush's icon is drawn in; it stands for the icon until brush icons are loaded.
+inline constexpr int BRUSH_ICON_FRAME = 125, BRUSH_ICON_FRAME_LEAD = 126;
 
 // Row height of row-size mode `mode` for rows `width` wide; -1 for a mode that keeps the height.
 float brushRowHeight(int mode, float width);

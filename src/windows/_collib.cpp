@@ -1,4 +1,4 @@
-// Swatches, recent colours and tooltips (declared in _collib.h).
+// Swatches and tooltips (declared in _collib.h).
 #include "windows/_collib.h"
 
 #include <algorithm>
@@ -9,10 +9,6 @@
 _swatches::_swatches() {
   for (auto& c : rgb)
     for (uint8_t& v : c) v = uint8_t(uiRand() % 255);
-}
-
-void _recentcolors::addColor() {
-  // pending: puts the main colour at the front of the recent colours
 }
 
 void _tooltips::calculateTimer() {

@@ -2,6 +2,7 @@
 //
 // Defined in:
 //   _collib.cpp      swatches, tooltips
+//   _collib-recent.cpp  recent colours and recent brushes
 //   _collib-lib.cpp  colour library: entries, moves, picking, its file
 //   _collib-ase.cpp  ASE import
 //   _collib-lab.cpp  Lab colour tables, lba2rgb and cmyk2rgb
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/_globalMATH.h"
+#include "ui/_button.h"
 #include "windows/_keyboard.h"
 
 // The 100 stored colours of the swatches panel (window 36), kept with the workspace.
@@ -200,15 +202,54 @@ class _collib {
   void redraw();
 };
 
+// ---- Recent colours and recent brushes (_collib-recent.cpp) ----
+
+// The colours last chosen, newest first, drawn as a row of cells under the picker (window 4) and
+// in the colour library (window 62). Kept for one run.
 class _recentcolors {
  public:
+  static constexpr size_t MAX_COLORS = 100;
+  std::vector<_rgbaf> colors;  // the main colour / 255 as it was chosen (Lab channels in Lab), alpha 1
+  float cellSize = 13.0f;      // window units; cells stand 1 apart
+  uint8_t pending = 0;         // the main colour changed since the last record
+  // Shown under window 4's picker, shown in window 62. pending: the panels' settings that switch
+  // them on, kept with the interface state
+  bool shownInPicker = false, shownInLibrary = false;
+
+  // On every left release: records the main colour at the front when a change is pending.
   void addColor();
+  // The strip from (x, y) in a window area `width` wide, keeping x as margin on both sides.
+  void draw(float x, float y, float width) const;
+  // A press on a cell of the strip drawn at (x, y) in `window` makes that colour the main colour
+  // without recording it again; true when a cell took the press.
+  bool getMessage(float x, float y, int window, unsigned msg);
+  int getSize() const { return int(colors.size()); }
 };
 
+// The brushes last painted with, newest first, as a row of buttons under window 11's list.
 class _recentbrushes {
  public:
-  int count = 0;
-  std::vector<int32_t> brushes;  // brush indices of the strip, in its order
+  static constexpr size_t MAX_BRUSHES = 30;
+  std::vector<int32_t> brushes;  // brush indices, in the strip's order
+  std::vector<_button> buttons;  // one per entry, same order; owned by window 11
+  float buttonSize = 25.0f;      // buttons stand 5 apart
+  int32_t count = 0;             // buttons that fitted at the last drawing (0 before the first)
+  bool shown = false;  // under window 11's list. pending: the panel's setting that switches it on
+
+  // After a stroke has been merged: the current brush goes to the front, once.
+  void addBrush();
+  // Drops brushes that no longer exist, lays out and draws the strip while it is shown.
+  void draw();
+  // A click on a button chooses its brush, or shows its category when it is current already.
+  bool getMessage(unsigned msg);
+  // Empties the strip; the brush indices change when the brushes are loaded again.
+  void reset();
+  int getSize() const { return int(buttons.size()); }
+  // Where window 11 ends its brush list while the strip shows below it.
+  float stripRoom() const { return buttonSize + 5; }
+
+ private:
+  void matchButtons();
 };
 
 class _fastwnd {

@@ -195,8 +195,8 @@ void setColorForColorPicker(int n, bool fromPicker) {
   dirty(4), dirty(13), dirty(18);
   for (int w : {23, 27, 28})
     if (_colorpicker* p = pickerOf(w); p && p->enabled) dirty(w);
-  // pending: the recent colours hear of the change; the quick picker's targets (interface
-  // colours, layer tags, folder colours, gradient stops) take the colour when n is 60
+  reccol.pending = 1;
+  // pending: the quick picker's targets (interface colours, layer tags, folder colours, gradient stops) take the colour when n is 60
   if (doc && doc[cd].layers && doc[cd].CL >= 0 && doc[cd].CL < LAYER_SLOTS) {
     // pending: a text layer being edited is recoloured by the text tool
   }

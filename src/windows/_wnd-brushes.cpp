@@ -8,6 +8,7 @@
 #include "platform/_try.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_menus.h"
 #include "windows/_wnd.h"
 
@@ -61,7 +62,8 @@ void placeList(_wnd& W) {
   _sheet& s = W.sheets[0];
   s.x = kInset, s.y = W.captionHeight + kInset + tabs;
   s.w = W.width - 2 * kInset;
-  s.h = std::max(0.0f, W.height - W.captionHeight - tabs - 2 * kInset);
+  const float strip = recbru.shown ? recbru.stripRoom() : 0;  // the recent brushes below
+  s.h = std::max(0.0f, W.height - W.captionHeight - tabs - 2 * kInset - strip);
 }
 
 // The shown tab is the pressed one.
@@ -104,6 +106,7 @@ void _wnd::getMessage_Brushes(unsigned msg) {
   }
   markCurrentTab(*this);
   sheets[0].getMessage(msg);
+  recbru.getMessage(msg);
 }
 
 void _wnd::drawObjects_Brushes() {
@@ -119,4 +122,5 @@ void _wnd::drawObjects_Brushes() {
   for (const _brgroups::_gsep& s : brgroups.separators)
     if (s.length > 0) drawRectSimple(s.x, s.y, 1, s.length, themeColour(DARKGRAY), 0, 0);
   sheets[0].draw();
+  recbru.draw();
 }

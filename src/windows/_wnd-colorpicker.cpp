@@ -5,6 +5,7 @@
 
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_commands.h"
 #include "windows/_menus.h"
 #include "windows/_wnd.h"
@@ -61,7 +62,7 @@ void _wnd::getMessage_ColorPicker(unsigned msg) {
   if (pickers.empty()) return;
   _colorpicker& p = pickers[0];
   p.getMessage(msg);
-  // pending: the recent-colours strip under the picker takes the message
+  if (reccol.shownInPicker) reccol.getMessage(kIndent + kSideInset, p.cy + p.outerRadius + 8, id, msg);
   if (buttons.size() < BTN_COUNT) return;
   if (buttons[BTN_SWAP].getMessage(msg)) swapMainSecondColor(4);
   uint8_t* flips[3] = {&p.triangle, &p.showRgb, &p.showHsv};
@@ -95,7 +96,7 @@ void _wnd::drawObjects_ColorPicker() {
   const float W = width, H = height, y0 = captionHeight, t = kIndent + kSideInset;
   // The picker lays itself out above the rows it reserves (their heights from the last pass).
   p.draw();
-  // pending: the recent-colours strip under the picker
+  if (reccol.shownInPicker) reccol.draw(kIndent + kSideInset, p.cy + p.outerRadius + 8, W);
 
   // Row height: taller rows in a tall window, never above 25.
   const int n = (p.showRgb ? 1 : 0) + (p.showHsv ? 1 : 0) + (p.showLab ? 1 : 0);
