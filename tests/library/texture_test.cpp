@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -177,6 +178,13 @@ TEST(BrightnessContrast, DirectionOfEachAdjustmentAndWhatStays) {
       EXPECT_EQ((d > 1) - (d < -1), c.sign[i]) << "b " << c.b << " k " << c.k << " grey " << int(grey[i]) << " -> "
                                                << int(out[i]);
     }
+  }
+  // Zero brightness and contrast change no byte, whatever the mean.
+  uint8_t all[256], same[256];
+  for (int v = 0; v < 256; v++) all[v] = uint8_t(v);
+  for (float mean : {0.05f, 0.5f, 0.95f}) {
+    makeBrightnessAndContrastForBuffer(all, same, 256, 1, 0, 0, mean);
+    EXPECT_TRUE(std::equal(all, all + 256, same)) << mean;
   }
   // Alpha, and the second channel of a grey-alpha image, stay.
   const uint8_t rgba[8] = {100, 120, 140, 77, 30, 60, 90, 0};
