@@ -191,6 +191,19 @@ TEST_F(Library, AnEmptyLibraryGetsOneCategoryWithOneBrush) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(Library, TooSmallALibraryLoadsAsItIsAfterOneReinstallAttempt) {
+  // two entries are too few, and the factory library adds nothing here: the load must neither
+  // ask again for ever nor add a starter brush beside the user's own
+  write({L"cat", L"a", 0});
+  write({L"cat", L"b", 1});
+  loadBrushes();
+  ASSERT_EQ(numberOfBrushes, 2);
+  EXPECT_EQ(brushf[0].relativePath, L"cat/a");
+  EXPECT_EQ(brushf[1].relativePath, L"cat/b");
+  EXPECT_EQ(createFileList(stringToWstring((settings() / "cat").string()) + L"/*.dat").size(), 2u);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(Library, ANewCategoryIsLastCurrentAndLoadsWithoutItsIconFile) {
   tstest::UiWorld u;
   writeIcon("1", 0, "Inks");
