@@ -99,19 +99,24 @@ void _brush::drawSpring() {
   const _springshape s = springShape({p.posX, p.posY}, {e.posX, e.posY}, ropeLength, D.canvas.zoom, ropeSpring,
                                      {ropeEndX, ropeEndY}, ropeHalf);
   // white over dark canvas, black over light, taken where each piece ends
-  _rgbaf colour{0, 0, 0, 0.8f};
-  auto piece = [&](_vec2d a, _vec2d b) {
-    const _rgba c = D.canvas.pickColorRgbaPoint(float(b.x), float(b.y));
-    const double lum = D.isColorModeLAB() ? c.r : 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
-    colour = lum < 127 ? _rgbaf{1, 1, 1, 0.8f} : _rgbaf{0, 0, 0, 0.8f};
-    lineGlMatrixColor(float(a.x), float(a.y), float(b.x), float(b.y), 0.8f, colour);
+  float grey = 0;
+  auto draw = [&](_vec2d a, _vec2d b) {
+    glColor4f(grey, grey, grey, 0.8f);
+    lineGlMatrix(float(a.x), float(a.y), float(b.x), float(b.y));
   };
+  auto piece = [&](_vec2d a, _vec2d b) {
+    grey = overlayDark(D.canvas.pickColorRgbaPoint(float(b.x), float(b.y)), D.colorMode) ? 1.0f : 0.0f;
+    draw(a, b);
+  };
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_TEXTURE_2D);
   glEnable(GL_LINE_SMOOTH);
   for (size_t i = 1; i < s.rope.size(); i++) piece(s.rope[i - 1], s.rope[i]);
   for (size_t i = 1; i + 1 < s.spring.size(); i++) piece(s.spring[i - 1], s.spring[i]);
   // the closing piece of the spring keeps the last colour
   if (s.spring.size() >= 2) {
     const _vec2d a = s.spring[s.spring.size() - 2], b = s.spring.back();
-    lineGlMatrixColor(float(a.x), float(a.y), float(b.x), float(b.y), 0.8f, colour);
+    draw(a, b);
   }
 }

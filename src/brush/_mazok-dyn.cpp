@@ -11,16 +11,15 @@
 #include "ui/_graph.h"
 #include "windows/_collib.h"
 
-namespace {
-
-constexpr float kTwoPi = 6.28318530717958647692f;
-constexpr float kPi = 3.14159265358979323846f;
-
-// Curve output at x: curves store y downward.
 float curveY(const _graphminibase& c, float x) {
   const double y = c.returnXY(double(x)).y;
   return std::isfinite(y) ? float(y) : 1.0f - x;
 }
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kPi = 3.14159265358979323846f;
 
 // The default curve: the two corners with their handles on them, a straight line.
 bool isIdentityCurve(const _graphminibase& g) {
@@ -207,8 +206,19 @@ float _mazok::calculateMain(float a, float b, int index, int ch) {
     v = C->fadeMax ? std::max(v, D) : v * D;
   }
   if (C->useDistance) {
-    // pending: distance from the perspective guides' horizon, the symmetry axis and the ruler
     const int guideMode = doc && cd >= 0 ? doc[cd].guideMode : -1;
+    if (guideMode != -1 || (doc && doc[cd].ruler.enabled)) {
+      // the dab's own position: the sample plus the dab offset, between this sample and the next
+      const double dx = s0.posX + (s1.posX - s0.posX) * f + B.dabOffsetX;
+      const double dy = s0.posY + (s1.posY - s0.posY) * f + B.dabOffsetY;
+      if (guideMode != -1) {
+        float x = float(doc[cd].guides.horizonDistance(dx, dy));
+        if (!(x < 1)) x = 0.99f;
+        v *= 1 - curveY(C->distanceCurve, x);
+      }
+      // pending: the distance from the symmetry's axis or circle
+      if (doc[cd].ruler.enabled) v *= doc[cd].ruler.calculateGuidesPerspective(ch, dx, dy);
+    }
     if (ch != CTRL_JITTER && B.jitter.cur > 1 && guideMode == -1) {
       jitterDistance = std::isfinite(jitterDistance) ? std::clamp(jitterDistance, 0.0f, 1.0f) : 0.0f;
       float x = jitterDistance;

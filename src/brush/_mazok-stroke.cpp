@@ -17,6 +17,13 @@ namespace {
 double dist(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
 double dirTo(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1); }
 bool finitePoint(const _point& p) { return std::isfinite(p.posX) && std::isfinite(p.posY); }
+_ruler* currentRuler() { return doc ? &doc[cd].ruler : nullptr; }
+void snapToPerspective(_point& p) {
+  if (_ruler* r = currentRuler()) r->calculatePerspective(p);
+}
+void snapToRuler(_point& p) {
+  if (_ruler* r = currentRuler()) r->calculateCircle(p);
+}
 
 }  // namespace
 
@@ -49,7 +56,7 @@ void _mazok::stabilizerFrom(_point P, int brushIndex) {
   }
   if (!finitePoint(P)) return;
   // Rope step.
-  // pending: snapping to the perspective ruler (calculatePerspective)
+  snapToPerspective(P);
   ropeTime += float(stepTime);
   const float a = std::clamp(S.strength.max, 0.0f, 1.0f);
   const float zoom = env.zoom > 0 ? env.zoom : 1;
@@ -90,14 +97,14 @@ void _mazok::stabilizerFrom(_point P, int brushIndex) {
     P.posY -= L * std::sin(al);
   }
   const float w = S.weight;
-  // pending: snapping to the perspective ruler (calculatePerspective)
+  snapToPerspective(P);
   weightedStep(P, B, B.ropeSpring ? w : 1.0f, std::min(2 * w, 0.99f), true);
 }
 
 void _mazok::stabilizer(_point P, int brushIndex) {
   if (!brushf.validIndex(brushIndex)) return;
   _brush& B = brushf[size_t(brushIndex)];
-  // pending: snapping to the perspective ruler (calculatePerspective)
+  snapToPerspective(P);
   weightedStep(P, B, B.stabilizer.weight, B.stabilizer.weight, false);
 }
 
@@ -224,7 +231,7 @@ void _mazok::weightedStep(_point P, _brush& B, float H0, float J0, bool rope) {
   }
   N.pressure = std::isfinite(pressure) ? pressure : prev;
   // n.
-  // pending: snapping to the ellipse ruler (calculateCircle)
+  snapToRuler(N);
   st.top += 1;
   st.samples[size_t(st.top)] = N;
   stepBudget = stepRemainder;

@@ -4,6 +4,7 @@
 
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
+#include "brush/_shiftdraw.h"
 #include "document/_DOCUMENT.h"
 #include "platform/_try.h"
 #include "platform/_wacom.h"
@@ -13,6 +14,8 @@
 #include "render/_shaders.h"
 #include "tools/_liquify.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_keyboard.h"
+#include "windows/_wndids.h"
 
 namespace {
 
@@ -35,6 +38,20 @@ _point bezierAt(const _point& p0, double c1x, double c1y, double c2x, double c2y
 }
 
 }  // namespace
+
+void straightLineSamples(_mazpoints& st, _point start, const _point& end) {
+  start.pressure = 1, start.speed = 1;
+  st.top = 0;
+  st.samples[0] = start;
+  for (int j = 0; j <= 10; j++) {
+    _point q = start;
+    q.posX = start.posX + j * (end.posX - start.posX) / 10;
+    q.posY = start.posY + j * (end.posY - start.posY) / 10;
+    q.pressure = 1, q.speed = 1, q.tilt = 0, q.penRotation = 0, q.tiltDirection = 0;
+    appendSample(st, q);
+  }
+  appendSample(st, end);
+}
 
 bool toolBrush_onMouseLeftDown(float x, float y) {
   Crumb crumb("toolBrush_onMouseLeftDown");
@@ -81,6 +98,12 @@ bool toolBrush_onMouseLeftDown(float x, float y) {
         if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
       }
     }
+    if (n == 0) {
+      // the press point itself is not held on the previous stroke's guide line
+      D.guides.strokeStart[0] = GUIDES_NO_STROKE;
+      const _point s = calPoint(x, y);
+      D.guides.startStroke(s.posX, s.posY);
+    }
     _point p = calPoint(x, y);
     if (!finitePoint(p)) {
       m.active.exchange(0);
@@ -89,9 +112,25 @@ bool toolBrush_onMouseLeftDown(float x, float y) {
       continue;
     }
     _mazpoints& st = m.strokes[size_t(n)];
-    st.samples[0] = p;
     st.top = 0;
     st.mark = 0;
+    const bool shiftPress = keyb && keyb->defkeyPressed(KEY_ENTRY_STRAIGHT_LINE) && !liq.active && !D.ruler.enabled &&
+                            !(irf && irf->activeWnd == WND_PALETTE);
+    if (shiftPress) {
+      shiftd.previewShown = false;
+      shiftd.lineActive = true;
+      _point start = p;
+      const _mazpoints* before = n > 0 ? &m.strokes[size_t(n - 1)] : nullptr;
+      if (before && before->top >= 0 && size_t(before->top) < before->samples.size()) {
+        start = before->samples[size_t(before->top)];
+      } else {
+        start.posX = shiftd.lineStart[0], start.posY = shiftd.lineStart[1];
+      }
+      straightLineSamples(st, start, p);
+    } else {
+      if (D.ruler.enabled && D.guides.snapToGuides) p.posX = D.ruler.strokeAnchor[0], p.posY = D.ruler.strokeAnchor[1];
+      st.samples[0] = p;
+    }
     if (n == 0) m.mazp_afterStab();
   }
   brush = &B;
@@ -136,9 +175,12 @@ void _mazok::lastPoint(float x, float y, int brushIndex) {
   if (s.samples.empty() || s.top < 0) return;
   s.top = std::min<int64_t>(s.top, int64_t(s.samples.size()) - 1);
   _point P = calPoint(x, y);
+  doc[cd].ruler.calculatePerspective(P);
   int64_t top = s.top;
   const _point last = s.samples[size_t(top)];
   if (!finitePoint(P)) P = last;
+  // The end of a Shift line keeps the full pressure of the line.
+  const bool shiftLine = shiftd.lineActive && keyb && keyb->defkeyPressed(KEY_ENTRY_STRAIGHT_LINE);
   if (!B.stabilizer.stabFlagA || top == 0) {
     appendSample(s, last);
     appendSample(s, last);
@@ -195,6 +237,8 @@ void _mazok::lastPoint(float x, float y, int brushIndex) {
     if (B.stabilizer.stabFlagD) W.pressure = float((1 - std::pow(t, 1.1)) * pl);
     else W.pressure = float((1 - t) * t * pl + std::min<double>(cap, ((g + S) * pl - pp * S) / g) * (1 - t));
     if (!std::isfinite(W.pressure)) W.pressure = 0;
+    if (shiftLine) W.pressure = 1;
+    doc[cd].ruler.calculateCircle(W);
     appendSample(s, W);
   }
   W.pressure = 0;

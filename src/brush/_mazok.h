@@ -284,7 +284,12 @@ class _mazok {
 
 // ---- Brush tool entry (_mazok-tool.cpp) ----
 // Press (true when refused) and pen-up at window pixels.
+// Output of a response curve at x (curves store y downward); 1 - x when the curve gives none.
+float curveY(const class _graphminibase& c, float x);
 bool toolBrush_onMouseLeftDown(float x, float y);
+// A Shift press: the stroke runs straight from start to end at full pressure (start, eleven points
+// along the line, then the pointer's own sample).
+void straightLineSamples(_mazpoints& st, _point start, const _point& end);
 void toolBrush_onMouseLeftUp(float x, float y);
 // A stroke of at most two samples is a click: one dab at its first sample.
 void mazokClickDab();

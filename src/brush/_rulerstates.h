@@ -19,6 +19,8 @@ class _rulerstates {
  public:
   std::vector<_rulerstatebuf> states;
   int32_t current = -1;  // index of the set-up in use, -1 none
+  // An aid was switched on: a document without set-ups places its aids.
+  void onThirstEnable();
   void clearAllStates() {
     states.clear();
     current = -1;

@@ -145,6 +145,10 @@ bool _DOCUMENT::init(int width, int height, int count) {
   selectEnable = 0;
   numOflayers = count;
   guideMode = -1;
+  ruler = _ruler();
+  guides = _guides();
+  rulerPlacePending = 1;
+  rulersFirstUse = 1;
   refLayer = 0;
   needRedraw.exchange(0);
   viewMirrored = 0;

@@ -133,6 +133,9 @@ class _DOCUMENT {
   uint8_t* psdExtra = nullptr;
   uint32_t psdExtraSize = 0;
   uint8_t rulersFirstUse = 1;
+  // The ruler is placed around the document's centre when it is first drawn; a document file that
+  // brings ruler set-ups clears it.
+  uint8_t rulerPlacePending = 1;
   uint8_t splitPutsOnly = 0;
   _compositeentry compositeCache[COMPOSITE_CACHE];
   int32_t compositeCacheCount = 0;

@@ -93,7 +93,7 @@ constexpr int kMaxGroupValues = 4096;
 }  // namespace
 
 bool _tsd::write_Rstates(_DOCUMENT& d) {
-  putU8(d.ruler.on);
+  putU8(d.ruler.enabled);
   putU8(d.mirrors[0].on);
   putI32(d.guideMode);
   putI32(d.rulerStates.current);

@@ -869,7 +869,7 @@ bool _tsd::applyStage(_tsdStage& st, int target) {
   d.CL = st.clPos >= 0 && st.clPos < st.count ? st.clPos : 0;
   d.refLayer = st.refPos >= 0 && st.refPos < st.count ? st.refPos : 0;
   d.lbundle.arr.assign(1, d.CL);
-  d.ruler.on = st.rulersOn;
+  d.ruler.enabled = st.rulersOn;
   d.mirrors[0].on = st.mirrorOn;
   d.guideMode = st.guideMode;
   d.rulerStates = st.rulerStates;

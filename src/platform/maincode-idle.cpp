@@ -116,8 +116,8 @@ static bool completeStroke(int k, bool drewPartner) {
 
   const _mazok& main = mazok[0];
   int64_t last = std::clamp<int64_t>(main.drawLimit - 1, 0, int64_t(main.points.size()) - 1);
-  shiftd.x = float(main.points[size_t(last)].posX);
-  shiftd.y = float(main.points[size_t(last)].posY);
+  shiftd.lineStart[0] = float(main.points[size_t(last)].posX);
+  shiftd.lineStart[1] = float(main.points[size_t(last)].posY);
   script->addRecord(0);
   mazok[0].resetToIdle();
   mazok[1].resetToIdle();

@@ -19,6 +19,13 @@ _DOCUMENT* currentDoc() { return doc ? &doc[cd] : nullptr; }
 
 bool tabletHoldsStroke() { return mthr.wthread.handOver.load() == 1; }
 
+// The drawing aids' handles see every pointer message before the interface and the tools.
+void aidsGetMessage(unsigned msg) {
+  if (!doc) return;
+  doc[cd].guides.getMessage(msg);
+  doc[cd].ruler.getMessage(msg);
+}
+
 void redrawWindow(int id) {
   if (wnd) wnd[id].redraw = 1;
 }
@@ -115,6 +122,7 @@ void onMouseMove(float x, float y) {
     wacom->rotation = 0.0f;
   }
   if (wacom && wacom->buttonDown.load()) onMouseActiveMove(x, y);
+  aidsGetMessage(MSG_MOUSE_MOVE);
   sendInterfaceMessage(MSG_MOUSE_MOVE);
   // The picker's options ask for a live pick while hovering.
   if (tool == TOOL_COLOR_PICKER && irf && irf->tooloptions == -5 && doc) doc[cd].canvas.pickColor();
@@ -218,8 +226,9 @@ void onMouseLeftDown(float x, float y) {
   _DOCUMENT* d = currentDoc();
   if ((d && d->splitPending) || onMouseDoubleClick(x, y)) return;
   if (tool == TOOL_LIST_COAST && irf) irf->smove.move(4);
-  // pending: free transform, its undo, title bars, the text tool, guides, rulers, mirror,
-  // kaleidoscope and colour range take message 513 around the interface
+  // pending: free transform, its undo, title bars, the text tool, mirror, kaleidoscope and colour
+  // range take message 513 around the interface
+  aidsGetMessage(MSG_LBUTTON_DOWN);
   sendInterfaceMessage(MSG_LBUTTON_DOWN);
   if (cd == 0 && tool == TOOL_BRUSH) {
     // The mixing pad is painted through its own window.
@@ -265,6 +274,7 @@ void onMouseLeftUp(float x, float y) {
   }
   Crumb crumb("onMouseLeftUp");
   if (wacom) wacom->buttonDown.exchange(0);
+  aidsGetMessage(MSG_LBUTTON_UP);
   sendInterfaceMessage(MSG_LBUTTON_UP);
   reccol.addColor();
   if (irf) irf->wndDrag = 0;

@@ -24,6 +24,7 @@
 #include "render/_shaders.h"
 #include "tools/_mixer.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_tools.h"
 #include "windows/_wnd.h"
 #include "windows/_wnd-up.h"
 
@@ -353,7 +354,10 @@ static _point calPointWith(const _view& v, float x, float y, const _canvas* c) {
   if (doc) {
     _DOCUMENT& dd = doc[cd];
     dd.ruler.calculateCircle(p);
-    dd.guides.snapPoint(p);
+    // Guide snapping holds stroke points only: outside a stroke the pointer must reach the handles.
+    if (dd.guides.snapToGuides && dd.guideMode == 1 && tool == TOOL_BRUSH && dd.guides.strokeStart[0] != GUIDES_NO_STROKE &&
+        c && c->strokeActive.load() && !(irf && irf->snapPaused))
+      dd.guides.snapPoint(p);
   }
   if (!std::isfinite(p.posX)) p.posX = 0;
   if (!std::isfinite(p.posY)) p.posY = 0;

@@ -9,6 +9,7 @@
 
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
+#include "brush/_shiftdraw.h"
 #include "document/_DOCUMENT.h"
 #include "document/_seamless.h"
 #include "files/_fastexport.h"
@@ -238,10 +239,13 @@ void render() {
     if (doc[cd].cut.lassoOn) doc[cd].cut.selectLassoDraw();
     if (gradglob.dragging) gradglob.drawDirection();
   }
-  // pending: the document-space overlays of layer highlight, snapping, guides, ruler, text,
-  // transform, crop, liquify and the other tools are drawn here by their owners, in frame order
+  // pending: the layer highlight and the layer snapping lines come first
+  doc[cd].guides.draw();
+  doc[cd].ruler.draw();
   drawBrushCircle(mousex, mousey);
   if (cd != 0 && brush) brush->drawSpring();
+  shiftd.draw();
+  // pending: text, transform, crop, liquify and the other tools' overlays follow in frame order
   if (tool == TOOL_ROTATE_VIEW) drawRotateCenter();
   (void)docShown;
 }

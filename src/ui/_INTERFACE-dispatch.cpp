@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/_mazok.h"
+#include "brush/_shiftdraw.h"
 #include "document/_DOCUMENT.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_messages.h"
@@ -33,10 +34,7 @@ bool strokeInProgress() {
 
 bool held() { return wacom && (wacom->buttonDown.load() & 1) != 0; }
 
-bool shiftLineActive() {
-  // pending: the two flags of the Shift straight-line mode once the stroke engine keeps them
-  return false;
-}
+bool shiftLineActive() { return shiftd.previewShown || shiftd.lineActive; }
 
 bool cropMode() { return crop.active != 0; }
 
@@ -242,6 +240,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
   mtry.addToStrLabel("4");
   if (msg == MSG_LBUTTON_UP) {
     if (pressedFl && tool != TOOL_TEXT_INPUT) pressedFl = false;
+    if (tool != TOOL_TEXT_INPUT) handleCaptured = false;
     trans.onLbuttonUp();
   }
 

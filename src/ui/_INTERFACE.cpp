@@ -4,6 +4,8 @@
 
 #include "render/_shaders.h"  // GL with the 2.x entry points
 
+#include "brush/_shiftdraw.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -227,7 +229,8 @@ const int kCreationOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  25, 29, 30, 31, 32
 
 void _INTERFACE::init() {
   palettePickFl = false;
-  // pending: clears the Shift straight-line flags and the global curve flag once they exist
+  shiftd.previewShown = shiftd.lineActive = false;
+  // pending: clears the global curve flag once it exists
   for (int i = 0; i < 6; i++) marg[i].index = i;
 
   loadCursors();

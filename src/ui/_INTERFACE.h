@@ -121,8 +121,18 @@ class _INTERFACE {
   _property guidesSpacing{1.0f, 0.8f, 0.0f, 1.0f};  // guide line spacing (slider 172), at least 0.04
   bool strokeOption = true;     // anti-aliased dab edges; see setStrokeOption
   int32_t cloneOffsetMode = 0;  // 0..2, how the clone stamp keeps its source offset
-  bool aidsFlag = false;        // drawing-aids flag of the ruler, symmetry axes and guides
+  bool aidsFlag = false;        // the aids are locked: no handle of the ruler, symmetry or guides is drawn or grabbed
   bool rulerAutoState = true;   // ruler set-ups are stored automatically
+  bool rulerFamilyByKey = false;  // the perspective ruler's family is chosen by key (shiftDirection)
+  bool snapPaused = false;        // no stroke snaps to the ruler or the guides
+  int32_t ghostRulerMode = 2;     // 0 ruler lines only, 1 ghost lines only, 2 both
+  int32_t rulerColorMode = 0;     // 0 grey, 1 one colour per perspective family, 2 rulerColor
+  _rgbaf rulerColor{0.0f, 0.6f, 1.0f, 1.0f};
+  // An on-canvas handle (ruler, guides) is dragged; the dispatch clears the flag on every button-up.
+  bool handleCaptured = false;
+  int32_t capturedHandle = 0;
+  // Cursor-table slots of the aids' handles.
+  int32_t cursorHandleMove = 8, cursorHandleRotate = 14, cursorFastRuler = 0;
   int32_t lastMirrorAxes = 1, lastMirrorRows = 0;  // applied when a document first uses its aids
 
   // ---- Lists (_sheet) ----

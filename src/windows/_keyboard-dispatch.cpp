@@ -1,8 +1,10 @@
 // The shortcut dispatcher: every key press and release ends here once the key table is updated.
+#include <cmath>
 #include <cstdio>
 
 #include "brush/_brush.h"
 #include "brush/_clone.h"
+#include "brush/_shiftdraw.h"
 #include "document/_DOCUMENT.h"
 #include "history/_colorrange.h"
 #include "history/_refineedge.h"
@@ -19,6 +21,7 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
+#include "windows/_wndids.h"
 
 namespace {
 
@@ -59,6 +62,19 @@ int openDialogWindow() {
 
 }  // namespace
 
+void _keyboard::straightLineKey() {
+  if (!defkeyPressed(KEY_ENTRY_STRAIGHT_LINE)) {
+    shiftd.previewShown = shiftd.lineActive = false;
+    return;
+  }
+  const bool ruler = doc && doc[cd].ruler.enabled;
+  const bool overPad = irf && irf->activeWnd == WND_PALETTE;
+  if (tool != TOOL_BRUSH || ruler || shiftd.previewShown || shiftd.lineActive || overPad) return;
+  shiftd.previewShown = true;
+  shiftd.keyDownPointer[0] = mousex, shiftd.keyDownPointer[1] = mousey;
+  shiftd.axisLock = std::fabs(mousex - mouseoldx) >= std::fabs(mousey - mouseoldy);
+}
+
 void _keyboard::sendCommandPolzuns(bool down) {
   if (!irf) return;
   if (!keyDown(KEY_SHIFT)) irf->shiftAnchorFl = false;
@@ -82,9 +98,11 @@ void _keyboard::sendCommand(bool down) {
     return;
   }
   bool fired = false;
+  _DOCUMENT* d0 = doc ? &doc[cd] : nullptr;
   // pending: the layer highlight follows the keys (_shinelayers::onKeyboard)
-  // pending: Shift starts and ends the straight line of the brush (shiftd)
-  // pending: Shift turns the ruler's direction while entry 92 is unassigned
+  straightLineKey();
+  if (d0 && d0->ruler.enabled && keyDown(KEY_SHIFT) && down && entries[KEY_ENTRY_RULER_DIRECTION].keys.unassigned())
+    d0->ruler.changeShiftDirection();
 
   if (keyDown(KEY_ESC) && irf && irf->brushPickPopup && wnd) {
     swapArrange(wnd[0].order);
@@ -188,7 +206,8 @@ void _keyboard::sendCommand(bool down) {
     if (defkeyPressed(0)) d->centerCanvas();
     return;
   }
-  // pending: the fast ruler key (_ruler::shiftFastRulerKeyb) and the crop tool's view keys
+  if (d && d->ruler.shiftFastRulerKeyb(down)) return;
+  // pending: the crop tool's view keys
   // pending: hold-key pop-ups, colour-library, brush and slider shortcuts take their keys
 
   if (d && !defkeyPressed(3) && !defkeyPressed(4) && d->canvas.zoomRequest != 0) d->canvas.resetZoom();

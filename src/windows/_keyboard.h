@@ -17,6 +17,8 @@ constexpr uint8_t KEY_NONE = 200;
 constexpr int KEY_SHIFT = 8, KEY_SUPER = 9, KEY_ALT = 10, KEY_ESC = 13, KEY_SPACE = 14, KEY_TAB = 5,
               KEY_ENTER = 7, KEY_RIGHTCLICK = 105, KEY_CMD = 123;
 constexpr int SHORTCUT_COUNT = 175;
+// Shortcut entries the stroke code and the ruler test directly.
+constexpr int KEY_ENTRY_STRAIGHT_LINE = 67, KEY_ENTRY_RULER_DIRECTION = 92;
 constexpr int SHORTCUT_SLOTS = 300;
 // The size of a saved preset file: the count and four key bytes per entry.
 constexpr int KEYB_PRESET_BYTES = 4 + 4 * SHORTCUT_COUNT;
@@ -108,6 +110,9 @@ class _keyboard {
   // Runs with every command: places the anchor of a value drag's Shift slow-down where the
   // pointer is when Shift goes down during the drag.
   void sendCommandPolzuns(bool down);
+  // The straight-line key: its preview starts when it goes down with the brush and no ruler, and
+  // both Shift-line flags clear whenever it is not held.
+  void straightLineKey();
   void disableTool();
   // Shift, Alt or both switch the wand, rectangle and lasso to add, subtract or intersect while
   // held, and back to the chosen mode; Shift with the tool's own key flips ellipse or polygon.

@@ -15,6 +15,7 @@
 #include "windows/_keyboard.h"
 #include "windows/_menus.h"
 #include "windows/_wnd.h"
+#include "windows/_wnd-up.h"
 
 namespace {
 
@@ -323,17 +324,51 @@ void _keyboard::runCommand(int i, bool down) {
       }
       dirty(18);
       break;
+    case 32:
+      if (doc) {
+        _DOCUMENT& D = doc[cd];
+        uint8_t ruler = D.ruler.enabled;
+        switchGuides(D.guideMode, D.mirrors[0].on, ruler);
+        D.ruler.enabled = ruler;
+        D.rulerStates.onThirstEnable();
+      }
+      dirty(18);
+      break;
+    case 33:
+      if (irf) irf->aidsFlag = !irf->aidsFlag;
+      dirty(18);
+      break;
+    case 53:
+      if (doc) doc[cd].guides.snapToGuides = !doc[cd].guides.snapToGuides;
+      dirty(18);
+      break;
+    case 77:
+      if (doc) {
+        _DOCUMENT& D = doc[cd];
+        uint8_t ruler = D.ruler.enabled;
+        switchRuler(D.guideMode, ruler);
+        D.ruler.enabled = ruler;
+        D.rulerStates.onThirstEnable();
+      }
+      dirty(18);
+      break;
+    case 92:
+      if (doc && (doc[cd].ruler.enabled || doc[cd].guideMode != -1 || doc[cd].mirrors[0].on)) {
+        doc[cd].ruler.changeShiftDirection();
+        dirty(18);
+      }
+      break;
     // Entries whose commands are tested elsewhere: the stroke (60, 67), the panels key in the
     // dispatcher (127) and the hold-key pop-ups (111, 156, 157, 164..172); 42 and 84 do nothing.
     case 42: case 60: case 67: case 84: case 111: case 127: case 156: case 157:
     case 164: case 165: case 166: case 167: case 168: case 169: case 170: case 171: case 172:
       break;
     // pending: 11 move tool, 20 transform
-    // pending: 26..31 workspaces, 32/33 guides and aids, 34 second-colour picker
+    // pending: 26..31 workspaces, 34 second-colour picker
     // pending: 45 picker, 46 new document window
-    // pending: 48/49 adjustments, 53 snap
-    // pending: 64 drag resize, 68, 72 and 74..79 tools and layer toggles
-    // pending: 81..83 tools, 90..92 and 110 (the panel switches 93..109 go by their View menu items above)
+    // pending: 48/49 adjustments
+    // pending: 64 drag resize, 68, 72, 74..76, 78 and 79 tools and layer toggles
+    // pending: 81..83 tools, 90, 91 and 110 (the panel switches 93..109 go by their View menu items above)
     // pending: 112, 113, 115, 118..123, 125, 126, 129..134, 139..148, 158..160, 163, 173, 174 their owners' commands
     default:
       break;

@@ -184,7 +184,7 @@ class TsdDoc : public DocTest {
     d.refLayer = 4;
     d.dpi = 300;
     d.bgPreset = 2, d.bgColor[0] = 9, d.bgColor[1] = 8, d.bgColor[2] = 7;
-    d.ruler.on = 1;
+    d.ruler.enabled = 1;
     d.guideMode = 3;
     _rulerstatebuf s;
     s.kind = 2;
@@ -281,7 +281,7 @@ TEST_F(TsdDoc, RoundTripKeepsEveryLayerFieldPixelAndBlock) {
   EXPECT_EQ(b.dpi, 300);
   EXPECT_EQ(b.bgPreset, 2);
   EXPECT_EQ(b.bgColor[2], 7);
-  EXPECT_EQ(b.ruler.on, 1);
+  EXPECT_EQ(b.ruler.enabled, 1);
   EXPECT_EQ(b.guideMode, 3);
   ASSERT_EQ(b.rulerStates.states.size(), 1u);
   EXPECT_EQ(b.rulerStates.states[0].floats[0], a.rulerStates.states[0].floats[0]);
