@@ -89,7 +89,7 @@ void _DOCUMENT::makeRenderData() {
     for (int p = std::max(b, 0); p < cl.arrange; p++) addLayer(findId(p));
   mtry.addToStrLabel("2");
   int g = liq.getLiqId();
-  if ((cl.mask || quickMaskOn()) && cut.floating && lbundle.arr.size() == 1) {
+  if ((cl.mask || quickMaskOn()) && cut.active && lbundle.arr.size() == 1) {
     runCompositeSteps();
     cutAddcutdFast();
     g = -1;
@@ -102,7 +102,7 @@ void _DOCUMENT::makeRenderData() {
       liq.draw();
       if (!liq.showAbove) break;
     }
-    if (cut.floating && s == g) {
+    if (cut.active && s == g) {
       runCompositeSteps();
       cutAddcutdFast();
     }
@@ -203,7 +203,7 @@ void _DOCUMENT::addLayerSteps(int slot) {
     std::memcpy(j.qcolor, irf->qmaskColor, 3);
     j.qopacity = irf->qmaskOpacity.max;
   }
-  j.floatMask = cut.floating && lbundle.arr.size() == 1 && slot == CL && cutMask;
+  j.floatMask = cut.active && lbundle.arr.size() == 1 && slot == CL && cutMaskPreview;
   if (x1 < x2 && y1 < y2 && !(j.painted && !ldataf && !j.readback)) {
     // The steps walk their tile ranges; the tile list belongs to the underlayer job and would only
     // be copied into every step.
@@ -320,7 +320,7 @@ void _DOCUMENT::compositeLayerRows(const _compositestep& st, int ya, int yb) {
   uint8_t* clipBuf = j.clipEntry >= 0 ? compositeCache[j.clipEntry].buffer : nullptr;
   const float h = j.h, W = j.W;
   const double maskDef = l.maskDefault ? 0.0 : 1.0;
-  const uint8_t* fm = j.floatMask ? cutMask : nullptr;
+  const uint8_t* fm = j.floatMask ? cutMaskPreview : nullptr;
   const uint8_t* rb = j.readback ? shad.readbackBuf : nullptr;
   const int nu = st.u1 - st.u0 + 1;
   const int va = std::max(st.v0, floorDiv(ya + j.yrem, T)), vb = std::min(st.v1, floorDiv(yb - 1 + j.yrem, T));

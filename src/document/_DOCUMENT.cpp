@@ -117,8 +117,8 @@ void _DOCUMENT::freeBuffers() {
   freeCanvas(dabBuffer16);
   freeCanvas(renderData);
   dropSelection();
-  freeArray(cutData);
-  freeArray(cutMask);
+  freeArray(cutMerged);
+  freeArray(cutMaskPreview);
   canvas.deleteTiles();
   canvas.freeStaging();
   if (layers) {

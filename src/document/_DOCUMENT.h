@@ -149,8 +149,8 @@ class _DOCUMENT {
   uint16_t* ldataf = nullptr;         // w x h x 4 words: colour x 257, alpha 0..65535
   uint16_t* dabBuffer16 = nullptr;    // w x h words
   uint8_t* mdat = nullptr;            // w x h bytes, never all zero while selectEnable is set
-  uint8_t* cutData = nullptr;
-  uint8_t* cutMask = nullptr;
+  uint8_t* cutMerged = nullptr;
+  uint8_t* cutMaskPreview = nullptr;
   int32_t numOflayers = 0;
   _canvas canvas;
   int32_t CL = 0;
@@ -367,8 +367,32 @@ class _DOCUMENT {
   std::atomic<int32_t> cnextBand{0};   // next band a pool worker takes
   int32_t cpassY1 = 0, cpassY2 = 0, cbandRows = 16;
   uint8_t cgathering = 0;
-  // Draws the floating selection over the render data (transform tool).
+  // ---- Free transform (transform/_DOCUMENT-cut.cpp, transform/_DOCUMENT-cutpreview.cpp) ----
+  // Lifts the selected pixels of the bundle's layers (all their pixels without a selection)
+  // into floating buffers under a frame; Esc puts them back. False when nothing was lifted.
+  bool Cut();
+  bool CutLayer();
+  // Lifts what lies under the frame as it stands (the frame-first path).
+  bool CutGizmo();
+  // Lifters: one pixel (canvas pixel index i, or canvas x, y) of a layer into its floating buffer
+  // at byte pos. Off the tile grid they do nothing.
+  void CutPixels2(int x, int y, size_t pos, _layer& layer);
+  void CutPixels(int64_t i, size_t pos, _layer& layer);
+  void CutPixelsMask(int64_t i, size_t pos, _layer& layer);
+  void CutPixelsGizmo(int x, int y, size_t pos, _layer& layer, int v);
+  void CutPixelsGizmoMask(int x, int y, size_t pos, _layer& layer, int v);
+  // Canvas x, y to the current layer's tile column and row.
+  void findNxny(int& x, int& y);
+  // The floating buffers: every bundle layer's cutd and cutMerged, all or none. False (and
+  // "Not enough memory" shown) when memory ran out; nothing changed then.
+  bool allocCutBuffers(int w, int h, const std::vector<int>& slots);
+  void freeCutBuffers();
+  // The transform preview works on mask values rather than colours.
+  bool cutMaskMode();
+  // The preview: the floating pixels through the frame into the render data (or cutMaskPreview).
   void cutAddcutdFast();
+  void cutAddcutdFastGizmo();
+  void cutAddcutdFastForSel();
 
   // ---- Layer stack: creating, deleting, current layer, clipping, ordering, folders, bundle
   // (_DOCUMENT-layers.cpp, _DOCUMENT-folders.cpp; getLbundleRect in _lbundle.cpp) ----

@@ -103,7 +103,7 @@ _layer::~_layer() {
   }
   tiles.release();
   delete[] opaqueRects;
-  delete[] cutData;
+  delete[] cutd;
 }
 
 void _layer::init(int w, int h, int newId) {

@@ -79,7 +79,7 @@ class _layer {
   int32_t pixRectXoff = -3333;
   int32_t pixRectYoff = -3333;
   uint8_t chained = 1;
-  uint8_t* cutData = nullptr;
+  uint8_t* cutd = nullptr;
   uint8_t locked = 0;
   _rectd* opaqueRects = nullptr;
   int32_t numOpaqueRects = 0;

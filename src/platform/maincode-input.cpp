@@ -124,6 +124,7 @@ void onMouseMove(float x, float y) {
   if (wacom && wacom->buttonDown.load()) onMouseActiveMove(x, y);
   aidsGetMessage(MSG_MOUSE_MOVE);
   sendInterfaceMessage(MSG_MOUSE_MOVE);
+  if (_DOCUMENT* d = currentDoc(); d && d->cut.active) d->cut.getMessage(MSG_MOUSE_MOVE);
   // The picker's options ask for a live pick while hovering.
   if (tool == TOOL_COLOR_PICKER && irf && irf->tooloptions == -5 && doc) doc[cd].canvas.pickColor();
   // Painting follows the pointer without waiting for the next tick.
@@ -226,10 +227,14 @@ void onMouseLeftDown(float x, float y) {
   _DOCUMENT* d = currentDoc();
   if ((d && d->splitPending) || onMouseDoubleClick(x, y)) return;
   if (tool == TOOL_LIST_COAST && irf) irf->smove.move(4);
-  // pending: free transform, its undo, title bars, the text tool, mirror, kaleidoscope and colour
-  // range take message 513 around the interface
+  // pending: title bars, the text tool, mirror, kaleidoscope and colour range take message 513
+  // around the interface
   aidsGetMessage(MSG_LBUTTON_DOWN);
   sendInterfaceMessage(MSG_LBUTTON_DOWN);
+  if (d && d->cut.active && irf && irf->activeWnd == -1) {
+    d->cut.getMessage(MSG_LBUTTON_DOWN);
+    d->cut.cutundo.getMessage(MSG_LBUTTON_DOWN);
+  }
   if (cd == 0 && tool == TOOL_BRUSH) {
     // The mixing pad is painted through its own window.
     return;
@@ -279,7 +284,8 @@ void onMouseLeftUp(float x, float y) {
   reccol.addColor();
   if (irf) irf->wndDrag = 0;
   _DOCUMENT* d = currentDoc();
-  if (d && d->cut.active && d->cut.inSelection) {
+  if (d && d->cut.active) d->cut.cutundo.getMessage(MSG_LBUTTON_UP);
+  if (d && d->cut.active && d->cut.overSelection) {
     // pending: a pure move of the free-transform selection is applied here
     return;
   }

@@ -144,6 +144,8 @@ unsigned g_frameBuffer = 0;
 std::atomic<int> tool{TOOL_BRUSH};
 int maintool = TOOL_BRUSH;
 int prevtool = TOOL_BRUSH;
+int prevtoolcursor = 0;
+uint64_t cutMemoryLimit = 0;
 bool notRealDrawFl = false;       // measure-only pass of the window framework
 bool makePreviewBlackNOWfl = false;  // brush previews are being rendered
 int aftcor = 0;

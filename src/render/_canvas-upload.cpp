@@ -106,6 +106,8 @@ void _canvas::layerToData() {
       owner->makeRenderData();
     }
     if (owner) uploadRect(owner->renderData, x1, y1, x2, y2);
+    // the next frame change repaints what this composite showed of the transform
+    if (owner && owner->cut.active) std::copy(owner->cut.frameBox, owner->cut.frameBox + 4, owner->cut.lastBox);
     emptyDirty();
   } catch (...) {
     mtry.myCatch("layerToData");

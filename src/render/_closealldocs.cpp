@@ -8,6 +8,10 @@
 
 void _closealldocs::start() {
   // pending: asks to save a recorded script and stops time-lapse recording before closing
+  // lifted pixels go back first, so that a save from the close question keeps every pixel
+  if (doc)
+    for (int i = 0; i < DOC_SLOTS; i++)
+      if (doc[i].cut.active) doc[i].cut.disableEsc();
   if (running) return;
   running = true;
   ticks = 0;

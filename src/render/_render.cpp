@@ -237,6 +237,7 @@ void render() {
     if (doc[cd].selectEnable && !doc[cd].hideSelection) doc[cd].drawSelect();
     if (doc[cd].cut.rectOn) doc[cd].cut.selectRectDraw();
     if (doc[cd].cut.lassoOn) doc[cd].cut.selectLassoDraw();
+    if (doc[cd].cut.active) doc[cd].cut.drawRamka();
     if (gradglob.dragging) gradglob.drawDirection();
   }
   // pending: the layer highlight and the layer snapping lines come first

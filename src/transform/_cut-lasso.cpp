@@ -35,14 +35,6 @@ constexpr int kKeyBackspace = 4, kKeyDelete = 28;
 constexpr int kCursorCloseLasso = 29;
 constexpr float kCloseReach = 6;  // screen pixels; the display scale factor is 1
 
-// The document whose transform record this is (the table's, else the current one).
-_DOCUMENT* owner(const _cut* c) {
-  if (!doc) return nullptr;
-  for (int i = 0; i < DOC_SLOTS; i++)
-    if (&doc[i].cut == c) return &doc[i];
-  return nullptr;
-}
-
 bool keyHeld(int k) { return keyb && keyb->keyDown(k); }
 bool buttonDown() { return wacom && wacom->buttonDown.load(); }
 bool polygonOption() { return irf && irf->polygonLasso; }
@@ -129,7 +121,7 @@ void _cut::lassoAppend(const _vec2d& p) {
 void _cut::lassoClose() {
   if (!lassoPts.empty()) lassoPts.push_back(lassoPts.front());
   lassoOn = 0;
-  if (_DOCUMENT* d = owner(this)) d->selectLasso();
+  if (_DOCUMENT* d = owner()) d->selectLasso();
 }
 
 void _cut::lassoCancel() {
@@ -157,7 +149,7 @@ void _cut::selectLassoStart() {
   }
   const _vec2d last = lassoPts.back(), first = lassoPts.front();
   if (std::hypot(p.x - last.x, p.y - last.y) < 1) return;
-  if (lassoNum() >= 2 && std::hypot(p.x - first.x, p.y - first.y) < kCloseReach / zoomOf(owner(this))) {
+  if (lassoNum() >= 2 && std::hypot(p.x - first.x, p.y - first.y) < kCloseReach / zoomOf(owner())) {
     lassoClose();
     return;
   }
@@ -171,7 +163,7 @@ void _cut::selectLassoEnd() {
     return;
   }
   lassoOn = 0;
-  if (_DOCUMENT* d = owner(this)) d->selectLasso();
+  if (_DOCUMENT* d = owner()) d->selectLasso();
 }
 
 bool _cut::lassoKeyboardEvent() {
@@ -208,7 +200,7 @@ void _cut::selectLassoStep() {
   if (!lassoPoly || tool == TOOL_HAND || tool == TOOL_ZOOM) return;
   const _vec2d p = pointer();
   const bool nearFirst = lassoNum() >= 2 && std::hypot(p.x - lassoPts[0].x, p.y - lassoPts[0].y) <
-                                                kCloseReach / zoomOf(owner(this));
+                                                kCloseReach / zoomOf(owner());
   showCursor(nearFirst ? kCursorCloseLasso : toolcursor);
 }
 
@@ -244,7 +236,7 @@ void _cut::lassoStabilizer() {
   const _vec2d lastPointer{st.lastPointer.posX, st.lastPointer.posY};
   st.steps++;
   const _vec2d last = lassoPts.back();
-  const _DOCUMENT* d = owner(this);
+  const _DOCUMENT* d = owner();
   const float toPointer = float(std::hypot(p.x - last.x, p.y - last.y));
   const float b = std::min(150.0f, std::pow(zoomOf(d), 0.1f) * toPointer * 0.5f * s);
   st.advance += b;
@@ -338,7 +330,7 @@ void gradientOverLasso(_DOCUMENT& d) {
 }  // namespace
 
 void _cut::lassoAutoAction() {
-  _DOCUMENT* d = owner(this);
+  _DOCUMENT* d = owner();
   if (!d || !irf || irf->lassoAction == 0 || gtemp.lassoReplay == LASSO_REPLAY) return;
   const int action = irf->lassoAction;
   auto showOutline = [d] { d->prepareSelect(); };

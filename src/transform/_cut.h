@@ -2,6 +2,10 @@
 // state.
 //
 // Defined in:
+//   _DOCUMENT-cut.cpp                  the start (Cut, CutLayer, CutGizmo), the lifters, cancel
+//   _DOCUMENT-cutpreview.cpp           the live preview drawn into the render data
+//   _cut-frame.cpp                     the frame: hit test, drags, commands, drawing
+//   _cutundo.cpp                       the frame's own undo list
 //   _cut-lasso.cpp                     rectangle drag, lasso input and stabiliser, the automatic action
 //   history/_DOCUMENT-selectshape.cpp  the masks they make (selectRect, selectLasso)
 #pragma once
@@ -23,11 +27,139 @@ struct _lassostab {
   float clock = 0;       // seconds since the last step
 };
 
+// Interaction states of the transform tool (values of `tool`; the tool itself is TOOL_TRANSFORM).
+inline constexpr int TOOL_TRANSFORM_PIVOT = 106;
+// `frameBox` and `lastBox` when nothing has been drawn.
+inline constexpr int32_t CUT_NO_BOX_MIN = 100000;
+inline constexpr int32_t CUT_NO_BOX_MAX = -1;
+// Frame handles: picked within 8 screen pixels, 28 on a frame whose sides are all longer than 130
+// screen pixels; never closer than 2 document pixels at high zoom.
+inline constexpr float CUT_HANDLE_SMALL = 8, CUT_HANDLE_LARGE = 28, CUT_HANDLE_LARGE_FROM = 130;
+inline constexpr float CUT_HANDLE_MIN_DOC = 2;
+// The pivot snaps to a corner, the centre or an edge midpoint within 10 screen pixels.
+inline constexpr float CUT_PIVOT_SNAP = 10;
+// Where the pivot is attached (`pivotLink`): free, the centre, a corner 0..3, or an edge midpoint.
+inline constexpr int32_t PIVOT_FREE = -2, PIVOT_CENTER = -1;
+inline constexpr int32_t PIVOT_EDGE01 = 101, PIVOT_EDGE12 = 112, PIVOT_EDGE23 = 123, PIVOT_EDGE30 = 103;
+
+class _cut;
+class _DOCUMENT;
+
+// The free-transform command (Ctrl+T, Edit > Free transform): lifts the current document's
+// selection or layers into a frame.
+void freeTransformCommand();
+
+// Bytes the floating buffers of one transform may take (0: the machine's memory). A larger lift
+// is refused with "Not enough memory" before anything changes.
+extern uint64_t cutMemoryLimit;
+
+// Half the side, in document pixels, of the square in which a frame handle is picked.
+int cutHandleReach(const _vec2d* corners, float zoom);
+// A Shift rotation's angle: whole degrees truncated to a multiple of 5, sign kept (radians).
+double cutStepAngle(double radians);
+// The frame's diagonals P0-P2 and P1-P3 cross: a frame the preview can draw.
+bool cutDiagonalsCross(const _vec2d* corners);
+// The preview computes one pixel in S x S: 1 below a box diagonal of 2100 pixels, else
+// diagonal / 700 up to 20.
+int cutPreviewStep(float diagonal);
+
+// One change of the frame: its geometry before and after, and the pivot with its option.
+struct _cutframeset {
+  _vec2d center;
+  _vec2d corners[4], refCorners[4], rotCorners[4], edgeMids[4];
+};
+struct _cutpivotset {
+  _vec2d pivot;
+  int32_t pivotLink = PIVOT_CENTER;
+  uint8_t pivotShown = 0;
+};
+struct _cutundobuf {
+  _cutframeset frameBefore, frameAfter;
+  _cutpivotset pivotAfter, pivotBefore;
+};
+
+// The frame's own undo list: while a transform is active, Ctrl+Z and Ctrl+Y step through the
+// frame's changes and leave the document's history alone. Emptied by every start.
+class _cutundo {
+ public:
+  std::vector<_cutundobuf> steps;  // entries from pos on are the redo tail
+  int32_t pos = 0;                 // steps that can be undone
+  uint8_t pending = 0;             // a press took a before-state that its release completes
+  _cut* owner = nullptr;
+
+  void onStart();
+  // Drops the redo tail and takes the before-state of step pos.
+  void before();
+  // Completes step pos with the after-state; nothing without a before-state.
+  void after();
+  void ctrlz();
+  void ctrly();
+  void und(int i, bool undo);
+  // Left press and release on the canvas: a drag of a handle is one step.
+  void getMessage(unsigned msg);
+};
+
 class _cut {
  public:
-  uint8_t active = 0;
-  uint8_t floating = 0;
-  uint8_t inSelection = 0;
+  _cut() { cutundo.owner = this; }
+  _cut(const _cut&) = delete;
+  _cut& operator=(const _cut&) = delete;
+
+  // ---- Free transform (see the files above) ----
+  uint8_t active = 0;         // a transform is in progress
+  uint8_t lifted = 0;         // pixels are lifted into the floating buffers
+  uint8_t overSelection = 0;  // started by dragging the selection: no frame, applied on release
+  uint8_t gizmoMode = 0;      // the frame-first path was used
+  uint8_t wholeLayer = 0;     // the layers' whole content was lifted (no selection)
+  uint8_t masksAdded = 0;     // the start widened a one-layer bundle by its mask layers
+  _vec2d pivot;               // rotation centre of rotation and Alt-scaling
+  int32_t pivotLink = PIVOT_CENTER;
+  _cutundo cutundo;
+  int32_t axisLock = -1;      // Shift-move: -1 undecided, 0 vertical only, 1 horizontal only
+  _vec2d gizmoCorners[4];     // the frame at the last CutGizmo, relative to gizmoOrigin
+  int32_t gizmoOrigin[2] = {0, 0};
+  _vec2d center;
+  int32_t bufWidth = 0, bufHeight = 0;  // size of every floating buffer
+  _vec2d corners[4];          // P0..P3; at the start top-left, top-right, bottom-right, bottom-left
+  _vec2d refCorners[4];       // reference of the constrained and distorting drags
+  _vec2d rotCorners[4];       // reference of the stepped rotation
+  _vec2d origCorners[4];      // the lifted rectangle; fitToCanvas keeps its proportions
+  _vec2d edgeMids[4];         // edge midpoints as last drawn
+  _vec2d pressCorners[4];     // corners at the last button press
+  uint8_t edgeGrab = 0;       // the grabbed handle is an edge midpoint
+  int32_t frameBox[4] = {CUT_NO_BOX_MIN, CUT_NO_BOX_MIN, CUT_NO_BOX_MAX, CUT_NO_BOX_MAX};
+  int32_t lastBox[4] = {CUT_NO_BOX_MIN, CUT_NO_BOX_MIN, CUT_NO_BOX_MAX, CUT_NO_BOX_MAX};
+  // The history records the start made: its bundle record (kind 12) and whether a selection
+  // record (kind 11) is chained below it; cancel takes back exactly these. -1: none.
+  int32_t startRecord = -1;
+  uint8_t startChained = 0;
+  // The box the preview last drew into the document's cutMaskPreview, cleared before the next.
+  int32_t previewBox[4] = {0, 0, 0, 0};
+
+  // The document whose record this is (searched in the document table), or null.
+  _DOCUMENT* owner() const;
+
+  // Frame interaction (_cut-frame.cpp)
+  void getMessage(unsigned msg);
+  void selectTool();
+  void calculateMinMax();
+  void calculateCenter();
+  void reversePo(int i, bool acrossA);
+  void Move(float dx, float dy);
+  void rotate(float angle);
+  void flip(bool vertical);
+  void fitToCanvas();
+  void disableEsc();
+  void disableGizmo();
+  void drawRamka();
+  // The frame's corners, centre and derived references moved by a document offset.
+  void shiftFrame(_vec2d d);
+  // The pivot follows what it is attached to.
+  void followPivot();
+  // Takes back the start's history records (when they are still the newest) and frees the
+  // floating buffers.
+  void dropLifted();
+
   float antsTimer = 0;  // marching ants advance when it passes 1
 
   // ---- Lasso: the path in document pixels, alive while a lasso is in progress ----

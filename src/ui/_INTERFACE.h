@@ -163,6 +163,11 @@ class _INTERFACE {
   // ---- Tool box and selection tools ----
   int32_t rectMode = 0, wandMode = 0, lassoMode = 0;  // 0 new, 1 add, 2 subtract, 3 intersect
   bool polygonLasso = false;   // the lasso draws straight-edged polygons
+  // Free-transform options of the tool options bar.
+  uint8_t keepProportions = 0;  // scale handles keep proportions as with Shift
+  uint8_t distortMode = 0;      // corner handles distort as with Ctrl
+  uint8_t pivotShown = 0;       // rotation and Alt-scaling turn about the pivot, which is drawn
+  int32_t handleIndex = 0;      // the grabbed frame handle
   bool ellipseSelect = false;  // the rectangle tool selects ellipses
   bool rectKeepRatio = false;  // the rectangle or ellipse stays square
   bool selectAntialias = true;  // soft edges for the lasso, the magic wand and the fill

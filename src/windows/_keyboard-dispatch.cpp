@@ -145,8 +145,19 @@ void _keyboard::sendCommand(bool down) {
 
   _DOCUMENT* d = doc ? &doc[cd] : nullptr;
   const bool cutActive = d && d->cut.active;
-  if (cutActive) {
-    // pending: arrow keys move the transform, its own undo and redo, the warp and fit keys
+  if (cutActive && down) {
+    _cut& c = d->cut;
+    const float z = d->canvas.zoom > 0 ? d->canvas.zoom : 1.0f;
+    // one press moves one document pixel at any zoom
+    if (keyDown(KEY_LEFT)) c.Move(z, 0);
+    if (keyDown(KEY_UP)) c.Move(0, z);
+    if (keyDown(KEY_RIGHT)) c.Move(-z, 0);
+    if (keyDown(KEY_DOWN)) c.Move(0, -z);
+    // undo and redo step through the frame's changes, not the document's history
+    if (defkeyPressed(10)) c.cutundo.ctrlz();
+    else if (defkeyPressed(12)) c.cutundo.ctrly();
+    if (keyDown(KEY_CMD) && keyDown(KEY_SHIFT) && keyDown(KEY_ALT)) c.fitToCanvas();
+    // pending: the warp key turns the mesh warp on and off
   }
   // pending: f, d and s held together toggle the frame-rate overlay
   if (d && d->cut.lassoKeyboardEvent()) return;
@@ -159,7 +170,8 @@ void _keyboard::sendCommand(bool down) {
       const int a = irf->activeWnd;
       if (a >= 0 && a < 80 && wnd && !wnd[a].visible) wnd[a].close();
     }
-    // pending: Escape leaves the transform, drops the crop rectangle and shows the tooltip help
+    if (cutActive) d->cut.disableEsc();
+    // pending: Escape drops the crop rectangle and shows the tooltip help
     releaseAll();
     escHandled = true;
   }

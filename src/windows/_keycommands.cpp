@@ -363,7 +363,10 @@ void _keyboard::runCommand(int i, bool down) {
     case 42: case 60: case 67: case 84: case 111: case 127: case 156: case 157:
     case 164: case 165: case 166: case 167: case 168: case 169: case 170: case 171: case 172:
       break;
-    // pending: 11 move tool, 20 transform
+    case 20:
+      if (down) freeTransformCommand();
+      break;
+    // pending: 11 move tool
     // pending: 26..31 workspaces, 34 second-colour picker
     // pending: 45 picker, 46 new document window
     // pending: 48/49 adjustments

@@ -172,6 +172,7 @@ bool menuItemRule(int window, int item, const _menustate& s) {
         case EDIT_COPY_MERGED:
         case EDIT_CUT: return s.selection;
         case EDIT_PASTE: return s.clipboard;
+        case EDIT_TRANSFORM: return s.document;
         case EDIT_FLIP_H:
         case EDIT_FLIP_V:
           // pending: a selection is flipped through the free transform; until that exists only
@@ -222,9 +223,9 @@ bool menuItemBuilt(int window, int item) {
         case EDIT_COPY:
         case EDIT_COPY_MERGED:
         case EDIT_PASTE:
-        case EDIT_CUT: return true;
-        // pending: free transform, seamless
-        // mode and the kaleidoscope, each enabled by its owner
+        case EDIT_CUT:
+        case EDIT_TRANSFORM: return true;
+        // pending: seamless mode and the kaleidoscope, each enabled by its owner
         default: return false;
       }
     // pending: colour balance, hue and saturation, canvas size, image size, the rotation list
@@ -480,6 +481,7 @@ void _wnd::getMessage_Menu_Edit(unsigned msg) {
     case EDIT_COPY_MERGED: setClipBoard(false, true); break;
     case EDIT_PASTE: getClipBoard(); break;
     case EDIT_CUT: setClipBoard(true, false); break;
+    case EDIT_TRANSFORM: freeTransformCommand(); break;
     case EDIT_FLIP_H:
     case EDIT_FLIP_V:
       if (_DOCUMENT* d = currentDoc()) d->Flip(i == EDIT_FLIP_H, true);

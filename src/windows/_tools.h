@@ -108,6 +108,7 @@ extern int maintool;  // the chosen tool, TOOL_BRUSH at start
 extern std::atomic<int> tool;
 extern int toolcursor;  // cursor-table index of the chosen tool's cursor
 extern int prevtool;    // the tool to return to when free transform ends
+extern int prevtoolcursor;  // and its cursor
 
 // ---- Tool choosers and refusal ----
 // The selection tool in its current mode (the interface's rectMode / wandMode / lassoMode):

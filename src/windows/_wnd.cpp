@@ -7,6 +7,7 @@
 
 #include <FTGL/ftgl.h>
 
+#include "document/_DOCUMENT.h"
 #include "files/_language.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
@@ -21,10 +22,9 @@ namespace {
 
 bool isHoldKeyWnd(int j) { return fastwnd.id >= 0 && fastwnd.id == j; }
 
-bool freeTransformActive() {
-  // pending: the current document's free transform flag (cutActive) once the transform exists
-  return false;
-}
+// While pixels are lifted, panels and the menu bar take no clicks: nothing may save, switch or
+// close the document under the transform.
+bool freeTransformActive() { return doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].cut.active; }
 
 }  // namespace
 

@@ -147,6 +147,8 @@ TEST(Menus, EnableAndCheckRulesFollowTheDocumentAndInterfaceState) {
       {"cut with a selection", 29, EDIT_CUT, [](_menustate& s) { s.document = true, s.selection = true; }, true},
       {"paste from the clipboard", 29, EDIT_PASTE, [](_menustate& s) { s.clipboard = true; }, true},
       {"flip a layer", 29, EDIT_FLIP_H, [](_menustate& s) { s.document = true; }, true},
+      {"free transform", 29, EDIT_TRANSFORM, [](_menustate& s) { s.document = true; }, true},
+      {"free transform without a document", 29, EDIT_TRANSFORM, none, false},
       {"flip without a document", 29, EDIT_FLIP_V, none, false},
       {"deselect without a selection", 31, SELECT_DESELECT, [](_menustate& s) { s.document = true; }, false},
       {"refine with a selection", 31, SELECT_REFINE, [](_menustate& s) { s.selection = true; }, true},

@@ -1,0 +1,156 @@
+// The live preview of a free transform: every composite draws the merged floating pixels through
+// the frame into the render data, nearest-sampled, and on a large frame only one pixel in S x S.
+// On a mask layer alone the pixels go to cutMaskPreview, which the mask's blend shows.
+#include <agg2/agg_trans_perspective.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "document/_DOCUMENT.h"
+#include "platform/_try.h"
+
+int cutPreviewStep(float diagonal) {
+  const int n = int(diagonal / 700);
+  const int s = std::min(n, 20);
+  return n >= 1 && s >= 3 ? s : 1;
+}
+
+namespace {
+
+constexpr double kMapSlack = 1e-6;
+
+// The target of the preview: the render data's colour, or in mask mode cutMaskPreview, which is
+// made once per transform and cleared over the box drawn last. Null when there is nothing to draw
+// into.
+uint8_t* previewTarget(_DOCUMENT& d, bool maskMode, const int32_t* box) {
+  if (!maskMode) return d.renderData;
+  const size_t W = size_t(d.canvas.width), H = size_t(d.canvas.height);
+  int32_t* last = d.cut.previewBox;
+  if (!d.cutMaskPreview) {
+    d.cutMaskPreview = new (std::nothrow) uint8_t[W * H * 4]();
+    if (!d.cutMaskPreview) {
+      mtry.myCatch("cutdFast");
+      return nullptr;
+    }
+  } else {
+    for (int y = last[1]; y < last[3]; y++)
+      std::memset(d.cutMaskPreview + (size_t(y) * W + size_t(last[0])) * 4, 0, size_t(last[2] - last[0]) * 4);
+  }
+  std::copy(box, box + 4, last);
+  return d.cutMaskPreview;
+}
+
+// One floating pixel onto the canvas pixel at target byte o.
+inline void putSample(uint8_t* t, size_t o, const uint8_t* s, bool maskMode) {
+  if (maskMode) {
+    std::memcpy(t + o, s, 4);
+    return;
+  }
+  const float a = s[3] / 255.0f;
+  for (int c = 0; c < 3; c++) t[o + c] = uint8_t(int(s[c] * a + t[o + c] * (1 - a)));
+}
+
+// The box of the frame inside the canvas.
+void clippedBox(_DOCUMENT& d, int32_t* b) {
+  // pending: in seamless mode the box is not clipped and every write wraps into the canvas
+  const _cut& c = d.cut;
+  b[0] = std::clamp(c.frameBox[0], 0, d.canvas.width);
+  b[2] = std::clamp(c.frameBox[2], 0, d.canvas.width);
+  b[1] = std::clamp(c.frameBox[1], 0, d.canvas.height);
+  b[3] = std::clamp(c.frameBox[3], 0, d.canvas.height);
+}
+
+// The perspective preview: each visited canvas pixel inside the frame takes the floating pixel
+// the frame maps it onto in the source quad.
+void drawPerspective(_DOCUMENT& d, const _vec2d* src) {
+  const _cut& c = d.cut;
+  if (!d.cutMerged || !cutDiagonalsCross(c.corners)) return;
+  double qs[8], qd[8];
+  float fx[4], fy[4];
+  for (int k = 0; k < 4; k++) {
+    qs[2 * k] = c.corners[k].x, qs[2 * k + 1] = c.corners[k].y;
+    qd[2 * k] = src[k].x, qd[2 * k + 1] = src[k].y;
+    fx[k] = float(c.corners[k].x), fy[k] = float(c.corners[k].y);
+  }
+  agg::trans_perspective T;
+  if (!T.quad_to_quad(qs, qd)) return;
+  int32_t b[4];
+  clippedBox(d, b);
+  const bool maskMode = d.cutMaskMode();
+  uint8_t* t = previewTarget(d, maskMode, b);
+  if (!t) return;
+  const int W = d.canvas.width, bw = c.bufWidth, bh = c.bufHeight;
+  const int S = cutPreviewStep(std::hypot(float(b[2] - b[0]), float(b[3] - b[1])));
+  for (int y = b[1] + S - 1; y < b[3]; y += S)
+    for (int x = b[0] + S - 1; x < b[2]; x += S) {
+      if (!pnpolyf(fx, fy, x + 0.5f, y + 0.5f)) continue;
+      double u = x, v = y;
+      T.transform(&u, &v);
+      // the mapping's rounding leaves a frame's own corner a hair below 0; a real step outside
+      // the source (u = -0.3) is still left out
+      if (!(u >= -kMapSlack && v >= -kMapSlack)) continue;
+      const int col = int(u + 0.5), row = int(v + 0.5);
+      if (col >= bw || row >= bh) continue;
+      const uint8_t* s = d.cutMerged + (size_t(row) * bw + col) * 4;
+      if (s[3] == 0) continue;
+      const size_t o = (size_t(y) * W + x) * 4;
+      putSample(t, o, s, maskMode);
+      if (S == 1) continue;
+      // the block below and to the right repeats the pixel just written
+      for (int by = y; by < std::min(y + S, b[3]); by++)
+        for (int bx = x; bx < std::min(x + S, b[2]); bx++) {
+          const size_t p = (size_t(by) * W + bx) * 4;
+          if (p != o) std::memcpy(t + p, t + o, maskMode ? 4 : 3);
+        }
+    }
+}
+
+}  // namespace
+
+void _DOCUMENT::cutAddcutdFast() {
+  Crumb crumb("cutAddcutdFast");
+  if (!cut.active || !renderData) return;
+  // pending: with the warp on, the warp draws the preview (_warptool::addcutdFast)
+  if (cut.gizmoMode) {
+    cutAddcutdFastGizmo();
+    return;
+  }
+  if (cut.overSelection) {
+    cutAddcutdFastForSel();
+    return;
+  }
+  const _vec2d src[4] = {{0, 0}, {double(cut.bufWidth), 0}, {double(cut.bufWidth), double(cut.bufHeight)},
+                         {0, double(cut.bufHeight)}};
+  drawPerspective(*this, src);
+}
+
+void _DOCUMENT::cutAddcutdFastGizmo() {
+  Crumb crumb("cutAddcutdFastGizmo");
+  if (!cut.lifted) return;
+  if (cut.overSelection) cutAddcutdFastForSel();
+  else drawPerspective(*this, cut.gizmoCorners);
+}
+
+void _DOCUMENT::cutAddcutdFastForSel() {
+  Crumb crumb("cutAddcutdFastForSel");
+  if (!cutMerged || !cutDiagonalsCross(cut.corners)) return;
+  int32_t b[4];
+  clippedBox(*this, b);
+  const bool maskMode = cutMaskMode();
+  uint8_t* t = previewTarget(*this, maskMode, b);
+  if (!t) return;
+  const int W = canvas.width, bw = cut.bufWidth;
+  const int ox = cut.frameBox[0], oy = cut.frameBox[1];
+  for (int y = b[1]; y < b[3]; y++) {
+    const int j = y - oy;
+    if (j < 0 || j >= cut.bufHeight) continue;
+    for (int x = b[0]; x < b[2]; x++) {
+      const int i = x - ox;
+      if (i < 0 || i >= bw) continue;
+      const uint8_t* s = cutMerged + (size_t(j) * bw + i) * 4;
+      if (s[3]) putSample(t, (size_t(y) * W + x) * 4, s, maskMode);
+    }
+  }
+}
