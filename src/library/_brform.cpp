@@ -56,22 +56,54 @@ constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
 constexpr int kDy[8] = {0, 0, 1, -1, -1, 1, 1, -1};
 }  // namespace
 
+bool _colorzapoln::isSeed(int x, int y) const {
+  const int s = side;
+  if (mark_[size_t(y) * s + x] != 0) return false;
+  for (int d = 0; d < 4; d++) {
+    const int nx = x + kDx[d], ny = y + kDy[d];
+    if (nx < 0 || ny < 0 || nx >= s || ny >= s) continue;
+    if (mark_[size_t(ny) * s + nx] == 1) return true;
+  }
+  return false;
+}
+
+void _colorzapoln::settle(int x, int y) {
+  const int s = side;
+  mark_[size_t(y) * s + x] = 1;
+  for (int d = 0; d < 4; d++) {
+    const int nx = x + kDx[d], ny = y + kDy[d];
+    if (nx < 0 || ny < 0 || nx >= s || ny >= s) continue;
+    const size_t q = size_t(ny) * s + nx;
+    maybeSeed_[q >> 6] |= uint64_t(1) << (q & 63);
+  }
+}
+
+// The first pixel, row by row from the resume row, that is unmarked beside a settled one. A pixel
+// only becomes a seed when a neighbour settles (marks 2 and 3 never hold a seed: a pixel beside a
+// settled one is filled at once, and the settled set does not change during a pass's walks), so
+// the bits hold every seed; a bit whose pixel is no longer one is dropped on the way.
 bool _colorzapoln::zapoln_find(int& x, int& y) {
   const int s = side;
-  for (int r = resumeRow; r <= hi; r++)
-    for (int c = lo; c <= hi; c++) {
-      const size_t p = size_t(r) * s + c;
-      if (mark_[p] != 0) continue;
-      for (int d = 0; d < 4; d++) {
-        const int nx = c + kDx[d], ny = r + kDy[d];
-        if (nx < 0 || ny < 0 || nx >= s || ny >= s) continue;
-        if (mark_[size_t(ny) * s + nx] == 1) {
-          resumeRow = r;
-          x = c, y = r;
-          return true;
-        }
-      }
+  const size_t end = size_t(hi) * s + size_t(hi) + 1;
+  size_t p = size_t(resumeRow) * s + size_t(lo);
+  while (p < end) {
+    const size_t w = p >> 6;
+    const uint64_t bits = maybeSeed_[w] & (~uint64_t(0) << (p & 63));
+    if (!bits) {
+      p = (w + 1) << 6;
+      continue;
     }
+    p = (w << 6) + size_t(__builtin_ctzll(bits));
+    if (p >= end) break;
+    const int c = int(p % size_t(s)), r = int(p / size_t(s));
+    if (isSeed(c, r)) {
+      resumeRow = r;
+      x = c, y = r;
+      return true;
+    }
+    maybeSeed_[w] &= ~(uint64_t(1) << (p & 63));
+    p++;
+  }
   resumeRow = 0;
   return false;
 }
@@ -98,7 +130,9 @@ void _colorzapoln::zapolnAlpha(uint8_t* pixels, int sideIn, int channelsIn) {
   const int s = side;
   const size_t count = size_t(s) * s;
   mark_.assign(count, 0);
-  for (size_t p = 0; p < count; p++) mark_[p] = pixels[p * 4 + 3] != 0 ? 1 : 0;
+  maybeSeed_.assign((count + 63) / 64, 0);
+  for (size_t p = 0; p < count; p++)
+    if (pixels[p * 4 + 3] != 0) settle(int(p % size_t(s)), int(p / size_t(s)));
   const int k = int(s * 0.12);
   std::vector<int32_t> filled, deferred, stack;
   auto colourOf = [&](size_t p) { return pixels + p * 4; };
@@ -136,14 +170,14 @@ void _colorzapoln::zapolnAlpha(uint8_t* pixels, int sideIn, int channelsIn) {
     for (int q : deferred) mark_[size_t(q)] = 0;
     for (int p : filled) {
       const int x = p % s, y = p / s;
-      mark_[size_t(p)] = 1;
+      settle(x, y);
       const uint8_t* c = colourOf(size_t(p));
       auto smear = [&](int sx, int sy) {
         const size_t q = size_t(sy) * s + sx;
         if (mark_[q] == 1) return false;
         uint8_t* t = colourOf(q);
         t[0] = c[0], t[1] = c[1], t[2] = c[2];
-        mark_[q] = 1;
+        settle(sx, sy);
         return true;
       };
       if (x > s - k && x <= s - 2)
@@ -158,6 +192,8 @@ void _colorzapoln::zapolnAlpha(uint8_t* pixels, int sideIn, int channelsIn) {
   }
   mark_.clear();
   mark_.shrink_to_fit();
+  maybeSeed_.clear();
+  maybeSeed_.shrink_to_fit();
 }
 
 // ---- loading and copies ----

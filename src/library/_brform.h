@@ -22,7 +22,12 @@ class _colorzapoln {
 
  private:
   std::vector<uint8_t> mark_;  // 1 visible or filled earlier, 2 filled this pass, 3 deferred
+  // One bit per pixel, set for every pixel beside one that became visible or filled: the only
+  // places a seed can be, so the seed search skips the settled parts of the square.
+  std::vector<uint64_t> maybeSeed_;
   bool zapoln_find(int& x, int& y);
+  bool isSeed(int x, int y) const;
+  void settle(int x, int y);  // marks the pixel 1 and its 4-neighbours as possible seeds
   bool zapoln_have(uint8_t* pixels, int x, int y);
 };
 

@@ -282,6 +282,20 @@ TEST(ColourFill, MatchesThePlainStepsOnRandomForms) {
     ASSERT_EQ(px, want) << "side " << s << " density " << density;
     for (size_t i = 3; i < px.size(); i += 4) ASSERT_EQ(px[i], want[i]);
   }
+  // Large squares with a few dots: many passes, seeds found across the whole square, smears that
+  // reach the border from far inside.
+  for (int s : {129, 260}) {
+    std::vector<uint8_t> px(size_t(s) * s * 4, 0);
+    for (int dot = 0; dot < 5; dot++) {
+      uint8_t* p = &px[(size_t(rng() % unsigned(s)) * s + rng() % unsigned(s)) * 4];
+      p[0] = uint8_t(rng()), p[1] = uint8_t(rng()), p[2] = uint8_t(rng()), p[3] = 255;
+    }
+    std::vector<uint8_t> want = px;
+    plainFill(want, s);
+    _colorzapoln z;
+    z.zapolnAlpha(px.data(), s, 4);
+    ASSERT_EQ(px, want) << "side " << s;
+  }
 }
 
 TEST(ColourFill, EveryTransparentPixelTakesAColourOfTheForm) {
