@@ -53,6 +53,22 @@ TEST_F(PreviewTest, MovedFrameDrawsTheLiftedPixelsAndKeepsAlpha) {
   for (int64_t i = 0; i < wh(); i++) ASSERT_EQ(D().renderData[i * 4 + 3], 9) << "alpha byte " << i;
 }
 
+TEST_F(PreviewTest, CompositeShowsThePreviewUnderTheLayersAbove) {
+  D().newLayer(0, 0);  // above layer 0, and current
+  const int above = D().CL;
+  put(L(above), 105, 25, 9, 9, 9, 255);
+  D().changeLayer(0);
+  D().lbundle.reset();
+  lift(10, 10, 60, 60);
+  K().shiftFrame({100, 20});
+  K().calculateMinMax();
+  D().refresh();
+  D().makeRenderData();
+  EXPECT_EQ(R(110, 30)[0], 10) << "the lifted pixels at the frame";
+  EXPECT_EQ(R(105, 25)[0], 9) << "the layer above covers them";
+  EXPECT_NE(R(20, 20)[0], 20) << "the lifted place is empty";
+}
+
 TEST_F(PreviewTest, SlightlyNegativeSourcePositionIsNotDrawn) {
   lift(10, 10, 20, 20);
   for (_vec2d& p : K().corners) p = p + _vec2d(0.3, 0.3);
