@@ -252,7 +252,8 @@ static void perTickServices() {
   myclone.renderPreview();
   SPINE_TRACE("_mshaders::cheackSupportFunc");
   shad.cheackSupportFunc();
-  if (d.undoHistory.off) {
+  // a transform's start records are what its cancel puts the lifted pixels back from
+  if (d.undoHistory.off && !d.cut.active) {
     SPINE_TRACE("_ctrlz::clearAllCtrlzMemory");
     d.undoHistory.clearAllCtrlzMemory();
   }

@@ -3,6 +3,7 @@
 
 #include "cutfixture.h"
 #include "history/_ctrlz.h"
+#include "render/_closealldocs.h"
 #include "windows/_tools.h"
 
 namespace {
@@ -61,6 +62,16 @@ TEST_F(CutTest, CancelRestoresLayerAndMaskAndLeavesNothingToRedo) {
     EXPECT_EQ(L().cutd, nullptr);
     EXPECT_EQ(D().cutMerged, nullptr);
   }
+}
+
+TEST_F(CutTest, ClosingTheWindowPutsTheLiftedPixelsBackFirst) {
+  paint(0, 20, 20, 40, 40);
+  const std::vector<uint8_t> before = bytes();
+  ASSERT_TRUE(D().Cut());
+  _closealldocs::start();
+  EXPECT_EQ(K().active, 0);
+  EXPECT_EQ(bytes(), before) << "a save from the close question keeps every pixel";
+  _closealldocs::running = false;
 }
 
 TEST_F(CutTest, CancelTakesBackOnlyItsOwnRecords) {

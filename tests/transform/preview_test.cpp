@@ -89,6 +89,27 @@ TEST_F(PreviewTest, TransparentFloatingPixelsLeaveTheRenderData) {
   EXPECT_EQ(R(30, 30)[0], 1);
 }
 
+TEST_F(PreviewTest, MaskLayerAlonePreviewsIntoTheMaskBufferMadeOnce) {
+  L().mask = 1;
+  lift(10, 10, 20, 20);
+  const std::vector<uint8_t> before = render();
+  D().cutAddcutdFast();
+  const uint8_t* made = D().cutMaskPreview;
+  ASSERT_NE(made, nullptr);
+  auto at = [&](int x, int y) { return D().cutMaskPreview + (size_t(y) * 512 + x) * 4; };
+  EXPECT_EQ(at(12, 12)[3], 255);
+  K().shiftFrame({50, 0});
+  K().calculateMinMax();
+  D().cutAddcutdFast();
+  EXPECT_EQ(D().cutMaskPreview, made) << "made once per transform";
+  EXPECT_EQ(at(12, 12)[3], 0) << "the box drawn last is cleared";
+  EXPECT_EQ(at(62, 12)[0], 12);
+  EXPECT_EQ(at(62, 12)[3], 255);
+  EXPECT_EQ(render(), before) << "the render data is left to the mask's blend";
+  K().disableEsc();
+  EXPECT_EQ(D().cutMaskPreview, nullptr);
+}
+
 class LargePreviewTest : public PreviewTest {
  protected:
   LargePreviewTest() { canvasW = canvasH = 1500; }  // a box diagonal of 2121
