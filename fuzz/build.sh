@@ -27,6 +27,8 @@
 #   brgroups_fuzz           a selector byte (even: a brush category's "ico.dtt", read, written
 #                           back and read again; odd: the tab separators "Data/gsep.dat") followed
 #                           by the file
+#   tooltips_fuzz           a tip file ("/Tooltips/t-English.txt" and its siblings), read and every
+#                           text wrapped into the lines a tip shows
 #
 # Run one target with new finds kept in corpus/<target> (at most 2 jobs each, 4 processes in all
 # on a shared machine), for example:
@@ -35,7 +37,7 @@
 #       corpus/psd_fuzz seeds/psd_fuzz
 # (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz, brush_files_fuzz,
 # clipboard_fuzz and clipboard_image_fuzz, 4096 for crash_marker_fuzz, export_settings_fuzz and
-# brgroups_fuzz.)
+# brgroups_fuzz and tooltips_fuzz.)
 # A crash, leak, timeout or oom leaves crash-*/leak-*/timeout-*/oom-* in the working folder:
 #   ./psd_fuzz crash-<sha>                             # replays it
 #   ./psd_fuzz -minimize_crash=1 -runs=20000 crash-<sha>   # shrinks it (minimized-from-* files)
@@ -49,7 +51,7 @@ jobs="${FUZZ_BUILD_JOBS:-3}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz \
-  crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz fuzz_seeds
+  crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz tooltips_fuzz fuzz_seeds
 
 s="$out/seeds"
 rm -rf "$s"
@@ -57,7 +59,8 @@ mkdir -p "$s"
 # Files the program's own writers make.
 ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$out/seed-profile" "$out/fuzz_seeds" "$s/made"
 mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz" "$s/clipboard_fuzz" \
-  "$s/crash_marker_fuzz" "$s/export_settings_fuzz" "$s/clipboard_image_fuzz" "$s/brgroups_fuzz"
+  "$s/crash_marker_fuzz" "$s/export_settings_fuzz" "$s/clipboard_image_fuzz" "$s/brgroups_fuzz" \
+  "$s/tooltips_fuzz"
 cp "$s/made/tsd/"* "$s/tsd_fuzz/"
 cp "$s/made/psd/"* "$s/psd_fuzz/"
 cp "$s/made/rastor/"* "$s/rastor_fuzz/"
@@ -79,6 +82,7 @@ if [ -d "$fx" ]; then
     { printf '\000'; cat "$f"; } >"$s/brush_files_fuzz/$(basename "$f").seed"
   done
 fi
+cp "$root"/resources/Tooltips/*.txt "$s/tooltips_fuzz/"
 cp "$root"/tests/data/rastor/* "$s/rastor_fuzz/" 2>/dev/null || true
 cp "$root"/tests/data/brush/*.fuzz "$s/brush_files_fuzz/" 2>/dev/null || true
 for f in "$root"/tests/data/fuzzregress/*; do
@@ -109,6 +113,6 @@ c="$s/clipboard_fuzz"
 { printf '\003\002\003\003\012\063'; head -c 24 /dev/zero | tr '\0' '\377'; } >"$c/rgb-padded.bin"
 { printf '\010\010\000\004\001\000'; head -c 192 /dev/zero | tr '\0' '\177'; } >"$c/short.bin"
 for t in tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz crash_marker_fuzz export_settings_fuzz \
-  clipboard_image_fuzz brgroups_fuzz; do
+  clipboard_image_fuzz brgroups_fuzz tooltips_fuzz; do
   echo "$t: $(ls "$s/$t" | wc -l) seeds in $s/$t"
 done

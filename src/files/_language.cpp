@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/_globalFUNC.h"
+#include "windows/_collib.h"
 #include "windows/_wnd.h"
 
 namespace fs = std::filesystem;
@@ -26,46 +27,6 @@ const _langentry languages[] = {
 
 // Longest part of a line one read takes; the rest of a longer line is read as a line of its own.
 constexpr size_t readChars = LOC_LEN - 1;
-
-// UTF-8 to wide characters; a malformed sequence becomes U+FFFD instead of stopping the load.
-std::wstring decodeUtf8(const std::string& s) {
-  std::wstring out;
-  out.reserve(s.size());
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = len != 0 && i + len <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.push_back(static_cast<wchar_t>(cp));
-      i += len;
-    } else {
-      out.push_back(0xFFFD);
-      ++i;
-    }
-  }
-  return out;
-}
-
-bool readWholeFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 void allocTable() {
   if (!loc) loc = new wchar_t[LOC_COUNT][LOC_LEN];
@@ -91,6 +52,19 @@ void parseRead(const wchar_t* r, size_t len) {
 
 }  // namespace
 
+bool readLanguageFile(const fs::path& p, std::string& out) {
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) return false;
+  try {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+  } catch (...) {
+    return false;
+  }
+}
+
 std::wstring locLanguageName(const std::string& firstLine) {
   // Only the first 19 bytes of the first line count.
   std::string s = firstLine.substr(0, firstLine.find('\n'));
@@ -112,7 +86,7 @@ int locFontFamily(const std::wstring& language) {
 
 void locParse(const std::string& utf8) {
   allocTable();
-  std::wstring text = decodeUtf8(utf8);
+  std::wstring text = utf8ToWstringShown(utf8);
   size_t i = 0, n = text.size();
   if (n && text[0] == 0xFEFF) i = 1;
   std::wstring read;
@@ -149,17 +123,17 @@ _locload loadLocFrom(const fs::path& languageTxt, const fs::path& localFolder) {
   allocTable();
   YaHei = 0;
   std::string first;
-  res.languageTxtRead = readWholeFile(languageTxt, first);
+  res.languageTxtRead = readLanguageFile(languageTxt, first);
   std::wstring lang = res.languageTxtRead ? locLanguageName(first) : L"";
   std::string content;
   bool loaded = false;
-  if (!lang.empty()) loaded = readWholeFile(localFolder / (std::wstring(lang) + L".txt"), content);
+  if (!lang.empty()) loaded = readLanguageFile(localFolder / (std::wstring(lang) + L".txt"), content);
   // An unknown language, or one whose file does not come with the program, shows English rather
   // than an interface without words.
   if (!loaded && lang != L"English") {
     res.fallback = true;
     lang = L"English";
-    loaded = readWholeFile(localFolder / L"English.txt", content);
+    loaded = readLanguageFile(localFolder / L"English.txt", content);
   }
   if (!loaded) return res;
   locParse(content);
@@ -184,5 +158,6 @@ void loadLocIn(const fs::path& localFolder) {
     for (int i = 0; i < 80; ++i)
       for (_cheack& c : wnd[i].cheacks)
         if (locRelabel(old, c.caption)) wnd[i].redraw = 1;
-  // pending: the tooltips are loaded again for the new language (_tooltips::initLoad)
+  // The tips follow the language; the two boxes above already told of a missing file.
+  tooltips.initLoad(false);
 }

@@ -29,6 +29,10 @@ struct _locload {
 // language files ("English.txt", ...).
 _locload loadLocFrom(const std::filesystem::path& languageTxt, const std::filesystem::path& localFolder);
 
+// The bytes of a language, tip or "language.txt" file; false for anything that is not a readable
+// file (a folder of that name, say).
+bool readLanguageFile(const std::filesystem::path& p, std::string& out);
+
 // The language named by the first line of "language.txt" (its first 19 bytes, a byte-order mark
 // and the line end ignored), or empty when it is none of the eleven.
 std::wstring locLanguageName(const std::string& firstLine);

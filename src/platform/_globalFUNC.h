@@ -64,6 +64,9 @@ std::string wstringToString(const std::wstring& w);
 // UTF-8 -> UTF-32. Never throws: every byte that is not part of a valid sequence becomes
 // U+DC00 + byte, so any file name from the disk survives a round trip unchanged.
 std::wstring stringToWstring(const std::string& s);
+// UTF-8 -> UTF-32 for texts the program shows (language and tip files): a malformed sequence
+// becomes U+FFFD instead of stopping the load.
+std::wstring utf8ToWstringShown(const std::string& s);
 // Low 8 bits of every character.
 std::string wstringToStringMy(const std::wstring& w);
 // Bytes read in the KOI8-R code page.

@@ -6,6 +6,7 @@
 #include "platform/_includes.h"
 #include "platform/_messages.h"
 #include "platform/_mouseFlags.h"
+#include "windows/_collib.h"
 #include "windows/_wndids.h"
 
 namespace {
@@ -105,7 +106,8 @@ void onMouseMove(float x, float y) {
   Crumb crumb("onMouseMove");
   // The text tool, free transform, crop, liquify, title bars, guides, rulers, mirror, kaleidoscope
   // and colour range see the move here once they are built.
-  // pending: tooltips, tab previews and the document-space tools take message 512 here
+  tooltips.onMouseMove(x, y);
+  // pending: tab previews and the document-space tools take message 512 here
   if (std::hypot(x - mouseoldx, y - mouseoldy) > 1.0f) {
     // pending: resets the interface's idle counter and the statistics' idle time
   }
@@ -351,7 +353,7 @@ void onRightMouseDown() {
   if (tool == TOOL_TEXT_INPUT) {
     if (irf) irf->lastKey = KEY_RIGHT_BUTTON;
     sendInterfaceMessage(MSG_KEY_DOWN);
-  } else if (fastwnd.id == -1) {
+  } else if (fastwnd.idw == -1) {
     if (keyb) keyb->sendCommand(true);
     sendInterfaceMessage(MSG_RBUTTON_DOWN);
     // pending: 'i' held with the right button opens the pick list of layers under the pointer

@@ -1,6 +1,7 @@
 // One frame: the canvas of the current document with its document-space overlays, then the
 // overlays above the windows; the brush outline, precise cursor and rotation marker.
 #include "render/_render.h"
+#include "windows/_collib.h"
 #include "windows/_wnd-up.h"
 
 #include <algorithm>
@@ -273,6 +274,7 @@ void renderAfter() {
   glow.draw();
   drawDenyCursor();
   if (irf) irf->wp.make();
+  tooltips.draw();
   drawPsdSavingProgressBar();
   fastexport.drawShowRes();
   mydebugprint.drawStrokes();

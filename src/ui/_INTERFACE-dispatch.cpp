@@ -64,8 +64,6 @@ bool defkey(int entry) { return keyb && keyb->defkeyPressed(entry); }
 
 bool keyDown(int key) { return keyb && key >= 0 && key < 150 && keyb->pressed[key] != 0; }
 
-bool isHoldKeyWnd(int j) { return fastwnd.id >= 0 && fastwnd.id == j; }
-
 bool inList(int v, std::initializer_list<int> set) {
   for (int s : set)
     if (v == s) return true;
@@ -287,7 +285,7 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
     if (A.pack == -1) {
       if (!modalFl && !A.popup) {
         const float r = (activeWnd == WND_TOOLS || activeWnd == WND_WNDENABLES) ? 25 : 54;
-        hit = mouseInRect(0, 0, A.width - r, A.captionHeight, activeWnd) && !isHoldKeyWnd(activeWnd);
+        hit = mouseInRect(0, 0, A.width - r, A.captionHeight, activeWnd) && !fastwnd.isEnableIdw(activeWnd);
       }
       if (A.captionDrag) {
         const float c = A.captionHeight == 0 ? 20 : std::trunc(A.captionHeight);
@@ -331,7 +329,7 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
 
   // c. Zoom by the top-left corner.
   mtry.addToStrLabel("6");
-  if (movable && tool == TOOL_WINDOW_ZOOM && activeWnd != -1 && !isHoldKeyWnd(activeWnd) && held()) {
+  if (movable && tool == TOOL_WINDOW_ZOOM && activeWnd != -1 && !fastwnd.isEnableIdw(activeWnd) && held()) {
     _wnd& A = wnd[activeWnd];
     pressedFl = true;
     float step = getgipf(mousex, mousey, mouseoldx, mouseoldy) / 400.0f;
@@ -361,9 +359,9 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
       _wnd& W = wnd[j];
       if (W.order != L) continue;
       if (!W.visible || pressedFl || strokeRunning()) break;
-      const float h = (W.rolled && !isHoldKeyWnd(j)) ? W.captionHeight : W.height;
+      const float h = (W.rolled && !fastwnd.isEnableIdw(j)) ? W.captionHeight : W.height;
       if (!mouseInRect(0, 0, std::trunc(W.width), std::trunc(h), j)) break;
-      if (!panelsFl && !W.popup && !W.keepShown && !isHoldKeyWnd(j)) break;
+      if (!panelsFl && !W.popup && !W.keepShown && !fastwnd.isEnableIdw(j)) break;
       if (freeTransform() &&
           (j != WND_UP || (msg == MSG_MOUSE_MOVE && held() &&
                            inList(tool, {TOOL_TRANSFORM, TOOL_TRANSFORM_HANDLE, TOOL_TRANSFORM_ROTATE}))))

@@ -73,7 +73,7 @@ void _INTERFACE::drawWnds() {
       }
     }
     // b
-    if (fastwnd.id == j) {
+    if (fastwnd.isEnableIdw(j)) {
       W.draw();
       continue;
     }

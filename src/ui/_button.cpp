@@ -35,7 +35,7 @@ bool clickCounts(float x, float y, float w, float h, int owner) {
 // active, hover highlight and tooltip, and the transfer drag of the customising mode. Returns
 // 1 when the control goes on with the message, 0 when it answers false.
 int commonRules(float x, float y, float w, float h, int owner, bool enabled, int glowKind,
-                int tipKind, int controlIndex, int tooltipKey, int transferTool, unsigned msg) {
+                int tipKind, int controlIndex, int tipIndex, int tooltipKey, int transferTool, unsigned msg) {
   if (!enabled || !irf) return 0;
   if ((owner == 0 || owner == 18) && irf->activeWnd != owner) return 0;
   const bool inside = irf->mouseInRect(x, y, w, h, owner);
@@ -44,7 +44,7 @@ int commonRules(float x, float y, float w, float h, int owner, bool enabled, int
     const float gy = glowKind == 4 ? y - 1 : y, gh = glowKind == 4 ? h + 2 : h;
     glow.setRect(wnd[owner].x + s * (x + float(irf->offsetX)), wnd[owner].y + s * (gy + float(irf->offsetY)),
                  s * w, s * gh, glowKind, owner);
-    if (tooltips.seekCurrentTip(owner, tipKind, controlIndex, tooltipKey)) return 0;
+    if (tooltips.seekCurrentTip(owner, tipKind, tipIndex, tooltipKey)) return 0;
   }
   // While customising, a transferable control of another window is carried into the panel, never
   // clicked; the panel's own copies are edited by the panel.
@@ -82,7 +82,8 @@ _button::_button()
       captionColor(themeColour(BLACK)) {}
 
 bool _button::getMessage(unsigned msg) {
-  if (!commonRules(x, y, w, h, owner, enabled, 2, 1, controlIndex, tooltipKey, 50, msg))
+  if (!commonRules(x, y, w, h, owner, enabled, 2, 1, controlIndex, controlIndex >= 0 ? controlIndex : tipIndex,
+                   tooltipKey, 50, msg))
     return false;
   prevHover = hover;
   if (hover) {
@@ -176,7 +177,7 @@ void _button::draw() {
 _cheack::_cheack() : textColor(themeColour(BLACK)), frameColor(themeColour(DARKWHITE)) {}
 
 bool _cheack::getMessage(unsigned msg) {
-  if (!commonRules(x, y, w, h, owner, enabled, 3, 4, controlIndex, shortcutKey,
+  if (!commonRules(x, y, w, h, owner, enabled, 3, 4, controlIndex, controlIndex, shortcutKey,
                    owner == 37 ? 0 : 54, msg))
     return false;
   // The hover look follows the pointer: only a move clears and sets it again.
@@ -242,7 +243,7 @@ _cheackbtn::_cheackbtn()
       offColor(themeColour(LIGHTGRAY)) {}
 
 bool _cheackbtn::getMessage(unsigned msg) {
-  if (!commonRules(x, y, w, h, owner, enabled, 4, 3, controlIndex, tooltipKey, 55, msg))
+  if (!commonRules(x, y, w, h, owner, enabled, 4, 3, controlIndex, controlIndex, tooltipKey, 55, msg))
     return false;
   if (hover && msg == MSG_MOUSE_MOVE) {
     hover = false;

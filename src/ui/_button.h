@@ -23,6 +23,7 @@ class _button {
   std::wstring caption;
   bool frameOnlyHover = false, prevHover = false, noFrameUnpressed = false, largeIcon = false;
   int32_t controlIndex = 0;  // -1: cannot be carried into a custom window
+  int32_t tipIndex = -1;     // the tooltip's number for a button whose controlIndex is -1
   bool centredCaption = true;
 
   _button();

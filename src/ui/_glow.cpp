@@ -69,7 +69,7 @@ void _glow::draw() {
       s.active = false;
       continue;
     }
-    if (!irf->panelsFl && !W.keepShown && fastwnd.id != s.owner) {
+    if (!irf->panelsFl && !W.keepShown && !fastwnd.isEnableIdw(s.owner)) {
       s.active = false;
       continue;
     }

@@ -319,7 +319,7 @@ void _marg::draw() {
   Crumb trail("marg::draw");
   color = themeColour(GRAY);
   // A window popped up by its hold key draws where the pop-up is; its own place comes back after.
-  const int popped = (fastwnd.id >= 0 && findWndBiId(fastwnd.id) >= 0) ? fastwnd.id : -1;
+  const int popped = (fastwnd.idw >= 0 && findWndBiId(fastwnd.idw) >= 0) ? fastwnd.idw : -1;
   const float px = popped >= 0 ? wnd[popped].x : 0, py = popped >= 0 ? wnd[popped].y : 0;
   position();
   if (popped >= 0) wnd[popped].x = px, wnd[popped].y = py;

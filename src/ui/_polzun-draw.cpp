@@ -14,6 +14,7 @@
 #include "ui/_INTERFACE.h"
 #include "ui/_glow.h"
 #include "ui/_polzun.h"
+#include "windows/_collib.h"
 #include "windows/_commands.h"
 #include "windows/_wnd.h"
 
@@ -75,8 +76,8 @@ void _polzun::getMessage(unsigned msg) {
 
   // Hover.
   if (over) {
-    // pending: the tooltip of the slider with its hot-key names (_tooltips::seekCurrentTip), and in
-    // the tooltip tool's mode the tip alone
+    tooltips.getPolzunDefkeyname(window, type);
+    if (tooltips.seekCurrentTip(window, 2, controlIndex, TIP_SLIDER)) return;
     if (msg == MSG_RBUTTON_DOWN && propertiesMenu) {
       // pending: the slider properties pop-up (window 46) with its hot keys and speed
     }

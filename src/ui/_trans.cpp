@@ -221,7 +221,7 @@ void _trans::cusRedrawAllWnds() {
   for (int w = 0; w < irf->wndCount && w < WND_COUNT; w++) {
     if (isCustomWnd(w)) continue;
     _wnd& W = wnd[w];
-    if (!W.visible && W.redraw && fastwnd.id != w) {
+    if (!W.visible && W.redraw && !fastwnd.isEnableIdw(w)) {
       // A hidden window is drawn when it shows again; its copies are refreshed once now.
       W.redraw = 0;
       W.changedHidden = 1;

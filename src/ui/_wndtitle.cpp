@@ -169,7 +169,7 @@ void _wndtitle::addWndToPack(int target, int dragged) {
 void _wndtitle::getMessage(unsigned msg) {
   if (!wnd || !irf || liq.active || maintool == TOOL_COLOR_CORRECTION) return;
   const int a = irf->activeWnd;
-  if (a >= 0 && fastwnd.id == a) return;
+  if (a >= 0 && fastwnd.isEnableIdw(a)) return;
   const bool hasA = valid(a);
   const int p = hasA ? wnd[a].pack : -1;
   const bool inPack = p >= 0 && p < getNum();

@@ -57,7 +57,7 @@ void _recentcolors::addColor() {
 void _recentcolors::draw(float x, float y, float width) const {
   const float pitch = cellSize + 1;
   const int n = std::min(int(std::lround((width - 2 * x) / pitch)), getSize());
-  const bool heldKeyPopup = fastwnd.id == WND_COLOR_PICKER;
+  const bool heldKeyPopup = fastwnd.isEnableIdw(WND_COLOR_PICKER);
   for (int i = 0; i < n; i++) {
     const _rgbaf c = shownColour(colors[size_t(i)]);
     const float cx = x + float(i) * pitch;

@@ -1,17 +1,20 @@
 // Colour library, swatches, recent colours and brushes, tooltips, hold-key pop-ups and Lab tables.
 //
 // Defined in:
-//   _collib.cpp      swatches, tooltips
-//   _collib-recent.cpp  recent colours and recent brushes
+//   _collib.cpp          swatches
+//   _collib-recent.cpp   recent colours and recent brushes
+//   _collib-tips.cpp     tooltips: hover timer, drawing, loading, the tooltip tool
+//   _collib-tipfile.cpp  the tip file's lines and the wrapping of tip texts
 //   _collib-lib.cpp  colour library: entries, moves, picking, its file
 //   _collib-ase.cpp  ASE import
 //   _collib-lab.cpp  Lab colour tables, lba2rgb and cmyk2rgb
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/_globalMATH.h"
 #include "ui/_button.h"
@@ -252,16 +255,97 @@ class _recentbrushes {
   void matchButtons();
 };
 
+// ---- Hold-key pop-ups ----
+
+// One row of the hold-key table: while the shortcut-table entry is held, the window is shown
+// centred under the pointer.
+struct _fastwndrow {
+  int entry, window;
+};
+inline constexpr int FASTWND_ROWS = 12;
+// In the order the rows are tested.
+inline constexpr _fastwndrow FASTWND_TABLE[FASTWND_ROWS] = {
+    {111, 23}, {156, 27}, {157, 28}, {164, 11}, {165, 4},  {166, 9},
+    {167, 8},  {168, 62}, {169, 36}, {170, 22}, {171, 37}, {172, 0}};
+
 class _fastwnd {
  public:
-  int id = -1;
+  float savedX = 0, savedY = 0;  // the popped-up window's place before it was called
+  bool savedVisible = false;
+  int idw = -1;                  // the window popped up, -1 none
+  uint8_t held[80] = {};         // 1 while the shortcut of that window is held
+
+  bool isEnableIdw(int window) const { return idw >= 0 && idw == window; }
+  static bool isWndCustom(int window) { return window == 23 || window == 27 || window == 28; }
 };
+
+// ---- Tooltips (_collib-tips.cpp; the tip file in _collib-tipfile.cpp) ----
+
+// One tip: the control it explains and its text.
+struct _ttip {
+  int32_t window = -1;  // window id, 555 for the gradient editor
+  int32_t kind = -1;    // 1 button, 2 slider, 3 toggle button, 4 check item, 5 other areas
+  int32_t index = -1;   // the control's number within its window and kind
+  std::wstring text;
+};
+
+inline constexpr size_t TIP_LINE_CHARS = 1024;  // a longer line is read as several
+inline constexpr int TIP_MAX_LINES = 10;
+inline constexpr size_t TIP_WRAP_AFTER = 41;  // a space after this many characters ends a line
+inline constexpr int TIP_NO_TEXT = -33;       // `index` of a shown tip that names only a shortcut
+inline constexpr float TIP_SHOW_AFTER = 1.0f, TIP_HIDE_AFTER = 10.0f;  // seconds at rest
+inline constexpr float TIP_MOVE_RESET = 3.0f;  // pixels the pointer moves to restart the timer
+inline constexpr int TIP_SLIDER = -2;          // `shortcut` of a slider: keys in keyText
+inline constexpr int TIP_RETURN_KEY = 36, TIP_KEYPAD_ENTER_KEY = 76;  // platform key codes
+
+// The tips of a tip file (UTF-8 bytes): each line "#WWW KKK III text#" gives one tip, every other
+// line is ignored; a text without its closing "#" ends at the line end.
+std::vector<_ttip> parseTipFile(const std::string& bytes);
+// A tip's text cut into lines: a space after at least 41 characters of a line ends it (the space
+// stays at its end); at most 10 lines, the rest is not shown.
+std::vector<std::wstring> wrapTipText(const std::wstring& text);
+
+// What one frame draws: the lines and the box's place, in units of the window drawn in.
+struct _tipbox {
+  std::vector<std::wstring> lines;
+  float left = 0, top = 0, width = 0;
+  bool defining = false;  // a shortcut waits for its keys: the box is red
+};
+// Places a box of text width w and n lines near the anchor (pixels), inside a screen of
+// screenW x screenH pixels, for a window of scale s.
+void placeTip(_tipbox& box, float anchorX, float anchorY, float s, float screenW, float screenH);
 
 class _tooltips {
  public:
+  std::vector<_ttip> tips;
+  float hoverTime = 0;   // seconds since the pointer last moved 3 px or more
+  _ttip shown;           // the tip to show, `window` -1 none
+  int32_t shortcut = -1;  // table entry 0..174 of the shown control, -1 none, TIP_SLIDER
+  _ttip hovered;          // the control under the pointer (text unused)
+  float anchorX = -1, anchorY = -1;  // the pointer at the last reset
+  std::wstring keyText;   // the key names of the slider under the pointer
+
+  // Loads the tips of the language in "language.txt" ("/Tooltips/t-<language>.txt", English when
+  // that file is missing). The two failure boxes are left out when the caller has shown its own.
+  void initLoad(bool showBoxes = true);
+  void initLoadFrom(const std::filesystem::path& languageTxt, const std::filesystem::path& tipFolder,
+                    bool showBoxes);
+  void reset();
+  // A control's message handler asks while the pointer is over it; true when the tooltip tool is
+  // on, and the control then does nothing else.
+  bool seekCurrentTip(int window, int kind, int index, int shortcutEntry);
+  void getPolzunDefkeyname(int window, int sliderType);
   void calculateTimer();
-  // Asks for the tooltip of a control under the pointer; true when it takes the message.
-  bool seekCurrentTip(int owner, int kind, int controlIndex, int tooltipKey);
+  void onMouseMove(float x, float y);
+  // Every key release with its platform key code; true when it started a shortcut definition.
+  bool keybEvent(int keyCode);
+  // The box this frame shows, empty when none; a tip past its ten seconds is dropped here.
+  std::optional<_tipbox> layout(float (*measure)(const std::wstring&));
+  // "window kind index" of the control under the pointer, for writing tip files; empty when none.
+  std::wstring idText() const;
+  void draw();
+  // The tooltip tool's shortcut: on (pointing only shows tips) or back to the brush.
+  void toggleTool();
 };
 
 extern _swatches swat;

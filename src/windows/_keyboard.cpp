@@ -8,6 +8,7 @@
 #include "platform/_globalFUNC.h"
 #include "platform/maincode.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_wnd.h"
 
 namespace {
@@ -124,7 +125,7 @@ void _keyboard::onKeyDown(int code) {
 }
 
 void _keyboard::onKeyUp(int code) {
-  // pending: the tooltip layer takes the Return release that starts a key definition from a tooltip
+  tooltips.keybEvent(code);
   const _keycode k = mapCode(code);
   if (k.key >= 0) {
     pressed[k.key] = 0;

@@ -366,6 +366,7 @@ void _keyboard::runCommand(int i, bool down) {
     case 20:
       if (down) freeTransformCommand();
       break;
+    // pending: the tooltip tool's shortcut calls tooltips.toggleTool() once the table gives it one
     // pending: 11 move tool
     // pending: 26..31 workspaces, 34 second-colour picker
     // pending: 45 picker, 46 new document window

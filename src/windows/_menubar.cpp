@@ -75,6 +75,7 @@ void _wnd::createObj_TopMenu() {
     _button& b = buttons[i];
     b.owner = 6;
     b.controlIndex = -1;
+    b.tipIndex = int32_t(i);
   }
   buttons[0].icon = 0, buttons[0].w = buttons[0].h = 14;
   buttons[1].icon = 26, buttons[2].icon = 15;
@@ -91,11 +92,13 @@ void _wnd::createObj_TopMenu() {
   }
   for (int k = 1; k <= kSlots; k++) {
     _button& tab = buttons[size_t(9 + k)];
+    tab.tipIndex = 10;  // every tab and every close button shares one tip
     tab.showCaption = true;
     tab.icon = -1;
     tab.frameColor = tab.initFrameColor = themeColour(DARKBLACK);
     tab.x = -1000;
     _button& close = buttons[size_t(19 + k)];
+    close.tipIndex = 20;
     close.icon = 0;
     close.tooltipKey = 80;
     close.frameColor = close.initFrameColor = themeColour(DARKGRAY);

@@ -12,6 +12,7 @@
 #include "platform/_update.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_menus.h"
 #include "windows/_wnd.h"
 
@@ -153,13 +154,15 @@ bool chooseLanguage(const std::wstring& language, const std::wstring& localFolde
   const std::string name(language.begin(), language.end());
   _atomicfile af(appPath(L"language.txt"));
   const bool written = af.ok() && std::fwrite(name.data(), 1, name.size(), af.f()) == name.size() && af.commit();
+  // The tips are loaded again in both cases, with the texts when the file was written; the box
+  // above already told of the language file.
+  tooltips.reset();
   if (!written) {
     MessageBoxW(0, L"Can not create language.txt", L"Application", 0);
+    tooltips.initLoad(false);
   } else {
     loadLocIn(fs::path(localFolder));
     setWndsFont();
   }
-  // pending: the tooltips are cleared and loaded again for the language in "language.txt"
-  // (_tooltips::reset, _tooltips::initLoad)
   return written;
 }

@@ -22,8 +22,6 @@ GLuint gOwnFbo = 0;
 // The window whose content each shared texture holds now.
 const _wnd* gSharedHolder[2] = {nullptr, nullptr};
 
-bool isHoldKeyWnd(int j) { return fastwnd.id >= 0 && fastwnd.id == j; }
-
 const int kSharedSize[2][2] = {{4096, 4096}, {1024, 2048}};
 
 GLuint makeTexture(int w, int h) {
@@ -299,7 +297,7 @@ void _wnd::draw() {
       else
         opaqueBackground(width, bodyH, colors[0], bgGradient, id);
     }
-    if (isHoldKeyWnd(id) && (isCustomWnd(id) || id == 4)) {
+    if (fastwnd.isEnableIdw(id) && (isCustomWnd(id) || id == 4)) {
       // Popped up by a hold key: the controls show without their panel.
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glClear(GL_COLOR_BUFFER_BIT);

@@ -20,8 +20,6 @@
 
 namespace {
 
-bool isHoldKeyWnd(int j) { return fastwnd.id >= 0 && fastwnd.id == j; }
-
 // While pixels are lifted, panels and the menu bar take no clicks: nothing may save, switch or
 // close the document under the transform.
 bool freeTransformActive() { return doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].cut.active; }
@@ -228,7 +226,7 @@ void _wnd::drawCaption() {
 }
 
 void _wnd::getMessageStandart(unsigned msg) {
-  if (popup || isHoldKeyWnd(id) || buttons.size() < 3 || !irf) return;
+  if (popup || fastwnd.isEnableIdw(id) || buttons.size() < 3 || !irf) return;
   if (!irf->lockFl && buttons[1].getMessage(msg)) {
     rolled = rolled ? 0 : 1;
     redraw = 1;
@@ -314,7 +312,7 @@ void swapArrange(int order) {
 
 void wndResizeStretch(int window) {
   if (!wnd || !irf || window < 0 || window >= irf->wndCount) return;
-  if (isHoldKeyWnd(window) && wnd[window].margin >= 0) return;
+  if (fastwnd.isEnableIdw(window) && wnd[window].margin >= 0) return;
   _wnd& w = wnd[window];
   const float s = Scale(window);
   const float dx = (mousex - mouseoldx) / s, dy = (mousey - mouseoldy) / s;
@@ -336,7 +334,7 @@ void wndResizeStretch(int window) {
 
 bool isWndVisible(int window) {
   if (!wnd || !irf || window < 0 || window >= irf->wndCount) return false;
-  if (fastwnd.id == window) return true;
+  if (fastwnd.isEnableIdw(window)) return true;
   const _wnd& w = wnd[window];
   return w.visible && (irf->panelsFl || w.popup || w.keepShown);
 }

@@ -38,7 +38,7 @@ class UiWorld {
     oldDisplay_[2] = WindowWidth, oldDisplay_[3] = WindowHeight;
     DisplayWidth = WindowWidth = 1600;
     DisplayHeight = WindowHeight = 1000;
-    fastwnd.id = -1;
+    fastwnd.idw = -1;
     oldMain_ = maincolor;
     current_ = this;
     uiMessageTrace = &UiWorld::record;

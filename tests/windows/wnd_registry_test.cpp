@@ -45,9 +45,9 @@ TEST(Registry, VisibilityFollowsPanelsPopupsAndKeptWindows) {
         << c.visible << c.popup << c.keep << c.panels;
   }
   UiWorld u;
-  fastwnd.id = 12;  // popped up by a hold key: shown whatever its flags
+  fastwnd.idw = 12;  // popped up by a hold key: shown whatever its flags
   EXPECT_TRUE(isWndVisible(12));
-  fastwnd.id = -1;
+  fastwnd.idw = -1;
   EXPECT_FALSE(isWndVisible(80));
   EXPECT_TRUE(isCustomWnd(23) && isCustomWnd(27) && isCustomWnd(28));
   EXPECT_FALSE(isCustomWnd(24));
