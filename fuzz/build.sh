@@ -36,8 +36,8 @@
 #   ./psd_fuzz -max_total_time=600 -rss_limit_mb=2048 -max_len=131072 -jobs=2 -workers=2 \
 #       corpus/psd_fuzz seeds/psd_fuzz
 # (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz, brush_files_fuzz,
-# clipboard_fuzz and clipboard_image_fuzz, 4096 for crash_marker_fuzz, export_settings_fuzz and
-# brgroups_fuzz and tooltips_fuzz.)
+# clipboard_fuzz, clipboard_image_fuzz and collib_fuzz, 4096 for crash_marker_fuzz,
+# export_settings_fuzz, brgroups_fuzz and tooltips_fuzz.)
 # A crash, leak, timeout or oom leaves crash-*/leak-*/timeout-*/oom-* in the working folder:
 #   ./psd_fuzz crash-<sha>                             # replays it
 #   ./psd_fuzz -minimize_crash=1 -runs=20000 crash-<sha>   # shrinks it (minimized-from-* files)
@@ -51,7 +51,7 @@ jobs="${FUZZ_BUILD_JOBS:-3}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz \
-  crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz tooltips_fuzz fuzz_seeds
+  crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz fuzz_seeds
 
 s="$out/seeds"
 rm -rf "$s"
@@ -60,7 +60,7 @@ mkdir -p "$s"
 ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$out/seed-profile" "$out/fuzz_seeds" "$s/made"
 mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz" "$s/clipboard_fuzz" \
   "$s/crash_marker_fuzz" "$s/export_settings_fuzz" "$s/clipboard_image_fuzz" "$s/brgroups_fuzz" \
-  "$s/tooltips_fuzz"
+  "$s/tooltips_fuzz" "$s/collib_fuzz"
 cp "$s/made/tsd/"* "$s/tsd_fuzz/"
 cp "$s/made/psd/"* "$s/psd_fuzz/"
 cp "$s/made/rastor/"* "$s/rastor_fuzz/"
@@ -92,6 +92,15 @@ for f in "$root"/tests/data/fuzzregress/*; do
     *.png|*.jpg|*.bmp) cp "$f" "$s/rastor_fuzz/" ;; *.fuzz) cp "$f" "$s/brush_files_fuzz/" ;;
   esac
 done
+# Colour library: the factory library added and replacing; every ASE fixture added and replacing.
+for sel in 0 1; do
+  { printf "\\00$sel"; cat "$root/resources/Defaults/collib.tsrcollib"; } >"$s/collib_fuzz/factory-$sel.seed"
+done
+if [ -d "$fx/ase" ]; then
+  for f in "$fx"/ase/*.ase; do
+    for sel in 2 3; do { printf "\\00$sel"; cat "$f"; } >"$s/collib_fuzz/$(basename "$f")-$sel.seed"; done
+  done
+fi
 # The raster readers take more kinds than the program writes: palette, grey and 16-bit PNG,
 # progressive and grey JPEG, old BMP headers, GIF.
 if command -v convert >/dev/null; then
@@ -113,6 +122,6 @@ c="$s/clipboard_fuzz"
 { printf '\003\002\003\003\012\063'; head -c 24 /dev/zero | tr '\0' '\377'; } >"$c/rgb-padded.bin"
 { printf '\010\010\000\004\001\000'; head -c 192 /dev/zero | tr '\0' '\177'; } >"$c/short.bin"
 for t in tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz crash_marker_fuzz export_settings_fuzz \
-  clipboard_image_fuzz brgroups_fuzz tooltips_fuzz; do
+  clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz; do
   echo "$t: $(ls "$s/$t" | wc -l) seeds in $s/$t"
 done
