@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/_DOCUMENT.h"
 #include "platform/_globalFUNC.h"
@@ -34,6 +35,20 @@ _rgbaf hsvColour(float h, float s, float v) {
 
 void colour(const _rgbaf& c, float a = 1) { glColor4f(c.r, c.g, c.b, a); }
 
+// A Lab document's inner field, filled on the CPU through the current Lab table: one texture
+// shared by every picker, drawn over the window-texture pixels (left, top, w, h).
+void drawLabField(const std::vector<uint8_t>& rgba, int left, int top, int w, int h) {
+  static GLuint texture = 0;
+  if (!texture) glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  drawRectTexturedGlintUnscale(float(left), float(top), float(w), float(h), _rgbaf{1, 1, 1, 1}, texture);
+}
+
 // Room the colour panel keeps below the picker for its shown slider groups.
 float sliderRoom(const _colorpicker& p) {
   float r = 0;
@@ -48,14 +63,34 @@ float sliderRoom(const _colorpicker& p) {
 
 // The interface's copies behind the colour sliders follow the main colour and the picked point.
 void refreshSliderCopies(const _colorpicker& p) {
+  const uint8_t c0 = byteOf(maincolor.r), c1 = byteOf(maincolor.g), c2 = byteOf(maincolor.b);
   if (labDocument()) {
-    // pending: the Lab copies from the main colour, RGB and HSV through the Lab tables
+    irf->pickerLab[0].max = maincolor.r / 2.55f, irf->pickerLab[1].max = maincolor.g;
+    irf->pickerLab[2].max = maincolor.b;
+    if (irf->rgbStale) {
+      uint8_t rgb[3];
+      mlab.L_A_B_255_2_R_G_B_255(c0, c1, c2, &rgb[0], &rgb[1], &rgb[2]);
+      for (int i = 0; i < 3; i++) irf->pickerRgb[i].max = rgb[i];
+      irf->rgbStale = false;
+    }
+    if (irf->hsvStale) {
+      _hsb h;
+      h.h = p.hue;
+      _mlab::LAB255toHSBcoords(c0, c1, c2, &h);
+      irf->pickerHsv[0].max = h.h, irf->pickerHsv[1].max = h.s, irf->pickerHsv[2].max = h.b;
+      irf->hsvStale = false;
+    }
     return;
   }
   irf->pickerRgb[0].max = maincolor.r, irf->pickerRgb[1].max = maincolor.g;
   irf->pickerRgb[2].max = maincolor.b;
   irf->pickerHsv[0].max = p.hue, irf->pickerHsv[1].max = p.sat, irf->pickerHsv[2].max = p.val;
-  // pending: the Lab copies are recomputed while Lab-stale is raised once the Lab tables exist
+  if (irf->labStale) {
+    uint8_t lab[3];
+    mlab.R_G_B_255_2_L_A_B_255(c0, c1, c2, &lab[0], &lab[1], &lab[2]);
+    irf->pickerLab[0].max = lab[0] / 2.55f, irf->pickerLab[1].max = lab[1], irf->pickerLab[2].max = lab[2];
+    irf->labStale = false;
+  }
 }
 
 }  // namespace
@@ -112,10 +147,34 @@ void _colorpicker::draw() {
   glEnd();
   glLineWidth(1);
 
-  // Inner area. pending: Lab documents draw it through the Lab tables
+  // Inner area: saturation across, darkness (1 - brightness) down, through the zoom window.
   const float x0 = zoomed ? xMin : 0, x1 = zoomed ? xMax : 1;
   const float y0 = zoomed ? yMin : 0, y1 = zoomed ? yMax : 1;
-  if (triangle) {
+  if (labDocument()) {
+    const float darkness[2] = {y0, y1}, saturation[2] = {x0, x1};
+    if (triangle) {
+      _pt P, U, D;
+      triangleCorners(P, U, D);
+      const int left = int(std::floor(U.x * s)), top = int(std::floor(U.y * s));
+      const int w = int(std::ceil(P.x * s)) - left + 1, h = int(std::ceil(D.y * s)) - top + 1;
+      if (w > 0 && h > 0) {
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);  // transparent outside the triangle
+        const float p1[2] = {U.x * s - float(left), U.y * s - float(top)};
+        const float p2[2] = {P.x * s - float(left), P.y * s - float(top)};
+        const float p3[2] = {D.x * s - float(left), D.y * s - float(top)};
+        mlab.fillColorpickerTri(hue, p1, p2, p3, w, h, px.data(), darkness, saturation);
+        drawLabField(px, left, top, w, h);
+      }
+    } else {
+      const int left = int(std::lround((cx - innerSize) * s)), top = int(std::lround((cy - innerSize) * s));
+      const int size = int(std::lround(2 * innerSize * s));
+      if (size > 0) {
+        std::vector<uint8_t> px(size_t(size) * size_t(size) * 4, 0);
+        mlab.fillColorpickerQuad(hue, size, px.data(), darkness, saturation);
+        drawLabField(px, left, top, size, size);
+      }
+    }
+  } else if (triangle) {
     _pt P, U, D;
     triangleCorners(P, U, D);
     glBegin(GL_TRIANGLES);
@@ -176,8 +235,7 @@ void _colorpicker::draw() {
   }
   if (shown) {
     const _pt c = innerPoint(px, py);
-    // pending: in a Lab document the luminance is the main colour's L
-    const float luma = 0.299f * maincolor.r + 0.587f * maincolor.g + 0.114f * maincolor.b;
+    const float luma = labDocument() ? maincolor.r : 0.299f * maincolor.r + 0.587f * maincolor.g + 0.114f * maincolor.b;
     const float r = std::clamp(innerSize / 12, 2.0f, 6.0f) + 1;
     colour(luma > 128 ? _rgbaf{0, 0, 0, 1} : _rgbaf{1, 1, 1, 1});
     glEnable(GL_LINE_SMOOTH);
@@ -199,13 +257,14 @@ void _colorpicker::draw() {
   if (isCustomWnd(window)) sx = cx - outerRadius * 0.7071f - 12, sy = cy + outerRadius * 0.7071f - 22;
   // The swatches show the colours themselves; only the black-and-white view greys them, as it
   // greys the canvas.
-  auto swatch = [](float x, float y, float side, const _rgbaf& c255) {
+  const bool lab = labDocument();
+  auto swatch = [lab](float x, float y, float side, const _rgbaf& c255) {
     _rgba g{byteOf(c255.r), byteOf(c255.g), byteOf(c255.b), 255};
+    if (lab) mlab.LAB2RGB_table(_rgba(g), &g);
     if (irf->greyscaleView) g = getGammacor(g);
     drawRectSimple(x - 1, y - 1, side + 2, side + 2, themeColour(BLACK), 0, 0);
     drawRectSimple(x, y, side, side, _rgbaf{g.r / 255.0f, g.g / 255.0f, g.b / 255.0f, 1}, 0, 0);
   };
-  // pending: Lab documents show the swatches through the Lab tables
   swatch(sx + 9, sy + 9, 14, secondcolor);
   swatch(sx, sy, 14, maincolor);
   swatch(sx, sy + 26, 7, prevcolor);

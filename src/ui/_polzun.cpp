@@ -16,6 +16,7 @@
 #include "render/_draw.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_commands.h"
 #include "windows/_wnd.h"
 
@@ -264,8 +265,15 @@ void finishLayerOpacity() {
 // (169-171), then the colour goes everywhere.
 void setPanelColour(int type, float v) {
   _DOCUMENT* d = currentDoc();
-  if (d && d->isColorModeLAB()) {
-    // pending: in a Lab document the sliders go through the Lab tables
+  if (d && d->isColorModeLAB() && type <= 168) {
+    // The RGB sliders show the Lab main colour as RGB; the triple they set becomes Lab again.
+    irf->pickerRgb[type - 166].max = std::clamp(v, 0.0f, 255.0f);
+    _rgba rgb{uint8_t(irf->pickerRgb[0].max), uint8_t(irf->pickerRgb[1].max), uint8_t(irf->pickerRgb[2].max), 255}, lab;
+    mlab.RGB2LAB_table(rgb, &lab);
+    maincolor = _rgbaf{float(lab.r), float(lab.g), float(lab.b), 255};
+    pickersFollowMainColor();
+    irf->rgbStale = false;  // the sliders keep what the user set
+    setColorForColorPicker(4, false);
     return;
   }
   if (type <= 168) {

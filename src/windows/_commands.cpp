@@ -177,9 +177,12 @@ void setColorForColorPicker(int n, bool fromPicker) {
   Crumb trail("setColorForColorPicker");
   _colorpicker* src = pickerOf(n);
   if (fromPicker && src) {
-    // pending: a Lab document takes the Lab colour of the point through the Lab tables
+    // A Lab document's picker field is laid out in Lab: the point is a Lab colour.
     _rgba c;
-    HSV2RGB(c, _hsb{src->hue, src->sat, src->val});
+    if (doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].isColorModeLAB())
+      _mlab::HSBcoords2LAB255(src->hue, src->sat, 1 - src->val, &c);
+    else
+      HSV2RGB(c, _hsb{src->hue, src->sat, src->val});
     maincolor = _rgbaf{float(c.r), float(c.g), float(c.b), 255};
   }
   setBrushColor(byteOf(maincolor.r), byteOf(maincolor.g), byteOf(maincolor.b));

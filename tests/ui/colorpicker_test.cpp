@@ -2,8 +2,11 @@
 // zoom window with its handles, and the colour it hands on.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
+#include "document/_DOCUMENT.h"
+#include "render/gltarget.h"
 #include "ui/_colorpicker.h"
 #include "ui/uiworld.h"
 #include "windows/_commands.h"
@@ -289,3 +292,82 @@ TEST_F(Picker, PickedColoursMatchTheReferenceConversion) {
 }
 
 }  // namespace
+
+// A Lab document's field is filled through the Lab table, and so are the colour swatches.
+TEST_F(Picker, ALabDocumentsFieldAndSwatchesShowTheLabTablesColours) {
+  if (!tstest::sharedGL().ok()) GTEST_SKIP() << tstest::sharedGL().why();
+  _DOCUMENT* saved = doc;
+  const int savedCd = cd;
+  doc = new _DOCUMENT[DOC_SLOTS];
+  cd = 1;
+  doc[1].colorMode = 1;
+  tstest::GLTarget t(250, 250);
+  irf->currentWindow = 4;
+  p().hue = 200, p().sat = 0.5f, p().val = 0.5f;  // the point's marker in the middle
+  const _rgbaf oldMain = maincolor;
+  maincolor = _rgbaf{140, 180, 170, 255};
+  p().draw();
+  t.read();
+  const auto rgbOfLab = [](uint8_t L, uint8_t a, uint8_t b) {
+    const uint8_t lab[3] = {L, a, b};
+    std::array<int, 3> rgb{};
+    uint8_t o[3];
+    _mlab::labToRgbBytes(1, lab, o);
+    for (int i = 0; i < 3; i++) rgb[size_t(i)] = o[i];
+    return rgb;
+  };
+  const int left = int(std::lround(p().cx - p().innerSize)), top = int(std::lround(p().cy - p().innerSize));
+  const int size = int(std::lround(2 * p().innerSize));
+  // Field pixel (i, j): saturation i / (size - 1) across, darkness j / (size - 1) down.
+  const auto field = [&](int i, int j) {
+    _rgba lab;
+    _mlab::HSBcoords2LAB255(200, float(i) / float(size - 1), float(j) / float(size - 1), &lab);
+    return rgbOfLab(lab.r, lab.g, lab.b);
+  };
+  struct Probe {
+    int i, j;
+    std::array<int, 3> want;
+    const char* what;
+  } probes[] = {
+      {1, 1, field(1, 1), "near white at the top left"},
+      {size - 2, 1, field(size - 2, 1), "the hue's Lab corner at the top right"},
+      {1, size / 2, field(1, size / 2), "Lab grey halfway down (119, where HSV would give 128)"},
+      {size - 2, size - 2, field(size - 2, size - 2), "near black at the bottom"},
+  };
+  for (const Probe& q : probes) {
+    const uint8_t* px = t.at(left + q.i, top + q.j);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(px[i], q.want[size_t(i)], 1) << q.what << ", channel " << i;
+  }
+  const uint8_t* sw = t.at(5, 28);
+  const std::array<int, 3> main = rgbOfLab(140, 180, 170);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(sw[i], main[size_t(i)]) << "the main colour's swatch, channel " << i;
+
+  // The triangle: the hue's corner at P, white at U (D is black, but the Lab field keeps a and b
+  // towards it, so its neighbourhood is a dark saturated colour), nothing drawn beside it.
+  p().triangle = 1;
+  t.clear(0, 0, 0, 0);
+  p().draw();
+  t.read();
+  _colorpicker::_pt P, U, D;
+  p().triangleCorners(P, U, D);
+  _rgba corner;
+  _mlab::HSBcoords2LAB255(200, 1, 0, &corner);
+  struct Near {
+    float x, y;
+    std::array<int, 3> want;
+    const char* what;
+  } near[] = {
+      {P.x - 4, P.y, rgbOfLab(corner.r, corner.g, corner.b), "the hue at P"},
+      {U.x + 3, U.y + 5, rgbOfLab(255, 128, 128), "white at U"},
+  };
+  for (const Near& q : near) {
+    const uint8_t* px = t.at(int(q.x), int(q.y));
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(px[i], q.want[size_t(i)], 24) << q.what << ", channel " << i;
+  }
+  EXPECT_FALSE(t.lit(int(p().cx + (P.x - p().cx) / 4), int(p().cy - 0.9f * (p().cy - U.y))))
+      << "the field's box outside the triangle stays clear";
+  maincolor = oldMain;
+  delete[] doc;
+  doc = saved;
+  cd = savedCd;
+}

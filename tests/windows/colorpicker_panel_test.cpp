@@ -7,6 +7,7 @@
 #include "platform/_messages.h"
 #include "render/_canvas.h"
 #include "ui/uiworld.h"
+#include "windows/_commands.h"
 #include "windows/_keyboard.h"
 #include "windows/_menus.h"
 
@@ -164,4 +165,54 @@ TEST_F(Panel, CanvasPicksAndTheSwapButtonMoveThePickersPoint) {
   EXPECT_FLOAT_EQ(picker().hue, 60);
   EXPECT_FLOAT_EQ(wnd[60].pickers[0].hue, 60);
   secondcolor = second, prevcolor = prev;
+}
+
+// In a Lab document the picker's field is laid out in Lab: a point is a Lab colour (hue walks the
+// a/b square's border, saturation towards it, brightness is L), and the RGB sliders edit the
+// colour as RGB through the Lab tables.
+TEST_F(Panel, InALabDocumentThePointIsALabColourAndTheRgbRowGoesThroughTheTables) {
+  u.place(4, 300, 100, 250, 330);
+  doc[cd].colorMode = 1;
+  struct Case {
+    float h, s, v;
+    float L, a, b;
+  } cases[] = {
+      {0, 1, 1, 255, 255, 255},    // the a/b square's corner at full L
+      {0, 0, 1, 255, 128, 128},    // white
+      {77, 0, 0, 0, 128, 128},     // black whatever the hue
+      {180, 1, 0.5f, 128, 0, 0},   // hue 180 is the corner a = b = 0
+      {270, 0.25f, 1, 255, 160, 96},  // a quarter of the way to a = 255, b = 0
+  };
+  for (const Case& c : cases) {
+    picker().hue = c.h, picker().sat = c.s, picker().val = c.v;
+    setColorForColorPicker(4, true);
+    EXPECT_EQ(maincolor.r, c.L) << c.h << " " << c.s << " " << c.v;
+    EXPECT_EQ(maincolor.g, c.a) << c.h << " " << c.s << " " << c.v;
+    EXPECT_EQ(maincolor.b, c.b) << c.h << " " << c.s << " " << c.v;
+  }
+
+  // The red slider shows the Lab colour as RGB and makes its new triple Lab again.
+  picker().showRgb = 1;
+  maincolor = _rgbaf{140, 180, 170, 255};  // a red: RGB about (212, 90, 77)
+  irf->rgbStale = true;
+  layout();
+  const float g = irf->pickerRgb[1].max, b = irf->pickerRgb[2].max;
+  uint8_t rgb[3];
+  const uint8_t lab0[3] = {140, 180, 170};
+  _mlab::labToRgbBytes(1, lab0, rgb);
+  EXPECT_EQ(irf->pickerRgb[0].max, rgb[0]);
+  EXPECT_EQ(g, rgb[1]);
+  wnd[4].polzuns[0].setParam(60);
+  uint8_t want[3];
+  const uint8_t edited[3] = {60, uint8_t(g), uint8_t(b)};
+  _mlab::rgbToLabBytes(1, edited, want);
+  EXPECT_EQ(maincolor.r, want[0]);
+  EXPECT_EQ(maincolor.g, want[1]);
+  EXPECT_EQ(maincolor.b, want[2]);
+  layout();
+  EXPECT_EQ(irf->pickerRgb[0].max, 60) << "the slider keeps the value the user set";
+  _hsb h;
+  _mlab::LAB255toHSBcoords(want[0], want[1], want[2], &h);
+  EXPECT_NEAR(picker().sat, h.s, 1e-4) << "the picker's point follows the Lab colour";
+  EXPECT_NEAR(picker().val, h.b, 1e-4);
 }
