@@ -162,7 +162,7 @@ void _polzun::getMessage(unsigned msg) {
     const bool zone = irf->mouseInRect(handleX, trackY - 3, trackW - (handleX - trackX), trackH + 6, window);
     if (leftHalf || zone) {
       if (maintool == TOOL_INTERFACE_COLOR) {
-        // pending: the interface-colouring tool takes fillColour (_mlab::paintWnds)
+        mlab.paintWnds(&fillColour);
         W.redraw = 1;
       } else {
         tool = TOOL_SLIDER_DRAG;
@@ -208,7 +208,8 @@ void _polzun::getMessage(unsigned msg) {
   }
 
   if (maintool == TOOL_INTERFACE_COLOR && held() && over) {
-    // pending: the interface-colouring tool recolours the slider (_mlab::paintWnds)
+    mlab.paintWnds(&colour);
+    W.redraw = 1;
   }
 }
 

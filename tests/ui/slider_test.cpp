@@ -96,6 +96,22 @@ TEST_F(Slider, APressDraggedPastEitherEndWritesAlmostZeroOrTheLimit) {
   EXPECT_EQ(p.typeId, 35);
 }
 
+TEST_F(Slider, TheInterfaceColouringToolPaintsTheSliderInsteadOfDraggingIt) {
+  b.hardness = _property(0.5f, 0, 0, 1);
+  _polzun& p = slider(35);
+  maintool = TOOL_INTERFACE_COLOR;
+  maincolor = _rgbaf{10, 200, 30, 255};
+  pressAt(trackScreenX(0.8f), trackScreenY());
+  EXPECT_NE(tool, 7) << "no value drag";
+  EXPECT_FLOAT_EQ(b.hardness.max, 0.5f);
+  EXPECT_NEAR(p.fillColour.g, 200 / 255.0f, 1e-6) << "the press paints the fill";
+  EXPECT_NEAR(p.colour.g, 200 / 255.0f, 1e-6) << "and, held over the slider, the slider";
+  maincolor = _rgbaf{250, 5, 5, 255};
+  world.drag(trackScreenX(0.9f), trackScreenY());
+  EXPECT_NEAR(p.colour.r, 250 / 255.0f, 1e-6) << "a held drag paints on";
+  EXPECT_NEAR(p.fillColour.r, 250 / 255.0f, 1e-6);
+}
+
 TEST_F(Slider, SetParamTable) {
   _polzun p;
   auto write = [&](int type, float v) {
