@@ -48,6 +48,10 @@ inline void putSample(uint8_t* t, size_t o, const uint8_t* s, bool maskMode) {
     std::memcpy(t + o, s, 4);
     return;
   }
+  if (s[3] == 255) {  // what the blend below gives for an opaque sample
+    std::memcpy(t + o, s, 3);
+    return;
+  }
   const float a = s[3] / 255.0f;
   for (int c = 0; c < 3; c++) t[o + c] = uint8_t(int(s[c] * a + t[o + c] * (1 - a)));
 }
@@ -62,8 +66,39 @@ void clippedBox(_DOCUMENT& d, int32_t* b) {
   b[3] = std::clamp(c.frameBox[3], 0, d.canvas.height);
 }
 
+// Copies n pixels from `from` to `to`: all four bytes in mask mode, else colour only, the alpha
+// bytes staying what the compositing put there.
+inline void copyPixels(uint8_t* to, const uint8_t* from, int n, bool maskMode) {
+  if (maskMode) {
+    std::memmove(to, from, size_t(n) * 4);
+    return;
+  }
+  for (int k = 0; k < n; k++) {
+    uint32_t a, b;
+    std::memcpy(&a, from + size_t(k) * 4, 4);
+    std::memcpy(&b, to + size_t(k) * 4, 4);
+    b = (a & 0x00FFFFFFu) | (b & 0xFF000000u);  // little-endian: byte 3 is alpha
+    std::memcpy(to + size_t(k) * 4, &b, 4);
+  }
+}
+
+// The canvas pixels x1 <= x < x2 of row y whose centres lie inside the frame, by the same
+// even-odd crossing rule (in single precision) as pnpolyf. The frame is convex once its diagonals
+// cross, so a row meets it in one run.
+bool rowSpan(const float* fx, const float* fy, int y, float& c1, float& c2) {
+  const float py = y + 0.5f;
+  int n = 0;
+  float c[4];
+  for (int i = 0, j = 3; i < 4; j = i++)
+    if ((fy[i] > py) != (fy[j] > py)) c[n++] = (py - fy[i]) * (fx[j] - fx[i]) / (fy[j] - fy[i]) + fx[i];
+  if (n != 2) return false;
+  c1 = std::min(c[0], c[1]), c2 = std::max(c[0], c[1]);
+  return true;
+}
+
 // The perspective preview: each visited canvas pixel inside the frame takes the floating pixel
-// the frame maps it onto in the source quad.
+// the frame maps it onto in the source quad. Sparse, the pixel is repeated over its S x S block:
+// along its row at once, and down the block's rows by whole runs of drawn blocks.
 void drawPerspective(_DOCUMENT& d, const _vec2d* src) {
   const _cut& c = d.cut;
   if (!d.cutMerged || !cutDiagonalsCross(c.corners)) return;
@@ -83,28 +118,42 @@ void drawPerspective(_DOCUMENT& d, const _vec2d* src) {
   if (!t) return;
   const int W = d.canvas.width, bw = c.bufWidth, bh = c.bufHeight;
   const int S = cutPreviewStep(std::hypot(float(b[2] - b[0]), float(b[3] - b[1])));
-  for (int y = b[1] + S - 1; y < b[3]; y += S)
+  const uint8_t* src8 = d.cutMerged;
+  for (int y = b[1] + S - 1; y < b[3]; y += S) {
+    float c1, c2;
+    if (!rowSpan(fx, fy, y, c1, c2)) continue;
+    const int rows = std::min(S, b[3] - y);
+    uint8_t* row = t + size_t(y) * W * 4;
+    int runFrom = -1, runTo = -1;  // drawn blocks [runFrom, runTo) of this row
+    auto flushRun = [&] {
+      if (runFrom < 0) return;
+      for (int r = 1; r < rows; r++)
+        copyPixels(row + (size_t(r) * W + size_t(runFrom)) * 4, row + size_t(runFrom) * 4, runTo - runFrom, maskMode);
+      runFrom = -1;
+    };
     for (int x = b[0] + S - 1; x < b[2]; x += S) {
-      if (!pnpolyf(fx, fy, x + 0.5f, y + 0.5f)) continue;
+      const float px = x + 0.5f;
+      if (px < c1) continue;
+      if (px >= c2) break;
       double u = x, v = y;
       T.transform(&u, &v);
       // the mapping's rounding leaves a frame's own corner a hair below 0; a real step outside
       // the source (u = -0.3) is still left out
       if (!(u >= -kMapSlack && v >= -kMapSlack)) continue;
-      const int col = int(u + 0.5), row = int(v + 0.5);
-      if (col >= bw || row >= bh) continue;
-      const uint8_t* s = d.cutMerged + (size_t(row) * bw + col) * 4;
+      const int col = int(u + 0.5), row8 = int(v + 0.5);
+      if (col >= bw || row8 >= bh) continue;
+      const uint8_t* s = src8 + (size_t(row8) * bw + col) * 4;
       if (s[3] == 0) continue;
-      const size_t o = (size_t(y) * W + x) * 4;
-      putSample(t, o, s, maskMode);
+      putSample(row, size_t(x) * 4, s, maskMode);
       if (S == 1) continue;
-      // the block below and to the right repeats the pixel just written
-      for (int by = y; by < std::min(y + S, b[3]); by++)
-        for (int bx = x; bx < std::min(x + S, b[2]); bx++) {
-          const size_t p = (size_t(by) * W + bx) * 4;
-          if (p != o) std::memcpy(t + p, t + o, maskMode ? 4 : 3);
-        }
+      const int to = std::min(x + S, b[2]);
+      for (int bx = x + 1; bx < to; bx++) copyPixels(row + size_t(bx) * 4, row + size_t(x) * 4, 1, maskMode);
+      if (runFrom >= 0 && runTo != x) flushRun();
+      if (runFrom < 0) runFrom = x;
+      runTo = to;
     }
+    flushRun();
+  }
 }
 
 }  // namespace
