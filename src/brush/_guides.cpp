@@ -178,11 +178,11 @@ void _guides::getMessage(unsigned msg) {
   }
   if ((msg == MSG_MOUSE_MOVE || msg == MSG_LBUTTON_UP) && !irf->handleCaptured) {
     tool = TOOL_GUIDE_HOVER;
-    setMyCursor(unsigned(irf->cursors[irf->cursorHandleMove]));
+    setMyCursor(unsigned(irf->cursors[irf->cursorHandleHover]));
   } else if (msg == MSG_LBUTTON_DOWN) {
     irf->handleCaptured = true;
     irf->capturedHandle = hit;
     tool = TOOL_GUIDE_DRAG;
-    setMyCursor(unsigned(irf->cursors[irf->cursorHandleMove]));
+    setMyCursor(unsigned(irf->cursors[irf->cursorHandleDrag]));
   }
 }

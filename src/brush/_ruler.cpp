@@ -576,13 +576,13 @@ void _ruler::getMessage(unsigned msg) {
     if (tool == TOOL_RULER_HOVER && !captured) endTemporaryTool();
     return;
   }
-  const int cursor = irf ? (rulerKind >= RULER_PERSP2 && hit == 12 ? irf->cursorHandleRotate : irf->cursorHandleMove) : 0;
+  const bool rotating = rulerKind >= RULER_PERSP2 && hit == 12;
   if ((msg == MSG_MOUSE_MOVE || msg == MSG_LBUTTON_UP) && !captured) {
     tool = TOOL_RULER_HOVER;
-    showCursor(cursor);
+    if (irf) showCursor(rotating ? irf->cursorHandleRotate : irf->cursorHandleHover);
   } else if (msg == MSG_LBUTTON_DOWN) {
     if (irf) irf->handleCaptured = true, irf->capturedHandle = hit;
     tool = TOOL_RULER_DRAG;
-    showCursor(cursor);
+    if (irf) showCursor(rotating ? irf->cursorHandleRotate : irf->cursorHandleDrag);
   }
 }

@@ -13,7 +13,7 @@
 
 _hotspot cursorHotSpot(int slot) {
   switch (slot) {
-    case 0: return {1, 0};
+    case 0: case 40: return {1, 0};
     case 1: return {9, 0};
     case 2: case 13: case 32: return {10, 10};
     case 4: return {16, 16};
@@ -23,6 +23,7 @@ _hotspot cursorHotSpot(int slot) {
     case 9: return {7, 25};
     case 10: case 11: case 12: case 39: return {11, 11};
     case 14: return {15, 15};
+    case 41: case 42: case 43: return {16, 16};
     case 15: case 16: case 17: case 22: case 38: return {8, 8};
     case 18: case 19: case 20: case 26: case 27: case 28: case 29: case 36: case 37: return {7, 22};
     case 34: return {10, 16};

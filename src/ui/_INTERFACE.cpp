@@ -51,7 +51,7 @@ _INTERFACE::~_INTERFACE() {
 
 namespace {
 
-const char* const kCursorFiles[40] = {
+const char* const kCursorFiles[44] = {
     "main",          "hand",          "resize_ltrb",        "main",
     "wnd_zoom",      "resize_lr",     "resize_tb",          "color_picker",
     "layer_move",    "fill",          "wizard",             "wizardplus",
@@ -61,7 +61,9 @@ const char* const kCursorFiles[40] = {
     "scissors",      "main",          "select_lassop",      "select_lassop_minus",
     "select_lassop_plus", "select_lassop_end", "wndfill",   "duplicate",
     "beam",          "select_move",   "text",               "scroller",
-    "select_lasso_mult", "select_lassop_mult", "select_rect_mult", "wizardmult"};
+    "select_lasso_mult", "select_lassop_mult", "select_rect_mult", "wizardmult",
+    // the drawing aids: over a handle, dragging one, turning the perspective set, the fast ruler
+    "aid_hover",     "aid_drag",      "aid_rotate",         "aid_fastruler"};
 
 const _iconname kIcons[] = {
     {0, "wnd_close"}, {1, "control_none"}, {2, "control_graph"}, {4, "trash"}, {5, "smooth"},
@@ -160,12 +162,12 @@ std::span<const _iconname> iconFiles() { return kIcons; }
 
 void _INTERFACE::loadCursors() {
   std::vector<std::string> missing;
-  for (int i = 0; i < 40; i++) {
+  for (int i = 0; i < int(std::size(kCursorFiles)); i++) {
     const std::wstring rel = L"/Cursors/" + stringToWstring(kCursorFiles[i]) + L".png";
     cursors[i] = int32_t(textureFromImage(getExePath(rel).c_str(), true));
     if (cursors[i] == 0) missing.push_back(kCursorFiles[i]);
   }
-  for (int i = 40; i < 50; i++) cursors[i] = 0;
+  for (int i = int(std::size(kCursorFiles)); i < 50; i++) cursors[i] = 0;
   // The pointer is drawn from the same table (drawCursors finds the slot by its texture).
   for (int i = 0; i < 50 && i < kCursorSlots; i++) cursorTable[i] = unsigned(cursors[i]);
   if (!missing.empty()) {

@@ -131,8 +131,8 @@ class _INTERFACE {
   // An on-canvas handle (ruler, guides) is dragged; the dispatch clears the flag on every button-up.
   bool handleCaptured = false;
   int32_t capturedHandle = 0;
-  // Cursor-table slots of the aids' handles.
-  int32_t cursorHandleMove = 8, cursorHandleRotate = 14, cursorFastRuler = 0;
+  // Cursor-table slots of the aids: over a handle, dragging one, turning the perspective set, the fast ruler.
+  int32_t cursorHandleHover = 40, cursorHandleDrag = 41, cursorHandleRotate = 42, cursorFastRuler = 43;
   int32_t lastMirrorAxes = 1, lastMirrorRows = 0;  // applied when a document first uses its aids
 
   // ---- Lists (_sheet) ----
