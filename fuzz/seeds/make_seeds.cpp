@@ -106,7 +106,7 @@ void buildLayeredDoc(int w, int h) {
   d.CL = 2;
   d.refLayer = 5;
   d.dpi = 300;
-  d.ruler.on = 1;
+  d.ruler.enabled = 1;
   _rulerstatebuf s;
   s.kind = 2;
   s.ints[0] = {1, 2};
