@@ -42,6 +42,12 @@ std::vector<int> pixelMembers(_DOCUMENT& d) {
   return out;
 }
 
+// Pixels from canvas column x on that lie in the same tile column of a layer, at most n.
+int tileRun(const _layer& l, int64_t x, int n) {
+  const int64_t gx = x + l.xoffset;
+  return int(std::min<int64_t>(n, TILE_SIZE - (gx & (TILE_SIZE - 1))));
+}
+
 // Mask layers and the quick mask lift mask values rather than colours.
 bool liftsMask(_DOCUMENT& d, const _layer& l) { return l.mask || d.quickMaskOn(); }
 
@@ -63,11 +69,17 @@ void fillCutMerged(_DOCUMENT& d, _rectd r, bool withOpacity) {
   _layer& l = d.layers[d.CL];
   const bool maskLike = liftsMask(d, l);
   for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
+    for (int x = 0; x < w;) {
+      // the layer's pixels a tile run at a time (a missing tile reads as transparent)
+      const int n = tileRun(l, r.x1 + x, w - x);
       uint8_t* p = d.cutMerged + (size_t(y) * w + x) * 4;
-      d.getPixelsFromLayer3(r.x1 + x, r.y1 + y, l, p);
-      if (maskLike && p[3] == 0) maskDefaultPixel(l, p);
-      if (withOpacity) p[3] = uint8_t(int(p[3] * l.opacity));
+      if (const uint8_t* q = l.pixelAt(r.x1 + x, r.y1 + y)) std::memcpy(p, q, size_t(n) * 4);
+      else std::memset(p, 0, size_t(n) * 4);
+      for (int k = 0; k < n; k++, p += 4) {
+        if (maskLike && p[3] == 0) maskDefaultPixel(l, p);
+        if (withOpacity) p[3] = uint8_t(int(p[3] * l.opacity));
+      }
+      x += n;
     }
 }
 
@@ -355,10 +367,24 @@ bool _DOCUMENT::Cut() {
     const bool maskLike = liftsMask(*this, l);
     for (int y = 0; y < h; y++) {
       const int64_t row = int64_t(r.y1 + y) * W + r.x1;
-      for (int x = 0; x < w; x++) {
-        const size_t pos = (size_t(y) * w + x) * 4;
-        if (maskLike) CutPixelsMask(row + x, pos, l);
-        else CutPixels(row + x, pos, l);
+      if (maskLike) {
+        for (int x = 0; x < w; x++) CutPixelsMask(row + x, (size_t(y) * w + x) * 4, l);
+        continue;
+      }
+      // CutPixels over the row's runs inside one tile: one tile look-up a run
+      for (int x = 0; x < w;) {
+        const int n = tileRun(l, r.x1 + x, w - x);
+        uint8_t* p = l.pixelAt(r.x1 + x, r.y1 + y);
+        if (p) {
+          uint8_t* o = l.cutd + (size_t(y) * w + x) * 4;
+          const uint8_t* m = mdat + row + x;
+          for (int k = 0; k < n; k++, p += 4, o += 4) {
+            o[0] = p[0], o[1] = p[1], o[2] = p[2];
+            o[3] = std::min(p[3], m[k]);
+            p[3] = p[3] > m[k] ? uint8_t(p[3] - m[k]) : 0;
+          }
+        }
+        x += n;
       }
     }
     refreshFullFlags(l, r);
@@ -421,8 +447,13 @@ bool _DOCUMENT::CutLayer() {
   fillCutMerged(*this, r, true);
   for (int s : slots) {
     _layer& l = layers[s];
+    // CutPixels2 over the row's runs inside one tile
     for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) CutPixels2(r.x1 + x, r.y1 + y, (size_t(y) * w + x) * 4, l);
+      for (int x = 0; x < w;) {
+        const int n = tileRun(l, r.x1 + x, w - x);
+        if (const uint8_t* p = l.pixelAt(r.x1 + x, r.y1 + y)) std::memcpy(l.cutd + (size_t(y) * w + x) * 4, p, size_t(n) * 4);
+        x += n;
+      }
     l.freeAllTiles();
     l.calculateOpt();
   }
