@@ -350,6 +350,7 @@ void onMouseWheel(float delta, bool smooth) {
 void onRightMouseDown() {
   Crumb crumb("onRightMouseDown");
   if (keyb) keyb->onKeyDown(KEY_RIGHT_BUTTON);
+  fastwnd.onKeyPress();
   if (tool == TOOL_TEXT_INPUT) {
     if (irf) irf->lastKey = KEY_RIGHT_BUTTON;
     sendInterfaceMessage(MSG_KEY_DOWN);
@@ -363,6 +364,7 @@ void onRightMouseDown() {
 void onRightMouseUp() {
   Crumb crumb("onRightMouseUp");
   if (keyb) keyb->onKeyUp(KEY_RIGHT_BUTTON);
+  fastwnd.onKeyPress();
   if (tool != TOOL_TEXT_INPUT) {
     if (keyb) keyb->sendCommand(false);
     sendInterfaceMessage(MSG_RBUTTON_UP);

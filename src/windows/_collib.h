@@ -5,6 +5,7 @@
 //   _collib-recent.cpp   recent colours and recent brushes
 //   _collib-tips.cpp     tooltips: hover timer, drawing, loading, the tooltip tool
 //   _collib-tipfile.cpp  the tip file's lines and the wrapping of tip texts
+//   _collib-fastwnd.cpp  hold-key pop-ups
 //   _collib-lib.cpp  colour library: entries, moves, picking, its file
 //   _collib-ase.cpp  ASE import
 //   _collib-lab.cpp  Lab colour tables, lba2rgb and cmyk2rgb
@@ -255,7 +256,7 @@ class _recentbrushes {
   void matchButtons();
 };
 
-// ---- Hold-key pop-ups ----
+// ---- Hold-key pop-ups (_collib-fastwnd.cpp) ----
 
 // One row of the hold-key table: while the shortcut-table entry is held, the window is shown
 // centred under the pointer.
@@ -275,9 +276,32 @@ class _fastwnd {
   int idw = -1;                  // the window popped up, -1 none
   uint8_t held[80] = {};         // 1 while the shortcut of that window is held
 
+  // Every keyboard event (presses, releases, modifiers, the right button): pops a window up while
+  // its shortcut is held and puts it back on release, one window at a time.
+  void onKeyPress();
   bool isEnableIdw(int window) const { return idw >= 0 && idw == window; }
   static bool isWndCustom(int window) { return window == 23 || window == 27 || window == 28; }
+  // Solid ground under the controls of a popped-up window drawn on a transparent background: a
+  // rectangle one unit larger than (x, y, w, h); nothing for any other window.
+  void drawPodlojka(int window, float x, float y, float w, float h, _rgbaf colour) const;
+  // The same behind the window's colour picker (see podlojkaColorpicker).
+  void drawPodlojkaColorpicker(int window) const;
+  // Decides whether a window has content of its own to pop up: windows still drawn by the
+  // registry's placeholder never pop. Tests put stand-ins here.
+  static bool (*hasContent)(int window);
 };
+
+// The backdrop behind a colour picker centred at (cx, cy) with hue-ring radii inner and outer, in
+// window units of a window of scale s: without the interface shader one square; with it a ring
+// (from ringInner, ringWidth pixels wide) and, for the custom panels, two small rectangles.
+struct _podlojka {
+  struct _box {
+    float x, y, w, h;
+  };
+  std::vector<_box> rects;             // the square, or the custom panels' two rectangles
+  float ringInner = 0, ringWidth = 0;  // ringWidth 0 when there is no ring
+};
+_podlojka podlojkaColorpicker(int window, float cx, float cy, float inner, float outer, float s, bool shader);
 
 // ---- Tooltips (_collib-tips.cpp; the tip file in _collib-tipfile.cpp) ----
 

@@ -19,6 +19,7 @@
 #include "tools/_fraw.h"
 #include "tools/_liquify.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 #include "windows/_wndids.h"
@@ -220,7 +221,8 @@ void _keyboard::sendCommand(bool down) {
   }
   if (d && d->ruler.shiftFastRulerKeyb(down)) return;
   // pending: the crop tool's view keys
-  // pending: hold-key pop-ups, colour-library, brush and slider shortcuts take their keys
+  fastwnd.onKeyPress();
+  // pending: colour-library, brush and slider shortcuts take their keys
 
   if (d && !defkeyPressed(3) && !defkeyPressed(4) && d->canvas.zoomRequest != 0) d->canvas.resetZoom();
   if (tool == TOOL_BRUSH_RESIZE && !defkeyPressed(64)) disableTool();

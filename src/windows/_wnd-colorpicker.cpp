@@ -95,6 +95,7 @@ void _wnd::drawObjects_ColorPicker() {
   _colorpicker& p = pickers[0];
   const float W = width, H = height, y0 = captionHeight, t = kIndent + kSideInset;
   // The picker lays itself out above the rows it reserves (their heights from the last pass).
+  fastwnd.drawPodlojkaColorpicker(id);
   p.draw();
   if (reccol.shownInPicker) reccol.draw(kIndent + kSideInset, p.cy + p.outerRadius + 8, W);
 
@@ -123,13 +124,18 @@ void _wnd::drawObjects_ColorPicker() {
   }
   for (int row = 0; row < 3; row++)
     if (rowShown(p, row))
-      for (int i = 3 * row; i < 3 * row + 3; i++) polzuns[size_t(i)].draw();
+      for (int i = 3 * row; i < 3 * row + 3; i++) {
+        const _polzun& s = polzuns[size_t(i)];
+        fastwnd.drawPodlojka(id, s.x, s.y, s.w, s.h, colors[0]);
+        polzuns[size_t(i)].draw();
+      }
 
   if (buttons.size() < BTN_COUNT) return;
   const float R = p.outerRadius;
   auto place = [&](int i, float bx, float by, float bw, float bh, bool pressed) {
     _button& b = buttons[size_t(i)];
     b.x = bx, b.y = by, b.w = bw, b.h = bh, b.pressed = pressed;
+    fastwnd.drawPodlojka(id, bx, by, bw, bh, colors[0]);
     b.draw();
   };
   place(BTN_SWAP, W / 6, y0 + 5, 16, 16, false);

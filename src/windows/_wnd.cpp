@@ -126,52 +126,67 @@ void _wnd::getMessageGeneric(unsigned msg) {
   for (_edit& e : edits) e.getMessage(msg);
 }
 
+namespace {
+
+using DrawFn = void (_wnd::*)();
+
+// The drawing of each window kind that has content of its own; null for the kinds the
+// placeholder in drawObjects still draws.
+DrawFn ownDrawing(int id) {
+  switch (id) {
+    case 6: return &_wnd::drawObjects_TopMenu;
+    case 7: return &_wnd::drawObjects_Menu_File;
+    case 25: return &_wnd::drawObjects_Menu_Image;
+    case 29: return &_wnd::drawObjects_Menu_Edit;
+    case 30: return &_wnd::drawObjects_Menu_Layer;
+    case 31: return &_wnd::drawObjects_Menu_Selection;
+    case 32: return &_wnd::drawObjects_Menu_View;
+    case 33: return &_wnd::drawObjects_Menu_Other;
+    case 55: return &_wnd::drawObjects_Menu_Filters;
+    case 69: return &_wnd::drawObjects_Recentfiles;
+    case 9: return &_wnd::drawObjects_Layers;
+    case 15: return &_wnd::drawObjects_Tools;
+    case 18: return &_wnd::drawObjects_Up;
+    case 4: return &_wnd::drawObjects_ColorPicker;
+    case 36: return &_wnd::drawObjects_Swatches;
+    case 11: return &_wnd::drawObjects_Brushes;
+    case 23: case 27: case 28: return &_wnd::drawObjects_Custom1;
+    case 44: return &_wnd::drawObjects_Combobox;
+    case 46: return &_wnd::drawObjects_Polzunprop;
+    case 71: return &_wnd::drawObjects_Fontslist;
+    case 72: return &_wnd::drawObjects_Yesnocancel;
+    case 40: return &_wnd::drawObjects_About;
+    case 41: return &_wnd::drawObjects_NewVersion;
+    case 42: return &_wnd::drawObjects_Language;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+bool _wnd::drawsOwnContent(int window) { return ownDrawing(window) != nullptr; }
+
 void _wnd::drawObjects() {
   Crumb trail("drawObjects");
-  switch (id) {
-    case 6: drawObjects_TopMenu(); break;
-    case 7: drawObjects_Menu_File(); break;
-    case 25: drawObjects_Menu_Image(); break;
-    case 29: drawObjects_Menu_Edit(); break;
-    case 30: drawObjects_Menu_Layer(); break;
-    case 31: drawObjects_Menu_Selection(); break;
-    case 32: drawObjects_Menu_View(); break;
-    case 33: drawObjects_Menu_Other(); break;
-    case 55: drawObjects_Menu_Filters(); break;
-    case 69: drawObjects_Recentfiles(); break;
-    case 9: drawObjects_Layers(); break;
-    case 15: drawObjects_Tools(); break;
-    case 18: drawObjects_Up(); break;
-    case 4: drawObjects_ColorPicker(); break;
-    case 36: drawObjects_Swatches(); break;
-    case 11: drawObjects_Brushes(); break;
-    case 23: case 27: case 28: drawObjects_Custom1(); break;
-    case 44: drawObjects_Combobox(); break;
-    case 46: drawObjects_Polzunprop(); break;
-    case 71: drawObjects_Fontslist(); break;
-    case 72: drawObjects_Yesnocancel(); break;
-    case 40: drawObjects_About(); break;
-    case 41: drawObjects_NewVersion(); break;
-    case 42: drawObjects_Language(); break;
-    default:
-      if (id < 0 || id > 79 || measuring) break;
-      // pending: the other kinds draw their own content; until then their caption and controls
-      if (captionHeight > 0) drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
-      if (captionHeight > 0 && !caption.empty()) {
-        if (buttons.size() >= 3 && buttons[0].controlIndex == -1)
-          drawCaption();
-        else if (irf)
-          drawTextFit(8, captionHeight / 2 + irf->uiFontSize / 3, 1, themeColour(BLACK), caption,
-                      width - 16);
-      }
-      if (!rolled) {
-        for (_button& b : buttons) b.draw();
-        for (_cheack& c : cheacks) c.draw();
-        for (_cheackbtn& c : cheackbtns) c.draw();
-        for (_polzun& p : polzuns) p.draw();
-        for (_edit& e : edits) e.draw();
-      }
-      break;
+  if (const DrawFn own = ownDrawing(id)) {
+    (this->*own)();
+  } else if (id >= 0 && id <= 79 && !measuring) {
+    // pending: the other kinds draw their own content; until then their caption and controls
+    if (captionHeight > 0) drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
+    if (captionHeight > 0 && !caption.empty()) {
+      if (buttons.size() >= 3 && buttons[0].controlIndex == -1)
+        drawCaption();
+      else if (irf)
+        drawTextFit(8, captionHeight / 2 + irf->uiFontSize / 3, 1, themeColour(BLACK), caption,
+                    width - 16);
+    }
+    if (!rolled) {
+      for (_button& b : buttons) b.draw();
+      for (_cheack& c : cheacks) c.draw();
+      for (_cheackbtn& c : cheackbtns) c.draw();
+      for (_polzun& p : polzuns) p.draw();
+      for (_edit& e : edits) e.draw();
+    }
   }
   editpolz.window = id;
   editpolz.drawactive();

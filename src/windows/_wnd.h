@@ -110,6 +110,8 @@ class _wnd {
   void getMessage(unsigned msg);
   // Draws the window's content by its id; an id without a kind draws nothing.
   void drawObjects();
+  // Whether the window kind draws content of its own (not yet the registry's placeholder).
+  static bool drawsOwnContent(int window);
   // Title-bar buttons (roll, options, close) of an ordinary window.
   void getMessageStandart(unsigned msg);
   void createStandart(int n);
