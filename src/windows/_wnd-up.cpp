@@ -569,7 +569,7 @@ void _wnd::getMessage_Up(unsigned msg) {
       return;
     }
     if (clicked(22)) {
-      // pending: starts a free transform of the selection (_DOCUMENT::Cut) once the transform lands
+      freeTransformCommand();
       return;
     }
   }
@@ -579,12 +579,16 @@ void _wnd::getMessage_Up(unsigned msg) {
     seaml.showEdges = seaml.showEdges ? 0 : 1;
     redraw = 1;
   }
+  // during a free transform, undo and redo step through the frame's own changes
+  const bool transforming = d && d->cut.active;
   if (clicked(4)) {
     // pending: while liquify runs, undo steps back in liquify's own history
-    if (!liq.active) ctrlz();
+    if (transforming) d->cut.cutundo.ctrlz();
+    else if (!liq.active) ctrlz();
   }
   if (clicked(5)) {
-    if (!liq.active) ctrly();
+    if (transforming) d->cut.cutundo.ctrly();
+    else if (!liq.active) ctrly();
   }
   if (liq.active) {
     getMessageStandart(msg);
