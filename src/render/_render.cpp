@@ -247,7 +247,7 @@ void render() {
   drawBrushCircle(mousex, mousey);
   if (cd != 0 && brush) brush->drawSpring();
   shiftd.draw();
-  // pending: text, transform, crop, liquify and the other tools' overlays follow in frame order
+  // pending: text, crop, liquify and the other tools' overlays follow in frame order
   if (tool == TOOL_ROTATE_VIEW) drawRotateCenter();
   (void)docShown;
 }
