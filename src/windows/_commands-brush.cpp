@@ -20,6 +20,7 @@
 #include "windows/_collib.h"
 #include "windows/_commands.h"
 #include "windows/_wnd.h"
+#include "windows/_wnd-up.h"
 
 namespace {
 
@@ -370,4 +371,28 @@ void _INTERFACE::brushChange(int index) {
   // (createCircleFadeTexture, createBrgradTexture)
   brtool.brbundle_reset();
   dirty(WND_BRUSHES);
+}
+
+// ---- Drawing aids ----
+
+void guidesOnOff() {
+  if (!doc) return;
+  _DOCUMENT& D = doc[cd];
+  uint8_t ruler = D.ruler.enabled;
+  switchGuides(D.guideMode, D.mirrors[0].on, ruler);
+  D.ruler.enabled = ruler;
+  D.rulerStates.onThirstEnable();
+}
+
+void rulerOnOff() {
+  if (!doc) return;
+  _DOCUMENT& D = doc[cd];
+  uint8_t ruler = D.ruler.enabled;
+  switchRuler(D.guideMode, ruler);
+  D.ruler.enabled = ruler;
+  D.rulerStates.onThirstEnable();
+}
+
+void snapToGuidesOnOff() {
+  if (doc) doc[cd].guides.snapToGuides = doc[cd].guides.snapToGuides ? 0 : 1;
 }

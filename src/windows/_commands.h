@@ -40,6 +40,14 @@ void drawPickBar();
 // (mode 0) or linear (mode 1); formBrush and formOffset describe an image tip.
 float bristleGradientT(int mode, float x, float y, bool formBrush, float formOffset);
 
+// ---- Drawing aids of the current document ----
+// The perspective guides on or off; on switches the ruler and the symmetry off.
+void guidesOnOff();
+// The ruler on or off; on switches the guides off.
+void rulerOnOff();
+// Snapping of strokes to the guides (and of stroke starts to the ruler) on or off.
+void snapToGuidesOnOff();
+
 // ---- Brush commands ----
 extern int cureraser;  // the eraser brush, -1 none
 // A new entry copying the current brush, made current and placed in the arrangement; with

@@ -15,7 +15,6 @@
 #include "windows/_keyboard.h"
 #include "windows/_menus.h"
 #include "windows/_wnd.h"
-#include "windows/_wnd-up.h"
 
 namespace {
 
@@ -325,13 +324,7 @@ void _keyboard::runCommand(int i, bool down) {
       dirty(18);
       break;
     case 32:
-      if (doc) {
-        _DOCUMENT& D = doc[cd];
-        uint8_t ruler = D.ruler.enabled;
-        switchGuides(D.guideMode, D.mirrors[0].on, ruler);
-        D.ruler.enabled = ruler;
-        D.rulerStates.onThirstEnable();
-      }
+      guidesOnOff();
       dirty(18);
       break;
     case 33:
@@ -339,17 +332,11 @@ void _keyboard::runCommand(int i, bool down) {
       dirty(18);
       break;
     case 53:
-      if (doc) doc[cd].guides.snapToGuides = !doc[cd].guides.snapToGuides;
+      snapToGuidesOnOff();
       dirty(18);
       break;
     case 77:
-      if (doc) {
-        _DOCUMENT& D = doc[cd];
-        uint8_t ruler = D.ruler.enabled;
-        switchRuler(D.guideMode, ruler);
-        D.ruler.enabled = ruler;
-        D.rulerStates.onThirstEnable();
-      }
+      rulerOnOff();
       dirty(18);
       break;
     case 92:

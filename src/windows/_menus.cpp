@@ -21,6 +21,7 @@
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_canvaspresets.h"
+#include "windows/_commands.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 
@@ -134,6 +135,8 @@ _menustate currentMenuState() {
     s.hideSelection = d->hideSelection != 0;
     s.quickMask = d->quickMaskOn();
     s.kaleidoscope = d->kalei.enabled != 0;
+    s.guides = d->guideMode != -1;
+    s.snap = d->guides.snapToGuides != 0;
     s.colorMode = d->colorMode;
     s.mirrored = d->viewMirrored != 0;
   }
@@ -195,6 +198,7 @@ bool menuItemRule(int window, int item, const _menustate& s) {
     case 33:
       if (item == OTHER_HELP) return s.helpAddress;
       if (item == OTHER_UPDATE) return s.updateAddress;
+      if (item == OTHER_GUIDES || item == OTHER_SNAP) return s.document;
       return true;
     case 55: return item != FILTER_COLOR_CORRECTION || s.colorMode == 0;
     default: return true;
@@ -265,8 +269,9 @@ bool menuItemBuilt(int window, int item) {
              item == VIEW_HIDE_PANELS || item == VIEW_PICKER || item == VIEW_SWATCHES ||
              item == VIEW_LIBRARY || item == VIEW_PANEL_1 || item == VIEW_PANEL_2 || item == VIEW_PANEL_3;
     case 33:
-      // pending: statistics, animation settings, guides, snapping and the layout files
-      return item == OTHER_HELP || item == OTHER_ABOUT || item == OTHER_UPDATE || item == OTHER_RESET;
+      // pending: statistics, animation settings and the layout files
+      return item == OTHER_HELP || item == OTHER_ABOUT || item == OTHER_UPDATE || item == OTHER_RESET ||
+             item == OTHER_GUIDES || item == OTHER_SNAP;
     // pending: blur, sharpen, lightness to alpha, liquify and colour correction
     case 55: return false;
     default: return false;
@@ -624,6 +629,8 @@ void _wnd::getMessage_Menu_Other(unsigned msg) {
     case OTHER_HELP: ShellExecute(0, L"open", helpPageAddress); break;
     case OTHER_ABOUT: showMenuWnd(40, int(wnd[40].x), int(wnd[40].y)); break;
     case OTHER_UPDATE: CheackVersion(true); break;
+    case OTHER_GUIDES: guidesOnOff(); break;
+    case OTHER_SNAP: snapToGuidesOnOff(); break;
     default: break;
   }
 }

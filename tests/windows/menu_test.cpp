@@ -160,6 +160,8 @@ TEST(Menus, EnableAndCheckRulesFollowTheDocumentAndInterfaceState) {
       {"help with an address", 33, OTHER_HELP, [](_menustate& s) { s.helpAddress = true; }, true},
       {"update check without an address", 33, OTHER_UPDATE, none, false},
       {"update check with an address", 33, OTHER_UPDATE, [](_menustate& s) { s.updateAddress = true; }, true},
+      {"guides without a document", 33, OTHER_GUIDES, none, false},
+      {"snap to guides in a document", 33, OTHER_SNAP, [](_menustate& s) { s.document = true; }, true},
       {"flip view without a document", 32, VIEW_FLIP, none, false},
       {"place images into a document", 7, FILE_PLACE, [](_menustate& s) { s.document = true; }, true},
       {"place images without one", 7, FILE_PLACE, none, false},

@@ -8,10 +8,12 @@
 #include "../brush/dabfixture.h"
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
+#include "brush/_shiftdraw.h"
 #include "render/_canvas.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_holdkeys.h"
 #include "windows/_keyboard.h"
+#include "windows/_tools.h"
 
 namespace {
 
@@ -171,4 +173,32 @@ TEST_F(KeysOnDocumentTest, TemporaryToolsLastWhileHeldAndToolKeysStayWhenTapped)
   EXPECT_EQ(tool, 15);
   holdkeys.calculate();
   EXPECT_EQ(maintool, 15);
+}
+
+TEST_F(KeysOnDocumentTest, AidKeysSwitchTheGuidesAndTheRulerAndShiftStartsTheStraightLine) {
+  constexpr int kG = 5, kK = 40;                   // platform codes of g and k
+  keyb->entries[77].keys.key[0] = 40 + 10;         // a preset gives the ruler's switch the key k
+  tap({kG});
+  EXPECT_EQ(D().guideMode, 1);
+  EXPECT_EQ(D().guides.origin[0], 256);            // placed on the document at first use
+  tap({kK});
+  EXPECT_EQ(D().ruler.enabled, 1);
+  EXPECT_EQ(D().guideMode, -1);                    // the ruler switches the guides off
+  tap({kG});
+  EXPECT_EQ(D().guideMode, 1);
+  EXPECT_EQ(D().ruler.enabled, 0);
+  // Shift with the brush and no ruler: the straight-line preview starts at the pointer
+  mousex = 120, mousey = 80;
+  keyb->onKeyDown(kShift), keyb->sendCommand(true);
+  EXPECT_TRUE(shiftd.previewShown);
+  EXPECT_FLOAT_EQ(shiftd.keyDownPointer[0], 120);
+  keyb->onKeyUp(kShift), keyb->sendCommand(false);
+  EXPECT_FALSE(shiftd.previewShown);
+  // with the ruler on, Shift is the fast ruler's key instead
+  tap({kK});
+  keyb->onKeyDown(kShift), keyb->sendCommand(true);
+  EXPECT_FALSE(shiftd.previewShown);
+  EXPECT_EQ(tool, TOOL_FAST_RULER);
+  keyb->onKeyUp(kShift), keyb->sendCommand(false);
+  EXPECT_EQ(tool, TOOL_BRUSH);
 }
