@@ -1,6 +1,8 @@
 // Tooltips: loading the tip file, the hover timer, the shortcut names, drawing and the tooltip
 // tool (declared in _collib.h).
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "document/_DOCUMENT.h"
@@ -199,6 +201,7 @@ void _tooltips::draw() {
   }
   irf->currentWindow = irf->activeWnd >= 0 ? irf->activeWnd : 6;
   const std::optional<_tipbox> box = layout(getTextLengthW);
+  noteForScenarios(box ? box->lines.front() : std::wstring(), box.has_value());
   if (box) {
     const float n = float(box->lines.size());
     drawRectSimple(box->left - 5, box->top - 5, box->width + 10, 15 * n + 3,
@@ -208,6 +211,24 @@ void _tooltips::draw() {
       drawText(box->left, box->top + 8 + 15 * float(k), 1, kTextColour, box->lines[k]);
   }
   irf->currentWindow = savedWindow;
+}
+
+void _tooltips::noteForScenarios(const std::wstring& firstLine, bool drawn) {
+  static const bool on = [] {
+    const char* v = std::getenv("TESSARO_TEST_SETTLE");
+    return v && *v && *v != '0';
+  }();
+  if (!on) return;
+  // Told once the box has been drawn (or left out) in two frames running, so that the first of
+  // them has reached the screen.
+  framesAsNoted = drawn == notedDrawn ? 0 : framesAsNoted + 1;
+  if (framesAsNoted < 2) return;
+  notedDrawn = drawn;
+  framesAsNoted = 0;
+  if (drawn)
+    std::fprintf(stderr, "Tessaro Studio: tooltip shown: %s\n", wstringToString(firstLine).c_str());
+  else
+    std::fprintf(stderr, "Tessaro Studio: tooltip hidden\n");
 }
 
 // ---- The tooltip tool ----

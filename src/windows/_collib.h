@@ -370,6 +370,12 @@ class _tooltips {
   void draw();
   // The tooltip tool's shortcut: on (pointing only shows tips) or back to the brush.
   void toggleTool();
+
+ private:
+  // With TESSARO_TEST_SETTLE, scenarios read in the log when a tip has come or gone.
+  void noteForScenarios(const std::wstring& firstLine, bool drawn);
+  bool notedDrawn = false;
+  int framesAsNoted = 0;
 };
 
 extern _swatches swat;
