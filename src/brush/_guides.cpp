@@ -144,6 +144,8 @@ void _guides::getMessage(unsigned msg) {
   _DOCUMENT& D = doc[cd];
   if (irf->aidsFlag || D.guideMode == -1 || D.canvas.strokeActive.load()) return;
   if (irf->activeWnd != -1 && tool != TOOL_GUIDE_DRAG) return;
+  // A tool held by its key (hand, zoom, picker, ...) keeps the pointer.
+  if (tool != maintool && tool != TOOL_GUIDE_HOVER && tool != TOOL_GUIDE_DRAG) return;
   const bool held = wacom && (wacom->buttonDown.load() & 1) != 0;
   if (held && tool != TOOL_GUIDE_DRAG && tool != TOOL_GUIDE_HOVER && msg != MSG_LBUTTON_DOWN) return;
   const _vec2d M = pointerDoc();

@@ -545,6 +545,8 @@ void _ruler::getMessage(unsigned msg) {
   }
   if (aidsLocked() || D.canvas.strokeActive.load()) return;
   if (irf && irf->activeWnd != -1 && tool != TOOL_RULER_DRAG) return;
+  // A tool held by its key (hand, zoom, picker, ...) keeps the pointer.
+  if (tool != maintool && tool != TOOL_RULER_HOVER && tool != TOOL_RULER_DRAG) return;
   const bool held = buttonHeld();
   if (held && tool != TOOL_RULER_HOVER && tool != TOOL_RULER_DRAG && msg != MSG_LBUTTON_DOWN) return;
   if (tool == TOOL_RULER_DRAG) {

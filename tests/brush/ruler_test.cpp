@@ -457,3 +457,10 @@ TEST_F(RulerTest, FrameLinesTakeTheFamilyColoursGhostOpacityAndHandles) {
   EXPECT_EQ(colourOf(0), (std::vector<float>{0.2f, 0.4f, 0.6f}));
   EXPECT_FLOAT_EQ(lines[1].alpha, 0.15f);
 }
+
+TEST_F(RulerTest, AToolHeldByItsKeyKeepsThePointerOverAHandle) {
+  tool = TOOL_HAND;  // Space held with the brush chosen
+  pointer(1000, 600);
+  R().getMessage(MSG_MOUSE_MOVE);
+  EXPECT_EQ(tool, TOOL_HAND);
+}
