@@ -13,43 +13,17 @@
 #include "render/_render.h"
 #include "render/_shaders.h"
 
+#include "glscene.h"
+
 namespace {
 
 constexpr int kW = 4000, kH = 3000, kWinW = 1920, kWinH = 1080;
 
-struct Scene {
-  bool ok = false;
-  SDL_Window* win = nullptr;
-  SDL_GLContext ctx = nullptr;
-  GLuint fbo = 0, tex = 0;
-
-  Scene() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    win = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!win) return;
-    ctx = SDL_GL_CreateContext(win);
-    if (!ctx) return;
-    SDL_GL_MakeCurrent(win, ctx);
-    shad.preinit();
-    shirf.init();
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWinW, kWinH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    WindowWidth = kWinW, WindowHeight = kWinH;
-    doc = new _DOCUMENT[DOC_SLOTS];
-    for (int i = 0; i < DOC_SLOTS; i++) doc[i].docIndex = i;
-    cd = 1;
-    if (!doc[1].init(kW, kH, 2)) return;
+struct Scene : bench::GLScene {
+  Scene() : GLScene(kWinW, kWinH, kW, kH) {
+    if (!ok) return;
     paintCanvasTestLayers(doc[1]);
     doc[1].canvas.drawSubImage();
-    ok = shirf.enabled;
   }
 };
 
@@ -70,14 +44,7 @@ void drawFrame(benchmark::State& state, float zoom, float rotation) {
   // The document's centre at the target's centre.
   c.offsetX = kWinW / 2.0f - kW / 2.0f * zoom;
   c.offsetY = kWinH / 2.0f - kH / 2.0f * zoom;
-  glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-  glViewport(0, 0, kWinW, kWinH);
-  shirf.prepareOrtho(0, 0, kWinW, kWinH);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, kWinW, kWinH, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  s.bind();
   renderCanvasNew();
   glFinish();
   for (auto _ : state) {

@@ -28,7 +28,20 @@
 #include "render/_shaders.h"
 #include "windows/_tools.h"
 
+#include "glscene.h"
+
 namespace {
+
+std::vector<uint8_t> encodePng(int w, int h, int ch, const std::vector<uint8_t>& px) {
+  std::vector<uint8_t> out;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) {
+        auto* o = static_cast<std::vector<uint8_t>*>(ctx);
+        o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      },
+      &out, w, h, ch, px.data(), w * ch);
+  return out;
+}
 
 std::vector<uint8_t> smoothImage(int w, int h) {
   std::vector<uint8_t> px(size_t(w) * h * 4);
@@ -67,14 +80,7 @@ const std::vector<uint8_t>& sparseTipPng() {
       uint8_t* p = &px[(size_t(rng() % 1024) * 1024 + rng() % 1024) * 4];
       p[0] = uint8_t(rng()), p[1] = uint8_t(rng()), p[2] = uint8_t(rng()), p[3] = 255;
     }
-    std::vector<uint8_t> out;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-          auto* o = static_cast<std::vector<uint8_t>*>(ctx);
-          o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &out, 1024, 1024, 4, px.data(), 1024 * 4);
-    return out;
+    return encodePng(1024, 1024, 4, px);
   }();
   return png;
 }
@@ -102,48 +108,18 @@ void BM_SparseTipLoad_DecodeOnly(benchmark::State& state) {
 
 constexpr int kWinW = 1280, kWinH = 800, kDoc = 2000;
 
-struct Scene {
-  bool ok = false;
-  GLuint fbo = 0, tex = 0;
+struct Scene : bench::GLScene {
   _brush b;
 
-  Scene() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_Window* win = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!win) return;
-    SDL_GLContext ctx = SDL_GL_CreateContext(win);
-    if (!ctx) return;
-    SDL_GL_MakeCurrent(win, ctx);
-    shad.preinit();
-    shirf.init();
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWinW, kWinH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    WindowWidth = kWinW, WindowHeight = kWinH;
-    doc = new _DOCUMENT[DOC_SLOTS];
-    for (int i = 0; i < DOC_SLOTS; i++) doc[i].docIndex = i;
-    cd = 1;
-    if (!doc[1].init(kDoc, kDoc, 2)) return;
+  Scene() : GLScene(kWinW, kWinH, kDoc, kDoc) {
+    if (!ok) return;
     std::fill_n(doc[1].renderData, size_t(kDoc) * kDoc * 4, uint8_t(255));
     // A triangle tip of 300 pixels (square 425), as a grey file stores it: black paints.
     std::vector<uint8_t> file(size_t(300) * 300, 255);
     for (int y = 0; y < 300; y++)
       for (int x = 0; x < 300; x++)
         if (std::abs(x - 150) * 2 <= y) file[size_t(y) * 300 + x] = 0;
-    std::vector<uint8_t> png;
-    stbi_write_png_to_func(
-        [](void* c, void* data, int size) {
-          auto* o = static_cast<std::vector<uint8_t>*>(c);
-          o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &png, 300, 300, 1, file.data(), 300);
+    const std::vector<uint8_t> png = encodePng(300, 300, 1, file);
     brformf.emplace_back().loadDataFromMemory(png.data(), png.size());
     numberOfBrforms = 1;
     b.brMode = 2;
@@ -152,7 +128,6 @@ struct Scene {
     brush = &b;
     tool = TOOL_BRUSH;
     opt.brushOutlineMouse = true;
-    ok = shirf.enabled;
   }
 };
 
@@ -172,14 +147,7 @@ void cursorFrame(benchmark::State& state, float size, bool outline) {
   c.zoom = 1, c.rotation = 0, c.offsetX = 0, c.offsetY = 0;
   s.b.size.max = size;
   opt.circleForImageTips = !outline;
-  glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-  glViewport(0, 0, kWinW, kWinH);
-  shirf.prepareOrtho(0, 0, kWinW, kWinH);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, kWinW, kWinH, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  s.bind();
   drawBrushCircle(640, 400);  // the outline is traced on the first frame
   glFinish();
   for (auto _ : state) {
