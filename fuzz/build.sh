@@ -29,6 +29,8 @@
 #                           by the file
 #   tooltips_fuzz           a tip file ("/Tooltips/t-English.txt" and its siblings), read and every
 #                           text wrapped into the lines a tip shows
+#   library_images_fuzz     a selector byte (even: a brush form, odd: a paper texture) followed by
+#                           the image file, loaded from memory and given its preview pixels
 #
 # Run one target with new finds kept in corpus/<target> (at most 2 jobs each, 4 processes in all
 # on a shared machine), for example:
@@ -36,8 +38,8 @@
 #   ./psd_fuzz -max_total_time=600 -rss_limit_mb=2048 -max_len=131072 -jobs=2 -workers=2 \
 #       corpus/psd_fuzz seeds/psd_fuzz
 # (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz, brush_files_fuzz,
-# clipboard_fuzz, clipboard_image_fuzz and collib_fuzz, 4096 for crash_marker_fuzz,
-# export_settings_fuzz, brgroups_fuzz and tooltips_fuzz.)
+# clipboard_fuzz, clipboard_image_fuzz, collib_fuzz and library_images_fuzz, 4096 for
+# crash_marker_fuzz, export_settings_fuzz, brgroups_fuzz and tooltips_fuzz.)
 # A crash, leak, timeout or oom leaves crash-*/leak-*/timeout-*/oom-* in the working folder:
 #   ./psd_fuzz crash-<sha>                             # replays it
 #   ./psd_fuzz -minimize_crash=1 -runs=20000 crash-<sha>   # shrinks it (minimized-from-* files)
@@ -51,7 +53,8 @@ jobs="${FUZZ_BUILD_JOBS:-3}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz \
-  crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz fuzz_seeds
+  crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz \
+  library_images_fuzz fuzz_seeds
 
 s="$out/seeds"
 rm -rf "$s"
@@ -60,7 +63,7 @@ mkdir -p "$s"
 ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$out/seed-profile" "$out/fuzz_seeds" "$s/made"
 mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz" "$s/clipboard_fuzz" \
   "$s/crash_marker_fuzz" "$s/export_settings_fuzz" "$s/clipboard_image_fuzz" "$s/brgroups_fuzz" \
-  "$s/tooltips_fuzz" "$s/collib_fuzz"
+  "$s/tooltips_fuzz" "$s/collib_fuzz" "$s/library_images_fuzz"
 cp "$s/made/tsd/"* "$s/tsd_fuzz/"
 cp "$s/made/psd/"* "$s/psd_fuzz/"
 cp "$s/made/rastor/"* "$s/rastor_fuzz/"
@@ -114,6 +117,15 @@ if command -v convert >/dev/null; then
   convert -size 9x7 gradient:red-blue -interlace JPEG "$r/prog.jpg"
   convert -size 9x7 gradient:white-black -colorspace Gray "$r/grey.jpg"
   convert -size 9x7 gradient:red-blue "$r/x.gif"
+  # Forms and textures of every channel count the loaders keep (1 to 4), behind their selector.
+  l="$s/library_images_fuzz"
+  for k in 0 1; do
+    convert -size 11x6 gradient:white-black -define png:color-type=0 png:- | { printf "\\00$k"; cat; } >"$l/grey$k"
+    convert -size 11x6 gradient:white-black -alpha set -channel A -evaluate set 50% \
+      -define png:color-type=4 png:- | { printf "\\00$k"; cat; } >"$l/greya$k"
+    convert -size 6x11 gradient:red-blue -define png:color-type=2 png:- | { printf "\\00$k"; cat; } >"$l/rgb$k"
+    convert -size 13x5 radial-gradient:red-none -define png:color-type=6 png:- | { printf "\\00$k"; cat; } >"$l/rgba$k"
+  done
 fi
 # Clipboard images: 4 x 3 RGBA half transparent, selected and cut into a second document; 3 x 2
 # RGB with padded rows, merged copy into a mask layer; a claim of 4 channels with 2 rows missing.
@@ -122,6 +134,6 @@ c="$s/clipboard_fuzz"
 { printf '\003\002\003\003\012\063'; head -c 24 /dev/zero | tr '\0' '\377'; } >"$c/rgb-padded.bin"
 { printf '\010\010\000\004\001\000'; head -c 192 /dev/zero | tr '\0' '\177'; } >"$c/short.bin"
 for t in tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz crash_marker_fuzz export_settings_fuzz \
-  clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz; do
+  clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz library_images_fuzz; do
   echo "$t: $(ls "$s/$t" | wc -l) seeds in $s/$t"
 done
