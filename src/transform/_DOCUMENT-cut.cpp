@@ -286,7 +286,8 @@ void openStartRecord(_DOCUMENT& d, int x1, int y1, int x2, int y2) {
   const int before = h.num;
   h.makeBufBundle(x1, y1, x2, y2, CTRLZ_TRANSFORM_START, d.lbundle.arr);
   d.cut.startRecord = madeRecord(h, before);
-  if (d.cut.startRecord >= 0 && d.cut.masksAdded) h.buf[d.cut.startRecord].par3 = 1;
+  if (d.cut.startRecord < 0) return;
+  if (d.cut.masksAdded) h.buf[d.cut.startRecord].par3 = 1;
   h.addBufBundle(true);
 }
 
@@ -303,6 +304,25 @@ void recordSelection(_DOCUMENT& d) {
   const int r = madeRecord(h, before);
   d.cut.startChained = r >= 0;
   if (r >= 0) h.buf[r].par5 = 3;
+}
+
+// Whether the start's bundle record was made. When the history refused it (it is at its record
+// limit and cannot trim), a cancel could not put the lifted pixels back: the selection record
+// made just before it is taken back, the buffers freed, and the start refused while no pixel has
+// changed yet.
+bool startRecorded(_DOCUMENT& d) {
+  if (d.cut.startRecord >= 0) return true;
+  _ctrlz& h = d.undoHistory;
+  if (d.cut.startChained && h.buf && h.num >= 1 && h.buf[h.num - 1].type == CTRLZ_SELECTION) {
+    h.deleteBufFast(h.num - 1);
+    h.num--;
+    h.top = h.num - 1;
+  }
+  d.cut.startChained = 0;
+  d.cut.lifted = d.cut.wholeLayer = 0;
+  d.freeCutBuffers();
+  MessageBoxW(0, L"The undo history is full: the transform cannot start.", L"Tessaro Studio", 0);
+  return false;
 }
 
 bool selectsSomething(_DOCUMENT& d) {
@@ -354,6 +374,10 @@ bool _DOCUMENT::Cut() {
   cut.frameBox[2] = cut.frameBox[3] = CUT_NO_BOX_MAX;
   recordSelection(*this);
   openStartRecord(*this, r.x1, r.y1, r.x2, r.y2);
+  if (!startRecorded(*this)) {
+    lbundle.arr = bundleWas;
+    return false;
+  }
 
   fillCutMerged(*this, r, true);
   const int W = canvas.width;
@@ -444,6 +468,7 @@ bool _DOCUMENT::CutLayer() {
   cut.frameBox[2] = cut.frameBox[3] = CUT_NO_BOX_MAX;
   cut.startChained = 0;
   openStartRecord(*this, r.x1, r.y1, r.x2, r.y2);
+  if (!startRecorded(*this)) return false;
   fillCutMerged(*this, r, true);
   for (int s : slots) {
     _layer& l = layers[s];
@@ -500,6 +525,7 @@ bool _DOCUMENT::CutGizmo() {
   cut.startChained = 0;
   if (selectsSomething(*this)) recordSelection(*this);
   openStartRecord(*this, x1, y1, x2, y2);
+  if (!startRecorded(*this)) return false;
   fillCutMerged(*this, _rectd{x1, y1, x2, y2}, false);
 
   const _vec2d* q = cut.corners;

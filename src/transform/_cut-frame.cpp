@@ -360,6 +360,9 @@ void _cut::getMessage(unsigned msg) {
   // pending: with the warp on, every message goes to the warp
   const bool shift = held(KEY_SHIFT), cmd = held(KEY_CMD), alt = held(KEY_ALT), space = held(KEY_SPACE);
   if (msg == MSG_LBUTTON_DOWN) {
+    // the hover state is only as fresh as the last move: a press right after the start, with the
+    // pointer already on a handle, must grab that handle
+    if (irf->activeWnd == -1) selectTool();
     std::copy(corners, corners + 4, pressCorners);
     axisLock = -1;
     if ((tool == TOOL_TRANSFORM || tool == TOOL_TRANSFORM_ROTATE) && alt && !shift && !cmd && !space) {

@@ -87,6 +87,33 @@ TEST_F(CutTest, CancelTakesBackOnlyItsOwnRecords) {
   EXPECT_EQ(D().cutMerged, nullptr);
 }
 
+// A history that cannot trim (every record joined to the one before) stays at its record limit.
+TEST_F(CutTest, HistoryAtItsLimitRefusesTheStartAndKeepsEveryPixel) {
+  for (bool withSelection : {true, false}) {
+    SCOPED_TRACE(withSelection ? "selection" : "whole layer");
+    D().dropSelection();
+    L().freeAllTiles();
+    paint(0, 30, 40, 90, 70);
+    if (withSelection) select({{35, 45, 255}, {89, 69, 255}});
+    H().clearAllCtrlzMemory();
+    H().standart();
+    for (int r = 0; r < CTRLZ_RECORDS - (withSelection ? 1 : 0); r++) H().buf[r].type = CTRLZ_MERGE_DOWN;
+    H().first = 0;
+    H().num = CTRLZ_RECORDS - (withSelection ? 1 : 0);
+    H().top = H().num - 1;
+    const std::vector<uint8_t> layerBefore = bytes(), maskBefore = mask();
+    EXPECT_FALSE(D().Cut());
+    EXPECT_EQ(K().active, 0);
+    EXPECT_EQ(K().lifted, 0);
+    EXPECT_EQ(L().cutd, nullptr);
+    EXPECT_EQ(bytes(), layerBefore);
+    EXPECT_EQ(mask(), maskBefore);
+    EXPECT_EQ(H().num, CTRLZ_RECORDS - (withSelection ? 1 : 0)) << "the selection record is taken back";
+    for (int r = 0; r < CTRLZ_RECORDS; r++) H().buf[r].reset();
+    H().num = H().top = H().first = 0;
+  }
+}
+
 TEST_F(CutTest, AllZeroMaskLiftsTheWholeLayer) {
   paint(0, 5, 6, 15, 16);
   D().mdat = new uint8_t[size_t(wh())]();

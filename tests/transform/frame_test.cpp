@@ -142,6 +142,21 @@ TEST_F(FrameTest, FreeCornerDragKeepsARectangleARectangle) {
   EXPECT_EQ(K().center, _vec2d(155, 160)) << "the mean of the corners";
 }
 
+TEST_F(FrameTest, PressRightAfterTheStartGrabsTheCornerUnderThePointer) {
+  // no move since the start: the hover state still says "move the frame"
+  pointAt(200, 200);
+  pointAt(200, 200);
+  tool = TOOL_TRANSFORM;
+  mousestartx = mousex, mousestarty = mousey;
+  button(true);
+  K().getMessage(MSG_LBUTTON_DOWN);
+  pointAt(210, 220);
+  K().getMessage(MSG_MOUSE_MOVE);
+  button(false);
+  EXPECT_EQ(P(2), _vec2d(210, 220)) << "the corner was dragged";
+  EXPECT_EQ(P(0), _vec2d(100, 100)) << "the frame did not move";
+}
+
 TEST_F(FrameTest, FlipTwiceRestoresAndFitUsesTheLiftedProportions) {
   setFrame({_vec2d(100, 100), _vec2d(230, 120), _vec2d(210, 260), _vec2d(90, 200)});
   const std::array<_vec2d, 4> before{P(0), P(1), P(2), P(3)};
