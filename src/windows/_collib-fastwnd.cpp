@@ -63,7 +63,7 @@ _podlojka podlojkaColorpicker(int window, float cx, float cy, float inner, float
 }
 
 void _fastwnd::drawPodlojkaColorpicker(int window) const {
-  if (!isEnableIdw(window) || !wnd || wnd[window].pickers.empty()) return;
+  if (!isEnableIdw(window) || !wnd || wnd[window].pickers.empty() || !wnd[window].pickers[0].enabled) return;
   const _wnd& W = wnd[window];
   const _colorpicker& c = W.pickers[0];
   const float s = Scale(window);

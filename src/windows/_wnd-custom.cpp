@@ -8,6 +8,7 @@
 #include "platform/_try.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 
@@ -95,15 +96,20 @@ void _wnd::drawObjects_Custom1() {
   sw.x = 6, sw.y = captionHeight / 2 - sw.h / 2;
   sw.pressed = irf->customFillWnd == id;
   sw.draw();
-  if (!pickers.empty() && pickers[0].enabled) pickers[0].draw();
-  for (_polzun& p : polzuns)
-    if (p.enabled) p.draw();
-  for (_cheack& c : cheacks)
-    if (c.enabled) c.draw();
-  for (_cheackbtn& c : cheackbtns)
-    if (c.enabled) c.draw();
-  for (int s = CUSTOM_FIRST_BUTTON; s < CUSTOM_FIRST_BRUSH; s++)
-    if (buttons[size_t(s)].enabled) buttons[size_t(s)].draw();
+  // Popped up by its hold key the panel has no background: each control gets its own ground.
+  auto show = [&](auto& c) {
+    if (!c.enabled) return;
+    fastwnd.drawPodlojka(id, c.x, c.y, c.w, c.h, colors[0]);
+    c.draw();
+  };
+  if (!pickers.empty() && pickers[0].enabled) {
+    fastwnd.drawPodlojkaColorpicker(id);
+    pickers[0].draw();
+  }
+  for (_polzun& p : polzuns) show(p);
+  for (_cheack& c : cheacks) show(c);
+  for (_cheackbtn& c : cheackbtns) show(c);
+  for (int s = CUSTOM_FIRST_BUTTON; s < CUSTOM_FIRST_BRUSH; s++) show(buttons[size_t(s)]);
   // A brush button: the brush's initial on its tag colour; the current brush is framed.
   for (int s = CUSTOM_FIRST_BRUSH; s < CUSTOM_BUTTONS; s++) {
     const _button& b = buttons[size_t(s)];
