@@ -172,6 +172,14 @@ void _button::draw() {
   }
 }
 
+void _button::drawGreyed() {
+  if (notRealDrawFl) return;
+  _rgbaf grey = themeColour(BLACK);
+  grey.a = 0.25f;
+  const float in = float(iconInset);
+  drawRectTextured(x + in, y + in, w - 2 * in, h - 2 * in, grey, icon);
+}
+
 // ---- Check box ----
 
 _cheack::_cheack() : textColor(themeColour(BLACK)), frameColor(themeColour(DARKWHITE)) {}

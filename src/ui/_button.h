@@ -30,6 +30,8 @@ class _button {
   // True when this message clicked the button.
   bool getMessage(unsigned msg);
   void draw();
+  // The icon alone, faint: the button's command is not there yet.
+  void drawGreyed();
 };
 
 class _cheack {

@@ -1,5 +1,6 @@
-// The layers panel (window 9) as far as it is built: the opacity slider of the current layer, the
-// layer list with its hidden rename field, and the list's requests completed over the frames.
+// The layers panel (window 9): the blend-mode item and opacity slider of the current layer, the
+// layer buttons, the layer list with its hidden rename field, and the list's requests completed
+// over the frames.
 #include <algorithm>
 
 #include "document/_DOCUMENT.h"
@@ -9,23 +10,71 @@
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_sheet.h"
+#include "windows/_wnd-layers.h"
 #include "windows/_wnd.h"
 
 extern int cd;
 
 namespace {
 
-// pending: the interface's left and button margins once the interface keeps them
-constexpr float kLeftMargin = 4, kButtonMargin = 4;
-
 _DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS) ? &doc[cd] : nullptr; }
+
+// Look of each layer button: tooltip (-1 none), icon, and whether it shows a state.
+struct LayerButtonLook {
+  int button, tooltip, icon;
+  bool toggle;
+};
+constexpr LayerButtonLook kLooks[] = {
+    {LBTN_NEW_LAYER, 51, 32, false},     {LBTN_NEW_FOLDER, -1, 12, false},  {LBTN_NEW_MASK, -1, 31, false},
+    {LBTN_DELETE, 52, 4, false},         {LBTN_LOCK_ALPHA, 70, 45, true},   {LBTN_MERGE, 16, 43, false},
+    {LBTN_DUPLICATE, 50, 44, false},     {LBTN_CLIPPING, 71, 81, true},     {LBTN_LOCK_POSITION, -1, 89, true},
+    {LBTN_MENU, -1, 14, false},          {LBTN_MOVE_UP, 86, 102, false},    {LBTN_MOVE_DOWN, 87, 103, false},
+    {LBTN_CLEAR, 85, 127, false},        {LBTN_DROP_DOWN, 116, 130, false}, {LBTN_LEAVE_SOLO, -1, 59, false},
+    {LBTN_LEAVE_ISOLATE, -1, 177, false},
+};
+
+// Solo view of a layer.
+// pending: solo view (_sololayer::enterToSolo) once it is built
+bool soloView(const _DOCUMENT&) { return false; }
+bool isolateView(const _DOCUMENT& d) { return d.sololayer.isolate != 0; }
+
+// Buttons whose command is not built yet: drawn greyed, never clicked.
+bool buttonBuilt(int b) {
+  switch (b) {
+    case LBTN_MENU:           // pending: the layer context menu (window 47)
+    case LBTN_LEAVE_SOLO:     // pending: _sololayer::exitFromSolo
+    case LBTN_LEAVE_ISOLATE:  // pending: _sololayer::exitFromIsolate
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The state a toggle button shows: for a lone selected mask its transparency lock is the masked
+// layer's.
+bool buttonShowsOn(const _DOCUMENT& d, int b) {
+  if (!validSlot(d, d.CL)) return false;
+  const _layer& l = d.layers[d.CL];
+  switch (b) {
+    case LBTN_LOCK_ALPHA: {
+      if (l.mask && d.lbundle.arr.size() == 1) {
+        const int owner = l.arrange > 0 ? d.findId(l.arrange - 1) : -3;
+        return owner >= 0 && d.layers[owner].preserveOpacity;
+      }
+      return l.preserveOpacity != 0;
+    }
+    case LBTN_CLIPPING: return l.clipping != 0;
+    case LBTN_LOCK_POSITION: return l.locked != 0;
+    default: return false;
+  }
+}
 
 }  // namespace
 
 void _wnd::createObj_Layers() {
   x = float(std::max(0, int(WindowWidth) - 268)), y = 80, width = 260, height = 360;
   minWidth = 195, minHeight = 180;
-  caption.clear();
+  caption = loc ? std::wstring(loc[114]) : std::wstring();
   visible = 1;
   redraw = 1;
   if (irf) irf->layerOpacityValue = _property(1.0f, 0.1f, 0.0f, 1.0f);
@@ -48,52 +97,176 @@ void _wnd::createObj_Layers() {
   list.listIndex = 0;
   list.init();
   list.initForLayers();
-  // pending: the blend-mode item and the layer buttons
+  createStandart(LBTN_COUNT);
+  for (const LayerButtonLook& k : kLooks) {
+    _button& b = buttons[size_t(k.button)];
+    b.w = b.h = kLayersButtonSize;
+    b.icon = k.icon;
+    b.tooltipKey = k.tooltip;
+    b.toggle = k.toggle;
+  }
+  // The blend-mode item: the caption of the current layer's mode once a frame lays it out.
+  cheacks.assign(1, _cheack());
+  _cheack& item = cheacks[0];
+  item.owner = WND_LAYERS;
+  item.w = 100, item.h = 18;
+  item.toggle = false;
+  item.raisedFrame = true;
+  item.caption = loc ? std::wstring(loc[115]) : std::wstring();
+  // pending: the blend-mode list (window 10) the item opens
+  item.enabled = false;
 }
 
 void _wnd::getMessage_Layers(unsigned msg) {
   _DOCUMENT* d = currentDoc();
-  if (d && d->canvas.strokeActive.load()) return;
+  if (d && (d->canvas.strokeActive.load() || d->splitPending)) return;
   if (tool == TOOL_TEXT_INPUT && !edits.empty()) {
     edits[0].getMessage(msg);
     if (edits[0].x != -2000) return;
   }
+  if (buttons.size() < size_t(LBTN_COUNT)) {
+    getMessageStandart(msg);
+    return;
+  }
+  auto clicked = [&](int b) { return buttons[size_t(b)].getMessage(msg); };
+  if (d && soloView(*d) && clicked(LBTN_LEAVE_SOLO)) {
+    // pending: _sololayer::exitFromSolo
+  }
+  if (d && isolateView(*d) && clicked(LBTN_LEAVE_ISOLATE)) {
+    // pending: _sololayer::exitFromIsolate
+  }
+  if (clicked(LBTN_DROP_DOWN) && d) d->dropToDownLayer();
+  if (clicked(LBTN_CLEAR)) clearCurrentLayerContent();
+  if (clicked(LBTN_MOVE_UP)) {
+    moveLayerAbove();
+    return;
+  }
+  if (clicked(LBTN_MOVE_DOWN)) {
+    moveLayerBelow();
+    return;
+  }
   if (!polzuns.empty() && !(d && d->quickMaskOn())) polzuns[0].getMessage(msg);
-  // pending: the layer buttons and the blend-mode item
+  // A button reports its click on the release, so both locks act on the left-up.
+  if (clicked(LBTN_LOCK_ALPHA)) preserveLayerOpacityOnOff();
+  if (clicked(LBTN_LOCK_POSITION)) layersLockOnOff();
+  if (clicked(LBTN_MERGE)) mergeCommand();
+  if (clicked(LBTN_DUPLICATE)) duplicateCommand(true);  // the shortcut's rule: a mask goes along
+  if (clicked(LBTN_CLIPPING)) clippingLayerOnOff();
+  if (clicked(LBTN_NEW_LAYER)) {
+    newLayer();
+    redraw = 1;
+    return;
+  }
+  // Nothing under the new-layer button, a list drag released there included, reaches the list.
+  const _button& nb = buttons[LBTN_NEW_LAYER];
+  if (irf && irf->mouseInRect(nb.x, nb.y, nb.w, nb.h, WND_LAYERS)) return;
+  if (clicked(LBTN_NEW_FOLDER)) {
+    if (d && d->lbundle.cnum() == 1)
+      newFolder();
+    else if (d)
+      d->groupLayersToFolder();
+    redraw = 1;
+    return;
+  }
+  if (clicked(LBTN_NEW_MASK)) {
+    newMaskLayer();  // refuses a mask over a mask
+    return;
+  }
+  if (clicked(LBTN_DELETE)) {
+    deleteLayer();
+    return;
+  }
+  if (clicked(LBTN_MENU)) {
+    // pending: opens the layer context menu (window 47) centred on the pointer
+  }
+  if (!cheacks.empty() && cheacks[0].getMessage(msg)) {
+    // pending: opens the blend-mode list (window 10) below the item for the selected layers
+  }
   getMessageStandart(msg);
   if (!sheets.empty()) sheets[0].getMessage(msg);
+  if (irf) irf->offsetX = irf->offsetY = 0;
 }
 
 void _wnd::drawObjects_Layers() {
   if (!irf || measuring) return;
   _DOCUMENT* d = currentDoc();
-  const float lk = kLeftMargin + kButtonMargin;
-  const float t = captionHeight;
+  const float l = kLayersLeftMargin, r = kLayersInnerMargin, b = kLayersBottomMargin;
+  const float lk = kLayersLeftMargin + kLayersButtonMargin;
+  const float t = captionHeight, W = width, H = height;
+  // Top row: the blend-mode item, the opacity slider to its right.
+  _cheack* item = cheacks.empty() ? nullptr : &cheacks[0];
+  if (item) {
+    item->x = lk, item->y = t + 8;
+    if (loc && d && validSlot(d, d->CL)) item->caption = std::wstring(loc[51 + std::clamp(int(d->layers[d->CL].blendMode), 0, 26)]);
+  }
   if (!polzuns.empty()) {
     _polzun& p = polzuns[0];
-    // The slider shows the current layer's opacity unless a slider is being dragged.
-    if (d && d->layers && d->CL >= 0 && d->CL < LAYER_SLOTS && tool != TOOL_SLIDER_DRAG && tool != TOOL_SLIDER_MINUS && tool != TOOL_SLIDER_PLUS)
-      irf->layerOpacityValue.max = d->layers[d->CL].opacity;
-    p.w = std::max(40.0f, width - (2 * lk + 100 + 6));
-    p.x = width - p.w - lk + 2;
+    // The slider shows the layer about to become current, else the current one, unless a slider
+    // is being dragged.
+    const int shown = irf->pendingCurrentLayer >= 0 ? irf->pendingCurrentLayer : (d ? d->CL : -1);
+    if (validSlot(d, shown) && tool != TOOL_SLIDER_DRAG && tool != TOOL_SLIDER_MINUS && tool != TOOL_SLIDER_PLUS)
+      irf->layerOpacityValue.max = d->layers[shown].opacity;
+    p.w = std::max(40.0f, W - (2 * lk + 100 + 6));
+    p.x = W - p.w - lk + 2;
     p.y = t + 10;
     p.h = 20;
   }
+  if (buttons.size() >= size_t(LBTN_COUNT)) {
+    auto place = [&](int n, float x, float y) { buttons[size_t(n)].x = x, buttons[size_t(n)].y = y; };
+    // Second row: the locks (and the way out of solo or isolate view) from the left, clipping,
+    // duplicate, merge and merge down from the right.
+    const float y2 = (item ? item->y + item->h : t + 26) + 10;
+    const bool solo = d && soloView(*d), iso = d && isolateView(*d);
+    place(LBTN_LOCK_ALPHA, lk, y2);
+    place(LBTN_LOCK_POSITION, lk + 22, y2);
+    float x = lk + 44;
+    place(LBTN_LEAVE_SOLO, solo ? x : -2000, y2);
+    if (solo) x += 22;
+    place(LBTN_LEAVE_ISOLATE, iso ? x : -2000, y2);
+    const int fromRight[] = {LBTN_CLIPPING, LBTN_DUPLICATE, LBTN_MERGE, LBTN_DROP_DOWN};
+    for (int k = 0; k < 4; k++) place(fromRight[k], W - kLayersButtonSize - lk - 22 * float(k), y2);
+    // Bottom row: new layer, folder, mask, delete; up, down, clear; the menu at the right end.
+    const float yb = H - 24 - b;
+    const int left[] = {LBTN_NEW_LAYER, LBTN_NEW_FOLDER, LBTN_NEW_MASK, LBTN_DELETE};
+    for (int k = 0; k < 4; k++) place(left[k], lk + 20 * float(k), yb);
+    const int moves[] = {LBTN_MOVE_UP, LBTN_MOVE_DOWN, LBTN_CLEAR};
+    for (int k = 0; k < 3; k++) place(moves[k], lk + 60 + 40 + 20 * float(k), yb);
+    place(LBTN_MENU, W - kLayersButtonSize - lk + 2, yb);
+    for (int n = 3; n < LBTN_COUNT; n++) {
+      _button& B = buttons[size_t(n)];
+      B.enabled = buttonBuilt(n) && B.x > -1000;
+      if (B.toggle) B.pressed = d && buttonShowsOn(*d, n);
+    }
+  }
   if (!sheets.empty()) {
     _sheet& list = sheets[0];
-    list.x = lk;
-    list.y = t + 40;
-    list.w = std::max(1.0f, width - 2 * lk);
-    list.h = std::max(0.0f, height - list.y - lk);
+    list.x = l + r;
+    list.y = t + kLayersListTop;
+    list.w = std::max(1.0f, W - 2 * l - 2 * r + 1);
+    list.h = std::max(0.0f, H - (t + kLayersListTop + 32 + b));
   }
   if (notRealDrawFl) {
     for (_polzun& p : polzuns) p.draw();
-    for (_sheet& l : sheets) l.draw();
+    for (_sheet& s : sheets) s.draw();
     return;
   }
-  if (captionHeight > 0) drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
+  if (captionHeight > 0) drawRectSimple(0, 0, W, captionHeight, colors[2], 0, 0);
+  drawRectSimple(l, t, W - 2 * l, H - t - b, colors[0], 0, 0);
+  drawCaption();
+  for (int n = 3; n < int(buttons.size()); n++) {
+    _button& B = buttons[size_t(n)];
+    if (B.enabled) {
+      B.draw();
+    } else if (B.x > -1000) {
+      B.drawGreyed();
+    }
+  }
+  if (item) {
+    item->textColor = item->enabled ? themeColour(BLACK) : darken(themeColour(DARKWHITE), 0.85f);
+    item->draw();
+  }
   for (_polzun& p : polzuns) p.draw();
-  for (_sheet& l : sheets) l.draw();
+  for (_sheet& s : sheets) s.draw();
   for (_edit& e : edits) e.draw();
 }
 

@@ -350,11 +350,7 @@ void _wnd::drawObjects_Tools() {
     if (B.enabled) {
       B.draw();
     } else {
-      // Greyed: the tool is not there yet.
-      _rgbaf grey = themeColour(BLACK);
-      grey.a = 0.25f;
-      const float in = float(B.iconInset);
-      drawRectTextured(B.x + in, B.y + in, B.w - 2 * in, B.h - 2 * in, grey, B.icon);
+      B.drawGreyed();  // the tool is not there yet
     }
   }
 }
