@@ -108,6 +108,13 @@ TEST_F(AidsOverlay, PerspectiveFamiliesInTheirColours) {
   const std::vector<int> red = colourNear(R().verticalHandle, R().perspCenter);
   EXPECT_GT(red[0], 100);
   EXPECT_LT(red[1], 30);
+  // a frame keeps the family chosen by key, and starts it at 0 when none was chosen
+  R().shiftDirection = -1;
+  R().draw();
+  EXPECT_EQ(R().shiftDirection, 0);
+  irf->rulerFamilyByKey = false;
+  R().draw();
+  EXPECT_EQ(R().shiftDirection, -1);
 }
 
 TEST_F(AidsOverlay, RopeIsWhiteOverDarkAndBlackOverLight) {
