@@ -114,14 +114,16 @@ bool toolBrush_onMouseLeftDown(float x, float y) {
     _mazpoints& st = m.strokes[size_t(n)];
     st.top = 0;
     st.mark = 0;
-    const bool shiftPress = keyb && keyb->defkeyPressed(KEY_ENTRY_STRAIGHT_LINE) && !liq.active && !D.ruler.enabled &&
-                            !(irf && irf->activeWnd == WND_PALETTE);
+    const _mazpoints* before = n > 0 ? &m.strokes[size_t(n - 1)] : nullptr;
+    const bool beforeEnds = before && before->top >= 0 && size_t(before->top) < before->samples.size();
+    // a straight line needs a stroke to start from: before the first one, Shift+click paints a dab
+    const bool shiftPress = (beforeEnds || shiftd.hasLineStart) && keyb && keyb->defkeyPressed(KEY_ENTRY_STRAIGHT_LINE) &&
+                            !liq.active && !D.ruler.enabled && !(irf && irf->activeWnd == WND_PALETTE);
     if (shiftPress) {
       shiftd.previewShown = false;
       shiftd.lineActive = true;
       _point start = p;
-      const _mazpoints* before = n > 0 ? &m.strokes[size_t(n - 1)] : nullptr;
-      if (before && before->top >= 0 && size_t(before->top) < before->samples.size()) {
+      if (beforeEnds) {
         start = before->samples[size_t(before->top)];
       } else {
         start.posX = shiftd.lineStart[0], start.posY = shiftd.lineStart[1];

@@ -11,6 +11,7 @@ class _shiftdraw {
   float keyDownPointer[2] = {0, 0};  // window point where the key went down
   bool axisLock = false;             // true holds the window y, false the window x
   float lineStart[2] = {0, 0};       // document point: the last point of the last finished stroke
+  bool hasLineStart = false;         // a stroke has finished since start, so lineStart is a real point
 
   // Holds a window point on the key-down pointer's axis while the preview shows and no line was drawn.
   void holdOnAxis(float& wx, float& wy) const;

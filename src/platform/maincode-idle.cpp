@@ -118,6 +118,7 @@ static bool completeStroke(int k, bool drewPartner) {
   int64_t last = std::clamp<int64_t>(main.drawLimit - 1, 0, int64_t(main.points.size()) - 1);
   shiftd.lineStart[0] = float(main.points[size_t(last)].posX);
   shiftd.lineStart[1] = float(main.points[size_t(last)].posY);
+  shiftd.hasLineStart = true;
   script->addRecord(0);
   mazok[0].resetToIdle();
   mazok[1].resetToIdle();

@@ -70,7 +70,7 @@ void _keyboard::straightLineKey() {
   }
   const bool ruler = doc && doc[cd].ruler.enabled;
   const bool overPad = irf && irf->activeWnd == WND_PALETTE;
-  if (tool != TOOL_BRUSH || ruler || shiftd.previewShown || shiftd.lineActive || overPad) return;
+  if (tool != TOOL_BRUSH || ruler || !shiftd.hasLineStart || shiftd.previewShown || shiftd.lineActive || overPad) return;
   shiftd.previewShown = true;
   shiftd.keyDownPointer[0] = mousex, shiftd.keyDownPointer[1] = mousey;
   shiftd.axisLock = std::fabs(mousex - mouseoldx) >= std::fabs(mousey - mouseoldy);

@@ -161,8 +161,20 @@ class ShiftPressTest : public DabTest {
   }
 };
 
+TEST_F(ShiftPressTest, BeforeAnyStrokeShiftShowsNoLineAndAPressPaintsAPlainDab) {
+  // no line from the canvas corner: nothing has been painted to start one from
+  keyb->pressed[KEY_SHIFT] = 1;
+  mousex = 300, mousey = 200;
+  keyb->straightLineKey();
+  EXPECT_FALSE(shiftd.previewShown);
+  ASSERT_FALSE(toolBrush_onMouseLeftDown(300, 200));
+  EXPECT_EQ(M().strokes.back().top, 0);
+  EXPECT_DOUBLE_EQ(M().strokes.back().samples[0].posX, 300);
+  EXPECT_FALSE(shiftd.lineActive);
+}
+
 TEST_F(ShiftPressTest, AShiftPressDrawsAStraightLineFromTheLastStroke) {
-  shiftd.lineStart[0] = 100, shiftd.lineStart[1] = 100;
+  shiftd.lineStart[0] = 100, shiftd.lineStart[1] = 100, shiftd.hasLineStart = true;
   keyb->pressed[KEY_SHIFT] = 1;
   ASSERT_TRUE(keyb->defkeyPressed(KEY_ENTRY_STRAIGHT_LINE));
   mousex = 300, mousey = 200;

@@ -187,7 +187,8 @@ TEST_F(KeysOnDocumentTest, AidKeysSwitchTheGuidesAndTheRulerAndShiftStartsTheStr
   tap({kG});
   EXPECT_EQ(D().guideMode, 1);
   EXPECT_EQ(D().ruler.enabled, 0);
-  // Shift with the brush and no ruler: the straight-line preview starts at the pointer
+  // Shift with the brush and no ruler after a stroke: the straight-line preview starts at the pointer
+  shiftd.hasLineStart = true;
   mousex = 120, mousey = 80;
   keyb->onKeyDown(kShift), keyb->sendCommand(true);
   EXPECT_TRUE(shiftd.previewShown);
@@ -201,4 +202,5 @@ TEST_F(KeysOnDocumentTest, AidKeysSwitchTheGuidesAndTheRulerAndShiftStartsTheStr
   EXPECT_EQ(tool, TOOL_FAST_RULER);
   keyb->onKeyUp(kShift), keyb->sendCommand(false);
   EXPECT_EQ(tool, TOOL_BRUSH);
+  shiftd = _shiftdraw();
 }
