@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/_includes.h"
+#include "windows/_wnd-blendmodes.h"
 
 void timerFunc(int) { MyIdle(); }
 
@@ -223,6 +224,8 @@ static void perTickServices() {
   lmio.calcTimer();
   SPINE_TRACE("_shinelayers::onTimer");
   shinel.onTimer();
+  SPINE_TRACE("endBlendPreviewIfClosed");
+  endBlendPreviewIfClosed();
   SPINE_TRACE("_wacom::onTimer");
   wacom->onTimer();
   SPINE_TRACE("_mtext::calculateTimer");

@@ -183,6 +183,11 @@ class _INTERFACE {
   uint8_t qmaskInvert = 0;         // quick mask shows the selected area black instead of white
   float fillOpacity = 1.0f;        // the fill's opacity, 0..1
   int32_t fillBlendMode = 0;       // the fill's blend mode (fills with the fill settings)
+  // The blend-mode list (window 10): who opened it, and for the layers panel the document and
+  // the (slot, mode) of each selected layer before the live preview, put back on every way out.
+  int32_t blendPopupMode = 0;
+  int32_t savedBlendDoc = -1;
+  std::vector<std::pair<int32_t, int32_t>> savedBlendModes;
   int32_t curGroup = 0;        // the brush category the brush library shows
   int32_t brushRowMode = 0;    // the brush list's row size, 0..3
   bool autoHideSelection = false;  // choosing a brush hides the selection outline

@@ -10,6 +10,7 @@
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_sheet.h"
+#include "windows/_wnd-blendmodes.h"
 #include "windows/_wnd-layers.h"
 #include "windows/_wnd.h"
 
@@ -113,8 +114,6 @@ void _wnd::createObj_Layers() {
   item.toggle = false;
   item.raisedFrame = true;
   item.caption = loc ? std::wstring(loc[115]) : std::wstring();
-  // pending: the blend-mode list (window 10) the item opens
-  item.enabled = false;
 }
 
 void _wnd::getMessage_Layers(unsigned msg) {
@@ -180,7 +179,10 @@ void _wnd::getMessage_Layers(unsigned msg) {
     // pending: opens the layer context menu (window 47) centred on the pointer
   }
   if (!cheacks.empty() && cheacks[0].getMessage(msg)) {
-    // pending: opens the blend-mode list (window 10) below the item for the selected layers
+    // pending: placed at the user panel the press came through (customPanelSource)
+    const _cheack& c = cheacks[0];
+    const float s = Scale(WND_LAYERS);
+    openLayerBlendModes(int(x + s * c.x), int(y + s * (c.y + c.h)));
   }
   getMessageStandart(msg);
   if (!sheets.empty()) sheets[0].getMessage(msg);

@@ -162,10 +162,14 @@ class _wnd {
   void createObj_Recentfiles();
   void getMessage_Recentfiles(unsigned msg);
   void drawObjects_Recentfiles();
-  // The layers panel: for now its opacity slider and its rename field.
+  // The layers panel (_wnd-layers.cpp, its buttons in _wnd-layers.h).
   void createObj_Layers();
   void getMessage_Layers(unsigned msg);
   void drawObjects_Layers();
+  // The blend-mode list (_wnd-blendmodes.cpp).
+  void createObj_BlendModes();
+  void getMessage_BlendModes(unsigned msg);
+  void drawObjects_BlendModes();
   void completeLayerRequests();  // the layer list's pending eye and current layer, once per frame
   bool pendingCurrentShown = false;
   // The tool options bar (_wnd-up.cpp, layout and rules in _wnd-up.h).

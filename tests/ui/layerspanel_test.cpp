@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "document/stackfixture.h"
+#include "brush/_brush.h"
 #include "files/_language.h"
 #include "platform/_mouseFlags.h"
 #include "ui/_sheet.h"
 #include "uiworld.h"
 #include "windows/_keyboard.h"
+#include "windows/_wnd-blendmodes.h"
 #include "windows/_wnd-layers.h"
 
 namespace {
@@ -248,11 +250,183 @@ TEST_F(LayersPanel, ListDragReleasedOnTheNewLayerButtonStaysInTheList) {
 TEST_F(LayersPanel, PendingControlsAreGreyed) {
   panel("Back,*Top");
   EXPECT_FALSE(B(LBTN_MENU).enabled);
-  EXPECT_FALSE(P().cheacks[0].enabled);
   for (int b : {LBTN_NEW_LAYER, LBTN_NEW_FOLDER, LBTN_NEW_MASK, LBTN_DELETE, LBTN_MERGE, LBTN_DUPLICATE,
                 LBTN_CLIPPING, LBTN_MOVE_UP, LBTN_MOVE_DOWN, LBTN_CLEAR, LBTN_DROP_DOWN, LBTN_LOCK_ALPHA,
                 LBTN_LOCK_POSITION})
     EXPECT_TRUE(B(b).enabled) << b;
+}
+
+// ---- The blend-mode list ----
+
+class BlendList : public LayersPanel {
+ protected:
+  void SetUp() override {
+    LayersPanel::SetUp();
+    texts_ = std::make_unique<wchar_t[][LOC_LEN]>(200);
+    for (int i = 0; i < kBlendModeCount; i++) swprintf(texts_[51 + i], LOC_LEN, L"mode %d", i);
+    oldLoc_ = loc;
+    loc = texts_.get();
+  }
+  void TearDown() override {
+    loc = oldLoc_;
+    irf->savedBlendModes.clear();
+    LayersPanel::TearDown();
+  }
+  _wnd& list() { return wnd[WND_BLEND_MODES]; }
+  // The panel with the list opened from its blend-mode item.
+  void open(const std::string& stack, const std::vector<const char*>& selected = {}) {
+    prepare(stack, selected);
+    openList();
+  }
+  void prepare(const std::string& stack, const std::vector<const char*>& selected = {}) {
+    panel(stack);
+    if (!selected.empty()) select(selected);
+    createWndObj(WND_BLEND_MODES);
+    settle();
+  }
+  void openList() {
+    layout();
+    const _cheack& item = P().cheacks[0];
+    pointAt(item.x + 20, item.y + 9);
+    world_.press(mousex, mousey);
+    world_.release(mousex, mousey);
+    ASSERT_TRUE(list().visible);
+    notRealDrawFl = true;
+    list().drawObjects();
+    notRealDrawFl = false;
+  }
+  void hover(int i) {
+    const _button& b = list().buttons[size_t(i)];
+    world_.move(list().x + Scale(WND_BLEND_MODES) * (b.x + 20), list().y + Scale(WND_BLEND_MODES) * (b.y + 9));
+  }
+  void choose(int i) {
+    hover(i);
+    world_.press(mousex, mousey);
+    world_.release(mousex, mousey);
+  }
+  void pressOutside() {
+    world_.press(list().x - 50, list().y + 10);
+    world_.release(mousex, mousey);
+  }
+  int mode(const char* name) { return L(slotOf(name)).blendMode; }
+
+ private:
+  std::unique_ptr<wchar_t[][LOC_LEN]> texts_;
+  wchar_t (*oldLoc_)[LOC_LEN] = nullptr;
+};
+
+TEST_F(BlendList, OpensBelowTheItemWithTheModesCaptioned) {
+  open("Back,*Top");
+  EXPECT_EQ(list().width, 140);
+  EXPECT_EQ(list().height, 506);
+  ASSERT_EQ(list().buttons.size(), size_t(27));
+  for (int i = 0; i < 27; i++) EXPECT_EQ(list().buttons[size_t(i)].caption, L"mode " + std::to_wstring(i));
+  const _cheack& item = P().cheacks[0];
+  EXPECT_FLOAT_EQ(list().y, P().y + Scale(WND_LAYERS) * (item.y + item.h));
+  EXPECT_TRUE(list().buttons[0].pressed) << "the current layer's mode";
+}
+
+TEST_F(BlendList, LabDocumentsOfferTheirModesOnly) {
+  std::vector<int> lab;
+  for (int i = 0; i < kBlendModeCount; i++)
+    if (blendModeOffered(i, true)) lab.push_back(i);
+  EXPECT_EQ(lab, (std::vector<int>{0, 1, 3, 5, 6, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+  for (int i = 0; i < kBlendModeCount; i++) EXPECT_TRUE(blendModeOffered(i, false)) << i;
+  open("Back,*Top");
+  D().colorMode = 1;
+  hover(2);
+  EXPECT_EQ(mode("Top"), 0) << "darken is no preview in Lab";
+  choose(2);
+  EXPECT_EQ(mode("Top"), 0);
+  EXPECT_TRUE(list().visible);
+  D().colorMode = 0;
+}
+
+// Every way out of the list without a choice leaves the selected layers as they were, with no
+// undo step: a press outside, Escape (the same message), or the list hidden any other way.
+TEST_F(BlendList, PreviewIsUndoneOnEveryWayOut) {
+  for (int way : {0, 1}) {
+    prepare("Back,*A,Top", {"A", "Top"});
+    L(slotOf("Top")).blendMode = 5;
+    openList();
+    const int steps = H().num;
+    hover(3);
+    EXPECT_EQ(mode("A"), 3) << "hovering shows the mode live";
+    EXPECT_EQ(mode("Top"), 3);
+    hover(6);
+    EXPECT_EQ(mode("A"), 6);
+    if (way == 0) {
+      pressOutside();
+    } else {
+      list().visible = 0;
+      endBlendPreviewIfClosed();
+    }
+    EXPECT_FALSE(list().visible);
+    EXPECT_EQ(mode("A"), 0) << "way " << way;
+    EXPECT_EQ(mode("Top"), 5) << "way " << way;
+    EXPECT_EQ(H().num, steps) << "no undo step";
+    EXPECT_TRUE(irf->savedBlendModes.empty());
+  }
+}
+
+TEST_F(BlendList, ChoiceMakesOneUndoStepUnlessTheModeStays) {
+  const struct {
+    std::vector<const char*> selected;
+    int choice;
+    int steps;  // undo steps made
+  } cases[] = {
+      {{}, 3, 1},
+      {{}, 0, 0},  // the current mode: caption and closing only
+      {{"A", "Top"}, 3, 1},
+  };
+  for (const auto& c : cases) {
+    open("Back,*A,Top", c.selected);
+    const int steps = H().num;
+    hover(7);  // a preview first
+    choose(c.choice);
+    EXPECT_FALSE(list().visible);
+    EXPECT_EQ(H().num - steps, c.steps) << c.choice << " with " << c.selected.size();
+    EXPECT_EQ(mode("A"), c.choice);
+    if (!c.selected.empty()) {
+      EXPECT_EQ(mode("Top"), c.choice);
+    }
+    EXPECT_EQ(P().cheacks[0].caption, L"mode " + std::to_wstring(c.choice));
+    if (c.steps) {
+      undo();
+      settle();
+      EXPECT_EQ(mode("A"), 0) << "undo brings back the mode before the preview";
+      EXPECT_EQ(mode("Top"), 0);
+    }
+  }
+}
+
+TEST_F(BlendList, OtherOwnersTakeTheChoice) {
+  brushf.clear();
+  brushf.emplace_back();
+  currentBrush = 0;
+  const struct {
+    int owner;
+    int* setting;
+  } cases[] = {
+      {BLEND_FOR_BRUSH, &brushf[size_t(currentBrush)].blendMode},
+      {BLEND_FOR_FILL, &irf->fillBlendMode},
+  };
+  for (const auto& c : cases) {
+    panel("Back,*Top");
+    createWndObj(WND_BLEND_MODES);
+    *c.setting = 0;
+    irf->blendPopupMode = c.owner;
+    showMenuWnd(WND_BLEND_MODES, 300, 100);
+    notRealDrawFl = true;
+    list().drawObjects();
+    notRealDrawFl = false;
+    choose(12);
+    EXPECT_EQ(*c.setting, 12) << "owner " << c.owner;
+    EXPECT_EQ(mode("Top"), 0) << "the layers are not the owner's";
+    EXPECT_FALSE(list().visible);
+    *c.setting = 0;
+  }
+  brushf.clear();
 }
 
 }  // namespace
