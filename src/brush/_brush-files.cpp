@@ -189,7 +189,7 @@ class Out {
 // The id a brush file records for a resource index: the scanned resource's, else (no resource
 // scanned) the id the file gave.
 int32_t formWri(int index, int32_t kept) {
-  if (brformf.empty()) return kept;
+  if (brformf.empty() || numberOfBrforms <= 0) return kept;  // none scanned, or the blank record
   if (index < 0 || index >= (int)brformf.size()) return brformf[0].wri;
   return brformf[index].wri;
 }
@@ -212,10 +212,10 @@ int textureIndexByName(const std::wstring& name) {
 }
 
 int32_t textureWri(int index, int32_t kept = 0) {
-  return index >= 0 && index < (int)texturef.size() ? texturef[index].wri : kept;
+  return index >= 0 && index < std::min(numberOfTextures, (int)texturef.size()) ? texturef[index].wri : kept;
 }
 std::wstring textureName(int index, const std::wstring& kept = L"") {
-  return index >= 0 && index < (int)texturef.size() ? texturef[index].name : kept;
+  return index >= 0 && index < std::min(numberOfTextures, (int)texturef.size()) ? texturef[index].name : kept;
 }
 
 // ---- value ranges ----

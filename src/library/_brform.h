@@ -75,4 +75,7 @@ extern std::vector<_brform> brformf;
 // Index in brformf of the first of the numberOfBrforms forms with that persistent id, 0 when none.
 int findIdbyWri(int wri);
 extern int numberOfBrforms;
+// The form folders of "Brush/Brforms/" in scan order; a form's folderIndex points here.
+extern std::vector<std::wstring> brformFolderNames;
+extern int numberOfBrformFolders;
 extern _brform* brform;

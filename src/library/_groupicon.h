@@ -8,6 +8,7 @@ class _groupicon {
  public:
   int32_t wri = 0;     // persistent id, from the file name
   std::wstring path;  // file name under "Brush/Groupicons/"
+  uint8_t present = 0;
   void getWri();
   void destructor();
 };

@@ -100,27 +100,7 @@ void createTessaroDefaults() {
   }
 }
 
-void prepareGroupicons() {
-  // pending: scans the category icons
-}
-
-void prepareBrforms() {
-  // pending: scans the brush forms
-}
-
-void prepareBfpacks() {
-  // pending: scans the form packs
-}
-
-void prepareTextures() {
-  // pending: scans the paper textures
-}
-
 void prepareGradients() {
   // pending: scans the gradients
   ensureGradientLibrary();
-}
-
-void prepareBrprev() {
-  // pending: scans the brush icons
 }

@@ -10,12 +10,22 @@ void createTessaroFolders(int mode);
 // Copies a whole file through a temporary file beside the target. False, with "Error read file"
 // or "Error write file" shown and the target as it was, when either side fails.
 bool myCopyFile(const std::wstring& source, const std::wstring& target);
+// The resource scans (_library-scans.cpp): each lists its collection under "Brush/" in byte order
+// of the names (dot names skipped), folder by folder, and gives every file its record and
+// persistent id. Form and texture images are left to the background loader while it is on.
+// An empty collection is refilled from the factory set once; still empty, it keeps one hidden
+// blank record (count 0) so that index 0 always names a record. Empty pack folders are deleted.
 void prepareGroupicons();
 void prepareBrforms();
 void prepareBfpacks();
 void prepareTextures();
 void prepareGradients();
 void prepareBrprev();
+
+// What a reinstall installs from the factory set: one kind of resource.
+enum LibraryKind { kKindForms = 1, kKindTextures = 2, kKindBrushIcons = 3, kKindCategoryIcons = 4 };
+// Installs the factory resources of one kind; the scans call it once for an empty collection.
+extern void (*reinstallLibraryKind)(int kind);
 
 // The brush library (defined in _brushlibrary.cpp). loadBrushes reads every category of
 // "Brush/Settings/" into brgroups and every entry into brushf; each plain brush gets its factory

@@ -52,6 +52,8 @@ class _texture {
 
 extern std::vector<_texture> texturef;
 extern int numberOfTextures;
+// The texture folders of "Brush/Textures/" in scan order; a texture's folderIndex points here.
+extern std::vector<std::wstring> texFolderNames;
 
 // The brush texture of one stroke object (0 the main brush, 1 the double brush's partner), built
 // by scaleTexture: grey always, colour for textures of 3 or 4 channels.

@@ -6,7 +6,9 @@
 
 class _bgloader {
  public:
-  std::atomic<int32_t> enabled{1};  // previews are loaded in the background
+  // Previews, forms and textures are loaded in the background; off until the loader thread runs.
+  // pending: on (1) once Start runs the loader thread
+  std::atomic<int32_t> enabled{0};
   std::atomic<int32_t> running{0};  // the loader thread works
   float iconClock = 0;              // loading-icon animation clock
   bool makeFormTexturesItself = false;  // start-up then leaves the form textures to the loader

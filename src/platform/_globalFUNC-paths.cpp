@@ -137,6 +137,13 @@ bool myDeleteFile(const std::wstring& path) {
   return !path.empty() && std::remove(wstringToString(path).c_str()) == 0;
 }
 
+bool isValidFileName(const std::wstring& name) {
+  if (name.empty() || name[0] == L'.') return false;  // also ".", ".." and hidden names
+  for (wchar_t c : name)
+    if (c < 0x20 || c == 0x7f || c == L'/' || c == L'\\' || c == L'*') return false;
+  return true;
+}
+
 bool myRenameFile(const std::wstring& from, const std::wstring& to) {
   return !from.empty() && !to.empty() &&
          std::rename(wstringToString(from).c_str(), wstringToString(to).c_str()) == 0;

@@ -213,6 +213,10 @@ int getClipBoard_os_size(int* width, int* height);
 // File and folder operations
 // ---------------------------------------------------------------------------------------------
 
+// Whether a name the user typed may become one file or folder name: not empty, no "/", "\\",
+// "*", NUL or control character, not "." or ".." and not starting with "." (hidden). Callers show
+// their own message for a refused name.
+bool isValidFileName(const std::wstring& name);
 bool myDeleteFile(const std::wstring& path);
 bool myRenameFile(const std::wstring& from, const std::wstring& to);
 bool myCreateFolder(const std::wstring& path);

@@ -70,7 +70,7 @@ void raise(int id) {
 // The name becomes a folder beside its siblings somewhere in the profile; the owner joins it to
 // its own folder with profileChildPath again when it makes the folder.
 bool goodFolderName(const std::wstring& s) {
-  return s.find(L'*') == std::wstring::npos && !profileChildPath(appPath(L""), s).empty();
+  return isValidFileName(s) && !profileChildPath(appPath(L""), s).empty();
 }
 
 }  // namespace
