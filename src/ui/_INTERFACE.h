@@ -16,6 +16,7 @@
 #include "brush/_property.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
+#include "tools/_colortoalpha.h"
 #include "tools/_mixer.h"
 #include "ui/_combobox.h"
 #include "ui/_edit.h"
@@ -99,6 +100,7 @@ class _INTERFACE {
   int32_t brushesactivegroup = 0;
   uint8_t colorPicked = 0;
   _mixer mixer;
+  _colortoalpha colortoalpha;  // Filters > Lightness to alpha (window 68)
   int64_t mainWndRect[4] = {0, 0, 0, 0};
   uint8_t mainWndMaximized = 1;
   // Drawing scale, fonts, icons and theme read by the drawing primitives.
