@@ -393,6 +393,11 @@ class _DOCUMENT {
   void cutAddcutdFast();
   void cutAddcutdFastGizmo();
   void cutAddcutdFastForSel();
+  // The apply (transform/_DOCUMENT-cutapply.cpp): Enter puts the floating pixels down through the
+  // frame as one undo step and ends the transform; a frame whose diagonals do not cross stays.
+  void cutAddcutdFinal();
+  void cutAddcutdFinalGizmo();
+  void cutApply();
 
   // ---- Layer stack: creating, deleting, current layer, clipping, ordering, folders, bundle
   // (_DOCUMENT-layers.cpp, _DOCUMENT-folders.cpp; getLbundleRect in _lbundle.cpp) ----

@@ -48,8 +48,6 @@ int tileRun(const _layer& l, int64_t x, int n) {
   return int(std::min<int64_t>(n, TILE_SIZE - (gx & (TILE_SIZE - 1))));
 }
 
-// Mask layers and the quick mask lift mask values rather than colours.
-bool liftsMask(_DOCUMENT& d, const _layer& l) { return l.mask || d.quickMaskOn(); }
 
 // An empty pixel of a mask layer shows the mask's default as an opaque colour.
 void maskDefaultPixel(const _layer& l, uint8_t* p) {
@@ -67,7 +65,7 @@ void fillCutMerged(_DOCUMENT& d, _rectd r, bool withOpacity) {
     return;
   }
   _layer& l = d.layers[d.CL];
-  const bool maskLike = liftsMask(d, l);
+  const bool maskLike = cutMaskLike(d, l);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w;) {
       // the layer's pixels a tile run at a time (a missing tile reads as transparent)
@@ -103,6 +101,36 @@ bool anyClipping(_DOCUMENT& d, const std::vector<int>& slots) {
 int madeRecord(_ctrlz& h, int before) { return h.num == before + 1 ? h.num - 1 : -1; }
 
 }  // namespace
+
+bool cutMaskLike(_DOCUMENT& d, const _layer& l) { return l.mask || d.quickMaskOn(); }
+
+_cutedges::_cutedges(const _vec2d* corners) {
+  for (int k = 0; k < 4; k++) {
+    q[k] = corners[k];
+    fx[k] = float(q[k].x), fy[k] = float(q[k].y);
+  }
+  for (int k = 0; k < 4; k++) {
+    const _vec2d& o = q[(k + 2) % 4];
+    const double len = getgipd(q[k], o);
+    const _vec2d in = len > 0 ? q[k] + (o - q[k]) * (4 / len) : q[k];
+    ix[k] = float(in.x), iy[k] = float(in.y);
+  }
+}
+
+bool _cutedges::inside(double px, double py) const { return pnpolyf(fx, fy, float(px), float(py)); }
+
+double _cutedges::weight(double px, double py) const {
+  if (pnpolyf(ix, iy, float(px), float(py))) return 1;
+  double wgt = 1;
+  for (int k = 0; k < 4; k++) {
+    const _vec2d& a = q[k];
+    const _vec2d& b = q[(k + 1) % 4];
+    if (std::fabs(a.x - b.x) <= 2 || std::fabs(a.y - b.y) <= 2) continue;
+    const double d = getVisota(a.x, a.y, px, py, b.x, b.y);  // distance of the centre from the edge line
+    if (d < CUT_SOFT_EDGE) wgt *= d / CUT_SOFT_EDGE;
+  }
+  return std::clamp(wgt, 0.0, 1.0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Floating buffers
@@ -388,7 +416,7 @@ bool _DOCUMENT::Cut() {
     }
   for (int s : slots) {
     _layer& l = layers[s];
-    const bool maskLike = liftsMask(*this, l);
+    const bool maskLike = cutMaskLike(*this, l);
     for (int y = 0; y < h; y++) {
       const int64_t row = int64_t(r.y1 + y) * W + r.x1;
       if (maskLike) {
@@ -433,7 +461,7 @@ bool _DOCUMENT::CutLayer() {
   for (int s : slots) {
     _layer& l = layers[s];
     if (l.boundsEmpty()) continue;
-    const bool maskLike = liftsMask(*this, l);
+    const bool maskLike = cutMaskLike(*this, l);
     const int empty = l.maskDefault == 0 ? 255 : 0;
     const int tx0 = std::max(l.minTileX, 0), tx1 = std::min(l.maxTileX, TILES_PER_SIDE - 1);
     const int ty0 = std::max(l.minTileY, 0), ty1 = std::min(l.maxTileY, TILES_PER_SIDE - 1);
@@ -490,26 +518,6 @@ bool _DOCUMENT::CutLayer() {
   return true;
 }
 
-namespace {
-
-// Edge weight of pixel centre (px, py) for a frame-first lift: 0 outside the frame, 1 inside the
-// frame shrunk by 4 pixels along its diagonals, softened within 1.44 pixels of a slanted edge.
-double gizmoEdgeWeight(const _vec2d* q, const float* fx, const float* fy, const float* ix, const float* iy,
-                       double px, double py) {
-  if (!pnpolyf(fx, fy, float(px), float(py))) return 0;
-  if (pnpolyf(ix, iy, float(px), float(py))) return 1;
-  double wgt = 1;
-  for (int k = 0; k < 4; k++) {
-    const _vec2d& a = q[k];
-    const _vec2d& b = q[(k + 1) % 4];
-    if (std::fabs(a.x - b.x) <= 2 || std::fabs(a.y - b.y) <= 2) continue;
-    const double d = getVisota(a.x, a.y, px, py, b.x, b.y);  // distance of the centre from the edge line
-    if (d < 1.44) wgt *= d / 1.44;
-  }
-  return std::clamp(wgt, 0.0, 1.0);
-}
-
-}  // namespace
 
 bool _DOCUMENT::CutGizmo() {
   Crumb crumb("CutGizmo");
@@ -528,19 +536,13 @@ bool _DOCUMENT::CutGizmo() {
   if (!startRecorded(*this)) return false;
   fillCutMerged(*this, _rectd{x1, y1, x2, y2}, false);
 
-  const _vec2d* q = cut.corners;
-  float fx[4], fy[4], ix[4], iy[4];
-  for (int k = 0; k < 4; k++) {
-    fx[k] = float(q[k].x), fy[k] = float(q[k].y);
-    const _vec2d& o = q[(k + 2) % 4];
-    const double len = getgipd(q[k], o);
-    const _vec2d in = len > 0 ? q[k] + (o - q[k]) * (4 / len) : q[k];
-    ix[k] = float(in.x), iy[k] = float(in.y);
-  }
+  // 0 outside the frame, softened along its slanted edges
+  const _cutedges edges(cut.corners);
   std::vector<uint8_t> weight(size_t(w) * h);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
-      const double wgt = gizmoEdgeWeight(q, fx, fy, ix, iy, x1 + x + 0.5, y1 + y + 0.5);
+      const double px = x1 + x + 0.5, py = y1 + y + 0.5;
+      const double wgt = edges.inside(px, py) ? edges.weight(px, py) : 0;
       weight[size_t(y) * w + x] = uint8_t(int(wgt * 255));
     }
   for (int y = 0; y < h; y++)
@@ -552,7 +554,7 @@ bool _DOCUMENT::CutGizmo() {
     }
   for (int s : slots) {
     _layer& l = layers[s];
-    const bool maskLike = liftsMask(*this, l);
+    const bool maskLike = cutMaskLike(*this, l);
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
         int v = weight[size_t(y) * w + x];

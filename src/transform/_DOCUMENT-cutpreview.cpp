@@ -11,6 +11,18 @@
 #include "document/_DOCUMENT.h"
 #include "platform/_try.h"
 
+bool _cutmap::set(const _vec2d* from, const _vec2d* to) {
+  double a[8], b[8];
+  for (int k = 0; k < 4; k++) {
+    a[2 * k] = from[k].x, a[2 * k + 1] = from[k].y;
+    b[2 * k] = to[k].x, b[2 * k + 1] = to[k].y;
+  }
+  agg::trans_perspective T;
+  if (!T.quad_to_quad(a, b)) return false;
+  sx = T.sx, shy = T.shy, w0 = T.w0, shx = T.shx, sy = T.sy, w1 = T.w1, tx = T.tx, ty = T.ty, w2 = T.w2;
+  return true;
+}
+
 int cutPreviewStep(float diagonal) {
   const int n = int(diagonal / 700);
   const int s = std::min(n, 20);

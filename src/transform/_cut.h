@@ -44,10 +44,26 @@ inline constexpr int32_t PIVOT_EDGE01 = 101, PIVOT_EDGE12 = 112, PIVOT_EDGE23 = 
 
 class _cut;
 class _DOCUMENT;
+class _layer;
 
 // The free-transform command (Ctrl+T, Edit > Free transform): lifts the current document's
 // selection or layers into a frame.
 void freeTransformCommand();
+
+// The apply (Enter): the floating pixels of every bundle layer put down through the frame as one
+// undo step. The area-averaged path is taken when the frame only shrinks: its box is no larger
+// than the buffer and two diagonal neighbours end up at most CUT_AREA_SPREAD apart at every
+// corner (1.414 at scale 1); `src` is the quad the frame maps from.
+inline constexpr double CUT_AREA_SPREAD = 1.3;
+bool cutUsesAreaPath(const _vec2d* corners, const _vec2d* src, int bufWidth, int bufHeight, const int32_t* box);
+// Boxes of this many rows or more are applied on the worker pool (when it is switched on); the
+// bicubic path shows a progress bar when rows x layers exceed CUT_PROGRESS_ROWS.
+inline constexpr int CUT_POOL_ROWS = 200;
+inline constexpr int CUT_PROGRESS_ROWS = 2000;
+bool cutApplyOnPool(int boxRows);
+bool cutApplyShowsProgress(int boxRows, int layers);
+// Mask layers and the quick mask lift and apply mask values rather than colours.
+bool cutMaskLike(_DOCUMENT& d, const _layer& l);
 
 // Bytes the floating buffers of one transform may take (0: the machine's memory). A larger lift
 // is refused with "Not enough memory" before anything changes.
@@ -62,6 +78,33 @@ bool cutDiagonalsCross(const _vec2d* corners);
 // The preview computes one pixel in S x S: 1 below a box diagonal of 2100 pixels, else
 // diagonal / 700 up to 20.
 int cutPreviewStep(float diagonal);
+
+// The frame's soft slanted edges, shared by the frame-first lift and the apply: the outer quad
+// is the frame, the inner one the frame with each corner moved 4 pixels along its diagonal toward
+// the opposite corner.
+struct _cutedges {
+  _vec2d q[4];
+  float fx[4], fy[4], ix[4], iy[4];
+  explicit _cutedges(const _vec2d* corners);
+  bool inside(double px, double py) const;  // the centre lies inside the outer quad
+  // The factor of a pixel centre inside the frame: 1 inside the inner quad, else d / 1.44 for
+  // every edge closer than 1.44 pixels whose ends differ by more than 2 in x and in y.
+  double weight(double px, double py) const;
+};
+inline constexpr double CUT_SOFT_EDGE = 1.44;
+
+// The projective map of one quad onto another (the preview and the apply share it).
+struct _cutmap {
+  double sx = 1, shy = 0, w0 = 0, shx = 0, sy = 1, w1 = 0, tx = 0, ty = 0, w2 = 1;
+  // False when either quad is degenerate.
+  bool set(const _vec2d* from, const _vec2d* to);
+  void transform(double* x, double* y) const {
+    const double m = 1.0 / (*x * w0 + *y * w1 + w2);
+    const double X = m * (*x * sx + *y * shx + tx);
+    *y = m * (*x * shy + *y * sy + ty);
+    *x = X;
+  }
+};
 
 // One change of the frame: its geometry before and after, and the pivot with its option.
 struct _cutframeset {

@@ -177,7 +177,8 @@ void _keyboard::sendCommand(bool down) {
     escHandled = true;
   }
   if (!escHandled && (keyDown(KEY_ENTER) || defkeyPressed(13))) {
-    // pending: Enter applies the transform (cutAddcutdFinal) and crops to the crop rectangle
+    if (cutActive) d->cutAddcutdFinal();
+    // pending: Enter crops to the crop rectangle
     if (keyDown(KEY_ENTER) && irf && irf->activeWnd != -1 && irf->modalFl && !irf->pressedFl &&
         tool != TOOL_TEXT_INPUT)
       irf->sendMessage(MSG_CONFIRM);

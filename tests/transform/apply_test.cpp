@@ -1,0 +1,264 @@
+// Applying a free transform: which resampling runs, the pixels and the soft edges it puts down,
+// the selection that follows them, the one undo step and the pool.
+#include <array>
+#include <cmath>
+
+#include "cutfixture.h"
+#include "files/_options.h"
+#include "history/_ctrlz.h"
+#include "platform/_thread.h"
+#include "windows/_tools.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class ApplyTest : public CutTest {
+ protected:
+  void TearDown() override {
+    mthr.stopLiveThreads();
+    mthr.threadsCount = savedThreads;
+    opt.multiThreading = savedMt;
+    CutTest::TearDown();
+  }
+  int savedThreads = mthr.threadsCount;
+  bool savedMt = opt.multiThreading;
+  // The frame moved by whole pixels.
+  void moveFrame(double dx, double dy) { K().shiftFrame(_vec2d(dx, dy)), K().calculateMinMax(); }
+  // The frame turned about its centre.
+  void rotateFrame(double deg) {
+    const double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
+    std::array<_vec2d, 4> q;
+    for (int k = 0; k < 4; k++) {
+      const _vec2d v = K().corners[k] - K().center;
+      q[k] = K().center + _vec2d(v.x * c - v.y * s, v.x * s + v.y * c);
+    }
+    setFrame(q);
+  }
+  const uint8_t* at(int x, int y, int slot = 0) { return L(slot).pixelAt(x, y); }
+  // Every byte of the rectangle selected at v.
+  void selectRect(int x1, int y1, int x2, int y2, int v = 255) {
+    std::vector<std::array<int, 3>> sel;
+    for (int y = y1; y < y2; y++)
+      for (int x = x1; x < x2; x++) sel.push_back({x, y, v});
+    select(sel);
+  }
+};
+
+TEST(CutUsesAreaPath, OnlyAFrameThatShrinksEnoughIsAreaAveraged) {
+  struct {
+    double scale;
+    bool area;
+    const char* why;
+  } cases[] = {
+      {1.0, false, "scale 1: diagonal neighbours 1.414 apart"},
+      {0.9, true, "90 %: 1.27"},
+      {0.95, false, "95 %: 1.34, above 1.3"},
+      {1.5, false, "an enlargement"},
+  };
+  const _vec2d src[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  for (auto c : cases) {
+    const double s = 100 * c.scale;
+    const _vec2d q[4] = {{10, 10}, {10 + s, 10}, {10 + s, 10 + s}, {10, 10 + s}};
+    const int32_t box[4] = {10, 10, int32_t(10 + s), int32_t(10 + s)};
+    EXPECT_EQ(cutUsesAreaPath(q, src, 100, 100, box), c.area) << c.why;
+  }
+}
+
+TEST(CutApplyThresholds, PoolFrom200RowsProgressAbove2000RowsTimesLayers) {
+  opt.multiThreading = true;
+  EXPECT_FALSE(cutApplyOnPool(199));
+  EXPECT_TRUE(cutApplyOnPool(200));
+  EXPECT_FALSE(cutApplyShowsProgress(2000, 1));
+  EXPECT_TRUE(cutApplyShowsProgress(2001, 1));
+  EXPECT_TRUE(cutApplyShowsProgress(1001, 2));
+  opt.multiThreading = false;
+  EXPECT_FALSE(cutApplyOnPool(5000));
+  opt.multiThreading = true;
+}
+
+TEST_F(ApplyTest, WholePixelMoveReproducesTheLiftedPixels) {
+  struct {
+    int alpha, expect;
+    const char* why;
+  } cases[] = {
+      {255, 255, "opaque"},  {180, 180, "partly transparent"},
+      {254, 255, "above 0.99 is taken as opaque"}, {253, 255, "above 0.99 is taken as opaque"},
+      {252, 252, "0.988 stays"},
+  };
+  for (int k = 0; k < 5; k++) put(L(), 20 + k, 30, uint8_t(10 * k), 50, 77, uint8_t(cases[k].alpha));
+  put(L(), 25, 30, 0, 0, 0, 5);  // nearly transparent: takes on its neighbours' colour
+  maintool = tool = TOOL_BRUSH;
+  ASSERT_TRUE(D().Cut());
+  moveFrame(7, 3);
+  D().cutAddcutdFinal();
+  EXPECT_EQ(K().active, 0);
+  EXPECT_EQ(maintool, TOOL_BRUSH);
+  EXPECT_EQ(L().cutd, nullptr);
+  for (int k = 0; k < 5; k++) {
+    const uint8_t* p = at(27 + k, 33);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[3], cases[k].expect) << cases[k].why;
+    EXPECT_EQ(p[0], 10 * k) << cases[k].why;
+    EXPECT_EQ(p[1], 50);
+    EXPECT_EQ(at(20 + k, 30)[3], 0) << "the old place is empty";
+  }
+  EXPECT_EQ(at(32, 33)[3], 5);
+  EXPECT_GT(at(32, 33)[1], 0) << "the colour is pulled toward the visible neighbours";
+}
+
+TEST_F(ApplyTest, HalfAlphaOverOpaqueGivesOpaqueAndTheMeanColour) {
+  for (int x = 10; x < 20; x++) put(L(), x, 10, 200, 0, 0, 128);
+  for (int x = 10; x < 20; x++) put(L(), x, 50, 0, 0, 200, 255);
+  selectRect(10, 10, 20, 11);
+  ASSERT_TRUE(D().Cut());
+  moveFrame(0, 40);
+  D().cutAddcutdFinal();
+  const uint8_t* p = at(15, 50);
+  EXPECT_EQ(p[3], 255);
+  EXPECT_NEAR(p[0], 100, 1);
+  EXPECT_NEAR(p[2], 100, 1);
+}
+
+TEST_F(ApplyTest, OnlySlantedEdgesSoften) {
+  for (double deg : {0.0, 30.0}) {
+    SCOPED_TRACE(deg);
+    L().freeAllTiles();
+    D().dropSelection();
+    paint(0, 100, 100, 200, 200);
+    ASSERT_TRUE(D().Cut());
+    if (deg) rotateFrame(deg);
+    else moveFrame(5, 5);
+    D().cutAddcutdFinal();
+    int partial = 0, opaque = 0;
+    for (int y = 0; y < 300; y++)
+      for (int x = 0; x < 300; x++)
+        if (const uint8_t* p = at(x, y)) {
+          if (p[3] == 255) opaque++;
+          else if (p[3] > 0) partial++;
+        }
+    EXPECT_NEAR(opaque, 10000, 1000);
+    if (deg) EXPECT_GT(partial, 4 * 100) << "every slanted edge has a soft run";
+    else EXPECT_EQ(partial, 0) << "an axis-aligned frame keeps hard edges";
+    // outward from the centre through the middle of the turned right edge: opaque, then a soft
+    // run about 1.44 pixels wide, then nothing
+    if (deg) {
+      const double a = deg * kPi / 180;
+      int soft = 0;
+      for (int t = 40; t <= 60; t++) {
+        const uint8_t* p = at(int(150 + t * std::cos(a)), int(150 + t * std::sin(a)));
+        const int alpha = p ? p[3] : 0;
+        if (t <= 46) EXPECT_EQ(alpha, 255) << t;
+        if (t >= 53) EXPECT_EQ(alpha, 0) << t;
+        soft += alpha > 0 && alpha < 255;
+      }
+      EXPECT_GE(soft, 1);
+      EXPECT_LE(soft, 3);
+    }
+    H().clearAllCtrlzMemory();
+  }
+}
+
+TEST_F(ApplyTest, SelectionBecomesTheCoverage) {
+  struct {
+    bool selection, pixels;
+    const char* why;
+  } cases[] = {
+      {true, true, "the selection follows the pixels"},
+      {false, true, "a whole-layer transform leaves the selection alone"},
+      {true, false, "nothing visible applied: no selection afterwards"},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.why);
+    L().freeAllTiles();
+    D().dropSelection();
+    H().clearAllCtrlzMemory();
+    if (c.pixels) paint(0, 10, 10, 20, 20, 255), put(L(), 10, 20, 1, 1, 1, 128);
+    else paint(0, 100, 100, 110, 110);
+    if (c.selection) selectRect(10, 10, 20, 21);
+    ASSERT_TRUE(D().Cut());
+    moveFrame(30, 0);
+    D().cutAddcutdFinal();
+    if (!c.selection) {
+      EXPECT_EQ(D().mdat, nullptr);
+      continue;
+    }
+    if (!c.pixels) {
+      EXPECT_EQ(D().selectEnable, 0);
+      EXPECT_EQ(D().mdat, nullptr);
+      continue;
+    }
+    EXPECT_EQ(D().selectEnable, 1);
+    EXPECT_EQ(maskAt(45, 15), 255);
+    EXPECT_EQ(maskAt(40, 20), 128) << "int(a * 255 + 0)";
+    EXPECT_EQ(maskAt(15, 15), 0) << "the old place is no longer selected";
+  }
+}
+
+TEST_F(ApplyTest, OneUndoTakesBackTheWholeTransformByteExact) {
+  for (bool withSelection : {true, false}) {
+    SCOPED_TRACE(withSelection ? "selection" : "whole layer");
+    L().freeAllTiles();
+    D().dropSelection();
+    H().clearAllCtrlzMemory();
+    paint(0, 40, 40, 90, 70);
+    if (withSelection) selectRect(45, 45, 81, 67, 200);
+    const int numBefore = H().num;
+    const std::vector<uint8_t> layerBefore = bytes(), maskBefore = mask();
+    ASSERT_TRUE(D().Cut());
+    rotateFrame(15);
+    D().cutAddcutdFinal();
+    const std::vector<uint8_t> layerAfter = bytes(), maskAfter = mask();
+    ASSERT_NE(layerAfter, layerBefore);
+    undo();
+    EXPECT_EQ(H().num, numBefore) << "one undo";
+    EXPECT_EQ(bytes(), layerBefore);
+    EXPECT_EQ(mask(), maskBefore);
+    redo();
+    EXPECT_EQ(bytes(), layerAfter);
+    EXPECT_EQ(mask(), maskAfter);
+  }
+}
+
+TEST_F(ApplyTest, MaskLayerTilesTheFrameReachesFirstHoldTheEmptyValue) {
+  L().mask = 1;
+  L().maskDefault = 0;  // empty is white
+  for (int y = 0; y < 10; y++)
+    for (int x = 0; x < 10; x++) put(L(), x, y, 0, 0, 0, 255);
+  selectRect(0, 0, 10, 10);
+  ASSERT_TRUE(D().Cut());
+  moveFrame(300, 300);  // into tiles that do not exist yet
+  D().cutAddcutdFinal();
+  const uint8_t* near = at(305, 305);
+  ASSERT_NE(near, nullptr);
+  EXPECT_LT(near[0], 60) << "the black moved there";
+  const uint8_t* beside = at(290, 290);
+  ASSERT_NE(beside, nullptr);
+  EXPECT_EQ(beside[0], 255) << "the rest of the new tile is the mask's empty value";
+}
+
+TEST_F(ApplyTest, PoolGivesTheSameBytesAsOneThread) {
+  paint(0, 50, 50, 450, 400);
+  std::vector<uint8_t> ref;
+  for (int workers : {0, 2, 8}) {
+    SCOPED_TRACE(workers);
+    L().freeAllTiles();
+    H().clearAllCtrlzMemory();
+    paint(0, 50, 50, 450, 400);
+    mthr.stopLiveThreads();
+    opt.multiThreading = workers > 0;
+    if (workers) {
+      mthr.threadsCount = workers;
+      ASSERT_EQ(mthr.startLiveThreads(), workers);
+    }
+    ASSERT_TRUE(D().Cut());
+    rotateFrame(20);
+    mthr.jobId.store(0);
+    D().cutAddcutdFinal();
+    EXPECT_EQ(mthr.jobId.load() == JOB_CUTADDCUTDFINAL, workers > 0);
+    if (ref.empty()) ref = bytes();
+    else EXPECT_TRUE(bytes() == ref);
+  }
+}
+
+}  // namespace
