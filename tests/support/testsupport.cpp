@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "brush/_brush.h"
+#include "library/_brform.h"
 #include "platform/_globalFUNC.h"
 #include "windows/_keyboard.h"
 
@@ -179,6 +180,7 @@ bool writeBrushLibrary(const fs::path& dataHome, const std::vector<TestBrush>& b
     b.eraser = brushes[i].eraser;
     b.size = {brushes[i].size, brushes[i].size, 0, 1000};
     if (brushes[i].opaque) b.opacity = {1, 255, 0, 1};
+    if (!brushes[i].form.empty()) b.brMode = 2, b.keptFormId = formWriFromPath(brushes[i].form);
     if (!b.saveBrush(stringToWstring((folder / ("b" + std::to_string(i) + ".dat")).string()))) return false;
   }
   return true;
