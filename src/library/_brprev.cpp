@@ -10,11 +10,11 @@ void _brprev::getWri(int n) {
 }
 
 int _brprev::idOf(int index) const {
-  // pending: the icon's id from the icon scan; until icons are scanned an index stands for itself.
-  return index;
+  return index >= 0 && index < count && size_t(index) < wris.size() ? wris[size_t(index)] : 0;
 }
 
 int _brprev::indexOfId(int id) const {
-  // pending: the icon with that id among the scanned icons, 0 when none.
-  return id >= 0 && id < count ? id : 0;
+  for (int i = 0; i < count && size_t(i) < wris.size(); i++)
+    if (wris[size_t(i)] == id) return i;
+  return 0;
 }

@@ -51,7 +51,9 @@ struct Library {
     const wchar_t* tex[] = {L"paper.png", L"canvas.png", L"linen.png"};
     for (int i = 0; i < 3; i++) texturef[i].wri = 2200 + i, texturef[i].name = tex[i];
     numberOfTextures = 3;
-    brprev.count = 8;
+    brprev.count = 8;  // icons Set/0.png .. Set/7.png
+    brprev.paths.clear();
+    for (int i = 0; i < 8; i++) brprev.paths.push_back(L"Set/" + std::to_wstring(i) + L".png"), brprev.getWri(i);
     brushf.clear();
     _brush& folder = brushf.emplace_back();
     folder.init();
@@ -69,6 +71,7 @@ struct Library {
     texturef.clear();
     numberOfBrforms = numberOfTextures = 0;
     brprev.count = 0;
+    brprev.paths.clear(), brprev.wris.clear();
     brushf.clear();
     numberOfBrushes = 0;
     brush = nullptr;
