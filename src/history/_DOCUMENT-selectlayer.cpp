@@ -142,7 +142,8 @@ void _DOCUMENT::fillAll(bool withFillSettings) {
   if (l.folder || !l.visible || l.textLayer || lbundle.cnum() != 1) return;
   const int w = canvas.width, h = canvas.height;
   _rectd r{0, 0, w, h};
-  // pending: with the fill settings and texture fill on, the fill texture's pixels (_filltex)
+  // pending: with the fill options' texture-fill switch on, irf->filltex.makeTexdata() once and the
+  // pixels from getTexPixel
   if (l.preserveOpacity && !l.boundsEmpty()) {
     const _rectd t = getMinMaxTilesRect(CL);
     r = _rectd{std::clamp(t.x1, 0, w), std::clamp(t.y1, 0, h), std::clamp(t.x2, 0, w), std::clamp(t.y2, 0, h)};

@@ -332,7 +332,8 @@ void _DOCUMENT::Fill(int x, int y, int) {
   std::unique_ptr<uint8_t[]> region(new (std::nothrow) uint8_t[size_t(wh)]());
   if (!region) return reportNotEnoughMemory();
   findRegion(x, y, region.get(), w, h, t, optionsOfInterface(), true);
-  // pending: texture fill writes the fill texture's pixels (_filltex::makeTexdata, getTexPixel)
+  // pending: with the fill options' texture-fill switch on, irf->filltex.makeTexdata() once and the
+  // region painted with getTexPixel
   _rectd r{w, h, 0, 0};
   for (int64_t yy = 0; yy < h; yy++)
     for (int64_t xx = 0; xx < w; xx++)

@@ -17,6 +17,7 @@
 #include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
 #include "tools/_colortoalpha.h"
+#include "tools/_filltex.h"
 #include "tools/_mixer.h"
 #include "ui/_combobox.h"
 #include "ui/_edit.h"
@@ -101,6 +102,7 @@ class _INTERFACE {
   uint8_t colorPicked = 0;
   _mixer mixer;
   _colortoalpha colortoalpha;  // Filters > Lightness to alpha (window 68)
+  _filltex filltex;            // the bucket fill and fill-all with a texture
   int64_t mainWndRect[4] = {0, 0, 0, 0};
   uint8_t mainWndMaximized = 1;
   // Drawing scale, fonts, icons and theme read by the drawing primitives.
