@@ -16,6 +16,10 @@
 #include "platform/_try.h"
 #include "windows/_collib.h"
 
+#include "brush/_mazok-dab-pixel.h"
+
+using namespace dabpx;
+
 namespace {
 
 // Edge fall-off of the soft round dab at relative distance q (antialiasing on, no curve).
@@ -298,48 +302,7 @@ bool haveAvx2() {
 }
 #endif
 
-inline int64_t wrap(int64_t v, int64_t n) {
-  v %= n;
-  return v < 0 ? v + n : v;
-}
 
-// What every pixel of one dab reads, fixed before the first pixel: the document, the brush's
-// values at the dab, the disc's geometry and the options that shape the pixels.
-struct Dab {
-  _DOCUMENT* D = nullptr;
-  _brush* B = nullptr;
-  uint16_t* buf = nullptr;   // the stroke buffer
-  uint16_t* mask = nullptr;  // the double brush's mask buffer
-  int64_t W = 0, H = 0, total = 0;
-  float col[3] = {};         // colour 0..255
-  float M = 0;               // the colour's alpha as given (wet paint stores it)
-  float opacity = 0, A = 0;  // opacity.cur, and the dab's alpha: colour alpha x opacity / 255
-  float size = 0, R = 0, Rp = 0, W0 = 0, boost = 0, limit2 = 0, inner2 = 0, k = 0;
-  float fx0 = 0, fy0 = 0;    // sub-pixel part of the offsets
-  int64_t ix = 0, iy = 0;
-  int64_t cs = 0, ce = 0, rs = 0, re = 0;  // the box of offsets the dab may touch, clipped
-  const float* fade = nullptr;     // the hardness curve's table
-  const float* falloff = nullptr;  // fall-off by whole squared distance, or null
-  const _dabtexture* tex = nullptr;
-  int64_t tw = 1, th = 1;
-  float cosT = 1, sinT = 0;
-  float U0 = 1, texEffect = 0, gradAmount = 0;
-  int gradMode = -1, texMode = 0;
-  bool pickMode = false, maskWriter = false, maskReader = false, texOn = false, texColour = false;
-  bool aa = false, curve = false, edgeAA = false, wholePixel = false;
-  bool wet = false, seamless = false, selOn = false, cloneOn = false, dither = false, paper = false;
-  bool lab = false;  // the gradient's RGB colours become the document's Lab
-};
-
-// One pixel of the dab while the options shape it.
-struct DabPixel {
-  float alpha = 0;
-  float col[3] = {};
-  float Mp = 0;          // the stroke alpha wet paint stores
-  float cloneAlpha = 1;  // the clone source's alpha
-  float X = 1;           // the double brush's mask factor
-  float U = 1;           // transparency: the highest alpha the stroke may reach here
-};
 
 // ---- The plain dab: a mask of row runs, kept while size, hardness and opacity stay, written a
 // row run at a time ----
@@ -421,11 +384,6 @@ inline void pickUp(const Dab& d, DabPixel& p, float dx, float dy) {
   p.alpha = d.opacity / 255 * ca;
 }
 
-// Clone stamp: the source's colour, and its alpha on top of the dab's.
-inline void cloneSource(DabPixel& p, int64_t index) {
-  myclone.calculate(index, p.col, p.cloneAlpha);
-  p.alpha *= p.cloneAlpha;
-}
 
 // The brush gradient: radial (mode 0) by squared distance, else linear along the dab's angle.
 inline void gradient(const Dab& d, DabPixel& p, int64_t i, int64_t j, float d2) {
@@ -455,8 +413,80 @@ inline void discEdge(const Dab& d, DabPixel& p, float d2) {
   }
 }
 
+
+
+// Double brush, partner object: the dab raises the mask instead of painting, capped by the
+// transparency.
+inline void writeMask(const Dab& d, const DabPixel& p, int64_t pixel) {
+  const float m = d.mask[pixel] / 65535.0f;
+  const float v = std::min(d.U0, (1 - p.alpha) * m + p.alpha);
+  d.mask[pixel] = uint16_t(int(std::max(m, v) * 65535 + 0.5f));
+}
+
+// One pixel of the general dab at offset (i, j), inside the disc at squared distance d2.
+void paintPixelOfDab(const Dab& d, int64_t i, int64_t j, float dx, float dy, float d2) {
+  const int64_t px = d.ix + j, py = d.iy + i;
+  const int64_t index = d.seamless ? 4 * (wrap(px, d.W) + wrap(py, d.H) * d.W) : 4 * (px + py * d.W);
+  if (index < 0 || index >= d.total - 3) return;
+  const int64_t pixel = index / 4;
+
+  DabPixel p;
+  p.alpha = d.A;
+  p.col[0] = d.col[0], p.col[1] = d.col[1], p.col[2] = d.col[2];
+  p.Mp = d.M;
+  p.U = d.U0;
+  if (d.pickMode) pickUp(d, p, dx, dy);
+  if (d.wet && d.texMode != 50) p.alpha = d.opacity / 255;
+  if (d.curve) p.alpha *= d.fade[std::min<int64_t>(int64_t(d.k * d2), 39999)];
+  if (d.cloneOn) cloneSource(p, index);
+  if (d.gradMode != -1) gradient(d, p, i, j, d2);
+  discEdge(d, p, d2);
+  if (d.maskReader) doubleBrushMask(d, p, pixel);
+  if (d.texOn) texture(d, p, px, py);
+  if (d.paper) d.D->doctex.calculate(px, py, p.alpha);
+
+  if (p.alpha <= 0.0001f && !d.maskReader) return;
+  if (d.maskWriter) writeMask(d, p, pixel);
+  else writeStroke(d, p, d.buf + index, pixel);
+}
+
+// The general dab: every pixel of the box inside the disc.
+void paintGeneralDab(const Dab& d) {
+  for (int64_t i = d.rs; i < d.re; i++) {
+    const float dy = float(i) + d.fy0;
+    const float dy2 = dy * dy;
+    if (dy2 >= d.limit2) continue;
+    // columns inside the disc (one pixel of slack; the exact test follows)
+    const float half = std::sqrt(std::max(0.0f, d.limit2 - dy2)) + 1;
+    const int64_t jlo = std::max(d.cs, int64_t(std::floor(-half - d.fx0)));
+    const int64_t jhi = std::min(d.ce, int64_t(std::ceil(half - d.fx0)) + 1);
+    for (int64_t j = jlo; j < jhi; j++) {
+      const float dx = float(j) + d.fx0;
+      const float d2 = dx * dx + dy2;
+      if (d2 >= d.limit2) continue;
+      paintPixelOfDab(d, i, j, dx, dy, d2);
+    }
+  }
+}
+
+}  // namespace
+
+
+namespace dabpx {
+
+int64_t wrap(int64_t v, int64_t n) {
+  v %= n;
+  return v < 0 ? v + n : v;
+}
+
+// Clone stamp: the source's colour, and its alpha on top of the dab's.
+void cloneSource(DabPixel& p, int64_t index) {
+  myclone.calculate(index, p.col, p.cloneAlpha);
+  p.alpha *= p.cloneAlpha;
+}
+
 // Double brush, main object: the partner's mask shapes the dab.
-inline void doubleBrushMask(const Dab& d, DabPixel& p, int64_t pixel) {
+void doubleBrushMask(const Dab& d, DabPixel& p, int64_t pixel) {
   const float m = d.mask[pixel] / 65535.0f;
   p.X = 1 - (d.B->invertMask ? m : 1 - m) * d.B->dblEffect.cur;
   p.alpha *= p.X;
@@ -524,20 +554,12 @@ void texture(const Dab& d, DabPixel& p, int64_t px, int64_t py) {
   if (d.texColour && Q == 4) U = U * (1 - texEffect) + ta * U * texEffect;
 }
 
-// Double brush, partner object: the dab raises the mask instead of painting, capped by the
-// transparency.
-inline void writeMask(const Dab& d, const DabPixel& p, int64_t pixel) {
-  const float m = d.mask[pixel] / 65535.0f;
-  const float v = std::min(d.U0, (1 - p.alpha) * m + p.alpha);
-  d.mask[pixel] = uint16_t(int(std::max(m, v) * 65535 + 0.5f));
-}
-
 // The stroke-buffer write of a shaped pixel: an opaque dab under full transparency writes
 // without reading; below 1 the blend keeps the stroke under its transparency, and wet paint
 // stores its own alpha.
 void writeStroke(const Dab& d, const DabPixel& p, uint16_t* s, int64_t pixel) {
   const float alpha = p.alpha, U = p.U;
-  if (alpha >= 0.999f && U >= 1 && d.gradMode == -1 && !d.maskReader && !d.texColour) {
+  if (alpha >= d.solidAlpha && U >= d.solidU && d.gradMode == -1 && !d.maskReader && !d.texColour) {
     s[0] = uint16_t(int(p.col[0] * 257 + 0.5f));
     s[1] = uint16_t(int(p.col[1] * 257 + 0.5f));
     s[2] = uint16_t(int(p.col[2] * 257 + 0.5f));
@@ -555,7 +577,7 @@ void writeStroke(const Dab& d, const DabPixel& p, uint16_t* s, int64_t pixel) {
   }
   float a0 = s[3] / 65535.0f;
   bool writeAlpha = true;
-  if (!d.wet && U < 0.999f) {
+  if (!d.wet && U < d.capU) {
     if (a0 > U) writeAlpha = false;
     else if (U == 0) return;
     else a0 /= U;
@@ -568,7 +590,7 @@ void writeStroke(const Dab& d, const DabPixel& p, uint16_t* s, int64_t pixel) {
     if (a0 / 1.8 > rho) Dv = 0.99f * Ap;
   }
   const float inv = 1 / Ap, wOld = (1 - alpha) * a0 * inv, wNew = 257 * alpha * inv;
-  for (int c = 0; c < 3; c++) s[c] = uint16_t(std::clamp(int(s[c] * wOld + p.col[c] * wNew + 0.5f), 0, 65535));
+  for (int c = 0; c < 3; c++) s[c] = uint16_t(std::clamp(int(s[c] * wOld + p.col[c] * wNew + d.colourRound), 0, 65535));
   if (d.cloneOn) Dv = std::min(Dv, p.cloneAlpha);
   float N, Ustore = U;
   if (d.wet) {
@@ -586,53 +608,31 @@ void writeStroke(const Dab& d, const DabPixel& p, uint16_t* s, int64_t pixel) {
   if (writeAlpha) s[3] = uint16_t(std::clamp(int(N * Ustore * 65535 + 0.5f), 0, int(Ustore * 65535)));
 }
 
-// One pixel of the general dab at offset (i, j), inside the disc at squared distance d2.
-void paintPixelOfDab(const Dab& d, int64_t i, int64_t j, float dx, float dy, float d2) {
-  const int64_t px = d.ix + j, py = d.iy + i;
-  const int64_t index = d.seamless ? 4 * (wrap(px, d.W) + wrap(py, d.H) * d.W) : 4 * (px + py * d.W);
-  if (index < 0 || index >= d.total - 3) return;
-  const int64_t pixel = index / 4;
-
-  DabPixel p;
-  p.alpha = d.A;
-  p.col[0] = d.col[0], p.col[1] = d.col[1], p.col[2] = d.col[2];
-  p.Mp = d.M;
-  p.U = d.U0;
-  if (d.pickMode) pickUp(d, p, dx, dy);
-  if (d.wet && d.texMode != 50) p.alpha = d.opacity / 255;
-  if (d.curve) p.alpha *= d.fade[std::min<int64_t>(int64_t(d.k * d2), 39999)];
-  if (d.cloneOn) cloneSource(p, index);
-  if (d.gradMode != -1) gradient(d, p, i, j, d2);
-  discEdge(d, p, d2);
-  if (d.maskReader) doubleBrushMask(d, p, pixel);
-  if (d.texOn) texture(d, p, px, py);
-  if (d.paper) d.D->doctex.calculate(px, py, p.alpha);
-
-  if (p.alpha <= 0.0001f && !d.maskReader) return;
-  if (d.maskWriter) writeMask(d, p, pixel);
-  else writeStroke(d, p, d.buf + index, pixel);
+// The options every dab writer reads from the brush and the document (d.D, d.B set).
+void brushOptions(Dab& d) {
+  const _brush& B = *d.B;
+  const _DOCUMENT* D = d.D;
+  d.tex = &_mazok::dabTexture[cm == 1 ? 1 : 0];
+  d.texOn = B.textureOn && d.tex->grey && d.tex->width > 0 && d.tex->height > 0;
+  d.tw = d.texOn ? d.tex->width : 1, d.th = d.texOn ? d.tex->height : 1;
+  const double theta = B.angle.cur * M_PI / 180;
+  d.cosT = float(std::cos(theta)), d.sinT = float(std::sin(theta));
+  d.aa = _mazok::antialiasing != 0;
+  d.wet = dilurfl;
+  d.seamless = seaml.on != 0;
+  d.selOn = D->selectEnable && D->mdat;
+  d.cloneOn = B.cloneOn;
+  d.paper = D->doctex.on && B.paperOn;
+  d.lab = D->isColorModeLAB();
+  d.gradMode = B.gradMode;
+  d.gradAmount = B.grad.cur;
+  d.texColour = d.texOn && B.texAffectColor;
+  d.U0 = B.transparency.cur;
+  d.texEffect = B.texEffect.cur;
+  d.texMode = B.textureMode;
 }
 
-// The general dab: every pixel of the box inside the disc.
-void paintGeneralDab(const Dab& d) {
-  for (int64_t i = d.rs; i < d.re; i++) {
-    const float dy = float(i) + d.fy0;
-    const float dy2 = dy * dy;
-    if (dy2 >= d.limit2) continue;
-    // columns inside the disc (one pixel of slack; the exact test follows)
-    const float half = std::sqrt(std::max(0.0f, d.limit2 - dy2)) + 1;
-    const int64_t jlo = std::max(d.cs, int64_t(std::floor(-half - d.fx0)));
-    const int64_t jhi = std::min(d.ce, int64_t(std::ceil(half - d.fx0)) + 1);
-    for (int64_t j = jlo; j < jhi; j++) {
-      const float dx = float(j) + d.fx0;
-      const float d2 = dx * dx + dy2;
-      if (d2 >= d.limit2) continue;
-      paintPixelOfDab(d, i, j, dx, dy, d2);
-    }
-  }
-}
-
-}  // namespace
+}  // namespace dabpx
 
 void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   _DOCUMENT* D = docOfLayer(this);
@@ -666,30 +666,11 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   d.A = a * d.opacity / 255;
   d.pickMode = mazok && B.blur.cur < 0.99f && B.colorAmount.cur != 1 && (cm == 0 || mainB->partnerPaintsColor);
 
-  d.tex = &_mazok::dabTexture[cm == 1 ? 1 : 0];
-  d.texOn = B.textureOn && d.tex->grey && d.tex->width > 0 && d.tex->height > 0;
-  d.tw = d.texOn ? d.tex->width : 1, d.th = d.texOn ? d.tex->height : 1;
-
+  brushOptions(d);
   d.curve = B.hardnessCurveOn;
   if (d.curve && B.fadeTable.size() < 40000) B.makeCircleFade();
   d.fade = B.fadeTable.data();
-  const double theta = B.angle.cur * M_PI / 180;
-  d.cosT = float(std::cos(theta)), d.sinT = float(std::sin(theta));
-
-  d.aa = _mazok::antialiasing != 0;
-  d.wet = dilurfl;
-  d.seamless = seaml.on != 0;
-  d.selOn = D->selectEnable && D->mdat;
-  d.cloneOn = B.cloneOn;
   d.dither = B.dither;
-  d.paper = D->doctex.on && B.paperOn;
-  d.lab = D->isColorModeLAB();
-  d.gradMode = B.gradMode;
-  d.gradAmount = B.grad.cur;
-  d.texColour = d.texOn && B.texAffectColor;
-  d.U0 = B.transparency.cur;
-  d.texEffect = B.texEffect.cur;
-  d.texMode = B.textureMode;
 
   // The box of pixels the dab may touch, clipped to the canvas.
   d.R = d.size / 2;

@@ -1,13 +1,9 @@
-// Dab writers of the other tip kinds and the paint pick-up samplers, still to come.
+// The bristle dab writer and the paint pick-up samplers, still to come.
 #include "brush/_brush.h"
 #include "document/_layer.h"
 
-void _layer::putCircleVors2(float, float) {
+void _layer::putCircleVors2(float, float, float, float, float, float) {
   // pending: draws the bristles of the current brush along their trails into the stroke buffer
-}
-
-void _layer::putbrForm(float, float, float) {
-  // pending: draws the scaled brush tip into the stroke buffer
 }
 
 _rgbaf _layer::blendSaiCircle(float, float) {

@@ -28,7 +28,16 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
   B.texOffsetY = std::clamp(B.texOffsetY, 0, 999999);
   if (B.vorsOn && B.vors.empty()) B.genVors();
 
-  if (!exactPosition && (B.brMode == 1 || shad.Enable(1))) {
+  // The brush tip is scaled and turned for this dab, and shifted by its sub-pixel part.
+  // pending: the GPU engine takes tip dabs (then the bitmaps are not needed)
+  if (B.brMode == 2 && !B.vorsOn) {
+    scalebrForm2();
+    if (B.jitter.cur < 2) Antialiasing(float(x), float(y));
+  }
+  // Round dabs land on the rounded pixel; tip and bristle dabs on the truncated one, their
+  // sub-pixel part carried by the shifted bitmap.
+  // pending: GPU dabs round too once the engine draws them
+  if (!exactPosition && B.brMode == 1) {
     x = std::round(x + 0.5);
     y = std::round(y + 0.5);
   } else if (!exactPosition) {
@@ -44,9 +53,9 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
   if (cm == 1 && !(mainB.doubleBrushOn && mainB.partnerPaintsColor)) {
     // a partner that only shapes the main brush
     if (B.vorsOn) {
-      layer->putCircleVors2(fx, fy);
+      layer->putCircleVors2(fx, fy, col[0], col[1], col[2], col[3]);
     } else if (B.brMode == 2) {
-      layer->putbrForm(fx, fy, B.size.cur);
+      layer->putbrForm(fx, fy, B.size.cur, col[0], col[1], col[2], col[3]);
       mirror.put(layer, fx, fy, col, 1);
     } else {
       layer->putCircle(fx, fy, col[0], col[1], col[2], col[3]);
@@ -75,7 +84,7 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
       B.dirtyColor[3] = B.curColor[3] = 1;
     }
     mirror.put(layer, fx, fy, col, 3);
-    layer->putCircleVors2(fx, fy);
+    layer->putCircleVors2(fx, fy, col[0], col[1], col[2], col[3]);
     if (!B.dirty || B.preserveDirty) B.curColor[0] = maincolor.r, B.curColor[1] = maincolor.g, B.curColor[2] = maincolor.b;
     return;
   }
@@ -104,7 +113,7 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
     }
   }
   if (B.brMode == 2) {
-    layer->putbrForm(fx, fy, B.size.cur);
+    layer->putbrForm(fx, fy, B.size.cur, col[0], col[1], col[2], col[3]);
     mirror.put(layer, fx, fy, col, 1);
   } else {
     layer->putCircle(fx, fy, col[0], col[1], col[2], col[3]);

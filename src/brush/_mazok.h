@@ -280,6 +280,45 @@ class _mazok {
   void mlayerToClayerForFill(int x1, int y1, int x2, int y2);
   void mlayerToClayerForFill_coreTHREAD(int worker);
   void clearMask();
+
+  // ---- Brush-tip bitmap (_mazok-dab-form.cpp) ----
+  // What the last form build was made for; a dab with the same key reuses the bitmap.
+  struct FormKey {
+    bool valid = false;
+    float size = 0, angle = 0, squeeze = 0;
+    int32_t index = -1;
+    bool reflected = false, flipX = false, flipY = false;
+  };
+  FormKey formKey;
+  int64_t formBuilds = 0;        // rebuilds of formBitmap by scalebrForm2, for tests and benchmarks
+  int32_t formSide = 0;          // side of the image in formBitmap
+  bool copyIsReflected = false;  // the symmetry copy being drawn is a reflection
+  // pending: set by the symmetry copies once they are drawn
+  // One bilinear sample of channel `channel` of a side x side image of c bytes per pixel; the
+  // right and bottom neighbours repeat the last column and row.
+  static uint8_t bilinear(const uint8_t* data, int c, float x, float y, int channel, int side);
+  // Scales and turns the current brush's form into formBitmap for the dab being drawn, from its
+  // reduced copies for small sizes; kept while size, angle, form, squeeze, flips and reflection stay.
+  void scalebrForm2();
+  // The same for previews and bristles: the whole form, no squeeze, no size floor; mode 33 adds
+  // no tip rotation. The second argument is unused.
+  void scalebrForm(float mode, float unused);
+  // formShifted: formBitmap moved by the sub-pixel part of the dab position (x, y), two pixels
+  // wider and taller.
+  void Antialiasing(float x, float y);
+};
+
+// Mixes the pixels of a colour form into the dab colour, one dab at a time (_mazok-dab-form.cpp).
+class _brformaddcolor {
+ public:
+  uint8_t dst[4] = {}, src[4] = {};
+  _hsb hsb;
+  float w = 0;  // the form-colour amount
+  bool anyVariation = false, hueVar = false, satVar = false, briVar = false, plain = false;
+  // Reads the current brush's form-colour settings once per dab.
+  void precalc();
+  // The form pixel P (RGBA) laid into the colour (0..255) by the brush's form-colour mode.
+  void addColor(const uint8_t* P, float* r, float* g, float* b);
 };
 
 // ---- Brush tool entry (_mazok-tool.cpp) ----

@@ -4,6 +4,7 @@
 //   _layer.cpp                  tile grid, pixel access, bounds
 //   _layer-transfer.cpp         whole images in and out, the thumbnail
 //   brush/_mazok-dab-round.cpp  putCircle, the round dab
+//   brush/_mazok-dab-form.cpp   putbrForm, the brush-tip dab
 //   _tilepool.cpp               the tiles' pixel buffers (tileBufferNew, tileBufferFree)
 #pragma once
 
@@ -172,8 +173,10 @@ class _layer {
 
   // Dab writers into the document's stroke buffer (defined with the stroke engine in src/brush/).
   void putCircle(float x, float y, float r, float g, float b, float a);
-  void putCircleVors2(float x, float y);
-  void putbrForm(float x, float y, float size);
+  void putCircleVors2(float x, float y, float r, float g, float b, float a);
+  // The stroke object's scaled tip (formBitmap, or formShifted under a jitter below 2) at (x, y)
+  // in colour r, g, b (0..255) with alpha a; size is the brush's current size.
+  void putbrForm(float x, float y, float size, float r, float g, float b, float a);
   _rgbaf blendSaiCircle(float x, float y);
   void blendSaiCircleBlur(float x, float y);
   _rgbaf blendSai(float x, float y, int size);
