@@ -398,6 +398,10 @@ class _DOCUMENT {
   void cutAddcutdFinal();
   void cutAddcutdFinalGizmo();
   void cutApply();
+  // Makes `pixels` (the RGBA of rect in the full-size document) reduced by `factor`, area-averaged,
+  // the whole content of layer `slot`, placed at rect's corner divided by the factor. A folder, or
+  // a factor that is not a finite number above 0, leaves the layer as it is.
+  void reduceBufferAndPutOnLayer(_rectd rect, float factor, int slot, unsigned char* pixels);
 
   // ---- Layer stack: creating, deleting, current layer, clipping, ordering, folders, bundle
   // (_DOCUMENT-layers.cpp, _DOCUMENT-folders.cpp; getLbundleRect in _lbundle.cpp) ----

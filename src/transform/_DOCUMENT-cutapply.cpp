@@ -400,3 +400,61 @@ void _DOCUMENT::cutApply() {
   markApplyWindows();
   timelapse.needToMakeNow();
 }
+
+void _DOCUMENT::reduceBufferAndPutOnLayer(_rectd rect, float factor, int slot, unsigned char* pixels) {
+  Crumb crumb("reduceBufferAndPutOnLayer");
+  // pending: liquify's reduced working copy (_liquify::newDraftDoc) calls this for every layer
+  if (!validSlot(*this, slot) || layers[slot].folder || !pixels) return;
+  if (!std::isfinite(factor) || factor <= 0) return;
+  const int sw = rect.x2 - rect.x1, sh = rect.y2 - rect.y1;
+  if (sw <= 0 || sh <= 0) return;
+  const float fn = float(sw) / factor, fm = float(sh) / factor;
+  if (!(fn < float(GRID_PIXELS)) || !(fm < float(GRID_PIXELS))) return;
+  const int n = int(fn), m = int(fm);
+  _areaacc acc;
+  if (!acc.alloc(std::max(n, 1), std::max(m, 1))) {
+    MessageBoxW(0, L"Not enough memory", L"Tessaro Studio", 0);
+    return;
+  }
+  _layer& l = layers[slot];
+  l.freeAllTiles();
+  for (int i = 0; i < sh; i++)
+    for (int j = 0; j < sw; j++) {
+      const float X = j / factor, Y = i / factor;
+      const int dx = int(X), dy = int(Y);
+      // the last result row and column take only their neighbours' shares
+      if (dx < 0 || dy < 0 || dx >= n - 1 || dy >= m - 1) continue;
+      const float fx = X - dx, fy = Y - dy;
+      const uint8_t* p = pixels + (size_t(i) * sw + j) * 4;
+      acc.add(dx, dy, p, (1 - fx) * (1 - fy));
+      acc.add(dx + 1, dy, p, fx * (1 - fy));
+      acc.add(dx, dy + 1, p, (1 - fx) * fy);
+      acc.add(dx + 1, dy + 1, p, fx * fy);
+    }
+  acc.average();
+  for (int r = 0; r < m; r++)
+    for (int k = 0; k < n; k++) {
+      const float* v = acc.at(k, r);
+      const int A = int(std::min(v[3], 255.f));
+      if (A == 0) continue;
+      const int idx = l.tileIndexOfCanvas(k, r);
+      if (idx < 0) continue;
+      const bool fresh = !l.tiles.dataAt(idx);
+      l.makeTile(idx);
+      if (fresh) {
+        std::memset(l.tiles.dataAt(idx), 0, TILE_BYTES);  // cleared, a mask layer's too
+        l.calculateMinmaxtile(int((k + l.xoffset) >> TILE_SHIFT), int((r + l.yoffset) >> TILE_SHIFT));
+      }
+      uint8_t* p = l.pixelAt(k, r);
+      for (int c = 0; c < 3; c++) p[c] = uint8_t(int(std::min(v[c], 255.f)));
+      p[3] = uint8_t(A);
+    }
+  l.xoffset = int64_t(float(l.xoffset) - float(rect.x1) / factor);
+  l.yoffset = int64_t(float(l.yoffset) - float(rect.y1) / factor);
+  for (int ty = std::max(l.minTileY, 0); ty <= std::min(l.maxTileY, TILES_PER_SIDE - 1); ty++)
+    for (int tx = std::max(l.minTileX, 0); tx <= std::min(l.maxTileX, TILES_PER_SIDE - 1); tx++)
+      l.optSetFull(ty * TILES_PER_SIDE + tx);
+  l.calculateOpt();
+  layerThumbnail(l, slot == CL);
+  if (wnd) wnd[WND_LAYERS].redraw = wnd[WND_NAVIGATOR].redraw = 1;
+}

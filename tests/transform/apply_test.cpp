@@ -2,6 +2,7 @@
 // the selection that follows them, the one undo step and the pool.
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "cutfixture.h"
 #include "files/_options.h"
@@ -258,6 +259,89 @@ TEST_F(ApplyTest, PoolGivesTheSameBytesAsOneThread) {
     EXPECT_EQ(mthr.jobId.load() == JOB_CUTADDCUTDFINAL, workers > 0);
     if (ref.empty()) ref = bytes();
     else EXPECT_TRUE(bytes() == ref);
+  }
+}
+
+TEST_F(ApplyTest, AreaPathNeverDarkensWithTransparentPixels) {
+  // opaque red columns between transparent black ones
+  for (int y = 100; y < 200; y++)
+    for (int x = 100; x < 200; x++) put(L(), x, y, x % 2 ? 0 : 255, 0, 0, x % 2 ? 0 : 255);
+  ASSERT_TRUE(D().Cut());
+  setFrame({_vec2d(100, 100), _vec2d(190, 100), _vec2d(190, 190), _vec2d(100, 190)});
+  _vec2d src[4] = {{0, 0}, {double(K().bufWidth), 0}, {double(K().bufWidth), double(K().bufHeight)}, {0, double(K().bufHeight)}};
+  ASSERT_TRUE(cutUsesAreaPath(K().corners, src, K().bufWidth, K().bufHeight, K().frameBox));
+  D().cutAddcutdFinal();
+  int seen = 0;
+  for (int y = 100; y < 190; y++)
+    for (int x = 100; x < 190; x++)
+      if (const uint8_t* p = at(x, y); p && p[3]) {
+        seen++;
+        EXPECT_EQ(p[0], 255) << x << "," << y;
+        EXPECT_LT(p[3], 255) << "thinned by the transparent columns";
+      }
+  EXPECT_GT(seen, 8000);
+}
+
+class ReduceTest : public ApplyTest {
+ protected:
+  // w x h source pixels from f(x, y) -> RGBA.
+  template <class F>
+  std::vector<uint8_t> source(int w, int h, F f) {
+    std::vector<uint8_t> v(size_t(w) * h * 4);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const std::array<uint8_t, 4> p = f(x, y);
+        std::memcpy(&v[(size_t(y) * w + x) * 4], p.data(), 4);
+      }
+    return v;
+  }
+  int alphaAt(int x, int y) {
+    const uint8_t* p = at(x, y);
+    return p ? p[3] : 0;
+  }
+};
+
+TEST_F(ReduceTest, HalfSizeWithTheLastRowAndColumnFromTheirNeighbours) {
+  put(L(), 400, 400, 1, 2, 3, 255);  // old content, far from the result
+  // red, except green in the last two source columns and rows
+  std::vector<uint8_t> src = source(100, 100, [](int x, int y) -> std::array<uint8_t, 4> {
+    if (x >= 98 || y >= 98) return {0, 255, 0, 255};
+    return {255, 0, 0, 255};
+  });
+  D().reduceBufferAndPutOnLayer(_rectd{10, 0, 110, 100}, 2, D().CL, src.data());
+  EXPECT_EQ(alphaAt(400, 400), 0) << "old content is gone";
+  EXPECT_EQ(alphaAt(4, 10), 0) << "x1 = 10 lands at column 5";
+  for (int k : {5, 30, 54})
+    for (int r : {0, 25, 49}) {
+      ASSERT_EQ(alphaAt(k, r), 255) << k << "," << r;
+      EXPECT_EQ(at(k, r)[1], 0) << "no share of the skipped last source pixels at " << k << "," << r;
+    }
+  EXPECT_EQ(alphaAt(55, 10), 0) << "50 columns";
+  EXPECT_EQ(alphaAt(10, 50), 0) << "50 rows";
+}
+
+TEST_F(ReduceTest, TransparentPixelsThinTheAlphaWithoutDarkeningAndBelowOneStaysEmpty) {
+  std::vector<uint8_t> src = source(40, 40, [](int x, int) -> std::array<uint8_t, 4> {
+    return x % 2 ? std::array<uint8_t, 4>{0, 0, 0, 0} : std::array<uint8_t, 4>{255, 0, 0, 255};
+  });
+  D().reduceBufferAndPutOnLayer(_rectd{0, 0, 40, 40}, 2, D().CL, src.data());
+  ASSERT_GT(alphaAt(5, 5), 0);
+  EXPECT_LT(alphaAt(5, 5), 255);
+  EXPECT_EQ(at(5, 5)[0], 255) << "red stays red";
+  src = source(40, 40, [](int x, int) -> std::array<uint8_t, 4> {
+    return {255, 0, 0, uint8_t(x % 2 ? 0 : 1)};
+  });
+  D().reduceBufferAndPutOnLayer(_rectd{0, 0, 40, 40}, 2, D().CL, src.data());
+  EXPECT_EQ(alphaAt(5, 5), 0) << "an averaged alpha below 1 is not written";
+}
+
+TEST_F(ReduceTest, FactorThatIsNoPositiveNumberLeavesTheLayer) {
+  put(L(), 7, 7, 1, 2, 3, 255);
+  std::vector<uint8_t> src(16 * 16 * 4, 255);
+  for (float f : {0.0f, -2.0f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+    D().reduceBufferAndPutOnLayer(_rectd{0, 0, 16, 16}, f, D().CL, src.data());
+    EXPECT_EQ(alphaAt(7, 7), 255) << f;
+    EXPECT_EQ(alphaAt(0, 0), 0) << f;
   }
 }
 
