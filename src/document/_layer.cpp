@@ -132,7 +132,7 @@ void _layer::init(int w, int h, int newId) {
   folderClipping = 0;
   minTileX = minTileY = TILEBOUND_EMPTY_MIN;
   maxTileX = maxTileY = TILEBOUND_EMPTY_MAX;
-  colorTag = 0xFFB4B4B4u;
+  colorTag = kDefaultColorTag;
   numOpaqueRects = 0;
   width = w;
   height = h;

@@ -70,6 +70,9 @@ class _tiletable {
   std::atomic<_tile*>* rows_ = nullptr;
 };
 
+// The colour tag a layer has until the user gives it one: grey 180, 180, 180, opaque.
+inline constexpr uint32_t kDefaultColorTag = 0xFFB4B4B4u;
+
 class _layer {
  public:
   uint8_t maskDefault = 0;  // mask layers: 0 unpainted is white, otherwise black
@@ -106,7 +109,7 @@ class _layer {
   int32_t parent = -1;
   uint8_t folderOpen = 1;
   int32_t blendMode = 0;
-  uint32_t colorTag = 0xFFB4B4B4u;  // bytes 180, 180, 180, 255
+  uint32_t colorTag = kDefaultColorTag;
   uint32_t previewTex = 0;
   uint8_t clipping = 0;
   // A folder's blend key and clipping flag as a PSD file gave them ("" is pass-through). Folders

@@ -19,7 +19,7 @@ extern int cd;
 
 namespace {
 
-constexpr uint32_t kDefaultTag = 0xFFB4B4B4u;  // the grey a new folder gets
+constexpr uint32_t kDefaultTag = kDefaultColorTag;  // the grey a new folder gets
 
 void dirty(int w) {
   if (wnd && w >= 0 && w < 80) wnd[w].redraw = 1;

@@ -18,11 +18,12 @@
 #include "ui/_sheet.h"
 #include "windows/_collib.h"
 #include "windows/_keyboard.h"
+#include "windows/_wnd-rclicklayer.h"
 #include "windows/_wnd.h"
 
 namespace {
 
-constexpr uint32_t kDefaultTag = 0xFFB4B4B4u;
+constexpr uint32_t kDefaultTag = kDefaultColorTag;
 
 _DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].layers) ? &doc[cd] : nullptr; }
 
@@ -366,7 +367,7 @@ bool _itemlayer::getMessage(unsigned msg) {
   if (msg == MSG_RBUTTON_DOWN) {
     irf->pressedFl = false;
     setMyCursor(unsigned(irf->cursors[0]));
-    // pending: the layer context menu (window 47) opens at the pointer
+    openLayerMenu(int(mousex), int(mousey), false);
   }
   return false;
 }

@@ -12,6 +12,7 @@
 #include "ui/_sheet.h"
 #include "windows/_wnd-blendmodes.h"
 #include "windows/_wnd-layers.h"
+#include "windows/_wnd-rclicklayer.h"
 #include "windows/_wnd.h"
 
 extern int cd;
@@ -42,7 +43,6 @@ bool isolateView(const _DOCUMENT& d) { return d.sololayer.isolate != 0; }
 // Buttons whose command is not built yet: drawn greyed, never clicked.
 bool buttonBuilt(int b) {
   switch (b) {
-    case LBTN_MENU:           // pending: the layer context menu (window 47)
     case LBTN_LEAVE_SOLO:     // pending: _sololayer::exitFromSolo
     case LBTN_LEAVE_ISOLATE:  // pending: _sololayer::exitFromIsolate
       return false;
@@ -175,8 +175,9 @@ void _wnd::getMessage_Layers(unsigned msg) {
     deleteLayer();
     return;
   }
-  if (clicked(LBTN_MENU)) {
-    // pending: opens the layer context menu (window 47) centred on the pointer
+  if (clicked(LBTN_MENU) && d && !d->splitPending) {
+    openLayerMenu(int(mouseoldx), int(mouseoldy), true);
+    wnd[WND_RCLICK_LAYER].redraw = 1;
   }
   if (!cheacks.empty() && cheacks[0].getMessage(msg)) {
     // pending: placed at the user panel the press came through (customPanelSource)
@@ -313,4 +314,24 @@ void _wnd::completeLayerRequests() {
     }
     redraw = 1;
   }
+}
+
+void showLayerRow(int slot) {
+  if (!wnd || !irf) return;
+  _wnd& p = wnd[WND_LAYERS];
+  if (p.sheets.empty()) return;
+  const bool wasNotReal = notRealDrawFl;
+  notRealDrawFl = true;  // the layout alone
+  p.drawObjects();
+  _sheet& list = p.sheets[0];
+  if (slot >= 0 && size_t(slot) < list.layerItems.size()) {
+    const _itemlayer& row = list.layerItems[size_t(slot)];
+    if (!(row.y > 0 && row.y < list.h)) {
+      const float R = float(irf->layerRowHeight);
+      list.offset = std::clamp(list.offset - (row.y - (list.h - R) / 2), std::min(0.0f, list.h - list.contentHeight), 0.0f);
+      p.drawObjects();
+    }
+  }
+  notRealDrawFl = wasNotReal;
+  p.redraw = 1;
 }

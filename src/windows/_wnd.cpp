@@ -79,6 +79,7 @@ void _wnd::getMessage(unsigned msg) {
     case 69: getMessage_Recentfiles(msg); break;
     case 9: getMessage_Layers(msg); break;
     case 10: getMessage_BlendModes(msg); break;
+    case 47: getMessage_rclickLayer(msg); break;
     case 15: getMessage_Tools(msg); break;
     case 18: getMessage_Up(msg); break;
     case 4: getMessage_ColorPicker(msg); break;
@@ -147,6 +148,7 @@ DrawFn ownDrawing(int id) {
     case 69: return &_wnd::drawObjects_Recentfiles;
     case 9: return &_wnd::drawObjects_Layers;
     case 10: return &_wnd::drawObjects_BlendModes;
+    case 47: return &_wnd::drawObjects_rclickLayer;
     case 15: return &_wnd::drawObjects_Tools;
     case 18: return &_wnd::drawObjects_Up;
     case 4: return &_wnd::drawObjects_ColorPicker;
@@ -472,6 +474,7 @@ void createWndObj(int window) {
     case 69: w.createObj_Recentfiles(); return;
     case 9: w.createObj_Layers(); return;
     case 10: w.createObj_BlendModes(); return;
+    case 47: w.createObj_rclickLayer(); return;
     case 15: w.createObj_Tools(); return;
     case 18: w.createObj_Up(); return;
     case 4: w.createObj_ColorPicker(); return;

@@ -170,6 +170,10 @@ class _wnd {
   void createObj_BlendModes();
   void getMessage_BlendModes(unsigned msg);
   void drawObjects_BlendModes();
+  // The layer context menu (_wnd-rclicklayer.cpp).
+  void createObj_rclickLayer();
+  void getMessage_rclickLayer(unsigned msg);
+  void drawObjects_rclickLayer();
   void completeLayerRequests();  // the layer list's pending eye and current layer, once per frame
   bool pendingCurrentShown = false;
   // The tool options bar (_wnd-up.cpp, layout and rules in _wnd-up.h).

@@ -15,6 +15,7 @@
 #include "windows/_keyboard.h"
 #include "windows/_wnd-blendmodes.h"
 #include "windows/_wnd-layers.h"
+#include "windows/_wnd-rclicklayer.h"
 
 namespace {
 
@@ -247,10 +248,9 @@ TEST_F(LayersPanel, ListDragReleasedOnTheNewLayerButtonStaysInTheList) {
   EXPECT_TRUE(state() == before) << "neither a drop nor a new layer: " << describe();
 }
 
-TEST_F(LayersPanel, PendingControlsAreGreyed) {
+TEST_F(LayersPanel, BuiltControlsAreEnabled) {
   panel("Back,*Top");
-  EXPECT_FALSE(B(LBTN_MENU).enabled);
-  for (int b : {LBTN_NEW_LAYER, LBTN_NEW_FOLDER, LBTN_NEW_MASK, LBTN_DELETE, LBTN_MERGE, LBTN_DUPLICATE,
+  for (int b : {LBTN_MENU, LBTN_NEW_LAYER, LBTN_NEW_FOLDER, LBTN_NEW_MASK, LBTN_DELETE, LBTN_MERGE, LBTN_DUPLICATE,
                 LBTN_CLIPPING, LBTN_MOVE_UP, LBTN_MOVE_DOWN, LBTN_CLEAR, LBTN_DROP_DOWN, LBTN_LOCK_ALPHA,
                 LBTN_LOCK_POSITION})
     EXPECT_TRUE(B(b).enabled) << b;
@@ -427,6 +427,141 @@ TEST_F(BlendList, OtherOwnersTakeTheChoice) {
     *c.setting = 0;
   }
   brushf.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The layer context menu ----
+
+class LayerMenu : public LayersPanel {
+ protected:
+  _wnd& M() { return wnd[WND_RCLICK_LAYER]; }
+  void prepare(const std::string& stack, const std::vector<const char*>& selected = {}) {
+    panel(stack);
+    if (!selected.empty()) select(selected);
+    createWndObj(WND_RCLICK_LAYER);
+    settle();
+    layout();
+  }
+  // Opens the menu from the panel's button and clicks item i.
+  void pick(int i) {
+    click(LBTN_MENU);
+    ASSERT_TRUE(M().visible);
+    const _cheack& c = M().cheacks[size_t(i)];
+    ASSERT_TRUE(c.enabled) << "item " << i;
+    world_.move(M().x + Scale(WND_RCLICK_LAYER) * (c.x + 30), M().y + Scale(WND_RCLICK_LAYER) * (c.y + c.h / 2));
+    world_.press(mousex, mousey);
+    world_.release(mousex, mousey);
+    settle();
+    layout();
+  }
+};
+
+TEST_F(LayerMenu, ItemsInOrderAndGreyedWhereNotBuilt) {
+  prepare("Back,*Top");
+  ASSERT_EQ(M().cheacks.size(), size_t(LMENU_COUNT));
+  const int icons[LMENU_COUNT] = {32, 12, 44, 43, 45, 31, 81, 89, 4, 50, 50, 50, 151,
+                                  44, 31, 29, 98, 127, 130, 58, -1, 150, 59, 63, 50};
+  for (int i = 0; i < LMENU_COUNT; i++) EXPECT_EQ(M().cheacks[size_t(i)].icon, icons[i]) << i;
+  click(LBTN_MENU);
+  ASSERT_TRUE(M().visible);
+  EXPECT_NEAR(M().x + M().width / 2, mousex, 1) << "centred on the pointer";
+  EXPECT_NEAR(M().y + M().height / 2, mousey, 1);
+  for (int i : {LMENU_FLIP_H, LMENU_FLIP_V, LMENU_TAG_COLOUR, LMENU_EXPORT, LMENU_SOLO, LMENU_ISOLATE, LMENU_RESET_TAGS})
+    EXPECT_FALSE(M().cheacks[size_t(i)].enabled) << i;
+  world_.press(M().x - 40, M().y + 5);  // outside
+  world_.release(mousex, mousey);
+  EXPECT_FALSE(M().visible);
+}
+
+TEST_F(LayerMenu, RightPressOnARowOpensItThere) {
+  prepare("Back,*Top");
+  const _sheet& list = P().sheets[0];
+  const _itemlayer& r = list.layerItems[size_t(slotOf("Back"))];
+  pointAt(list.x + 120, list.y + r.y + 10);
+  irf->sendMessage(MSG_RBUTTON_DOWN);
+  ASSERT_TRUE(M().visible);
+  EXPECT_FLOAT_EQ(M().x, float(int(mousex)));
+  EXPECT_FLOAT_EQ(M().y, float(int(mousey)));
+}
+
+// Items that do one of two things by what is selected: the menu does what the command named
+// would do on the same stack.
+TEST_F(LayerMenu, ItemsChooseByTheSelection) {
+  const struct {
+    const char* stack;
+    std::vector<const char*> selected;
+    int item;
+    void (*command)(_DOCUMENT&);
+  } cases[] = {
+      {"Back,A^*M,Top", {}, LMENU_DUPLICATE, [](_DOCUMENT& d) { d.disableEnableMask(d.CL); }},
+      {"Back,*A,Top", {}, LMENU_DUPLICATE, [](_DOCUMENT& d) { d.duplicateLayer(); }},
+      {"Back,F[A],Top", {"F"}, LMENU_SELECT, [](_DOCUMENT& d) { d.ungroupFolder(); }},
+      {"Back,F[A],Top", {"F"}, LMENU_SELECT_ADD, [](_DOCUMENT& d) { d.mergeGroup(); }},
+      {"Back,A^*M,Top", {}, LMENU_MASK_OR_GROUP, [](_DOCUMENT& d) { d.collapseLayer(); }},
+      {"Back,*A,Top", {"A", "Top"}, LMENU_MASK_OR_GROUP, [](_DOCUMENT& d) { d.groupLayersToFolder(); }},
+      {"Back,*Top", {}, LMENU_MERGE, [](_DOCUMENT& d) { d.collapseLayer(); }},
+      {"Back,*Top", {}, LMENU_NEW_LAYER, [](_DOCUMENT&) { newLayer(); }},
+  };
+  for (const auto& c : cases) {
+    prepare(c.stack, c.selected);
+    c.command(D());
+    settle();
+    const State expected = state();
+    prepare(c.stack, c.selected);
+    pick(c.item);
+    EXPECT_TRUE(state() == expected) << "item " << c.item << " in " << c.stack << ": " << describe();
+    EXPECT_FALSE(M().visible);
+    EXPECT_EQ(invariants(), "");
+  }
+}
+
+TEST_F(LayerMenu, MenuLocksActOnTheCurrentLayerOnlyPanelLocksOnTheSelection) {
+  for (bool menu : {true, false}) {
+    prepare("Back,*A,Top", {"A", "Top"});
+    if (menu) {
+      pick(LMENU_LOCK_ALPHA);
+      pick(LMENU_LOCK_POSITION);
+    } else {
+      click(LBTN_LOCK_ALPHA);
+      click(LBTN_LOCK_POSITION);
+    }
+    EXPECT_EQ(L(slotOf("A")).preserveOpacity, 1) << menu;
+    EXPECT_EQ(L(slotOf("A")).locked, 1) << menu;
+    EXPECT_EQ(L(slotOf("Top")).preserveOpacity, menu ? 0 : 1) << menu;
+    EXPECT_EQ(L(slotOf("Top")).locked, menu ? 0 : 1) << menu;
+  }
+}
+
+TEST_F(LayerMenu, ResetTagsOnlyWithATagSet) {
+  prepare("Back,*A,Top", {"A", "Top"});
+  L(slotOf("Top")).colorTag = 0xFF0000FFu;
+  layout();
+  pick(LMENU_RESET_TAGS);
+  EXPECT_EQ(L(slotOf("Top")).colorTag, kDefaultColorTag);
+  EXPECT_EQ(L(slotOf("A")).colorTag, kDefaultColorTag);
+}
+
+TEST_F(LayerMenu, RenamePlacesTheFieldOverTheRowAndKeepsTheName) {
+  prepare("Back,*A,Top");
+  pick(LMENU_RENAME);
+  EXPECT_FALSE(M().visible);
+  ASSERT_EQ(tool, TOOL_TEXT_INPUT);
+  const _sheet& list = P().sheets[0];
+  const _itemlayer& row = list.layerItems[size_t(slotOf("A"))];
+  const float R = float(irf->layerRowHeight);
+  _edit& e = P().edits[0];
+  EXPECT_FLOAT_EQ(e.x, list.x + row.x + 2 * R + 1);
+  EXPECT_FLOAT_EQ(e.y, R / 2 + list.y + row.y - 10);
+  EXPECT_FLOAT_EQ(e.w, row.w - 2 * R - 5);
+  EXPECT_FLOAT_EQ(e.h, irf->uiFontSize * 1.6f);
+  EXPECT_EQ(e.text, L"A");
+  e.text = L"Sky";
+  e.confirm(false);
+  EXPECT_EQ(e.x, -2000);
+  EXPECT_EQ(L(slotOf("Sky")).name, L"Sky");
 }
 
 }  // namespace
