@@ -64,6 +64,8 @@ at "$LX + 60" "$LY + $HDR / 2"
 ts_do xdotool click 1
 geom
 echo "CLOSED=$CONTENT"
+# A second click on the same spot this soon would end a double click, which toggles only once.
+at "$LX + 100" "$LY + $HDR / 2"
 ts_do xdotool click 1
 geom
 echo "REOPENED=$CONTENT"

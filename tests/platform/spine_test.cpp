@@ -177,7 +177,7 @@ TEST_F(Startup, MainLoopStepRunsTheServicesInTheirFixedOrder) {
       "_tooltips::calculateTimer", "_cut::lassoStabilizer", "animation clocks",
       "_stabglob::calcMouseRate", "_brush::calcReleaseDelay", "_INTERFACE::calcCursorAnimTimer",
       "_holdkeys::calculate", "_layersMoveToOtherDocs::calcTimer", "_shinelayers::onTimer",
-      "_wacom::onTimer", "_mtext::calculateTimer", "_closealldocs::calculate",
+      "endBlendPreviewIfClosed", "_wacom::onTimer", "_mtext::calculateTimer", "_closealldocs::calculate",
       "_INTERFACE::calcSheetsBtns", "_INTERFACE::calcEditsSelectTimer", "_bgloader::makeTexturesGl",
       "_globalstat::calcTimer", "_mixer::calcTimer", "_fastexport::calcTimer",
       "_sololayer::calcOnChangeLayerIso", "_INTERFACE::calcAutoFoldsColors",
