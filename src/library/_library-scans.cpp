@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "library/_arrlist.h"
 #include "library/_brform.h"
 #include "library/_brformspacks.h"
 #include "library/_brprev.h"
@@ -118,7 +119,7 @@ void prepareBrforms() {
   numberOfBrformFolders = int(brformFolderNames.size());
   numberOfBrforms = int(brformf.size());
   if (!found) brformf.emplace_back();
-  // pending: brformsarr.loadList() puts the forms in the user's order
+  brformsarr.loadList();
 }
 
 void prepareBfpacks() {
@@ -157,7 +158,7 @@ void prepareTextures() {
   numberOfTextures = int(texturef.size());
   if (!found) texturef.emplace_back();
   // pending: convertTextures200to230 gives old numbered texture files their names
-  // pending: texarr.loadList() puts the textures in the user's order
+  texarr.loadList();
 }
 
 void prepareBrprev() {

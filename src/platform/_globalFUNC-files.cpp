@@ -193,7 +193,7 @@ int fwriteWstringToFile(const std::wstring& s, FILE* f) {
 }
 
 // Bytes from the current position to the end, or -1 when the stream cannot tell.
-static long long bytesLeft(FILE* f) {
+long long fileBytesLeft(FILE* f) {
   long pos = std::ftell(f);
   if (pos < 0) return -1;
   struct stat st{};
@@ -209,7 +209,7 @@ int freadWstringFromFile(std::wstring& s, FILE* f) {
     s.clear();
     return 4;
   }
-  long long left = bytesLeft(f);
+  long long left = fileBytesLeft(f);
   if (left >= 0 && (long long)n * 2 > left) {
     // Damaged file: the count runs past its end. Allocate nothing and make the next read fail.
     std::fseek(f, 0, SEEK_END);

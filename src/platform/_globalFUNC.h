@@ -144,6 +144,8 @@ bool writeWholeFile(const std::wstring& path, const void* data, size_t bytes);
 // File fields shared by every own file format (little-endian)
 // ---------------------------------------------------------------------------------------------
 
+// Bytes from the stream's position to its end; -1 when the stream cannot seek.
+long long fileBytesLeft(FILE* f);
 // Gives the bytes written, 4 + 2 * (16-bit units).
 int fwriteWstringToFile(const std::wstring& s, FILE* f);
 // Gives 4 + 2 * (units of the string it leaves); 4 when the stored count is 0 (the destination

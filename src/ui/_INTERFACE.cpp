@@ -15,6 +15,7 @@
 #include "document/_DOCUMENT.h"
 #include "files/_fastexport.h"
 #include "files/_rastor.h"
+#include "library/_arrlist.h"
 #include "library/_library.h"
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
@@ -389,13 +390,14 @@ void _INTERFACE::loadWorkSpace() {
 
 void _INTERFACE::saveWorkSpace() {
   saveBrushes();
+  texarr.saveList();
+  brformsarr.saveList();
   // A curve file that cannot be written is reported; the other settings are still saved.
   saveGraphs();
   if (keyb) keyb->saveKeybPreset();
   fastexport.Save();
   collib.save(0);
-  // pending: the texture and form orders (written before the curves), the form packs,
-  // gradients, the workspace's interface files, slider keys, the mixing pad, the text tool and
+  // pending: the form packs, gradients, the workspace's interface files, slider keys, the mixing pad, the text tool and
   // statistics.
 }
 

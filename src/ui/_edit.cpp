@@ -68,11 +68,12 @@ void applyToWindow(_edit& e) {
       break;
     }
     case 14:  // a texture's name becomes its file name
-      if (e.text != e.committed && !isSafeNameComponent(e.text)) {
+      if (e.text != e.committed && !isValidFileName(e.text)) {
         MessageBoxW(0, L"Wrong texture name", L"Tessaro", 0);
         e.text = e.committed;
       } else if (e.text != e.committed) {
-        // pending: texarr.renameTexture renames the texture file and its references
+        // pending: texarr.renameTexture(curTexture, e.text) once window 14 has its selected texture;
+        // a refused rename puts the shown name back
       }
       e.x = -2000;
       break;
