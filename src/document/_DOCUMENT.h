@@ -398,6 +398,9 @@ class _DOCUMENT {
   void cutAddcutdFinal();
   void cutAddcutdFinalGizmo();
   void cutApply();
+  // The apply of a dragged selection (on the release): the floating pixels copied unresampled at
+  // the frame's corner, clipped to the canvas, with the same record and finish as Enter.
+  void cutAddcutdFastFinal();
   // Makes `pixels` (the RGBA of rect in the full-size document) reduced by `factor`, area-averaged,
   // the whole content of layer `slot`, placed at rect's corner divided by the factor. A folder, or
   // a factor that is not a finite number above 0, leaves the layer as it is.

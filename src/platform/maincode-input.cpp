@@ -288,7 +288,7 @@ void onMouseLeftUp(float x, float y) {
   _DOCUMENT* d = currentDoc();
   if (d && d->cut.active) d->cut.cutundo.getMessage(MSG_LBUTTON_UP);
   if (d && d->cut.active && d->cut.overSelection) {
-    // pending: a pure move of the free-transform selection is applied here
+    d->cutAddcutdFastFinal();
     return;
   }
   switch (tool) {

@@ -7,12 +7,16 @@
 #include <new>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "document/_DOCUMENT.h"
+#include "files/_language.h"
 #include "files/_options.h"
 #include "history/_ctrlz.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
 #include "platform/_try.h"
+#include "render/_draw.h"
 #include "render/_shaders.h"
 #include "windows/_tools.h"
 #include "windows/_wnd.h"
@@ -148,10 +152,21 @@ struct _areaacc {
   const float* at(int x, int y) const { return &sum[(size_t(y) * w + x) * 4]; }
 };
 
+// The area path's progress bar over the whole bundle: layer g of the bundle at source row i
+// shows g x rows + i of layers x rows. Frame-first applies show none.
+struct _areaprogress {
+  bool on = false;
+  int layer = 0, layers = 1, rows = 0;
+  void show(int i) const {
+    if (!SDL_GL_GetCurrentContext()) return;  // no window to draw in (tests, tools)
+    drawProgressBar(double(layer) * rows + i, double(layers) * rows, 300, 100, loc ? loc[594] : L"");
+  }
+};
+
 // The area path of one layer: every floating pixel spread over the four destination pixels it
 // falls between, then averaged and composited over the box.
 void areaLayer(_DOCUMENT& d, _layer& l, _areaacc& acc, const _cutmap& F, const _cutedges& edges,
-               const int32_t* box, bool carry) {
+               const int32_t* box, bool carry, const _areaprogress& progress) {
   const _cut& c = d.cut;
   const int bw = c.bufWidth, bh = c.bufHeight;
   const bool gizmo = c.gizmoMode != 0;
@@ -159,7 +174,12 @@ void areaLayer(_DOCUMENT& d, _layer& l, _areaacc& acc, const _cutmap& F, const _
   // frame-first buffers spread every pixel but the last row and column whole
   const int rows = gizmo ? std::max(0, bh - 1) : bh, cols = gizmo ? std::max(0, bw - 1) : bw;
   if (gizmo && (bw < 2 || bh < 2)) return;
-  for (int i = 0; i < rows; i++)
+  int shown = 0;
+  for (int i = 0; i < rows; i++) {
+    if (progress.on && i - shown >= CUT_AREA_PROGRESS_STEP) {
+      shown = i;
+      progress.show(i);
+    }
     for (int j = 0; j < cols; j++) {
       double X = j, Y = i;
       F.transform(&X, &Y);
@@ -182,6 +202,7 @@ void areaLayer(_DOCUMENT& d, _layer& l, _areaacc& acc, const _cutmap& F, const _
       if (lastRow) acc.add(dx, dy, p, s00);
       else acc.add(dx + 1, dy + 1, p, fx * fy);
     }
+  }
   acc.average();
   for (int y = box[1]; y < box[3]; y++)
     for (int x = box[0]; x < box[2]; x++) {
@@ -200,8 +221,8 @@ void areaLayer(_DOCUMENT& d, _layer& l, _areaacc& acc, const _cutmap& F, const _
     }
 }
 
-// The layer's tiles under the record's box: full flags again, emptied tiles freed.
-void tidyTiles(_DOCUMENT& d, _layer& l, const int32_t* box) {
+// The layer's tiles under the record's box: full flags again, emptied tiles freed when asked.
+void tidyTiles(_DOCUMENT& d, _layer& l, const int32_t* box, bool freeEmptied) {
   const int64_t gx1 = std::max<int64_t>(0, box[0] + l.xoffset), gx2 = std::min<int64_t>(GRID_PIXELS - 1, box[2] - 1 + l.xoffset);
   const int64_t gy1 = std::max<int64_t>(0, box[1] + l.yoffset), gy2 = std::min<int64_t>(GRID_PIXELS - 1, box[3] - 1 + l.yoffset);
   const bool maskLike = cutMaskLike(d, l);
@@ -210,7 +231,7 @@ void tidyTiles(_DOCUMENT& d, _layer& l, const int32_t* box) {
       const int idx = _layer::tileIndexOfGrid(tx << TILE_SHIFT, ty << TILE_SHIFT);
       if (idx < 0) continue;
       l.optSetFull(idx);
-      if (!maskLike) l.deleteTileIfEmpty(idx);
+      if (freeEmptied && !maskLike) l.deleteTileIfEmpty(idx);
     }
   l.calculateMinmaxtileAll();
   l.calculateOpt();
@@ -237,6 +258,91 @@ bool maskSpan(const uint8_t* m, int64_t n, int64_t& first, int64_t& end) {
 void markApplyWindows() {
   if (!wnd) return;
   for (int w : {WND_NAVIGATOR, WND_LAYERS, WND_UP, WND_REF}) wnd[w].redraw = 1;
+}
+
+// What an apply carries from its start to its finish.
+struct _applyrun {
+  std::vector<int> bundle;
+  int record = -1;  // the kind-13 record, -1 when the history did not take it
+  bool carry = false;  // the selection follows the pixels
+  uint8_t* oldMask = nullptr;  // the selection before, set aside while the new one fills
+};
+
+// Opens an apply over box: the kind-13 record with its before-state and, when the selection is
+// carried, a new empty selection mask (allocated first: without memory nothing changes).
+bool openApply(_DOCUMENT& d, bool carry, const int32_t* box, _applyrun& run) {
+  const int64_t n = int64_t(d.canvas.width) * d.canvas.height;
+  uint8_t* newMask = nullptr;
+  if (carry) {
+    newMask = new (std::nothrow) uint8_t[size_t(n)]();
+    if (!newMask) {
+      MessageBoxW(0, L"Not enough memory", L"Tessaro Studio", 0);
+      return false;
+    }
+  }
+  _ctrlz& h = d.undoHistory;
+  run.bundle.assign(d.lbundle.arr.begin(), d.lbundle.arr.end());
+  run.carry = carry;
+  const int before = h.num;
+  h.makeBufBundle(box[0], box[1], box[2], box[3], CTRLZ_TRANSFORM_APPLY, run.bundle);
+  run.record = h.num == before + 1 ? h.num - 1 : -1;
+  if (run.record >= 0) h.addBufBundle(true);
+  if (carry) {
+    run.oldMask = d.mdat;
+    d.mdat = newMask;
+    d.selectLines.clear();
+    d.selectLinesCount = 0;
+  }
+  return true;
+}
+
+// Finishes an apply once every layer is written: the record's after-state, the redraw, the
+// underlayer of clipping layers, the bundle when masks were added to it, the carried selection
+// chained to the record, and the tool of before the transform back.
+void closeApply(_DOCUMENT& d, _applyrun& run) {
+  _ctrlz& h = d.undoHistory;
+  _cut& c = d.cut;
+  if (validSlot(d, d.CL)) layerThumbnail(d.layers[d.CL], true);
+  if (run.record >= 0) h.addBufBundle(false);
+  d.canvas.docPutx1 = d.canvas.docPuty1 = 0;
+  d.canvas.docPutx2 = d.canvas.width, d.canvas.docPuty2 = d.canvas.height;
+  d.needRedraw.store(1);
+  bool clipping = false;
+  for (int s : run.bundle)
+    if (validSlot(d, s) && d.layers[s].clipping) clipping = true;
+  if (clipping) d.remakeUnderlayerInstant();
+  if (c.masksAdded) {
+    d.lbundle.reset();
+    if (run.record >= 0) h.buf[run.record].par3 = 1;
+  }
+  if (run.carry) {
+    // the selection record made here, chained to the apply so one undo takes back both
+    const int64_t n = int64_t(d.canvas.width) * d.canvas.height;
+    const int selBefore = h.num;
+    int64_t first = 0, end = 0;
+    if (maskSpan(d.mdat, n, first, end)) {
+      h.selection(int(first), int(end), d.mdat, -1, -1, nullptr);
+      d.selectEnable = 1;
+      d.prepareSelectRect(_rectd{0, 0, d.canvas.width, d.canvas.height});
+    } else {
+      if (maskSpan(run.oldMask, n, first, end)) h.selection(int(first), int(end), run.oldMask, 0, 0, run.oldMask);
+      d.dropSelection();
+    }
+    if (run.record >= 0 && h.num == selBefore + 1 && h.buf[h.num - 1].type == CTRLZ_SELECTION) h.buf[h.num - 1].par5 = 3;
+    delete[] run.oldMask;
+    run.oldMask = nullptr;
+  }
+  c.wholeLayer = 0;
+  c.startRecord = -1, c.startChained = 0;
+  d.freeCutBuffers();
+  c.active = 0;
+  if (c.gizmoMode) c.gizmoMode = 0;
+  c.lifted = 0;
+  maintool = prevtool;
+  tool.store(prevtool);
+  toolcursor = prevtoolcursor;
+  markApplyWindows();
+  d.timelapse.needToMakeNow();
 }
 
 }  // namespace
@@ -306,41 +412,25 @@ void _DOCUMENT::cutApply() {
   }
   // a frame-first transform carries the selection only when there is one
   const bool carry = c.gizmoMode ? selectEnable && mdat : !c.wholeLayer;
-  const int64_t n = int64_t(canvas.width) * canvas.height;
-  uint8_t* newMask = nullptr;
-  if (carry) {
-    newMask = new (std::nothrow) uint8_t[size_t(n)]();
-    if (!newMask) {
-      MessageBoxW(0, L"Not enough memory", L"Tessaro Studio", 0);
-      return;
-    }
-  }
+  _applyrun run;
+  if (!openApply(*this, carry, box, run)) return;
 
-  _ctrlz& h = undoHistory;
-  std::vector<int> bundle(lbundle.arr.begin(), lbundle.arr.end());
-  const int before = h.num;
-  h.makeBufBundle(box[0], box[1], box[2], box[3], CTRLZ_TRANSFORM_APPLY, bundle);
-  const int record = h.num == before + 1 ? h.num - 1 : -1;
-  if (record >= 0) h.addBufBundle(true);
-
-  uint8_t* oldMask = nullptr;
-  if (carry) {
-    oldMask = mdat;
-    mdat = newMask;
-    selectLines.clear();
-    selectLinesCount = 0;
-  }
   const _cutedges edges(c.corners);
   mthr.progress.store(0);
-  const int layersN = int(bundle.size());
-  for (int s : bundle) {
+  const int layersN = int(run.bundle.size());
+  _areaprogress progress;
+  progress.on = !c.gizmoMode && cutApplyShowsProgress(c.bufHeight, layersN);
+  progress.layers = layersN, progress.rows = c.bufHeight;
+  for (int g = 0; g < layersN; g++) {
+    const int s = run.bundle[g];
     if (!validSlot(*this, s)) continue;
     _layer& l = layers[s];
     if (l.folder || !l.cutd) continue;
     // pending: text layers are re-rendered at their new place (_mtext::confirmTransform)
     makeTilesUnder(*this, l, box);
     if (area) {
-      areaLayer(*this, l, acc, F, edges, box, carry);
+      progress.layer = g;
+      areaLayer(*this, l, acc, F, edges, box, carry, progress);
     } else {
       applyJob.d = this, applyJob.layer = &l, applyJob.T = T, applyJob.edges = &edges, applyJob.carry = carry;
       std::copy(box, box + 4, applyJob.box);
@@ -353,52 +443,49 @@ void _DOCUMENT::cutApply() {
     }
     delete[] l.cutd;
     l.cutd = nullptr;
-    tidyTiles(*this, l, box);
+    tidyTiles(*this, l, box, true);
     layerThumbnail(l, false);
   }
-  for (int s = 0; s < LAYER_SLOTS; s++) {
-    delete[] layers[s].cutd;
-    layers[s].cutd = nullptr;
+  closeApply(*this, run);
+}
+
+void _DOCUMENT::cutAddcutdFastFinal() {
+  Crumb crumb("cutAddcutdFastFinal");
+  _cut& c = cut;
+  if (!layers || !c.active || !cutDiagonalsCross(c.corners)) return;
+  // pending: action record 9 / 10 (second parameter 333) for playback
+  const int32_t box[4] = {c.frameBox[0], c.frameBox[1], c.frameBox[2], c.frameBox[3]};
+  // pending: in seamless mode the box wraps into the canvas and the copy wraps with it
+  _applyrun run;
+  if (!openApply(*this, !c.wholeLayer, box, run)) return;
+  const int bw = c.bufWidth, bh = c.bufHeight;
+  // the part of the buffer that lands on the canvas
+  const int i1 = std::max(0, -box[0]), i2 = int(std::min<int64_t>(bw, int64_t(canvas.width) - box[0]));
+  const int j1 = std::max(0, -box[1]), j2 = int(std::min<int64_t>(bh, int64_t(canvas.height) - box[1]));
+  for (int s : run.bundle) {
+    if (!validSlot(*this, s)) continue;
+    _layer& l = layers[s];
+    if (l.folder || !l.cutd) continue;  // text layers' floating pixels go down as pixels
+    makeTilesUnder(*this, l, box);
+    for (int j = j1; j < j2; j++)
+      for (int i = i1; i < i2; i++) {
+        const uint8_t* p = l.cutd + (size_t(j) * bw + i) * 4;
+        double a = p[3] / 255.0;
+        if (a == 0) continue;
+        if (a > 0.99) a = 1;
+        const int x = box[0] + i, y = box[1] + j;
+        uint8_t* q = l.pixelAt(x, y);
+        if (!q) continue;
+        const double rgb[3] = {double(p[0]), double(p[1]), double(p[2])};
+        compositeOver(q, rgb, a, false);
+        if (run.carry) carrySelection(*this, x, y, a);
+      }
+    delete[] l.cutd;
+    l.cutd = nullptr;
+    tidyTiles(*this, l, box, false);
+    layerThumbnail(l, false);
   }
-  if (validSlot(*this, CL)) layerThumbnail(layers[CL], true);
-  if (record >= 0) h.addBufBundle(false);
-  canvas.docPutx1 = canvas.docPuty1 = 0;
-  canvas.docPutx2 = canvas.width, canvas.docPuty2 = canvas.height;
-  needRedraw.store(1);
-  bool clipping = false;
-  for (int s : bundle)
-    if (validSlot(*this, s) && layers[s].clipping) clipping = true;
-  if (clipping) remakeUnderlayerInstant();
-  if (c.masksAdded) {
-    lbundle.reset();
-    if (record >= 0) h.buf[record].par3 = 1;
-  }
-  if (carry) {
-    // the selection record made here, chained to the apply so one undo takes back both
-    const int selBefore = h.num;
-    int64_t first = 0, end = 0;
-    if (maskSpan(mdat, n, first, end)) {
-      h.selection(int(first), int(end), mdat, -1, -1, nullptr);
-      selectEnable = 1;
-      prepareSelectRect(_rectd{0, 0, canvas.width, canvas.height});
-    } else {
-      if (maskSpan(oldMask, n, first, end)) h.selection(int(first), int(end), oldMask, 0, 0, oldMask);
-      dropSelection();
-    }
-    if (record >= 0 && h.num == selBefore + 1 && h.buf[h.num - 1].type == CTRLZ_SELECTION) h.buf[h.num - 1].par5 = 3;
-    delete[] oldMask;
-  }
-  c.wholeLayer = 0;
-  c.startRecord = -1, c.startChained = 0;
-  freeCutBuffers();
-  c.active = 0;
-  if (c.gizmoMode) c.gizmoMode = c.lifted = 0;
-  c.lifted = 0;
-  maintool = prevtool;
-  tool.store(prevtool);
-  toolcursor = prevtoolcursor;
-  markApplyWindows();
-  timelapse.needToMakeNow();
+  closeApply(*this, run);
 }
 
 void _DOCUMENT::reduceBufferAndPutOnLayer(_rectd rect, float factor, int slot, unsigned char* pixels) {

@@ -57,9 +57,11 @@ void freeTransformCommand();
 inline constexpr double CUT_AREA_SPREAD = 1.3;
 bool cutUsesAreaPath(const _vec2d* corners, const _vec2d* src, int bufWidth, int bufHeight, const int32_t* box);
 // Boxes of this many rows or more are applied on the worker pool (when it is switched on); the
-// bicubic path shows a progress bar when rows x layers exceed CUT_PROGRESS_ROWS.
+// bicubic path shows a progress bar when rows x layers exceed CUT_PROGRESS_ROWS, and so does the
+// area path with the buffer's rows, redrawn every CUT_AREA_PROGRESS_STEP source rows.
 inline constexpr int CUT_POOL_ROWS = 200;
 inline constexpr int CUT_PROGRESS_ROWS = 2000;
+inline constexpr int CUT_AREA_PROGRESS_STEP = 11;
 bool cutApplyOnPool(int boxRows);
 bool cutApplyShowsProgress(int boxRows, int layers);
 // Mask layers and the quick mask lift and apply mask values rather than colours.

@@ -37,6 +37,17 @@ class ApplyTest : public CutTest {
     setFrame(q);
   }
   const uint8_t* at(int x, int y, int slot = 0) { return L(slot).pixelAt(x, y); }
+  // One undo brings back the history, the layer and the selection of before; a redo those of now.
+  void expectOneUndoStep(int numBefore, const std::vector<uint8_t>& layerBefore, const std::vector<uint8_t>& maskBefore) {
+    const std::vector<uint8_t> layerAfter = bytes(), maskAfter = mask();
+    undo();
+    EXPECT_EQ(H().num, numBefore) << "one undo";
+    EXPECT_EQ(bytes(), layerBefore);
+    EXPECT_EQ(mask(), maskBefore);
+    redo();
+    EXPECT_EQ(bytes(), layerAfter);
+    EXPECT_EQ(mask(), maskAfter);
+  }
   // Every byte of the rectangle selected at v.
   void selectRect(int x1, int y1, int x2, int y2, int v = 255) {
     std::vector<std::array<int, 3>> sel;
@@ -209,15 +220,8 @@ TEST_F(ApplyTest, OneUndoTakesBackTheWholeTransformByteExact) {
     ASSERT_TRUE(D().Cut());
     rotateFrame(15);
     D().cutAddcutdFinal();
-    const std::vector<uint8_t> layerAfter = bytes(), maskAfter = mask();
-    ASSERT_NE(layerAfter, layerBefore);
-    undo();
-    EXPECT_EQ(H().num, numBefore) << "one undo";
-    EXPECT_EQ(bytes(), layerBefore);
-    EXPECT_EQ(mask(), maskBefore);
-    redo();
-    EXPECT_EQ(bytes(), layerAfter);
-    EXPECT_EQ(mask(), maskAfter);
+    ASSERT_NE(bytes(), layerBefore);
+    expectOneUndoStep(numBefore, layerBefore, maskBefore);
   }
 }
 
@@ -280,6 +284,79 @@ TEST_F(ApplyTest, AreaPathNeverDarkensWithTransparentPixels) {
         EXPECT_LT(p[3], 255) << "thinned by the transparent columns";
       }
   EXPECT_GT(seen, 8000);
+}
+
+TEST_F(ApplyTest, DragMoveCopiesUnresampledClippedToTheCanvas) {
+  put(L(), 20, 30, 10, 50, 77, 254);
+  put(L(), 21, 30, 11, 50, 77, 128);
+  put(L(), 22, 30, 12, 50, 77, 0);
+  put(L(), 60, 80, 200, 0, 0, 128);  // already under the place the pixels go
+  put(L(), 500, 31, 9, 9, 9, 255);    // goes past the right edge
+  select({{20, 30, 255}, {21, 30, 255}, {22, 30, 255}, {500, 31, 255}});
+  ASSERT_TRUE(D().Cut());
+  K().overSelection = 1;
+  moveFrame(40, 50);  // (20, 30) to (60, 80)
+  D().cutAddcutdFastFinal();
+  EXPECT_EQ(K().active, 0);
+  EXPECT_EQ(maintool, TOOL_BRUSH);
+  struct {
+    int x, alpha, red, select;
+    const char* why;
+  } cases[] = {
+      {60, 255, 10, 255, "254 over 128: opaque, the lifted colour"},
+      {61, 128, 11, 128, "copied as it was"},
+      {62, 0, 0, 0, "transparent: nothing written, nothing selected"},
+  };
+  for (auto c : cases) {
+    const uint8_t* p = at(c.x, 80);
+    EXPECT_EQ(p ? p[3] : 0, c.alpha) << c.why;
+    if (p && c.alpha) EXPECT_EQ(p[0], c.red) << c.why;
+    EXPECT_EQ(maskAt(c.x, 80), c.select) << c.why;
+  }
+  for (int x = 505; x < 512; x++) {
+    const uint8_t* p = at(x, 81);
+    EXPECT_EQ(p ? p[3] : 0, 0) << "the copy stops at the canvas edge";
+  }
+  const uint8_t* past = L().pixelAt(540, 81);
+  EXPECT_TRUE(!past || past[3] == 0) << "nothing lands outside the canvas";
+}
+
+TEST_F(ApplyTest, BothAppliesFinishAlikeAndUndoInOneStep) {
+  struct {
+    bool dragMove;
+    const char* why;
+  } cases[] = {{false, "Enter"}, {true, "drag-move"}};
+  D().newLayer(0, 0);  // a mask chained to layer 0, taken into the bundle by the start
+  const int maskSlot = D().CL;
+  L(maskSlot).mask = 1;
+  L(maskSlot).chained = 1;
+  for (auto c : cases) {
+    SCOPED_TRACE(c.why);
+    D().changeLayer(0);
+    D().lbundle.reset();
+    L().freeAllTiles();
+    D().dropSelection();
+    H().clearAllCtrlzMemory();
+    paint(0, 40, 40, 90, 70);
+    selectRect(45, 45, 81, 67, 200);
+    const int numBefore = H().num;
+    const std::vector<uint8_t> layerBefore = bytes(), maskBefore = mask();
+    ASSERT_TRUE(D().Cut());
+    ASSERT_EQ(K().masksAdded, 1);
+    K().overSelection = c.dragMove;
+    moveFrame(30, 20);
+    if (c.dragMove) D().cutAddcutdFastFinal();
+    else D().cutAddcutdFinal();
+    EXPECT_EQ(D().lbundle.arr, std::vector<int>{D().CL}) << "the bundle is back to the current layer";
+    ASSERT_GE(H().num, numBefore + 3) << "start, apply, selection";
+    EXPECT_EQ(H().buf[H().num - 2].type, CTRLZ_TRANSFORM_APPLY);
+    EXPECT_EQ(H().buf[H().num - 2].par3, 1) << "its undo resets the bundle too";
+    EXPECT_EQ(H().buf[H().num - 1].par5, 3) << "the selection chained to the apply";
+    EXPECT_NE(H().buf[H().num - 2].par5, 3);
+    EXPECT_GT(maskAt(80, 70), 0) << "the selection moved with the pixels";
+    EXPECT_EQ(maskAt(50, 50), 0);
+    expectOneUndoStep(numBefore, layerBefore, maskBefore);
+  }
 }
 
 class ReduceTest : public ApplyTest {
