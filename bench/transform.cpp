@@ -1,8 +1,9 @@
 // Free transform: the start (Cut of a 4000 x 4000 selection over three layers, CutLayer of a
 // full 8000 x 8000 layer) beside pixman copying the same pixels through the same a8 mask, and the
-// live preview per call for square frames of 1000, 2000 and 4000 px at 0 and 30 degrees beside
-// pixman's nearest-neighbour projective transform of the same image into the same canvas. One
-// thread. Each start is cancelled outside the clock, so every iteration lifts the same pixels.
+// live preview per call for square frames of 1000, 2000 and 4000 px at 0 and 30 degrees, plain
+// and in perspective, beside pixman's nearest-neighbour projective transform of the same image
+// through the same map into the same canvas. One thread. Each start is cancelled outside the
+// clock, so every iteration lifts the same pixels.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -101,19 +102,22 @@ void BM_PixmanMaskedCopy8000(benchmark::State& st) { pixmanMaskedCopy(st, 8000, 
 
 constexpr int kCanvas = 6000;  // holds a 4000 px square turned by 30 degrees
 
-// The frame: a side x side square at the canvas centre turned by deg.
-void frame(_cut& c, int side, double deg) {
-  const double a = deg * 3.14159265358979323846 / 180, h = side / 2.0;
+// The frame: a side x side square at the canvas centre turned by deg; a perspective frame has its
+// top edge half as long as its bottom one (a distorted, projective map).
+void frame(_cut& c, int side, double deg, bool perspective = false) {
+  const double a = deg * 3.14159265358979323846 / 180, h = side / 2.0, top = perspective ? h / 2 : h;
   const _vec2d m(kCanvas / 2.0, kCanvas / 2.0);
-  const _vec2d q[4] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+  const _vec2d q[4] = {{-top, -h}, {top, -h}, {h, h}, {-h, h}};
   for (int k = 0; k < 4; k++)
     c.corners[k] = m + _vec2d(q[k].x * std::cos(a) - q[k].y * std::sin(a), q[k].x * std::sin(a) + q[k].y * std::cos(a));
   c.calculateMinMax();
 }
 
+// Arguments: side, degrees, perspective (0 or 1).
 void BM_Preview(benchmark::State& st) {
   const int side = int(st.range(0));
   const double deg = double(st.range(1));
+  const bool perspective = st.range(2) != 0;
   static Doc* shared = nullptr;
   if (!shared) shared = new Doc(kCanvas, 1);
   _DOCUMENT& D = shared->d();
@@ -128,13 +132,14 @@ void BM_Preview(benchmark::State& st) {
     D.cutMerged[i * 4 + 3] = (r >> 24) < 64 ? uint8_t(r >> 24) : 255;
   }
   D.cut.bufWidth = D.cut.bufHeight = side;
-  frame(D.cut, side, deg);
+  frame(D.cut, side, deg, perspective);
   for (auto _ : st) D.cutAddcutdFast();
 }
 
 void BM_PixmanNearestProjective(benchmark::State& st) {
   const int side = int(st.range(0));
-  const double deg = double(st.range(1)), a = deg * 3.14159265358979323846 / 180;
+  const double deg = double(st.range(1));
+  const bool perspective = st.range(2) != 0;
   std::vector<uint32_t> src(size_t(side) * side), dst(size_t(kCanvas) * kCanvas, 0xff808080u);
   std::mt19937 rng(7);
   for (uint32_t& p : src) {
@@ -144,19 +149,21 @@ void BM_PixmanNearestProjective(benchmark::State& st) {
   }
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, src.data(), side * 4);
   pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kCanvas, kCanvas, dst.data(), kCanvas * 4);
-  // destination to source: back to the frame's centre, turned back, to the image's corner
-  pixman_f_transform f;
-  pixman_f_transform_init_identity(&f);
-  pixman_f_transform_translate(&f, nullptr, -kCanvas / 2.0, -kCanvas / 2.0);
-  pixman_f_transform_rotate(&f, nullptr, std::cos(-a), std::sin(-a));
-  pixman_f_transform_translate(&f, nullptr, side / 2.0, side / 2.0);
+  // destination to source: the frame's quad onto the image's corners, the map the preview uses
+  _cut c;
+  frame(c, side, deg, perspective);
+  const _vec2d image[4] = {{0, 0}, {double(side), 0}, {double(side), double(side)}, {0, double(side)}};
+  _cutmap T;
+  T.set(c.corners, image);
+  pixman_f_transform f = {{{T.sx, T.shx, T.tx}, {T.shy, T.sy, T.ty}, {T.w0, T.w1, T.w2}}};
   pixman_transform t;
   pixman_transform_from_pixman_f_transform(&t, &f);
   pixman_image_set_transform(s, &t);
   pixman_image_set_filter(s, PIXMAN_FILTER_NEAREST, nullptr, 0);
-  const int box = int(std::ceil(side * (std::fabs(std::cos(a)) + std::fabs(std::sin(a)))));
-  const int x0 = kCanvas / 2 - box / 2;
-  for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, x0, x0, 0, 0, x0, x0, box, box);
+  // over the frame's bounding box, as the preview
+  const int32_t* b = c.frameBox;
+  for (auto _ : st)
+    pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, b[0], b[1], 0, 0, b[0], b[1], b[2] - b[0], b[3] - b[1]);
   pixman_image_unref(s), pixman_image_unref(d);
 }
 
@@ -166,5 +173,5 @@ BENCHMARK(BM_CutSelection4000x3)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PixmanMaskedCopy4000x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutLayer8000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PixmanMaskedCopy8000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Preview)->ArgsProduct({{1000, 2000, 4000}, {0, 30}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanNearestProjective)->ArgsProduct({{1000, 2000, 4000}, {0, 30}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview)->ArgsProduct({{1000, 2000, 4000}, {0, 30}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanNearestProjective)->ArgsProduct({{1000, 2000, 4000}, {0, 30}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "document/_DOCUMENT.h"
 #include "platform/_try.h"
@@ -131,9 +132,45 @@ void drawPerspective(_DOCUMENT& d, const _vec2d* src) {
   const int W = d.canvas.width, bw = c.bufWidth, bh = c.bufHeight;
   const int S = cutPreviewStep(std::hypot(float(b[2] - b[0]), float(b[3] - b[1])));
   const uint8_t* src8 = d.cutMerged;
-  for (int y = b[1] + S - 1; y < b[3]; y += S) {
+  // A sample row: the canvas pixels first + k S (k < n) of row y inside the frame, each with the
+  // byte offset of the floating pixel it takes (or none). On a turned frame every sample lies in
+  // another row of the floating image, far from the last one in memory: the next sample row's
+  // pixels are prefetched one by one while this row is drawn.
+  struct SampleRow {
+    int first = -1, n = 0;
+    std::vector<int64_t> at;
+  };
+  constexpr int64_t kNone = -1;
+  auto mapRow = [&](int y, SampleRow& r) {
+    r.first = -1, r.n = 0;
     float c1, c2;
-    if (!rowSpan(fx, fy, y, c1, c2)) continue;
+    if (!rowSpan(fx, fy, y, c1, c2)) return;
+    for (int x = b[0] + S - 1; x < b[2]; x += S) {
+      const float px = x + 0.5f;
+      if (px < c1) continue;
+      if (px >= c2) break;
+      if (r.first < 0) r.first = x;
+      double u = x, v = y;
+      T.transform(&u, &v);
+      int64_t o = kNone;
+      // the mapping's rounding leaves a frame's own corner a hair below 0; a real step outside
+      // the source (u = -0.3) is still left out
+      if (u >= -kMapSlack && v >= -kMapSlack) {
+        const int col = int(u + 0.5), row8 = int(v + 0.5);
+        if (col < bw && row8 < bh) o = (int64_t(row8) * bw + col) * 4;
+      }
+      r.at[size_t(r.n++)] = o;
+    }
+  };
+  SampleRow cur, next;
+  cur.at.resize(size_t((b[2] - b[0]) / S + 1));
+  next.at.resize(cur.at.size());
+  const int yFirst = b[1] + S - 1;
+  if (yFirst < b[3]) mapRow(yFirst, next);
+  for (int y = yFirst; y < b[3]; y += S) {
+    std::swap(cur, next);
+    if (y + S < b[3]) mapRow(y + S, next);
+    const int first = cur.first, n = cur.n;
     const int rows = std::min(S, b[3] - y);
     uint8_t* row = t + size_t(y) * W * 4;
     int runFrom = -1, runTo = -1;  // drawn blocks [runFrom, runTo) of this row
@@ -143,19 +180,16 @@ void drawPerspective(_DOCUMENT& d, const _vec2d* src) {
         copyPixels(row + (size_t(r) * W + size_t(runFrom)) * 4, row + size_t(runFrom) * 4, runTo - runFrom, maskMode);
       runFrom = -1;
     };
-    for (int x = b[0] + S - 1; x < b[2]; x += S) {
-      const float px = x + 0.5f;
-      if (px < c1) continue;
-      if (px >= c2) break;
-      double u = x, v = y;
-      T.transform(&u, &v);
-      // the mapping's rounding leaves a frame's own corner a hair below 0; a real step outside
-      // the source (u = -0.3) is still left out
-      if (!(u >= -kMapSlack && v >= -kMapSlack)) continue;
-      const int col = int(u + 0.5), row8 = int(v + 0.5);
-      if (col >= bw || row8 >= bh) continue;
-      const uint8_t* s = src8 + (size_t(row8) * bw + col) * 4;
+    auto prefetchNext = [&](int k) {
+      if (k < next.n && next.at[size_t(k)] != kNone) __builtin_prefetch(src8 + next.at[size_t(k)]);
+    };
+    if (y + S >= b[3]) next.n = 0;
+    for (int k = 0; k < n; k++) {
+      prefetchNext(k);
+      if (cur.at[size_t(k)] == kNone) continue;
+      const uint8_t* s = src8 + cur.at[size_t(k)];
       if (s[3] == 0) continue;
+      const int x = first + k * S;
       putSample(row, size_t(x) * 4, s, maskMode);
       if (S == 1) continue;
       const int to = std::min(x + S, b[2]);
@@ -164,6 +198,7 @@ void drawPerspective(_DOCUMENT& d, const _vec2d* src) {
       if (runFrom < 0) runFrom = x;
       runTo = to;
     }
+    for (int k = n; k < next.n; k++) prefetchNext(k);
     flushRun();
   }
 }
