@@ -242,6 +242,31 @@ TEST_F(ApplyTest, MaskLayerTilesTheFrameReachesFirstHoldTheEmptyValue) {
   EXPECT_EQ(beside[0], 255) << "the rest of the new tile is the mask's empty value";
 }
 
+TEST_F(ApplyTest, FramesFrom200RowsGoToThePoolWhichCountsEveryRowOnce) {
+  struct {
+    int rows;
+    bool pool;
+  } cases[] = {{199, false}, {200, true}, {300, true}};
+  mthr.stopLiveThreads();
+  opt.multiThreading = true;
+  mthr.threadsCount = 3;
+  ASSERT_EQ(mthr.startLiveThreads(), 3);
+  for (auto c : cases) {
+    SCOPED_TRACE(c.rows);
+    L().freeAllTiles();
+    H().clearAllCtrlzMemory();
+    paint(0, 20, 20, 120, 20 + c.rows);
+    ASSERT_TRUE(D().Cut());
+    moveFrame(3, 2);
+    ASSERT_EQ(K().frameBox[3] - K().frameBox[1], c.rows);
+    mthr.jobId.store(0);
+    D().cutAddcutdFinal();
+    EXPECT_EQ(mthr.jobId.load() == JOB_CUTADDCUTDFINAL, c.pool);
+    EXPECT_EQ(mthr.progress.load(), c.rows) << "the progress bar's count";
+    EXPECT_EQ(at(23 + 50, 22 + c.rows - 1)[3], 255) << "the last row is written";
+  }
+}
+
 TEST_F(ApplyTest, PoolGivesTheSameBytesAsOneThread) {
   paint(0, 50, 50, 450, 400);
   std::vector<uint8_t> ref;
