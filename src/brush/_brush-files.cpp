@@ -434,12 +434,12 @@ bool settingsFields(Io& io, S& s, Owner* owner, ReadContext& c) {
     const int32_t icon = io.i32();
     if (owner) owner->fileIconId = icon;
     s.keptIconId = icon;
-    s.groupIconIndex = brprev.indexOfId(icon);
+    s.groupIconIndex = brprev.findIdByWri(icon);
     c.oldTextureId = s.keptTextureId = io.i32();
     s.textureIndex = 0;
   } else {
     const bool iconScanned = s.groupIconIndex >= 0 && s.groupIconIndex < brprev.count;
-    io.i32(iconScanned ? brprev.idOf(s.groupIconIndex) : s.keptIconId);
+    io.i32(iconScanned ? brprev.getWri(s.groupIconIndex) : s.keptIconId);
     io.i32(textureWri(s.textureIndex, s.keptTextureId));
   }
   if (owner) io.b(owner->tipAsIcon);

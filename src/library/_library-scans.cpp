@@ -95,7 +95,7 @@ void prepareGroupicons() {
           g.path = file;
           g.getWri();
           g.present = 1;
-          // pending: the icon's image and texture (_groupicon::loadData with dir + file)
+          g.loadData(dir + file);
         }
       },
       [] { return groupiconf.empty(); });
@@ -135,7 +135,7 @@ void prepareBfpacks() {
     if (files.empty()) {
       // A folder the user keeps other files in is not a left-over pack folder.
       std::error_code ec;
-      if (std::filesystem::is_empty(wstringToString(dir), ec) && !ec) DeleteFolderFULL(dir);
+      if (std::filesystem::is_empty(wstringToString(dir), ec) && !ec && DeleteFolderFULL(dir)) folder.present = 0;
       folder.open = false;
       continue;
     }
@@ -143,7 +143,7 @@ void prepareBfpacks() {
       _pack& p = bfp.packs.emplace_back();
       p.fileName = names[f] + L"/" + file;
       p.folderIndex = int32_t(f);
-      // pending: the pack reader fills the pack from dir + file
+      bfp.load(dir + file, bfp.count() - 1);
     }
   }
 }
@@ -164,32 +164,30 @@ void prepareTextures() {
 void prepareBrprev() {
   Crumb trap("prepareBrprev");
   const std::wstring root = collectionPath(L"Brush/Brprevs/");
-  auto clear = [] {
-    brprev.paths.clear(), brprev.wris.clear(), brprev.folderIndex.clear(), brprev.present.clear();
-    brprev.folderNames.clear();
-  };
-  clear();
   const bool found = scanWithOneReinstall(
       kKindBrushIcons,
       [&] {
-        clear();
+        brprev.destructor();
         brprev.folderNames = listCollectionFolders(L"Brush/Brprevs/");
         for (size_t f = 0; f < brprev.folderNames.size(); f++)
           for (const std::wstring& file : createFileList(root + brprev.folderNames[f] + L"/*.png")) {
-            brprev.paths.push_back(brprev.folderNames[f] + L"/" + file);
-            brprev.folderIndex.push_back(int32_t(f));
-            brprev.present.push_back(1);
-            brprev.getWri(int(brprev.paths.size()) - 1);
-            // pending: the icon's image and texture (_brprev::loadTexture with root + path)
+            _brprevbuf& icon = brprev.icons.emplace_back();
+            icon.path = brprev.folderNames[f] + L"/" + file;
+            icon.folderIndex = int32_t(f);
+            icon.present = 1;
+            icon.wri = imageWriFromPath(icon.path);
+            brprev.loadTexture(root + icon.path, int(brprev.icons.size()) - 1);
           }
       },
-      [] { return brprev.paths.empty(); });
+      [] { return brprev.icons.empty(); });
   brprev.folderCount = int(brprev.folderNames.size());
-  brprev.count = int(brprev.paths.size());
+  brprev.count = int(brprev.icons.size());
   if (!found) {
-    brprev.paths.emplace_back(), brprev.wris.push_back(0), brprev.folderIndex.push_back(0);
-    brprev.present.push_back(0);
+    brprev.icons.emplace_back();
     return;
   }
-  reportSameIds(L"Brprevss same names", brprev.paths, brprev.wris);
+  std::vector<std::wstring> names;
+  std::vector<int32_t> ids;
+  for (const _brprevbuf& icon : brprev.icons) names.push_back(icon.path), ids.push_back(icon.wri);
+  reportSameIds(L"Brprevss same names", names, ids);
 }

@@ -34,6 +34,7 @@ void releaseStartupObjects() {
   mtry.addToStrLabel("11");
   for (auto& g : groupiconf) g.destructor();
   groupiconf.clear();
+  brprev.destructor();
   freeLabelled("12", wnd);
   freeLabelled("13", doc);
   freeLabelled("14", loc);

@@ -16,6 +16,7 @@
 #include "files/_fastexport.h"
 #include "files/_rastor.h"
 #include "library/_arrlist.h"
+#include "library/_brformspacks.h"
 #include "library/_library.h"
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
@@ -392,12 +393,13 @@ void _INTERFACE::saveWorkSpace() {
   saveBrushes();
   texarr.saveList();
   brformsarr.saveList();
+  bfp.save();
   // A curve file that cannot be written is reported; the other settings are still saved.
   saveGraphs();
   if (keyb) keyb->saveKeybPreset();
   fastexport.Save();
   collib.save(0);
-  // pending: the form packs, gradients, the workspace's interface files, slider keys, the mixing pad, the text tool and
+  // pending: gradients, the workspace's interface files, slider keys, the mixing pad, the text tool and
   // statistics.
 }
 

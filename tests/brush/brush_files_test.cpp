@@ -52,8 +52,11 @@ struct Library {
     for (int i = 0; i < 3; i++) texturef[i].wri = 2200 + i, texturef[i].name = tex[i];
     numberOfTextures = 3;
     brprev.count = 8;  // icons Set/0.png .. Set/7.png
-    brprev.paths.clear();
-    for (int i = 0; i < 8; i++) brprev.paths.push_back(L"Set/" + std::to_wstring(i) + L".png"), brprev.getWri(i);
+    brprev.icons.assign(8, _brprevbuf());
+    for (int i = 0; i < 8; i++) {
+      brprev.icons[size_t(i)].path = L"Set/" + std::to_wstring(i) + L".png";
+      brprev.icons[size_t(i)].wri = imageWriFromPath(brprev.icons[size_t(i)].path);
+    }
     brushf.clear();
     _brush& folder = brushf.emplace_back();
     folder.init();
@@ -71,7 +74,7 @@ struct Library {
     texturef.clear();
     numberOfBrforms = numberOfTextures = 0;
     brprev.count = 0;
-    brprev.paths.clear(), brprev.wris.clear();
+    brprev.icons.clear();
     brushf.clear();
     numberOfBrushes = 0;
     brush = nullptr;

@@ -55,9 +55,9 @@ TEST(ResourceIds, FromStemOrWeightedPath) {
   _groupicon g;
   g.path = L"A/b.png";
   g.getWri();
-  _brprev p;
-  p.paths = {L"x/1.png", L"A/b.png"};
-  p.getWri(1);
+  _brprevbuf p;
+  p.path = L"A/b.png";
+  p.wri = imageWriFromPath(p.path);  // as the scan gives it
   _texture t;
   t.relativePath = L"A/b.png";
   t.getWri();
@@ -65,7 +65,7 @@ TEST(ResourceIds, FromStemOrWeightedPath) {
   f.relativePath = L"A/b.png";
   f.getWri();
   EXPECT_EQ(g.wri, 23421);
-  EXPECT_EQ(p.wris.at(1), 23421);
+  EXPECT_EQ(p.wri, 23421);
   EXPECT_EQ(t.wri, 23421);
   EXPECT_EQ(f.wri, 13026);
 }

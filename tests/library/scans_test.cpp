@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/_tsd-internal.h"
 #include "library/_brform.h"
 #include "library/_brformspacks.h"
 #include "library/_brprev.h"
@@ -24,6 +25,14 @@ namespace {
 void touch(const fs::path& p, const std::string& bytes = "not an image") {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A small grey PNG: icons are read at once by their scans.
+std::string png() {
+  std::vector<uint8_t> out;
+  const std::vector<uint8_t> px(4 * 4, 128);
+  tsdEncodePng(4, 4, 1, px.data(), out);
+  return std::string(out.begin(), out.end());
 }
 
 int reinstalls = 0;
@@ -141,7 +150,7 @@ TEST_F(Scans, AnEmptyCollectionIsReinstalledOnceThenKeepsOneHiddenBlankRecord) {
   EXPECT_EQ(numberOfBrforms, 0);
   EXPECT_EQ(brformf.size(), 1u);
   EXPECT_EQ(brprev.count, 0);
-  EXPECT_EQ(brprev.paths.size(), 1u);
+  EXPECT_EQ(brprev.icons.size(), 1u);
   EXPECT_EQ(groupiconf.size(), 1u);
   EXPECT_TRUE(messages.shown.empty());
 }
@@ -149,7 +158,7 @@ TEST_F(Scans, AnEmptyCollectionIsReinstalledOnceThenKeepsOneHiddenBlankRecord) {
 TEST_F(Scans, AReinstallThatInstallsIsScannedAgain) {
   reinstallLibraryKind = [](int kind) {
     countReinstall(kind);
-    std::ofstream(wstringToString(appPath(L"Brush/Groupicons/Pencil.png"))) << "x";
+    std::ofstream(wstringToString(appPath(L"Brush/Groupicons/Pencil.png"))) << png();
   };
   prepareGroupicons();
   EXPECT_EQ(reinstalls, 1);
@@ -160,18 +169,20 @@ TEST_F(Scans, AReinstallThatInstallsIsScannedAgain) {
 
 TEST_F(Scans, IconsSharingAnIdAreSaidInOneMessagePerScan) {
   for (const char* f : {"100500.png", "0100500.png", "200300.png", "00200300.png", "leaf.png"})
-    touch(brush / "Groupicons" / f);
+    touch(brush / "Groupicons" / f, png());
   prepareGroupicons();
   EXPECT_EQ(groupiconf.size(), 5u);
   EXPECT_EQ(messages.shown, (std::vector<std::string>{
                                 "error: Groupicons same names\n0100500.png = 100500.png\n00200300.png = 200300.png"}));
 
   messages.shown.clear();
-  for (const char* f : {"Set/100500.png", "Set/0100500.png", "Other/leaf.png"}) touch(brush / "Brprevs" / f);
+  for (const char* f : {"Set/100500.png", "Set/0100500.png", "Other/leaf.png"}) touch(brush / "Brprevs" / f, png());
   prepareBrprev();
   EXPECT_EQ(brprev.count, 3);
   EXPECT_EQ(narrow(brprev.folderNames), (std::vector<std::string>{"Other", "Set"}));
-  EXPECT_EQ(brprev.folderIndex, (std::vector<int32_t>{0, 1, 1}));
+  std::vector<int32_t> folders;
+  for (const _brprevbuf& icon : brprev.icons) folders.push_back(icon.folderIndex);
+  EXPECT_EQ(folders, (std::vector<int32_t>{0, 1, 1}));
   EXPECT_EQ(messages.shown,
             (std::vector<std::string>{"error: Brprevss same names\nSet/0100500.png = Set/100500.png"}));
 }
@@ -192,6 +203,8 @@ TEST_F(Scans, PacksStartAtOneAndOnlyEmptyPackFoldersAreRemoved) {
   EXPECT_FALSE(bfp.folders[0].open);
   EXPECT_FALSE(bfp.folders[1].open);
   EXPECT_TRUE(bfp.folders[2].open);
+  EXPECT_EQ(bfp.folders[0].present, 0);
+  EXPECT_EQ(bfp.folders[1].present, 1) << "still there for new packs";
 
   fs::remove_all(brush / "Packs");
   fs::create_directories(brush / "Packs");
