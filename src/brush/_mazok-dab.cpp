@@ -1,8 +1,10 @@
 // Dab dispatch: one dab of the current brush, its mirrored copies, and the rectangles it dirties.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "brush/_brush.h"
+#include "brush/_clone.h"
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "platform/_try.h"
@@ -14,6 +16,34 @@
 namespace {
 constexpr int kRefillShortcut = 60;  // shortcut-table entry, 'f' unless the user changed it
 int32_t sch = 0;  // refill dabs drawn in a row
+
+// A brush whose bristles take their colours from its gradient: each bristle's colour is mixed
+// with the brush colour by the gradient amount for one dab and put back after it.
+class GradientBristles {
+ public:
+  explicit GradientBristles(_brush& B) : B_(B) {
+    if (B.gradMode == -1 || !B.vorsOn) return;
+    const float k = B.grad.cur;
+    saved_.reserve(B.vors.size() * 4);
+    for (_vors& v : B.vors)
+      for (int c = 0; c < 4; c++) {
+        saved_.push_back(v.paintRgba[c]);
+        v.paintRgba[c] = v.paintRgba[c] * k + B.curColor[c] * (1 - k);
+      }
+  }
+  ~GradientBristles() {
+    if (saved_.empty()) return;
+    size_t i = 0;
+    for (_vors& v : B_.vors)
+      for (int c = 0; c < 4 && i < saved_.size(); c++) v.paintRgba[c] = saved_[i++];
+  }
+  GradientBristles(const GradientBristles&) = delete;
+  GradientBristles& operator=(const GradientBristles&) = delete;
+
+ private:
+  _brush& B_;
+  std::vector<float> saved_;
+};
 }  // namespace
 
 void _mazok::drawTo(double x, double y, _layer* layer) {
@@ -22,11 +52,16 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
   // A position that is not a finite number never reaches the pixels.
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   if (liq.active) return;  // liquify takes the pointer instead of the brush
+  // the clone stamp copies the area around its source point for every dab
+  if (myclone.mode == 2) myclone.pickX = float(x), myclone.pickY = float(y);
   _brush& B = *brush;
   _DOCUMENT& D = doc[cd];
   B.texOffsetX = std::clamp(B.texOffsetX, 0, 999999);
   B.texOffsetY = std::clamp(B.texOffsetY, 0, 999999);
   if (B.vorsOn && B.vors.empty()) B.genVors();
+  // Bristle colours from the gradient take the brush colour for this dab only.
+  // pending: GPU bristles (Enable(2)) mix their gradient colours themselves
+  GradientBristles gradientBristles(B);
 
   // The brush tip is scaled and turned for this dab, and shifted by its sub-pixel part.
   // pending: the GPU engine takes tip dabs (then the bitmaps are not needed)
@@ -77,11 +112,22 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
   }
 
   if (B.vorsOn) {
+    // Without a bristle-brightness variation the bristles' paint is renewed here, every dab:
+    // a brush that carries paint keeps each bristle's own, otherwise they take the dab colour.
+    // pending: GPU bristles (Enable(2)) keep their paint on the engine; the mixing pad's pick
+    // leaves the bristles' colours alone
+    if (B.bristB.cur < 0.01f) {
+      for (_vors& v : B.vors) {
+        if (B.dirty && !B.preserveDirty) std::copy(v.carriedRgba, v.carriedRgba + 4, v.paintRgba);
+        else if (B.gradMode == -1) std::copy(col, col + 3, v.paintRgba);
+      }
+    }
     if (resetting) {
       B.dirtyColor[0] = B.curColor[0] = maincolor.r;
       B.dirtyColor[1] = B.curColor[1] = maincolor.g;
       B.dirtyColor[2] = B.curColor[2] = maincolor.b;
       B.dirtyColor[3] = B.curColor[3] = 1;
+      for (_vors& v : B.vors) std::copy(col, col + 3, v.paintRgba), v.paintRgba[3] = 1;
     }
     mirror.put(layer, fx, fy, col, 3);
     layer->putCircleVors2(fx, fy, col[0], col[1], col[2], col[3]);

@@ -11,8 +11,10 @@
 //   4. startDraw walks each new segment as a Bezier and places dabs: bezierDraw, Calculates
 //      (_mazok-stroke-walk.cpp), with each parameter's per-dab value from calculateMain
 //      (_mazok-dyn.cpp, control slots CTRL_* in _brush.h)
-//   5. each dab: emitDab (_mazok.cpp), drawTo with its mirrored copies (_mazok-dab.cpp), the round
-//      dab into the document's stroke buffer ldataf (_mazok-dab-round.cpp, _layer::putCircle)
+//   5. each dab: emitDab (_mazok.cpp), drawTo with its mirrored copies (_mazok-dab.cpp); a mixing
+//      brush first picks up the paint under the dab (_mazok-dab-mix.cpp, _layer::blendSai*); the
+//      round dab into the document's stroke buffer ldataf (_mazok-dab-round.cpp, _layer::putCircle)
+//      or the brush-tip dab (_mazok-dab-form.cpp, _layer::putbrForm)
 //   6. the view shows the stroke buffer over the layer (render/_canvas-upload.cpp,
 //      document/_DOCUMENT-render.cpp)
 //   7. pen-up: toolBrush_onMouseLeftUp (_mazok-tool.cpp), then mlayerToClayer merges the stroke

@@ -5,6 +5,7 @@
 //   _layer-transfer.cpp         whole images in and out, the thumbnail
 //   brush/_mazok-dab-round.cpp  putCircle, the round dab
 //   brush/_mazok-dab-form.cpp   putbrForm, the brush-tip dab
+//   brush/_mazok-dab-mix.cpp    blendSai*, afterBlend: the paint under a dab, mixed
 //   _tilepool.cpp               the tiles' pixel buffers (tileBufferNew, tileBufferFree)
 #pragma once
 
@@ -180,10 +181,17 @@ class _layer {
   // The stroke object's scaled tip (formBitmap, or formShifted under a jitter below 2) at (x, y)
   // in colour r, g, b (0..255) with alpha a; size is the brush's current size.
   void putbrForm(float x, float y, float size, float r, float g, float b, float a);
+  // Paint mixing before a dab at (x, y): the colour samplers return the dab's colour (r, g, b
+  // 0..255, alpha 0..1) for a round dab or a tip dab of the given size; the blur samplers fill the
+  // stroke object's pick-up grid instead. They read this layer, the stroke and, picking under,
+  // the layers below.
   _rgbaf blendSaiCircle(float x, float y);
   void blendSaiCircleBlur(float x, float y);
   _rgbaf blendSai(float x, float y, int size);
   void blendSaiBlur(float x, float y, int size);
+  // The sums of a sampler (weighted colour, alpha, weight, samples) into the dab's mean colour,
+  // evolving the brush's picked colour; returns the colour the dab paints.
+  _rgbaf afterBlend(float Sr, float Sg, float Sb, float Sa, float W, float n);
 
  private:
   void loadBuffer(int x, int y, int w, int h, const uint8_t* data, bool bgr, int64_t rowStride);

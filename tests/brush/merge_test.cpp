@@ -179,7 +179,6 @@ TEST_F(MergeTest, ScriptedStrokesMatchTheGoldens) {
       {"aliased 12", 12, 1, 255, 1, false, false, 250, 200, 0, {{300, 20}, {490, 250}}},
       {"eraser 40", 40, 0.5f, 255, 1, true, true, 0, 0, 0, {{10, 200}, {500, 220}}},
   };
-  const char* update = std::getenv("TESSARO_UPDATE_GOLDENS");
   int n0 = H().num;
   for (size_t i = 0; i < steps.size(); i++) {
     const Step& s = steps[i];
@@ -192,24 +191,9 @@ TEST_F(MergeTest, ScriptedStrokesMatchTheGoldens) {
     setColour(s.r, s.g, s.b);
     stroke(s.path, std::max(1.0, s.size * 0.1));
     ASSERT_EQ(H().num, n0 + int(i) + 1) << s.what << ": exactly one undo record";
-    const std::vector<uint8_t> pic = picture();
-    const std::string file = std::string(TESSARO_TEST_DATA) + "/dabs/stroke" + std::to_string(i + 1) + ".png";
-    if (update && std::string(update) == "1") {
-      ASSERT_TRUE(stbi_write_png(file.c_str(), 512, 512, 4, pic.data(), 512 * 4));
-      continue;
-    }
-    int w = 0, h = 0, n = 0;
-    stbi_uc* ref = stbi_load(file.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(ref, nullptr) << file << ": " << stbi_failure_reason();
-    std::unique_ptr<stbi_uc, void (*)(void*)> hold(ref, stbi_image_free);
-    ASSERT_EQ(w, 512);
-    ASSERT_EQ(h, 512);
-    size_t diff = 0, first = 0;
-    for (size_t k = 0; k < pic.size(); k++)
-      if (pic[k] != ref[k] && diff++ == 0) first = k / 4;
-    EXPECT_EQ(diff, 0u) << s.what << ": first difference at " << first % 512 << "," << first / 512;
+    expectGolden(picture(), "stroke" + std::to_string(i + 1), s.what);
   }
-  if (update && std::string(update) == "1") GTEST_SKIP() << "goldens written";
+  if (updatingGoldens()) GTEST_SKIP() << "goldens written";
 }
 
 // A long thin diagonal stroke copies into its undo record only the tiles its dabs reached (on a
