@@ -3,6 +3,7 @@
 // slanted edges, as one undo step; the selection becomes the coverage of what was put down.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "files/_options.h"
 #include "history/_ctrlz.h"
 #include "platform/_globalFUNC.h"
+#include "platform/_mouseFlags.h"
 #include "platform/_thread.h"
 #include "platform/_try.h"
 #include "render/_draw.h"
@@ -414,6 +416,13 @@ void _DOCUMENT::cutApply() {
   const bool carry = c.gizmoMode ? selectEnable && mdat : !c.wholeLayer;
   _applyrun run;
   if (!openApply(*this, carry, box, run)) return;
+  if (inputTraceOn()) {
+    char note[160];
+    std::snprintf(note, sizeof note, "transform applied %.0f %.0f %.0f %.0f %.0f %.0f %.0f %.0f", c.corners[0].x,
+                  c.corners[0].y, c.corners[1].x, c.corners[1].y, c.corners[2].x, c.corners[2].y, c.corners[3].x,
+                  c.corners[3].y);
+    inputTraceNote(note);
+  }
 
   const _cutedges edges(c.corners);
   mthr.progress.store(0);

@@ -1,7 +1,10 @@
 // Free transform in the running application under Xvfb, tried as a new user would: paint a
 // stroke, select a rectangle around it, press Ctrl+T, drag the frame's lower right corner
 // outwards. The window then shows the frame and the stroke scaled into it; after Esc (and a
-// deselect, so that no marching ants run) the canvas is exactly what it was before.
+// deselect, so that no marching ants run) the canvas is exactly what it was before. Then a
+// rotation: Ctrl+T, the frame turned by a drag outside it, Enter; the window shows the same
+// picture as the same apply composited here, soft slanted edges and all, and Ctrl+Z brings back the
+// picture of before the start.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -10,9 +13,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../transform/cutfixture.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -34,6 +39,53 @@ struct Shot {
   }
 };
 
+// The start of a scenario on the painted canvas test document: `canvas X Y` moves the pointer to
+// document point (X, Y), `shot FILE` takes the window's picture with the pointer parked at
+// (580, 380), and `select_rect` drags the rectangle selection from (120, 60) to (360, 300).
+std::string scenarioStart(const std::filesystem::path& dump) {
+  return std::string(R"SH(
+set -e
+ts_start
+ts_wait_log "canvas test document ready"
+read ox oy < <(od -An -v -t f4 -j 16 -N 8 ')SH") + dump.string() + R"SH(' | awk '{ printf "%d %d\n", $1, $2 }')
+canvas() { ts_do xdotool mousemove --window "$wid" $((ox + $1)) $((oy + $2)); }
+shot() { canvas 585 385; canvas 580 380; import -window "$wid" -depth 8 "RGB:$1"; }
+select_rect() {
+  ts_do xdotool key m
+  canvas 120 60
+  ts_do xdotool mousedown 1
+  for k in $(seq 1 6); do canvas $((120 + 40 * k)) $((60 + 40 * k)); done
+  ts_do xdotool mouseup 1
+}
+)SH";
+}
+
+// The window pictures of a scenario, each placed by the view offset of the canvas dump.
+void readShots(const std::filesystem::path& dump, const std::array<std::filesystem::path, 3>& files,
+               const std::string& output, Shot* shots) {
+  const auto d = tstest::readFileBytes(dump);
+  ASSERT_GE(d.size(), 32u) << output;
+  int32_t ww = 0, wh = 0;
+  float offset[2] = {};
+  std::memcpy(&ww, &d[8], 4), std::memcpy(&wh, &d[12], 4);
+  std::memcpy(offset, &d[16], 8);
+  for (size_t k = 0; k < 3; k++) {
+    shots[k] = Shot{tstest::readFileBytes(files[k]), ww, int(offset[0]), int(offset[1])};
+    ASSERT_EQ(shots[k].rgb.size(), size_t(ww) * wh * 3) << output;
+  }
+  ASSERT_TRUE(shots[0].ox >= 0 && shots[0].oy >= 0 && shots[0].ox + kW <= ww && shots[0].oy + kH <= wh);
+}
+
+// Canvas pixels that differ between two pictures, the pointer's picture 32 px either way of
+// (580, 380) left out.
+int differAwayFromPointer(const Shot& a, const Shot& b) {
+  int differ = 0;
+  for (int y = 0; y < kH; y++)
+    for (int x = 0; x < kW; x++)
+      if (std::abs(x - 580) > 32 || std::abs(y - 380) > 32) differ += !a.same(b, x, y);
+  return differ;
+}
+
 }  // namespace
 
 TEST(GuiTransform, CtrlTLiftsTheStrokeIntoAFrameAndEscPutsItBack) {
@@ -44,13 +96,7 @@ TEST(GuiTransform, CtrlTLiftsTheStrokeIntoAFrameAndEscPutsItBack) {
   setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
   // The stroke is an undo step: the close question is answered "don't save".
   setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string scenario = std::string(R"SH(
-set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 ')SH") + dump.string() + R"SH(' | awk '{ printf "%d %d\n", $1, $2 }')
-canvas() { ts_do xdotool mousemove --window "$wid" $((ox + $1)) $((oy + $2)); }
-shot() { canvas 585 385; canvas 580 380; import -window "$wid" -depth 8 "RGB:$1"; }
+  const std::string scenario = scenarioStart(dump) + R"SH(
 # a diagonal stroke from (150, 90) to (330, 270)
 canvas 150 90
 ts_do xdotool mousedown 1
@@ -58,11 +104,7 @@ for k in $(seq 1 12); do canvas $((150 + 15 * k)) $((90 + 15 * k)); done
 ts_do xdotool mouseup 1
 shot ')SH" + before.string() + R"SH('
 # a rectangle selection around it
-ts_do xdotool key m
-canvas 120 60
-ts_do xdotool mousedown 1
-for k in $(seq 1 6); do canvas $((120 + 40 * k)) $((60 + 40 * k)); done
-ts_do xdotool mouseup 1
+select_rect
 ts_do xdotool key ctrl+t
 read X1 Y1 X2 Y2 < <(awk '$1 == "#" && $2 == "transform" && $3 == "frame" { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE")
 echo "FRAME=$X1 $Y1 $X2 $Y2"
@@ -85,17 +127,10 @@ echo "SHOTS_TAKEN"
   ASSERT_NE(run.output.find("SHOTS_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
-  const auto d = tstest::readFileBytes(dump);
-  ASSERT_GE(d.size(), 32u) << run.output;
-  int32_t ww = 0, wh = 0;
-  float offset[2] = {};
-  std::memcpy(&ww, &d[8], 4), std::memcpy(&wh, &d[12], 4);
-  std::memcpy(offset, &d[16], 8);
-  Shot b{tstest::readFileBytes(before), ww, int(offset[0]), int(offset[1])};
-  Shot m{tstest::readFileBytes(during), ww, b.ox, b.oy};
-  Shot a{tstest::readFileBytes(after), ww, b.ox, b.oy};
-  for (const Shot* s : {&b, &m, &a}) ASSERT_EQ(s->rgb.size(), size_t(ww) * wh * 3) << run.output;
-  ASSERT_TRUE(b.ox >= 0 && b.oy >= 0 && b.ox + kW <= ww && b.oy + kH <= wh);
+  Shot shots[3];
+  ASSERT_NO_FATAL_FAILURE(readShots(dump, {before, during, after}, run.output, shots));
+  const Shot &b = shots[0], &m = shots[1], &a = shots[2];
+  const int ww = b.w;
 
   const std::vector<double> f = tstest::numbers(tstest::scenarioValues(run.output)["FRAME"]);
   ASSERT_EQ(f.size(), 4u) << run.output;
@@ -151,9 +186,125 @@ echo "SHOTS_TAKEN"
 
   // After Esc the canvas is exactly as before; only the pointer's picture (the rectangle tool's
   // now, the brush's before), 32 px either way of it, is left out.
-  int differ = 0;
+  EXPECT_EQ(differAwayFromPointer(a, b), 0) << "canvas pixels differ after Esc";
+}
+
+namespace {
+
+// The document the canvas hook paints, built here too, to apply the same transform to.
+class GuiTransformApply : public CutTest {
+ protected:
+  void SetUp() override {
+    CutTest::SetUp();
+    delete[] doc;
+    doc = nullptr;
+    makeDoc(kW, kH, 2);
+    identityView();
+    paintCanvasTestLayers(D());
+  }
+};
+
+}  // namespace
+
+TEST_F(GuiTransformApply, EnterPutsTheRotatedPixelsDownAndCtrlZTakesThemBack) {
+  tstest::TempDir dir;
+  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
+  const auto before = dir.path() / "before.rgb", applied = dir.path() / "applied.rgb", after = dir.path() / "after.rgb";
+  setenv("TESSARO_TEST_CANVAS", (std::to_string(kW) + "x" + std::to_string(kH) + ",1,0," + dump.string()).c_str(), 1);
+  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
+  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  // The pointer turns the frame from outside its upper right corner (beyond the handle's reach),
+  // 30 degrees about its centre.
+  const std::string scenario = scenarioStart(dump) + R"SH(
+shot ')SH" + before.string() + R"SH('
+select_rect
+ts_do xdotool key ctrl+t
+canvas 300 120
+canvas 410 10
+ts_do xdotool mousedown 1
+for deg in $(seq -40 5 -15); do
+  read px py < <(awk -v d="$deg" 'BEGIN { r = d * 3.14159265 / 180; printf "%d %d\n", 240 + 240 * cos(r), 180 + 240 * sin(r) }')
+  canvas "$px" "$py"
+done
+ts_do xdotool mouseup 1
+ts_do xdotool key Return
+ts_do xdotool key ctrl+d
+shot ')SH" + applied.string() + R"SH('
+ts_do xdotool key ctrl+z
+ts_do xdotool key ctrl+z
+ts_do xdotool key ctrl+d
+shot ')SH" + after.string() + R"SH('
+read a b c d < <(awk '$1 == "#" && $2 == "transform" && $3 == "frame" { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE")
+echo "FRAME=$a $b $c $d"
+echo "APPLIED=$(awk '$1 == "#" && $2 == "transform" && $3 == "applied" { v = $4 " " $5 " " $6 " " $7 " " $8 " " $9 " " $10 " " $11 } END { print v }' "$TESSARO_INPUT_TRACE")"
+echo "SHOTS_TAKEN"
+)SH" + tstest::closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), tstest::kScenarioDeadline);
+  unsetenv("TESSARO_TEST_SAVE_PANEL");
+  unsetenv("TESSARO_INPUT_TRACE");
+  unsetenv("TESSARO_TEST_CANVAS");
+  ASSERT_NE(run.output.find("SHOTS_TAKEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+
+  Shot shots[3];
+  ASSERT_NO_FATAL_FAILURE(readShots(dump, {before, applied, after}, run.output, shots));
+  const Shot &b = shots[0], &m = shots[1], &a = shots[2];
+  const int ww = b.w;
+
+  const auto values = tstest::scenarioValues(run.output);
+  const std::vector<double> f = tstest::numbers(values.at("FRAME"));
+  const std::vector<double> q = tstest::numbers(values.at("APPLIED"));
+  ASSERT_EQ(f.size(), 4u) << run.output;
+  ASSERT_EQ(q.size(), 8u) << "no apply was traced\n" << run.output;
+  // the frame turned: its top edge slants by about 30 degrees
+  const double turned = std::atan2(q[3] - q[1], q[2] - q[0]) * 180 / 3.14159265358979323846;
+  EXPECT_GT(turned, 15) << run.output;
+  EXPECT_LT(turned, 45) << run.output;
+
+  // The same apply here: the lifted rectangle, the traced frame, Enter.
+  std::vector<std::array<int, 3>> sel;
+  for (int y = int(f[1]); y < int(f[3]); y++)
+    for (int x = int(f[0]); x < int(f[2]); x++) sel.push_back({x, y, 255});
+  select(sel);
+  ASSERT_TRUE(D().Cut());
+  setFrame({_vec2d(q[0], q[1]), _vec2d(q[2], q[3]), _vec2d(q[4], q[5]), _vec2d(q[6], q[7])});
+  D().cutAddcutdFinal();
+  ASSERT_EQ(K().active, 0);
+  int soft = 0;
   for (int y = 0; y < kH; y++)
     for (int x = 0; x < kW; x++)
-      if (std::abs(x - 580) > 32 || std::abs(y - 380) > 32) differ += !a.same(b, x, y);
-  EXPECT_EQ(differ, 0) << "canvas pixels differ after Esc";
+      if (const uint8_t* p = L(0).pixelAt(x, y)) soft += p[3] > 0 && p[3] < 255;
+  // soft where the slanted edges lie over the emptied rectangle (elsewhere over opaque paint)
+  EXPECT_GT(soft, 200) << "the applied layer has soft slanted edges; frame " << values.at("APPLIED");
+  D().refresh();
+  D().makeRenderData();
+
+  // The window shows that composite: the pointer's 32 px either way left out.
+  int off = 0, far = 0, compared = 0;
+  double sum = 0;
+  for (int y = 0; y < kH; y++)
+    for (int x = 0; x < kW; x++) {
+      if (std::abs(x - 580) <= 32 && std::abs(y - 380) <= 32) continue;
+      const unsigned char* s = &m.rgb[(size_t(y + m.oy) * ww + size_t(x + m.ox)) * 3];
+      const uint8_t* r = &D().renderData[(size_t(y) * kW + x) * 4];
+      int worst = 0;
+      for (int c = 0; c < 3; c++) worst = std::max(worst, std::abs(int(s[c]) - int(r[c]))), sum += std::abs(int(s[c]) - int(r[c]));
+      off += worst > 2;
+      far += worst > 24;
+      compared++;
+    }
+  std::vector<unsigned char> canvas(size_t(kW) * kH * 3);
+  for (int y = 0; y < kH; y++)
+    std::memcpy(&canvas[size_t(y) * kW * 3], &m.rgb[(size_t(y + m.oy) * ww + size_t(m.ox)) * 3], size_t(kW) * 3);
+  stbi_write_png("transform-applied.png", kW, kH, 3, canvas.data(), kW * 3);
+  EXPECT_LT(off, compared / 200) << "pixels off the composite by more than 2; mean difference " << sum / (3.0 * compared);
+  EXPECT_EQ(far, 0);
+  // and the rotation really shows: the window changed inside the old rectangle
+  int changed = 0;
+  for (int y = int(f[1]); y < int(f[3]); y += 4)
+    for (int x = int(f[0]); x < int(f[2]); x += 4) changed += !m.same(b, x, y);
+  EXPECT_GT(changed, 1000);
+
+  // Ctrl+Z: the canvas exactly as before the start.
+  EXPECT_EQ(differAwayFromPointer(a, b), 0) << "canvas pixels differ after Ctrl+Z";
 }
