@@ -6,6 +6,7 @@
 
 #include "brush/_brush.h"
 #include "library/_brgroups.h"
+#include "library/_brushcontainer.h"
 #include "library/_library.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_try.h"
@@ -177,8 +178,7 @@ void loadBrushes() {
     if (entries.size() >= kMinLibraryEntries && !cats.empty()) break;
     if (!reinstalled) {
       reinstalled = true;
-      // pending: importBrushes(3, 6) installs the factory library (brush settings only) before
-      // the library is read again
+      importBrushes(kImportFirstRun, 6);  // the factory brushes, then the library is read again
       continue;
     }
     if (entries.empty() && !starter && (starter = true) && installStarterBrush(cats)) continue;

@@ -8,6 +8,7 @@
 #include "library/_brform.h"
 #include "library/_brformspacks.h"
 #include "library/_brprev.h"
+#include "library/_brushcontainer.h"
 #include "library/_groupicon.h"
 #include "library/_library.h"
 #include "library/_texture.h"
@@ -17,9 +18,8 @@
 
 namespace {
 
-void reinstallPending(int kind) {
-  // pending: importBrushes(3, kind) installs that kind from "/Defaults/brushes.tsrbrushes"
-}
+// The factory files of one kind (the kinds are the import's filters 1 to 4).
+void reinstallFromFactory(int kind) { importBrushes(kImportFirstRun, kind); }
 
 // More folders than the library windows are laid out for: said once, and all of them are used.
 constexpr size_t kFolderWarnCount = 100;
@@ -80,7 +80,7 @@ void reportSameIds(const wchar_t* lead, const std::vector<std::wstring>& names, 
 
 }  // namespace
 
-void (*reinstallLibraryKind)(int kind) = reinstallPending;
+void (*reinstallLibraryKind)(int kind) = reinstallFromFactory;
 
 void prepareGroupicons() {
   Crumb trap("prepareGroupicons");

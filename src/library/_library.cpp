@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "library/_brushcontainer.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_try.h"
@@ -82,17 +83,20 @@ void createTessaroDefaults() {
     MessageBoxMy(0, L"Error create Tessaro folders", L"Error", 0);
   }
   // Each factory item is installed when it is missing, so deleting one repairs it at the next start.
-  // pending: the factory installs of the mixing pad and the exchange files, each when its item is
-  // missing: "Data/mixer0.tsd" and "Data/mixer1.tsd" copied from "/Defaults/", importGradients(3)
-  // into an empty "Gradients", importCustomUI(20, n) into a new "Data/Workspace" (n = 0 .. 5),
-  // importBrushes(3, 0) into a new "Brush", importColormaskrecPresets(0) and importFrawPresets(0)
-  // into empty "Colors/Cmask" and "Colors/Presets"
+  // pending: the factory gradients, layouts and colour presets, each when its item is missing:
+  // importGradients(3) into an empty "Gradients", importCustomUI(20, n) into a new "Data/Workspace"
+  // (n = 0 .. 5), importColormaskrecPresets(0) and importFrawPresets(0) into empty "Colors/Cmask"
+  // and "Colors/Presets"
   try {
-    if (!FileExistsWchar(appPath(L"Data/graph.dat")))
-      myCopyFile(getExePath(L"/Defaults/graph.dat"), appPath(L"Data/graph.dat"));
+    for (const wchar_t* file : {L"mixer0.tsd", L"mixer1.tsd", L"graph.dat"})
+      if (!FileExistsWchar(appPath(std::wstring(L"Data/") + file)))
+        myCopyFile(getExePath(std::wstring(L"/Defaults/") + file), appPath(std::wstring(L"Data/") + file));
     installLanguageFile();
     if (!isDirectoryExists(appPath(L"Data/Workspace"))) createTessaroFolders(2);
-    if (!isDirectoryExists(appPath(L"Brush"))) createTessaroFolders(0);
+    if (!isDirectoryExists(appPath(L"Brush"))) {
+      createTessaroFolders(0);
+      importBrushes(kImportFirstRun, 0);
+    }
     createTessaroFolders(0);
   } catch (...) {
     mtry.myCatch("ERROR");

@@ -110,7 +110,9 @@ TEST_F(BrushLibrary, ASmallLibraryStillLoadsWhatItHas) {
   write(L"100", L"1", 40);
   write(L"100", L"2", 41);
   loadBrushes();
-  ASSERT_EQ(numberOfBrushes, 2);
+  ASSERT_GT(numberOfBrushes, 2) << "the factory brushes join a library of fewer than three";
+  EXPECT_EQ(brushf[0].relativePath, L"100/1");
+  EXPECT_EQ(brushf[1].relativePath, L"100/2");
   EXPECT_EQ(brushf[0].size.max, 40);
   EXPECT_EQ(brushf[1].size.max, 41);
 }

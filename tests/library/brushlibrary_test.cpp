@@ -3,6 +3,7 @@
 // entry marked until its files are really written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -179,27 +180,27 @@ TEST_F(Library, ADamagedEntryIsReportedAndStillListed) {
   EXPECT_EQ(messages.shown, (std::vector<std::string>{"error: Error read Main Section"}));
 }
 
-TEST_F(Library, AnEmptyLibraryGetsOneCategoryWithOneBrush) {
+TEST_F(Library, AnEmptyLibraryGetsTheFactoryLibraryWithTheRoundBrushFirst) {
   loadBrushes();
-  ASSERT_EQ(brgroups.count, 1);
-  ASSERT_EQ(numberOfBrushes, 1);
-  EXPECT_EQ(brushf[0].displayName, L"Brush");
+  ASSERT_EQ(brgroups.count, 3);
+  ASSERT_GE(numberOfBrushes, 3);
+  EXPECT_EQ(brushf[0].displayName, L"Round");
+  EXPECT_EQ(brushf[0].brMode, 1);
   EXPECT_EQ(brushf[0].category, 0);
-  const fs::path cat = settings() / wstringToString(brgroups.categories[0].dirName);
-  EXPECT_TRUE(fs::exists(cat / (wstringToString(getFilenameFromPath(brushf[0].relativePath)) + ".dat")));
-  EXPECT_EQ(createFileList(stringToWstring(cat.string()) + L"/*.dat").size(), 1u);
+  EXPECT_EQ(brushf[0].arrangeIndex, 0);
   EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(Library, TooSmallALibraryLoadsAsItIsAfterOneReinstallAttempt) {
-  // two entries are too few, and the factory library adds nothing here: the load must neither
-  // ask again for ever nor add a starter brush beside the user's own
+TEST_F(Library, TooSmallALibraryKeepsItsBrushesBesideTheFactoryOnesAfterOneReinstall) {
+  // two entries are too few: the factory brushes join them once, and the user's stay as they are
   write({L"cat", L"a", 0});
   write({L"cat", L"b", 1});
   loadBrushes();
-  ASSERT_EQ(numberOfBrushes, 2);
-  EXPECT_EQ(brushf[0].relativePath, L"cat/a");
-  EXPECT_EQ(brushf[1].relativePath, L"cat/b");
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < numberOfBrushes; i++) paths.push_back(brushf[size_t(i)].relativePath);
+  EXPECT_GT(numberOfBrushes, 2);
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), L"cat/a"), 1);
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), L"cat/b"), 1);
   EXPECT_EQ(createFileList(stringToWstring((settings() / "cat").string()) + L"/*.dat").size(), 2u);
   EXPECT_TRUE(messages.shown.empty());
 }

@@ -48,6 +48,14 @@ const std::set<std::string> kCommon = {"Autosaves", "Drawing steps", "Gradients"
 const std::set<std::string> kBrush = {"Brush",          "Brush/Settings", "Brush/Brforms",   "Brush/Packs",
                                       "Brush/Textures", "Brush/Brprevs",  "Brush/Groupicons"};
 
+// The folders of the tree itself: what the factory library adds inside "Brush" left out.
+std::set<std::string> treeFolders(const fs::path& root) {
+  std::set<std::string> out;
+  for (const std::string& f : foldersUnder(root))
+    if (f.rfind("Brush/", 0) != 0 || kBrush.count(f)) out.insert(f);
+  return out;
+}
+
 std::set<std::string> unite(std::initializer_list<std::set<std::string>> parts) {
   std::set<std::string> out;
   for (const auto& p : parts) out.insert(p.begin(), p.end());
@@ -77,11 +85,14 @@ TEST(ProfileTree, AnEmptyProfileGetsTheTreeAndItsDefaults) {
   tstest::TempProfile prof;
   Messages m;
   createTessaroDefaults();
-  EXPECT_EQ(foldersUnder(prof.profile()), unite({kCommon, kWorkspaces, kBrush}));
+  EXPECT_EQ(treeFolders(prof.profile()), unite({kCommon, kWorkspaces, kBrush}));
   EXPECT_EQ(tstest::readFileBytes(prof.profile() / "language.txt"), Bytes({'E', 'n', 'g', 'l', 'i', 's', 'h'}));
-  const Bytes graphs = tstest::readFileBytes(wstringToString(getExePath(L"/Defaults/graph.dat")));
-  ASSERT_FALSE(graphs.empty());
-  EXPECT_EQ(tstest::readFileBytes(prof.profile() / "Data/graph.dat"), graphs);
+  for (const char* file : {"graph.dat", "mixer0.tsd", "mixer1.tsd"}) {
+    const Bytes factory = tstest::readFileBytes(wstringToString(getExePath(L"/Defaults/")) + file);
+    ASSERT_FALSE(factory.empty()) << file;
+    EXPECT_EQ(tstest::readFileBytes(prof.profile() / "Data" / file), factory) << file;
+  }
+  EXPECT_FALSE(filesUnder(prof.profile() / "Brush/Settings").empty()) << "the factory library is installed";
   EXPECT_TRUE(m.shown.empty()) << m.shown.front();
 }
 
@@ -102,7 +113,8 @@ TEST(ProfileTree, WhatTheUserHasStaysAndOnlyWhatIsMissingReturns) {
   fs::remove_all(prof.profile() / "Brush");
   createTessaroDefaults();
   EXPECT_EQ(filesUnder(prof.profile(), "Brush"), before);
-  EXPECT_EQ(foldersUnder(prof.profile()), unite({kCommon, kWorkspaces, kBrush}));
+  EXPECT_EQ(treeFolders(prof.profile()), unite({kCommon, kWorkspaces, kBrush}));
+  EXPECT_FALSE(filesUnder(prof.profile() / "Brush/Settings").empty()) << "the factory library is back";
   EXPECT_TRUE(m.shown.empty()) << m.shown.front();
 }
 
