@@ -5,6 +5,7 @@
 
 #include "brush/_brush.h"
 #include "document/_DOCUMENT.h"
+#include "library/_arrlist.h"
 #include "library/_brcontainer-internal.h"
 #include "library/_brform.h"
 #include "library/_brformspacks.h"
@@ -172,8 +173,10 @@ void reloadAllbr() {
   Crumb trap("reloadAllbr");
   // The loader reads the lists about to be released: it stops first.
   mthr.bgloader.killLoadFunc();
-  // pending: the texture and form orders are saved (texarr, brformsarr) and the open folders of
-  // the resource windows remembered (_saveFolderNames)
+  // The user's orders are written before the scans read them back.
+  texarr.saveList();
+  brformsarr.saveList();
+  // pending: the open folders of the resource windows are remembered (_saveFolderNames)
   if (irf && wnd) irf->trans.reloadBrushesPush();
   const bool paper = doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].doctex.on;
   const std::wstring paperName = paper ? doc[cd].doctex.texturePath : L"";
