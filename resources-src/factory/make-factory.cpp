@@ -187,7 +187,7 @@ int textureIndex(const std::wstring& rel) {
 
 int brushIconIndex(const std::wstring& rel) {
   for (int i = 0; i < brprev.count; i++)
-    if (brprev.paths[size_t(i)] == rel) return i;
+    if (brprev.icons[size_t(i)].path == rel) return i;
   std::fprintf(stderr, "ts-make-factory: no icon %s\n", wstringToString(rel).c_str());
   std::exit(1);
 }

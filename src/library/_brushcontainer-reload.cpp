@@ -121,7 +121,7 @@ void releaseLibrary() {
   for (_texture& t : texturef) t.destructor();
   texturef.clear();
   texFolderNames.clear();
-  brprev = _brprev();
+  brprev.destructor();
   // Indices into the old list mean nothing now.
   brtool.brbundle_reset();
   brtool.selFolder = brtool.selSeparator = brtool.dragBrush = -1;

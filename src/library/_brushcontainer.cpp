@@ -333,9 +333,9 @@ void addTexture(Export& x, int i, bool once) {
 }
 
 void addBrushIcon(Export& x, int i, bool once) {
-  if (i < 0 || i >= brprev.count || size_t(i) >= brprev.paths.size() || !brprev.present[size_t(i)]) return;
+  if (i < 0 || i >= brprev.count || size_t(i) >= brprev.icons.size() || !brprev.icons[size_t(i)].present) return;
   if (once && !x.brushIcons.insert(i).second) return;
-  addElement(x, kElementBrushIcon, brprev.paths[size_t(i)]);
+  addElement(x, kElementBrushIcon, brprev.icons[size_t(i)].path);
 }
 
 // The brush's tips: its own form list in pack mode, else its tip; the plain round tip uses none.
@@ -354,35 +354,22 @@ void addBrushTextures(Export& x, const _brush& b, bool once) {
   }
 }
 
-// The form ids a pack file lists, in order; empty when it cannot be read.
-std::vector<int32_t> packFormIds(const std::wstring& file) {
-  std::vector<int32_t> ids;
-  FILE* f = _wfopen(appPath(L"Brush/Packs/" + file), L"rb");
-  if (!f) return ids;
-  ElementReader r(f);
-  int32_t magic = 0, n = 0, units = 0;
-  if (r.read(&magic, 4) && r.read(&n, 4) && n >= 0 && uint64_t(n) * 4 <= r.left() && r.read(&units, 4) &&
-      units >= 0 && uint64_t(units) * 2 + uint64_t(n) * 4 <= r.left() && std::fseek(f, long(units) * 2, SEEK_CUR) == 0) {
-    ids.resize(size_t(n));
-    if (n > 0 && std::fread(ids.data(), 4, ids.size(), f) != ids.size()) ids.clear();
-  }
-  std::fclose(f);
-  return ids;
-}
-
 // Every pack (from 1, the placeholder 0 never goes) whose form list is the brush's own list.
 void addMatchingPacks(Export& x, const _brush& b) {
   if (bfp.count() < 2 || b.packMode == -1) return;
-  std::vector<int32_t> own;
+  std::vector<int> own;
   for (const std::wstring& n : b.ownForms.names) {
     const int i = formIndexOfName(n);
     if (i < 0) return;  // a tip that is gone: no pack can equal the list
-    own.push_back(brformf[size_t(i)].wri);
+    own.push_back(i);
   }
   for (int p = 1; p < bfp.count(); p++) {
-    if (x.packs.count(p) || packFormIds(bfp.packs[size_t(p)].fileName) != own) continue;
+    const _pack& pack = bfp.packs[size_t(p)];
+    if (!pack.present || x.packs.count(p) || pack.count != int(own.size()) ||
+        !std::equal(own.begin(), own.end(), pack.slots))
+      continue;
     x.packs.insert(p);
-    addElement(x, kElementPack, bfp.packs[size_t(p)].fileName);
+    addElement(x, kElementPack, pack.fileName);
   }
 }
 

@@ -232,15 +232,19 @@ class Container : public ::testing::Test {
     brgroups.clear();
     loadLibrary();
   }
-  void writePack(const std::string& rel, const std::vector<int32_t>& ids) {
+  // A pack file: 142, the count, the name "p", the form ids.
+  static Bytes packBytes(const std::vector<int32_t>& ids) {
     Bytes b;
     put32(b, 142);
     put32(b, int32_t(ids.size()));
     put32(b, 1);
     b.push_back('p'), b.push_back(0);
     for (int32_t id : ids) put32(b, id);
+    return b;
+  }
+  void writePack(const std::string& rel, const std::vector<int32_t>& ids) {
     fs::create_directories((brushDir() / "Packs" / rel).parent_path());
-    tstest::writeFileBytes(brushDir() / "Packs" / rel, b);
+    tstest::writeFileBytes(brushDir() / "Packs" / rel, packBytes(ids));
   }
   static void loadLibrary() {
     brushf.clear();
@@ -285,7 +289,7 @@ TEST_F(Container, AFileWrittenByHandFromTheTablesImports) {
       {21, L"555001/400001.dat", dat}, {22, L"555001/400001.cdat", {1, 2, 3}}, {23, L"555001/400001.idat", {4}},
       {24, L"555001/400001.pdat", {5}}, {25, L"555001/ico.dtt", {142, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'H', 0}},
       {31, L"555001/Dbl/400001.dat", {6}}, {10, L"h/form.png", form}, {11, L"h/tex.png", tex},
-      {12, L"h/icon.png", icon}, {13, L"hand.png", icon}, {14, L"h/pack.dat", {7, 8}}};
+      {12, L"h/icon.png", icon}, {13, L"hand.png", icon}, {14, L"h/pack.dat", packBytes({formWriFromPath(L"h/form.png")})}};
   tstest::writeFileBytes(scratch.path() / "hand.tsrbrushes", container(12, els));
   importFile(scratch.path() / "hand.tsrbrushes", kImportAdd);
   EXPECT_TRUE(shown.empty()) << shown.front();
