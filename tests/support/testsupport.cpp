@@ -181,6 +181,12 @@ bool writeBrushLibrary(const fs::path& dataHome, const std::vector<TestBrush>& b
     b.size = {brushes[i].size, brushes[i].size, 0, 1000};
     if (brushes[i].opaque) b.opacity = {1, 255, 0, 1};
     if (!brushes[i].form.empty()) b.brMode = 2, b.keptFormId = formWriFromPath(brushes[i].form);
+    if (brushes[i].smudge) {
+      b.colorAmount = {0, 0, 0, 1};
+      b.blur = {1, 1, 0, 1};
+      b.hale = {0.9f, 0.9f, 0, 1};
+      b.pickUnder = false;
+    }
     if (!b.saveBrush(stringToWstring((folder / ("b" + std::to_string(i) + ".dat")).string()))) return false;
   }
   return true;

@@ -145,6 +145,7 @@ struct TestBrush {
   bool opaque = false;
   float size = 24;
   std::wstring form;  // an image tip: its path under "Brush/Brforms/" ("folder/file.png")
+  bool smudge = false;  // no colour of its own: pushes the paint under it along, keeping most of it
 };
 // Saves the brushes, in this order, as the profile's brush library under dataHome (the
 // application keeps its built-in brush while fewer than three load). False when one was not saved.
