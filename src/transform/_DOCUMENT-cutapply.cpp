@@ -11,6 +11,7 @@
 #include <SDL2/SDL.h>
 
 #include "document/_DOCUMENT.h"
+#include "document/_seamless.h"
 #include "files/_language.h"
 #include "files/_options.h"
 #include "history/_ctrlz.h"
@@ -24,7 +25,8 @@
 #include "windows/_wnd.h"
 #include "windows/_wndids.h"
 
-bool cutApplyOnPool(int boxRows) { return opt.multiThreading && boxRows >= CUT_POOL_ROWS; }
+// Seamless applies stay on this thread: wrapped rows of different workers would meet.
+bool cutApplyOnPool(int boxRows) { return opt.multiThreading && !seaml.on && boxRows >= CUT_POOL_ROWS; }
 bool cutApplyShowsProgress(int boxRows, int layers) { return int64_t(boxRows) * layers > CUT_PROGRESS_ROWS; }
 
 namespace {
@@ -401,7 +403,7 @@ void _DOCUMENT::cutApply() {
   if (!cutDiagonalsCross(c.corners)) return;
   // pending: action record 9 / 10 for playback
   const int32_t box[4] = {c.frameBox[0], c.frameBox[1], c.frameBox[2], c.frameBox[3]};
-  // pending: in seamless mode the box wraps into the canvas and the bicubic job runs on this thread
+  // pending: in seamless mode the box wraps into the canvas
   _vec2d src[4];
   sourceQuad(c, src);
   _cutmap F, T;

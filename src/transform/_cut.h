@@ -56,9 +56,10 @@ void freeTransformCommand();
 // corner (1.414 at scale 1); `src` is the quad the frame maps from.
 inline constexpr double CUT_AREA_SPREAD = 1.3;
 bool cutUsesAreaPath(const _vec2d* corners, const _vec2d* src, int bufWidth, int bufHeight, const int32_t* box);
-// Boxes of this many rows or more are applied on the worker pool (when it is switched on); the
-// bicubic path shows a progress bar when rows x layers exceed CUT_PROGRESS_ROWS, and so does the
-// area path with the buffer's rows, redrawn every CUT_AREA_PROGRESS_STEP source rows.
+// Boxes of this many rows or more are applied on the worker pool (when it is switched on and
+// seamless mode is off); the bicubic path shows a progress bar when rows x layers exceed
+// CUT_PROGRESS_ROWS, and so does the area path with the buffer's rows, redrawn every
+// CUT_AREA_PROGRESS_STEP source rows.
 inline constexpr int CUT_POOL_ROWS = 200;
 inline constexpr int CUT_PROGRESS_ROWS = 2000;
 inline constexpr int CUT_AREA_PROGRESS_STEP = 11;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "cutfixture.h"
+#include "document/_seamless.h"
 #include "files/_options.h"
 #include "history/_ctrlz.h"
 #include "platform/_thread.h"
@@ -84,6 +85,9 @@ TEST(CutApplyThresholds, PoolFrom200RowsProgressAbove2000RowsTimesLayers) {
   EXPECT_FALSE(cutApplyShowsProgress(2000, 1));
   EXPECT_TRUE(cutApplyShowsProgress(2001, 1));
   EXPECT_TRUE(cutApplyShowsProgress(1001, 2));
+  seaml.on = 1;
+  EXPECT_FALSE(cutApplyOnPool(5000)) << "seamless: on this thread";
+  seaml.on = 0;
   opt.multiThreading = false;
   EXPECT_FALSE(cutApplyOnPool(5000));
   opt.multiThreading = true;
