@@ -4,6 +4,7 @@
 #include "brush/_brush.h"
 #include "files/_tsd-internal.h"
 #include "library/_brform.h"
+#include "library/_brushcontainer.h"
 #include "library/_iconimage.h"
 #include "library/_library.h"
 #include "platform/_globalFUNC.h"
@@ -143,7 +144,8 @@ bool _brprev::deletePrevsFolder(int folder) {
   for (int i = 0; i < count && size_t(i) < icons.size(); i++)
     if (icons[size_t(i)].folderIndex == folder) icons[size_t(i)].present = 0, deleteIconTexture(icons[size_t(i)].texture);
   saveBrushes();
-  // pending: reloadAllbr() reloads the whole library, and the brush-icon choice goes back to icon 0
+  reloadAllbr();
+  // pending: the brush-icon window's choice goes back to icon 0 once that window keeps one
   redraw(WND_BRPREV);
   return true;
 }

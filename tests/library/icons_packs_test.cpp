@@ -2,6 +2,8 @@
 // and icon folders, pack files and packs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -200,7 +202,8 @@ TEST_F(Icons, IconFoldersAreMadeWithCheckedNamesAndTheLastOneStays) {
   EXPECT_TRUE(brprev.deletePrevsFolder(0));  // answered Yes
   EXPECT_EQ(messages.shown.at(0), "Delete folder: Are you sure? All brushes links to this folder icons will be lost");
   EXPECT_FALSE(fs::exists(brush / "Brprevs" / "Set"));
-  EXPECT_EQ(brprev.icons[0].present, 0);
+  EXPECT_EQ(std::count(brprev.folderNames.begin(), brprev.folderNames.end(), L"Set"), 0)
+      << "the library and its icons were reloaded";
 }
 
 TEST_F(Icons, CategoryIconsAreReadAtTheScan) {
