@@ -180,12 +180,14 @@ int currentCategory() {
 // folder each went to, and the stem of the brush being read.
 struct LibraryImport {
   std::wstring root;  // "<profile>/Brush/" or a staging folder standing in for it
+  bool rootGiven = false;  // set by the import; otherwise the profile's, looked up per file
   std::map<std::wstring, std::wstring> folderFor;
   std::wstring stem;
   bool damaged = false, notWritten = false;
   void reset() {
     folderFor.clear();
     stem.clear();
+    if (!rootGiven) root.clear();
   }
 };
 LibraryImport lib;
@@ -463,11 +465,13 @@ bool importIntoStaging(FILE* f, int mode, int filter) {
   for (const wchar_t* sub : {L"Settings", L"Brforms", L"Packs", L"Textures", L"Brprevs", L"Groupicons"})
     myCreateFolder(staging + L"/" + sub);
   lib.root = staging + L"/";
+  lib.rootGiven = true;
   lib.damaged = lib.notWritten = false;
   while (loadElementFromMainFile(mode, filter, f)) {
   }
   const bool clean = !lib.damaged && !lib.notWritten;
   lib.root.clear();
+  lib.rootGiven = false;
   if (!clean) {
     DeleteFolderFULL(staging);
     tellDamaged(true);
@@ -565,6 +569,13 @@ int loadElementFromMainFileSingleBrush(FILE* file) {
 
 bool resaveBrushArrange(const std::wstring& path, int category) {
   Crumb trap("resaveBrushArrange");
+  // Only a file of the current version has its place there; older ones are not even parsed.
+  int32_t version = 0;
+  if (FILE* v = _wfopen(path, L"rb")) {
+    if (std::fread(&version, 4, 1, v) != 1) version = 0;
+    std::fclose(v);
+  }
+  if (version != brushDatFileVersion) return false;
   auto scratch = std::make_unique<_brush>();
   scratch->init();
   if (!scratch->loadBrush(path) || scratch->fileVersion != brushDatFileVersion) return false;
@@ -628,10 +639,12 @@ void importBrushes(int mode, int filter) {
     }
   } else {
     lib.root = appPath(L"Brush/");
+    lib.rootGiven = true;
     lib.damaged = lib.notWritten = false;
     while (loadElementFromMainFile(mode, filter, f)) {
     }
     lib.root.clear();
+    lib.rootGiven = false;
     if (lib.damaged) tellDamaged(false);
   }
   std::fclose(f);

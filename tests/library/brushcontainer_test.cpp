@@ -608,3 +608,31 @@ TEST_F(Container, AnImportedBrushGivesUpAShortcutTheProgramUses) {
   EXPECT_EQ(brushf[size_t(b)].shortcut[0], KEY_DIGIT1 + 8);
   EXPECT_TRUE(_keyboard::compareDefkeys(table.entries[taken].keys, keys)) << "the table keeps its keys";
 }
+
+TEST_F(Container, ThePlaceIsWrittenOnlyIntoACurrentBrushFileLongEnoughToHoldIt) {
+  tstest::UiWorld u;
+  makeLibrary();  // category 0 holds four entries
+  const Bytes good = datBytes(L"A longer name \U0001F58C", 0);
+  Bytes shortFile(good.begin(), good.begin() + 200), old = good;
+  const int32_t v200 = 200;
+  std::memcpy(old.data(), &v200, 4);
+  const struct {
+    const char* what;
+    Bytes file;
+    bool written;
+  } cases[] = {{"current version", good, true}, {"cut before the place", shortFile, false}, {"older version", old, false}};
+  for (const auto& c : cases) {
+    const fs::path p = scratch.path() / "x.dat";
+    tstest::writeFileBytes(p, c.file);
+    EXPECT_EQ(resaveBrushArrange(stringToWstring(p.string()), 0), c.written) << c.what;
+    if (!c.written) {
+      EXPECT_EQ(tstest::readFileBytes(p), c.file) << c.what;
+      continue;
+    }
+    _brush b;
+    b.init();
+    ASSERT_TRUE(b.loadBrush(stringToWstring(p.string())));
+    EXPECT_EQ(b.arrangeIndex, 4) << c.what;
+    EXPECT_EQ(b.displayName, L"A longer name \U0001F58C");
+  }
+}
