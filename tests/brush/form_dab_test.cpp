@@ -221,6 +221,8 @@ TEST_F(FormDabTest, FormColoursMixIntoTheDabColour) {
       {"brightness to none", 0, 0.5f, 0.5f, 0, red, {0, 0, 0}},
       {"second colour where dark", 1, 0.5f, 0.5f, 0.5f, black, {10, 20, 30}},
       {"no second colour where light", 1, 0.5f, 0.5f, 0.5f, white, {20, 60, 200}},
+      {"gradient's far end where dark", 2, 0.5f, 0.5f, 0.5f, black, {255, 154, 48}},
+      {"gradient's near end where light", 2, 0.5f, 0.5f, 0.5f, white, {200, 20, 70}},
   };
   for (const Case& c : cases) {
     B().brformColor.cur = 1;
@@ -231,5 +233,34 @@ TEST_F(FormDabTest, FormColoursMixIntoTheDabColour) {
     float col[3] = {20, 60, 200};
     a.addColor(c.P, &col[0], &col[1], &col[2]);
     for (int k = 0; k < 3; k++) EXPECT_NEAR(col[k], c.want[k], 1.01f) << c.why << " channel " << k;
+  }
+}
+
+// The brush gradient across a tip dab: radial from the centre out to 0.35 x size, or along the
+// angle from a quarter of the half-size in, over 1.4 half-sizes. A black-to-white gradient at full
+// amount shows the position as the painted red.
+TEST_F(FormDabTest, GradientRunsAcrossTheTip) {
+  addForm(64, 1, 255);
+  B().size.cur = 40;  // half 20, the bitmap's corner at canvas 180
+  B().gradient.stops[0] = {0, {}, 0, 0, 0, 1, 0, 1};
+  B().gradient.stops[1] = {0, {}, 1, 1, 1, 1, 1, 1};
+  B().grad.cur = 1;
+  struct Case {
+    int mode;
+    int column;  // bitmap column on the centre row
+    float want;  // gradient position
+  } cases[] = {
+      {0, 20, 0},             // the centre
+      {0, 27, 49 / 196.0f},   // 7 out: (7 / 14)^2
+      {0, 30, 100 / 196.0f},  // 10 out
+      {1, 5, 0},              // a quarter of the half-size in
+      {1, 20, 15 / 28.0f},    // the centre: (20 - 5) / 28
+      {1, 33, 1},             // 28 further
+  };
+  for (const Case& c : cases) {
+    B().gradMode = c.mode;
+    D().clearLdataf();
+    M().drawTo(200, 200, &L());
+    EXPECT_NEAR(S(180 + c.column, 200)[0] / 257.0, 255 * c.want, 1.5) << "mode " << c.mode << " column " << c.column;
   }
 }
