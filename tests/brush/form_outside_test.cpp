@@ -7,28 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "dabfixture.h"
-#include "library/_brform.h"
+#include "formfixture.h"
 #include "support/testsupport.h"
 
 namespace {
 
-class FormOutsideTest : public DabTest {
- protected:
-  void SetUp() override {
-    DabTest::SetUp();
-    brformf.clear();
-    brform = nullptr;
-    B().brMode = 2;
-    B().formIndex = 0;
-    B().squeezeX = {1, 1, 0, 1}, B().squeezeY = {1, 1, 0, 1};
-    B().formShift = {};
-  }
-  void TearDown() override {
-    brformf.clear();
-    DabTest::TearDown();
-  }
-};
+using FormOutsideTest = FormDabTest;
 
 // A smooth grey tip: waves a few pixels long at the smallest scale compared.
 std::vector<uint8_t> smoothTip(int L) {
