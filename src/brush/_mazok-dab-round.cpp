@@ -289,11 +289,15 @@ struct Avx2Row {
   }
 };
 
-TS_AVX2 void writeRowAvx2(uint16_t* s, const float* al, int64_t n, const float* col, const uint16_t* solid, float U) {
+// With wholeTail the last partial group is written as a whole one: the alphas after the run are
+// zeros (the mask row's padding) and the buffer row goes on, so those pixels are read and written
+// back unchanged, without the masked tail's loads and stores.
+TS_AVX2 void writeRowAvx2(uint16_t* s, const float* al, int64_t n, const float* col, const uint16_t* solid, float U,
+                          bool wholeTail) {
   const Avx2Row row(col, solid, U);
   int64_t t = 0;
   for (; t + 8 <= n; t += 8, s += 32) row.write8(s, al + t);
-  if (t < n) row.write8(s, al + t, int(n - t));
+  if (t < n) row.write8(s, al + t, wholeTail ? 8 : int(n - t));
 }
 
 bool haveAvx2() {
@@ -357,7 +361,10 @@ void writePlainRows(const Dab& d, const DabMask& m) {
     const int64_t n = jhi - jlo;
 #if defined(TS_DAB_AVX2)
     if (avx2) {
-      writeRowAvx2(s, al, n, d.col, solid, d.U0);
+      // the run ends where the mask row does (eight zero alphas follow) and the buffer row has
+      // room for the whole last group
+      const bool wholeTail = jhi == row.jhi && d.ix + jlo + (n + 7) / 8 * 8 <= d.W;
+      writeRowAvx2(s, al, n, d.col, solid, d.U0, wholeTail);
       continue;
     }
 #endif

@@ -88,6 +88,8 @@ struct TileTarget {
 // rule(stroke pixel, g, layer pixel); every visited stroke pixel is emptied. An untouched pixel
 // has g = 0 and is empty already, so runs of them, and with `cells` the blocks no dab reached,
 // are stepped over. The stroke's dry merge and the fill merge walk their tiles with it.
+constexpr int kMergeAhead = 4;
+
 template <class Rule>
 void mergeAlphaSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn, const _strokecells* cells, Rule rule) {
   const int64_t W = D.canvas.docWidth;
@@ -101,6 +103,12 @@ void mergeAlphaSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool sel
         if (!cells->blockTouched(x, y)) {
           x = end;
           continue;
+        }
+        // the stroke buffer's rows are a canvas width apart, too far for the processor to see
+        // the walk: fetch this block's row a few rows ahead while this one merges
+        if (y + kMergeAhead < sp.y2) {
+          const auto* ahead = reinterpret_cast<const char*>(D.ldataf + 4 * ((y + kMergeAhead) * W + x));
+          for (int b = 0; b < (end - x) * 8; b += 64) __builtin_prefetch(ahead + b, 1);
         }
       }
       for (; x < end; x++) {
