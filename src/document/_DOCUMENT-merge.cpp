@@ -36,6 +36,17 @@ struct MergeRule {
   double threshold = 0.999;
   bool round = true;       // +0.5 before truncating
   int colorMode = 0;
+  // the weights over an opaque destination by source alpha (simple rules on vector rows), or null
+  const struct OpaqueWeights* opaque = nullptr;
+};
+
+// What mergePixel's arithmetic gives, by source alpha 0..255, over a destination of alpha 255:
+// the two weights, the alpha bits of the result and what the pixel becomes (made lane by lane with
+// the row code's own operations, so a row may look them up instead of dividing).
+struct OpaqueWeights {
+  static constexpr int32_t kBlend = 0, kSource = 1, kKeep = 2;
+  alignas(64) double a[256], b[256];
+  alignas(64) int32_t alphaBits[256], what[256];
 };
 
 MergeRule ruleFor(const _DOCUMENT& d, const _layer& src, const _layer& dst, bool mergeDown) {
@@ -118,6 +129,15 @@ struct Dbl4 {
   TS_AVX2 static M either(M x, M y) { return _mm_or_si128(x, y); }
   // lanes of b where m is set, else of a
   TS_AVX2 static P select(M m, P a, P b) { return _mm_blendv_epi8(a, b, m); }
+  TS_AVX2 static bool allOpaque(P px) { return _mm_testc_si128(px, opaque()); }
+  TS_AVX2 static P alphaOf(P px) { return _mm_srli_epi32(px, 24); }
+  TS_AVX2 static V gather(const double* t, P i) { return _mm256_i32gather_pd(t, i, 8); }
+  TS_AVX2 static P gather(const int32_t* t, P i) { return _mm_i32gather_epi32(t, i, 4); }
+  TS_AVX2 static P same(P x, P y) { return _mm_cmpeq_epi32(x, y); }
+  TS_AVX2 static P pick(P m, P a, P b) { return _mm_blendv_epi8(a, b, m); }
+  TS_AVX2 static void put(double* p, V v) { _mm256_storeu_pd(p, v); }
+  TS_AVX2 static P loadInts(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  TS_AVX2 static void put(int32_t* p, P v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 };
 
 // This target has fused multiply-adds, which round once where mergePixel rounds twice, so the
@@ -157,47 +177,140 @@ struct Dbl8 {
     const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     return _mm256_blendv_epi8(a, b, _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(m), bits), bits));
   }
+  TS_AVX512 static bool allOpaque(P px) { return _mm256_testc_si256(px, opaque()); }
+  TS_AVX512 static P alphaOf(P px) { return _mm256_srli_epi32(px, 24); }
+  TS_AVX512 static V gather(const double* t, P i) { return _mm512_i32gather_pd(i, t, 8); }
+  TS_AVX512 static P gather(const int32_t* t, P i) { return _mm256_i32gather_epi32(t, i, 4); }
+  TS_AVX512 static P same(P x, P y) { return _mm256_cmpeq_epi32(x, y); }
+  TS_AVX512 static P pick(P m, P a, P b) { return _mm256_blendv_epi8(a, b, m); }
+  TS_AVX512 static void put(double* p, V v) { _mm512_storeu_pd(p, v); }
+  TS_AVX512 static P loadInts(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  TS_AVX512 static void put(int32_t* p, P v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 };
 
+// A simple rule's constants in W's lanes.
+template <class W>
+struct LaneRule {
+  typename W::V k, op, one, zero, thr, c255, add;
+};
+// (The lane helpers below hand their vectors back through references: they are always inlined,
+// but a vector returned by a function built without the vector target would change the ABI.)
+template <class W>
+TS_INLINE void laneRule(const MergeRule& r, LaneRule<W>& q) {
+  q.k = W::set(k255), q.op = W::set(double(r.opacity)), q.one = W::set(1.0), q.zero = W::set(0.0);
+  q.thr = W::set(r.threshold), q.c255 = W::set(255.0), q.add = W::set(r.round ? 0.5 : 0.0);
+}
+
+// mergePixel's weights for W::N pixels: a and b weigh the destination's and the source's colours,
+// alphaBits is the result's alpha in place, `source` marks lanes that take the source as it is
+// (O exactly 1) and `keep` lanes that stay as they are (nothing to lay).
+template <class W>
+struct LaneWeights {
+  typename W::V a, b;
+  typename W::P alphaBits;
+  typename W::M source, keep;
+};
+template <class W>
+TS_INLINE void laneWeights(const LaneRule<W>& q, const typename W::P& sp, const typename W::P& dp, LaneWeights<W>& w) {
+  using V = typename W::V;
+  const V A = W::channel(sp, 3);
+  const V O = W::mul(W::mul(A, q.op), q.k);
+  const V U = W::mul(W::channel(dp, 3), q.k);
+  const V cover = W::sub(W::add(O, U), W::mul(O, U));
+  w.a = W::div(W::mul(W::sub(q.one, O), U), cover);
+  w.b = W::div(O, cover);
+  const typename W::P alpha = W::trunc(W::add(W::mul(cover, q.c255), q.add));
+  w.alphaBits = W::shl(W::select(W::gt(cover, q.thr), alpha, W::splat(255)), 24);
+  w.source = W::eq(O, q.one);
+  w.keep = W::either(W::le(A, q.zero), W::le(cover, q.zero));
+}
+
+// The result's colour bytes, d a + s b per channel, joined to its alpha bits.
+template <class W>
+TS_INLINE void laneColours(const LaneRule<W>& q, const typename W::P& sp, const typename W::P& dp,
+                           const typename W::V& a, const typename W::V& b, typename W::P& out) {
+  for (int c = 0; c < 3; c++) {
+    const typename W::V v = W::add(W::add(W::mul(W::channel(dp, c), a), W::mul(W::channel(sp, c), b)), q.add);
+    out = W::join(out, W::shl(W::trunc(v), 8 * c));
+  }
+}
+
 // mergePixel of a simple rule over pixels [0, return value) of the row, a multiple of W::N: the
-// same operations in the same order, lane by lane, so the same bytes.
+// same operations in the same order, lane by lane, so the same bytes. Over a group of opaque
+// destination pixels the weights come from the rule's OpaqueWeights (made by the same code).
 template <class W>
 TS_INLINE int mergeRows(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
-  using V = typename W::V;
   using P = typename W::P;
-  const V k = W::set(k255), op = W::set(double(r.opacity)), one = W::set(1.0), zero = W::set(0.0);
-  const V thr = W::set(r.threshold), c255 = W::set(255.0), add = W::set(r.round ? 0.5 : 0.0);
+  LaneRule<W> q;
+  laneRule<W>(r, q);
+  const OpaqueWeights* ow = r.opaque;
   int i = 0;
   for (; i + W::N <= n; i += W::N) {
     const P sp = W::load(s + 4 * i);
     if (W::allClear(sp)) continue;
     const P dp = W::load(d + 4 * i);
-    const V A = W::channel(sp, 3);
-    const V O = W::mul(W::mul(A, op), k);
-    const V U = W::mul(W::channel(dp, 3), k);
-    const V cover = W::sub(W::add(O, U), W::mul(O, U));
-    const V a = W::div(W::mul(W::sub(one, O), U), cover), b = W::div(O, cover);
-    P out = W::shl(W::select(W::gt(cover, thr), W::trunc(W::add(W::mul(cover, c255), add)), W::splat(255)), 24);
-    for (int c = 0; c < 3; c++) {
-      const V v = W::add(W::add(W::mul(W::channel(dp, c), a), W::mul(W::channel(sp, c), b)), add);
-      out = W::join(out, W::shl(W::trunc(v), 8 * c));
+    P out;
+    if (ow && W::allOpaque(dp)) {
+      const P Ai = W::alphaOf(sp);
+      out = W::gather(ow->alphaBits, Ai);
+      laneColours<W>(q, sp, dp, W::gather(ow->a, Ai), W::gather(ow->b, Ai), out);
+      const P what = W::gather(ow->what, Ai);
+      out = W::pick(W::same(what, W::splat(OpaqueWeights::kSource)), out, W::join(sp, W::opaque()));
+      out = W::pick(W::same(what, W::splat(OpaqueWeights::kKeep)), out, dp);
+    } else {
+      LaneWeights<W> w;
+      laneWeights<W>(q, sp, dp, w);
+      out = w.alphaBits;
+      laneColours<W>(q, sp, dp, w.a, w.b, out);
+      out = W::select(w.source, out, W::join(sp, W::opaque()));  // O exactly 1: the source, opaque
+      out = W::select(w.keep, out, dp);                           // nothing to lay: it stays
     }
-    out = W::select(W::eq(O, one), out, W::join(sp, W::opaque()));  // O exactly 1: the source, opaque
-    out = W::select(W::either(W::le(A, zero), W::le(cover, zero)), out, dp);  // nothing to lay: it stays
     W::store(d + 4 * i, out);
   }
   return i;
 }
 
+// OpaqueWeights of a simple rule: laneWeights of the 256 source alphas over alpha 255.
+template <class W>
+TS_INLINE void opaqueWeights(const MergeRule& r, OpaqueWeights& ow) {
+  using P = typename W::P;
+  LaneRule<W> q;
+  laneRule<W>(r, q);
+  for (int i = 0; i < 256; i += W::N) {
+    int32_t alphas[8], opaque[8];
+    for (int l = 0; l < W::N; l++) alphas[l] = int32_t(uint32_t(i + l) << 24), opaque[l] = int32_t(0xFF000000u);
+    LaneWeights<W> w;
+    laneWeights<W>(q, W::loadInts(alphas), W::loadInts(opaque), w);
+    W::put(ow.a + i, w.a);
+    W::put(ow.b + i, w.b);
+    W::put(ow.alphaBits + i, w.alphaBits);
+    P what = W::select(w.source, W::splat(OpaqueWeights::kBlend), W::splat(OpaqueWeights::kSource));
+    W::put(ow.what + i, W::select(w.keep, what, W::splat(OpaqueWeights::kKeep)));
+  }
+}
+
 TS_AVX2 int mergeRowAvx2(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
   return mergeRows<Dbl4>(r, s, d, n);
 }
+TS_AVX2 void opaqueWeightsAvx2(const MergeRule& r, OpaqueWeights& w) { opaqueWeights<Dbl4>(r, w); }
+TS_AVX512 void opaqueWeightsAvx512(const MergeRule& r, OpaqueWeights& w) { opaqueWeights<Dbl8>(r, w); }
 TS_AVX512 int mergeRowAvx512(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
   const int i = mergeRows<Dbl8>(r, s, d, n);
   return i + mergeRowAvx2(r, s + 4 * i, d + 4 * i, n - i);
 }
 #pragma GCC diagnostic pop
 #endif
+
+// The opaque-destination weights of a simple rule at the vector level the rows run at; false
+// when the rows have no vector level.
+bool makeOpaqueWeights(const MergeRule& r, OpaqueWeights& w) {
+#ifdef TS_PLANAR
+  if (planar::useAvx512()) return opaqueWeightsAvx512(r, w), true;
+  if (planar::useAvx2()) return opaqueWeightsAvx2(r, w), true;
+#endif
+  (void)r, (void)w;
+  return false;
+}
 
 // Source row s over destination row d (n pixels) by a simple rule.
 void mergeRow(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
@@ -350,9 +463,12 @@ void clearTiles(_layer& l, Touched& touched) {
 }
 
 // Merges every tile of src into dst by the rule; mask (or null) weights the source's cover.
-void mergeLayer(_DOCUMENT& d, _layer& src, _layer& dst, const MergeRule& rule, _layer* mask, Touched& touched) {
-  blendmode.exchange(rule.mode);
-  const bool rows = !mask && simpleRule(rule);
+void mergeLayer(_DOCUMENT& d, _layer& src, _layer& dst, const MergeRule& ruleIn, _layer* mask, Touched& touched) {
+  blendmode.exchange(ruleIn.mode);
+  const bool rows = !mask && simpleRule(ruleIn);
+  MergeRule rule = ruleIn;
+  OpaqueWeights weights;
+  if (rows && makeOpaqueWeights(rule, weights)) rule.opaque = &weights;
   forEachTile(src, [&](int tx, int ty, int) {
     if (rows)
       return mapTileRows(src, dst, tx, ty, touched,

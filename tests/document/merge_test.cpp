@@ -162,6 +162,9 @@ TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
       _layer& b = L(slotOf("B"));
       b.xoffset += shift, b.yoffset += shift;
       std::mt19937 rng(unsigned(shift + 100));
+      // an opaque band below: whole vector groups over an opaque destination
+      for (int y = 100; y < 140; y++)
+        for (int x = 0; x < 256; x++) put(a, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 255);
       for (int y = 60; y < 200; y += 3)
         for (int x = 50; x < 210; x += 2) {
           if (rng() % 3 == 0) put(a, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
