@@ -354,10 +354,12 @@ bool _arrangelist::renameResource(int n, const std::wstring& name) {
   const std::wstring newPath = folders[size_t(f)].name + L"/" + name + L".png";
   const std::vector<_farrange>& files = folders[size_t(f)].files;
   if (std::any_of(files.begin(), files.end(), [&](const _farrange& e) { return e.name == newPath; })) return false;
-  if (!moveFile(appPath(diskFolder()) + resourcePath(n), appPath(diskFolder()) + newPath)) return false;
+  const std::wstring oldPath = resourcePath(n);
+  if (!moveFile(appPath(diskFolder()) + oldPath, appPath(diskFolder()) + newPath)) return false;
   placeResource(n, f, newPath);
   changePathstring(n);
   redrawLibrary();
+  repointBrushes(oldPath, newPath);
   markBrushesUsing(n);
   saveBrushes();
   return true;

@@ -80,7 +80,8 @@ class _arrangelist {
   bool moveResource(int a, int b, bool onEmptyFolder, bool after);
   // Renames resource n's file to `name` + ".png" in its folder. False (nothing changed) when the
   // name is refused by isValidFileName, the folder already holds that name or the file could
-  // not be renamed. The brushes drawing with n are saved; the list waits for the next saveList.
+  // not be renamed. The brushes' own lists follow as for a move, and the brushes drawing with n
+  // are saved; the list waits for the next saveList.
   bool renameResource(int n, const std::wstring& name);
 
  protected:

@@ -337,6 +337,7 @@ TEST_F(Arrange, RenamesTakeFreeValidNamesOnly) {
   _brush& user = brushf.emplace_back();
   user.textureIndex = x;
   brushf.emplace_back().textureIndex = texture("a/y");
+  brushf[1].ownTextures.names = {L"a/y.png", L"a/x.png"};
   for (const wchar_t* refused : {L"y", L"", L"../x", L".hidden", L"a*b"}) {
     EXPECT_FALSE(texarr.renameTexture(x, refused)) << wstringToString(refused);
     EXPECT_EQ(texturef[size_t(x)].relativePath, L"a/x.png");
@@ -350,7 +351,7 @@ TEST_F(Arrange, RenamesTakeFreeValidNamesOnly) {
   EXPECT_EQ(texturef[size_t(x)].name, L"paper");
   EXPECT_EQ(drawnOrder(texarr), "a[paper y]") << "keeps its place";
   EXPECT_FALSE(texarr.proverka());
-  EXPECT_FALSE(brushf[1].changed) << "draws with another texture";
+  EXPECT_EQ(brushf[1].ownTextures.names, (std::vector<std::wstring>{L"a/y.png", L"a/paper.png"}));
 }
 
 TEST_F(Arrange, QueriesAnswerMinusThreeForNothing) {
