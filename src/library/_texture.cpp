@@ -1,13 +1,13 @@
 // Paper textures, library image files and CPU image scaling (declared in _texture.h).
 #include "library/_texture.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "files/_options.h"
+#include "files/_rastor.h"
 #include "library/_brform.h"
 #include "platform/_globalFUNC.h"
 #include "render/_glwindow.h"
@@ -20,22 +20,21 @@ _brushtexturebufs brushTextureBufs[2];
 
 uint8_t* decodeLibraryImage(const uint8_t* bytes, size_t n, int maxSide, int& w, int& h, int& channels) {
   w = h = channels = 0;
-  if (!bytes || n == 0 || n > size_t(INT32_MAX)) return nullptr;
+  if (!bytes || n == 0) return nullptr;
+  // The raster reader's checks come first: a damaged PNG chunk length or an oversized header is
+  // refused before anything is allocated for it, and JPEG content goes to the JPEG codec.
   int iw = 0, ih = 0, ic = 0;
-  // Sizes first, so an oversized file is refused before anything is allocated for it.
-  if (!stbi_info_from_memory(bytes, int(n), &iw, &ih, &ic)) return nullptr;
-  if (iw <= 0 || ih <= 0 || iw > maxSide || ih > maxSide) return nullptr;
-  uint8_t* px = stbi_load_from_memory(bytes, int(n), &iw, &ih, &ic, 0);
+  uint8_t* px = rastorDecodeMemory(bytes, n, maxSide, 0, iw, ih, ic);
   if (!px) return nullptr;
   if (iw <= 0 || ih <= 0 || iw > maxSide || ih > maxSide || ic < 1 || ic > 4) {
-    stbi_image_free(px);
+    std::free(px);
     return nullptr;
   }
   w = iw, h = ih, channels = ic;
   return px;
 }
 
-void freeLibraryImage(uint8_t* pixels) { stbi_image_free(pixels); }
+void freeLibraryImage(uint8_t* pixels) { std::free(pixels); }
 
 bool readLibraryFile(const std::wstring& path, std::vector<uint8_t>& out) {
   out.clear();

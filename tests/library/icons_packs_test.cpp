@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "brush/_brush.h"
+#include "files/_rastor.h"
 #include "files/_tsd-internal.h"
 #include "library/_brform.h"
 #include "library/_brformspacks.h"
@@ -103,6 +104,12 @@ TEST(IconImage, EveryChannelCountIsWidenedToRgbaAndFramedByItsAlpha) {
   _iconimage none;
   const uint8_t junk[] = {1, 2, 3};
   EXPECT_FALSE(none.decode(junk, sizeof junk));
+  // A data chunk claiming far more bytes than the file holds (found by fuzzing: the decoder took
+  // 2 GB for it) is refused before anything is allocated.
+  const fs::path damaged = fs::path(TESSARO_TEST_DATA) / "fuzzregress" / "icon-idat-length-past-end.png";
+  ASSERT_TRUE(fs::exists(damaged));
+  EXPECT_FALSE(none.load(stringToWstring(damaged.string())));
+  EXPECT_STREQ(rastorFailure(), "damaged file");
 }
 
 TEST_F(Icons, ImportTakesOnlySquareIconsOfTheThreeSizes) {
