@@ -31,6 +31,10 @@
 #                           text wrapped into the lines a tip shows
 #   library_images_fuzz     a selector byte (even: a brush form, odd: a paper texture) followed by
 #                           the image file, loaded from memory and given its preview pixels
+#   resources_fuzz          a selector byte (0 a form pack file, 1 the texture order
+#                           "Data/texarr.dat", 2 an icon image, modulo 3) followed by the file: the
+#                           pack read and written back, the order reconciled with a fixed library,
+#                           the icon decoded, widened and size-checked
 #
 # Run one target with new finds kept in corpus/<target> (at most 2 jobs each, 4 processes in all
 # on a shared machine), for example:
@@ -39,7 +43,7 @@
 #       corpus/psd_fuzz seeds/psd_fuzz
 # (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz, brush_files_fuzz,
 # clipboard_fuzz, clipboard_image_fuzz, collib_fuzz and library_images_fuzz, 4096 for
-# crash_marker_fuzz, export_settings_fuzz, brgroups_fuzz and tooltips_fuzz.)
+# crash_marker_fuzz, export_settings_fuzz, brgroups_fuzz and tooltips_fuzz, 65536 for resources_fuzz.)
 # A crash, leak, timeout or oom leaves crash-*/leak-*/timeout-*/oom-* in the working folder:
 #   ./psd_fuzz crash-<sha>                             # replays it
 #   ./psd_fuzz -minimize_crash=1 -runs=20000 crash-<sha>   # shrinks it (minimized-from-* files)
@@ -54,7 +58,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelW
   -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz \
   crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz \
-  library_images_fuzz fuzz_seeds
+  library_images_fuzz resources_fuzz fuzz_seeds
 
 s="$out/seeds"
 rm -rf "$s"
@@ -63,7 +67,7 @@ mkdir -p "$s"
 ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$out/seed-profile" "$out/fuzz_seeds" "$s/made"
 mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz" "$s/clipboard_fuzz" \
   "$s/crash_marker_fuzz" "$s/export_settings_fuzz" "$s/clipboard_image_fuzz" "$s/brgroups_fuzz" \
-  "$s/tooltips_fuzz" "$s/collib_fuzz" "$s/library_images_fuzz"
+  "$s/tooltips_fuzz" "$s/collib_fuzz" "$s/library_images_fuzz" "$s/resources_fuzz"
 cp "$s/made/tsd/"* "$s/tsd_fuzz/"
 cp "$s/made/psd/"* "$s/psd_fuzz/"
 cp "$s/made/rastor/"* "$s/rastor_fuzz/"
@@ -72,6 +76,7 @@ cp "$s/made/crash/"* "$s/crash_marker_fuzz/"
 cp "$s/made/fexp/"* "$s/export_settings_fuzz/"
 cp "$s/made/clip/"* "$s/clipboard_image_fuzz/"
 cp "$s/made/brgroups/"* "$s/brgroups_fuzz/"
+cp "$s/made/resources/"* "$s/resources_fuzz/"
 rm -rf "$s/made"
 
 # Files other programs wrote (small ones: a large seed slows every run), and the regression inputs.
@@ -134,6 +139,6 @@ c="$s/clipboard_fuzz"
 { printf '\003\002\003\003\012\063'; head -c 24 /dev/zero | tr '\0' '\377'; } >"$c/rgb-padded.bin"
 { printf '\010\010\000\004\001\000'; head -c 192 /dev/zero | tr '\0' '\177'; } >"$c/short.bin"
 for t in tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz crash_marker_fuzz export_settings_fuzz \
-  clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz library_images_fuzz; do
+  clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz library_images_fuzz resources_fuzz; do
   echo "$t: $(ls "$s/$t" | wc -l) seeds in $s/$t"
 done

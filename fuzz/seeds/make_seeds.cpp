@@ -1,9 +1,9 @@
 // Writes the seed corpora of the fuzz targets with the program's own writers: small documents in
 // the own format (tiles and PNG layers, plus hand-framed blocks the writer never emits), PSD
 // exports, PNG/JPEG/BMP pictures and brush, control and stabiliser-preset files (prefixed with the
-// brush target's selector byte), crash markers, quick-export settings, clipboard images and brush
-// category files (behind the category target's selector byte).
-// Usage: fuzz_seeds <out-dir>; makes <out>/{tsd,psd,rastor,brush,crash,fexp,clip,brgroups}.
+// brush target's selector byte), crash markers, quick-export settings, clipboard images, brush
+// category files (behind the category target's selector byte) and the resource files read at start.
+// Usage: fuzz_seeds <out-dir>; makes <out>/{tsd,psd,rastor,brush,crash,fexp,clip,brgroups,resources}.
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +23,9 @@
 #include "files/_rastor.h"
 #include "files/_tsd.h"
 #include "files/_tsd-internal.h"
+#include "library/_arrlist.h"
+#include "library/_brform.h"
+#include "library/_brformspacks.h"
 #include "library/_brgroups.h"
 #include "platform/_globalFUNC.h"
 
@@ -318,6 +321,51 @@ void brgroupsSeeds(const fs::path& out) {
   brgroups.clear();
 }
 
+// ---- resource files ----
+
+// Behind the resources target's selector byte (fuzz/resources_fuzz.cpp): form packs (0) of the
+// target's form ids, texture orders (1) of its three textures in folders "a" and "b", and icons
+// (2) of every channel count, square and not.
+void resourceSeeds(const fs::path& out) {
+  fs::create_directories(out);
+  auto seed = [&](const std::string& name, uint8_t sel, const Bytes& body) {
+    Bytes b = body;
+    b.insert(b.begin(), sel);
+    check(body.size() > 0 && writeBytes(out / (name + ".seed"), b), name);
+  };
+  auto fileBytes = [](auto write) {
+    FILE* f = std::tmpfile();
+    Bytes b;
+    if (f && write(f)) {
+      b.resize(size_t(std::ftell(f)));
+      std::rewind(f);
+      if (std::fread(b.data(), 1, b.size(), f) != b.size()) b.clear();
+    }
+    if (f) std::fclose(f);
+    return b;
+  };
+  brformf.assign(3, _brform());
+  for (int i = 0; i < 3; i++) brformf[size_t(i)].wri = 1001 + i;
+  numberOfBrforms = 3;
+  _pack p;
+  p.slots[0] = 2, p.slots[1] = 1;
+  seed("pack-set", 0, fileBytes([&](FILE* f) { return writePackFile(f, p); }));
+  p.count = 60, p.name = L"Long \u00e9";
+  for (int k = 0; k < 60; k++) p.slots[k] = k % 3;
+  seed("pack-60", 0, fileBytes([&](FILE* f) { return writePackFile(f, p); }));
+  brformf.clear(), numberOfBrforms = 0;
+  const std::vector<_foldarrange> order = {{1, L"a", {{1, 0, L"a/x.png"}, {0, 1, L"a/y.png"}}}, {0, L"b", {{0, 2, L"b/z.png"}}}};
+  seed("order", 1, fileBytes([&](FILE* f) { return writeArrangeList(f, order); }));
+  const std::vector<_foldarrange> stale = {{0, L"c", {{0, 9, L"c/q.png"}}}, {0, L"a", {{5, 0, L"a/y.png"}, {5, 0, L"b/z.png"}}}};
+  seed("order-stale", 1, fileBytes([&](FILE* f) { return writeArrangeList(f, stale); }));
+  for (int c = 1; c <= 4; c++)
+    for (int h : {64, 63}) {
+      Bytes px(size_t(64 * h * c), 120), png;
+      check(tsdEncodePng(64, h, c, px.data(), png), "icon");
+      seed("icon-" + std::to_string(c) + "-" + std::to_string(h), 2, png);
+    }
+}
+
 // ---- crash markers ----
 
 // Markers naming files of the crash target's fixed autosave folder (fuzz/crash_marker_fuzz.cpp):
@@ -416,6 +464,7 @@ int main(int argc, char** argv) {
   exportSettingsSeeds(out / "fexp");
   clipboardSeeds(out / "clip");
   brgroupsSeeds(out / "brgroups");
+  resourceSeeds(out / "resources");
   delete[] doc;
   doc = nullptr;
   return failures ? 1 : 0;
