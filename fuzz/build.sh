@@ -35,6 +35,9 @@
 #                           "Data/texarr.dat", 2 an icon image, modulo 3) followed by the file: the
 #                           pack read and written back, the order reconciled with a fixed library,
 #                           the icon decoded, widened and size-checked
+#   brush_container_fuzz    a selector byte (even: a brush library file read in add mode with the
+#                           filter byte / 2 % 7; odd: a single-brush file) followed by the file;
+#                           nothing may be written outside the profile's "Brush" folder
 #
 # Run one target with new finds kept in corpus/<target> (at most 2 jobs each, 4 processes in all
 # on a shared machine), for example:
@@ -42,7 +45,7 @@
 #   ./psd_fuzz -max_total_time=600 -rss_limit_mb=2048 -max_len=131072 -jobs=2 -workers=2 \
 #       corpus/psd_fuzz seeds/psd_fuzz
 # (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz, brush_files_fuzz,
-# clipboard_fuzz, clipboard_image_fuzz, collib_fuzz and library_images_fuzz, 4096 for
+# clipboard_fuzz, clipboard_image_fuzz, collib_fuzz, library_images_fuzz and brush_container_fuzz, 4096 for
 # crash_marker_fuzz, export_settings_fuzz, brgroups_fuzz and tooltips_fuzz, 65536 for resources_fuzz.)
 # A crash, leak, timeout or oom leaves crash-*/leak-*/timeout-*/oom-* in the working folder:
 #   ./psd_fuzz crash-<sha>                             # replays it
@@ -58,7 +61,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelW
   -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz \
   crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz \
-  library_images_fuzz resources_fuzz fuzz_seeds
+  library_images_fuzz resources_fuzz brush_container_fuzz tessaro_factory fuzz_seeds
 
 s="$out/seeds"
 rm -rf "$s"
@@ -67,7 +70,7 @@ mkdir -p "$s"
 ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$out/seed-profile" "$out/fuzz_seeds" "$s/made"
 mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz" "$s/clipboard_fuzz" \
   "$s/crash_marker_fuzz" "$s/export_settings_fuzz" "$s/clipboard_image_fuzz" "$s/brgroups_fuzz" \
-  "$s/tooltips_fuzz" "$s/collib_fuzz" "$s/library_images_fuzz" "$s/resources_fuzz"
+  "$s/tooltips_fuzz" "$s/collib_fuzz" "$s/library_images_fuzz" "$s/resources_fuzz" "$s/brush_container_fuzz"
 cp "$s/made/tsd/"* "$s/tsd_fuzz/"
 cp "$s/made/psd/"* "$s/psd_fuzz/"
 cp "$s/made/rastor/"* "$s/rastor_fuzz/"
@@ -109,6 +112,14 @@ if [ -d "$fx/ase" ]; then
     for sel in 2 3; do { printf "\\00$sel"; cat "$f"; } >"$s/collib_fuzz/$(basename "$f")-$sel.seed"; done
   done
 fi
+# Brush library files: the factory library read both ways, and a small one-tip file written here
+# from the byte tables.
+b="$s/brush_container_fuzz"
+for sel in 0 1 12; do
+  { printf "\\$(printf %03o $sel)"; cat "$out/resources/Defaults/brushes.tsrbrushes"; } >"$b/factory-$sel.seed"
+done
+{ printf '\000\216\000\000\000\014\000\000\000\012\000\000\000\007\000\000\000'
+  printf 'a\000/\000b\000.\000p\000n\000g\000\003\000\000\000xyz'; } >"$b/one-tip.seed"
 # The raster readers take more kinds than the program writes: palette, grey and 16-bit PNG,
 # progressive and grey JPEG, old BMP headers, GIF.
 if command -v convert >/dev/null; then
@@ -139,6 +150,6 @@ c="$s/clipboard_fuzz"
 { printf '\003\002\003\003\012\063'; head -c 24 /dev/zero | tr '\0' '\377'; } >"$c/rgb-padded.bin"
 { printf '\010\010\000\004\001\000'; head -c 192 /dev/zero | tr '\0' '\177'; } >"$c/short.bin"
 for t in tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz crash_marker_fuzz export_settings_fuzz \
-  clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz library_images_fuzz resources_fuzz; do
+  clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz library_images_fuzz resources_fuzz brush_container_fuzz; do
   echo "$t: $(ls "$s/$t" | wc -l) seeds in $s/$t"
 done
