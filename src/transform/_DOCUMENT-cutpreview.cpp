@@ -184,8 +184,18 @@ void drawPerspective(_DOCUMENT& d, const _vec2d* src) {
       if (k < next.n && next.at[size_t(k)] != kNone) __builtin_prefetch(src8 + next.at[size_t(k)]);
     };
     if (y + S >= b[3]) next.n = 0;
+    // the block's lower rows, which the run copies fill once the row is drawn: fetched a cache
+    // line at a time as the row reaches it
+    int64_t lastLine = -1;
+    auto prefetchBelow = [&](int x) {
+      const int64_t line = (int64_t(x) * 4) >> 6;
+      if (line == lastLine) return;
+      lastLine = line;
+      for (int r = 1; r < rows; r++) __builtin_prefetch(row + (size_t(r) * W + size_t(x)) * 4, 1);
+    };
     for (int k = 0; k < n; k++) {
       prefetchNext(k);
+      if (S > 1) prefetchBelow(first + k * S);
       if (cur.at[size_t(k)] == kNone) continue;
       const uint8_t* s = src8 + cur.at[size_t(k)];
       if (s[3] == 0) continue;
