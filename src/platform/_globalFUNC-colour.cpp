@@ -114,8 +114,11 @@ void getInterpolatedPixel(const uint8_t* src, int x, int y, double fx, double fy
   }
   // Nearly transparent samples take the colour of their visible neighbours instead of pulling the
   // result toward black.
-  double wsum = 0;
+  bool faint = false;
   for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) faint = faint || s[3][i][j] < 10;
+  double wsum = 0;
+  for (int i = 0; faint && i < 4; i++)
     for (int j = 0; j < 4; j++) wsum += s[3][i][j] / 255;
   if (wsum != 0) {
     for (int c = 0; c < 3; c++) {

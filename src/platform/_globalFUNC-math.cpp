@@ -159,16 +159,6 @@ _vec2d Bezier(const _vec2d& p0, const _vec2d& p1, const _vec2d& p2, const _vec2d
   return {x, y};
 }
 
-double cubicInterpolate(const double p[4], double t) {
-  return p[1] + 0.5 * t * (p[2] - p[0] + t * (2 * p[0] - 5 * p[1] + 4 * p[2] - p[3] + t * (3 * (p[1] - p[2]) + p[3] - p[0])));
-}
-
-double bicubicInterpolate(const double p[4][4], double x, double y) {
-  double col[4];
-  for (int i = 0; i < 4; i++) col[i] = cubicInterpolate(p[i], y);
-  return cubicInterpolate(col, x);
-}
-
 std::pair<int, double> simplifyPath::findMaximumDistance(const std::vector<_sPoint>& pts) {
   if (pts.size() < 3) return {0, -1};
   const _sPoint f = pts.front(), l = pts.back();

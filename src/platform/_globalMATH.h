@@ -109,8 +109,15 @@ void uiSrand(uint32_t seed);
 // ---- curves and interpolation ----
 
 _vec2d Bezier(const _vec2d& p0, const _vec2d& p1, const _vec2d& p2, const _vec2d& p3, double t, double minX);
-double cubicInterpolate(const double p[4], double t);
-double bicubicInterpolate(const double p[4][4], double x, double y);
+// Catmull-Rom through p[1] and p[2] at t in 0..1; inline, as resampling calls it per sample.
+inline double cubicInterpolate(const double p[4], double t) {
+  return p[1] + 0.5 * t * (p[2] - p[0] + t * (2 * p[0] - 5 * p[1] + 4 * p[2] - p[3] + t * (3 * (p[1] - p[2]) + p[3] - p[0])));
+}
+inline double bicubicInterpolate(const double p[4][4], double x, double y) {
+  double col[4];
+  for (int i = 0; i < 4; i++) col[i] = cubicInterpolate(p[i], y);
+  return cubicInterpolate(col, x);
+}
 
 // ---- point-list simplification (Ramer-Douglas-Peucker) ----
 
