@@ -116,18 +116,15 @@ echo "SHOT_TAKEN"
 
   // The stroke: every column of the drag painted, in a band as thick as the round brush (size
   // 25), centred on the drag's line, and nothing painted far from it.
-  const auto dump = tstest::readFileBytes(dumpFile);
-  ASSERT_EQ(dump.size(), 32 + size_t(kW) * kH * 4) << run.output;
-  int32_t ww = 0, wh = 0;
-  float offset[2] = {};
-  std::memcpy(&ww, &dump[8], 4), std::memcpy(&wh, &dump[12], 4);
-  std::memcpy(offset, &dump[16], 8);
-  const int ox = int(offset[0]), oy = int(offset[1]);
+  tstest::CanvasDump dump;
+  ASSERT_TRUE(dump.read(dumpFile)) << run.output;
+  ASSERT_EQ(dump.width, kW);
+  const int ww = dump.windowWidth, ox = int(dump.offsetX), oy = int(dump.offsetY);
   const auto shot = tstest::readFileBytes(shotFile);
-  ASSERT_EQ(shot.size(), size_t(ww) * wh * 3);
+  ASSERT_EQ(shot.size(), size_t(ww) * dump.windowHeight * 3);
   auto painted = [&](int x, int y) {
     const unsigned char* s = &shot[(size_t(y + oy) * ww + size_t(x + ox)) * 3];
-    const unsigned char* d = &dump[32 + (size_t(y) * kW + size_t(x)) * 4];
+    const unsigned char* d = &dump.rgba[(size_t(y) * kW + size_t(x)) * 4];
     int diff = 0;
     for (int c = 0; c < 3; c++) diff = std::max(diff, std::abs(int(s[c]) - int(d[c])));
     return diff > 24;
