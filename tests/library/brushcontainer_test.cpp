@@ -108,6 +108,9 @@ std::map<std::string, Bytes> filesUnder(const fs::path& root) {
   return out;
 }
 
+// The scans' refill as the program starts with it, taken before any test replaces it.
+void (*const factoryRefill)(int) = reinstallLibraryKind;
+
 // A document table with slot 1 current, for the paper texture.
 struct DocSlots {
   DocSlots() {
@@ -131,6 +134,7 @@ class Container : public ::testing::Test {
       return DialogAnswer{1, chosen.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{chosen}};
     });
     forget();
+    reinstallLibraryKind = factoryRefill;
     createTessaroFolders(0);
   }
   void TearDown() override {
@@ -635,4 +639,26 @@ TEST_F(Container, ThePlaceIsWrittenOnlyIntoACurrentBrushFileLongEnoughToHoldIt) 
     EXPECT_EQ(b.arrangeIndex, 4) << c.what;
     EXPECT_EQ(b.displayName, L"A longer name \U0001F58C");
   }
+}
+
+TEST_F(Container, AnEmptyCollectionIsRefilledFromTheFactoryLibraryByKind) {
+  // each scan finds its folder empty and installs only its own kind of factory file
+  const struct {
+    const char* folder;
+    void (*scan)();
+  } cases[] = {{"Brforms", prepareBrforms}, {"Textures", prepareTextures}, {"Brprevs", prepareBrprev},
+               {"Groupicons", prepareGroupicons}};
+  std::map<std::string, size_t> factory;
+  for (const El& e : elementsOf(tstest::readFileBytes(wstringToString(getExePath(L"/Defaults/brushes.tsrbrushes")))))
+    factory[std::to_string(e.type)]++;
+  for (const auto& c : cases) {
+    tstest::TempProfile fresh;
+    createTessaroFolders(0);
+    c.scan();
+    for (const char* other : {"Brforms", "Textures", "Brprevs", "Groupicons", "Packs", "Settings"})
+      EXPECT_EQ(filesUnder(fresh.profile() / "Brush" / other).empty(), std::string(other) != c.folder)
+          << c.folder << " scanned, " << other;
+  }
+  EXPECT_EQ(filesUnder(prof.profile() / "Brush/Brforms").size(), 0u) << "the fixture's own profile is untouched";
+  EXPECT_TRUE(shown.empty()) << shown.front();
 }
