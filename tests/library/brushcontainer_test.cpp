@@ -484,6 +484,9 @@ TEST_F(Container, HostileFilesWriteNothingOutsideBrushAndKeepTheGoodElements) {
       {"count past the end", pastEnd, false},
       {"path past the end", longPath, false},
       {"truncated element", truncated(container(12, {good1, {10, L"x/cut.png", Bytes(100, 9)}}), 40), false},
+      {"single brush: parent folder", container(10, {good1, {12, L"../x.png", {9}}, good2}), true},
+      {"single brush: category file", container(10, {good1, {25, L"777001/ico.dtt", {9}}, good2}), true},
+      {"single brush: truncated", truncated(container(10, {good1, {10, L"x/cut.png", Bytes(100, 9)}}), 40), false},
   };
   const fs::path home = prof.dataHome();
   tstest::writeFileBytes(scratch.path() / "good.tsrbrushes", container(12, {good1}));
