@@ -38,6 +38,8 @@
 #   brush_container_fuzz    a selector byte (even: a brush library file read in add mode with the
 #                           filter byte / 2 % 7; odd: a single-brush file) followed by the file;
 #                           nothing may be written outside the profile's "Brush" folder
+#   folders_fuzz            the form and texture lists' folder memory "Data/folders.dat", read,
+#                           written back and read again
 #
 # Run one target with new finds kept in corpus/<target> (at most 2 jobs each, 4 processes in all
 # on a shared machine), for example:
@@ -46,7 +48,7 @@
 #       corpus/psd_fuzz seeds/psd_fuzz
 # (-max_len: 131072 for psd_fuzz, 200000 for tsd_fuzz, 65536 for rastor_fuzz, brush_files_fuzz,
 # clipboard_fuzz, clipboard_image_fuzz, collib_fuzz, library_images_fuzz and brush_container_fuzz, 4096 for
-# crash_marker_fuzz, export_settings_fuzz, brgroups_fuzz and tooltips_fuzz, 65536 for resources_fuzz.)
+# crash_marker_fuzz, export_settings_fuzz, brgroups_fuzz, tooltips_fuzz and folders_fuzz, 65536 for resources_fuzz.)
 # A crash, leak, timeout or oom leaves crash-*/leak-*/timeout-*/oom-* in the working folder:
 #   ./psd_fuzz crash-<sha>                             # replays it
 #   ./psd_fuzz -minimize_crash=1 -runs=20000 crash-<sha>   # shrinks it (minimized-from-* files)
@@ -61,7 +63,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelW
   -DTESSARO_FUZZ=ON -DTESSARO_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target tsd_fuzz psd_fuzz rastor_fuzz brush_files_fuzz clipboard_fuzz \
   crash_marker_fuzz export_settings_fuzz clipboard_image_fuzz brgroups_fuzz tooltips_fuzz collib_fuzz \
-  library_images_fuzz resources_fuzz brush_container_fuzz tessaro_factory fuzz_seeds
+  library_images_fuzz resources_fuzz brush_container_fuzz folders_fuzz tessaro_factory fuzz_seeds
 
 s="$out/seeds"
 rm -rf "$s"
@@ -70,7 +72,8 @@ mkdir -p "$s"
 ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME="$out/seed-profile" "$out/fuzz_seeds" "$s/made"
 mkdir -p "$s/tsd_fuzz" "$s/psd_fuzz" "$s/rastor_fuzz" "$s/brush_files_fuzz" "$s/clipboard_fuzz" \
   "$s/crash_marker_fuzz" "$s/export_settings_fuzz" "$s/clipboard_image_fuzz" "$s/brgroups_fuzz" \
-  "$s/tooltips_fuzz" "$s/collib_fuzz" "$s/library_images_fuzz" "$s/resources_fuzz" "$s/brush_container_fuzz"
+  "$s/tooltips_fuzz" "$s/collib_fuzz" "$s/library_images_fuzz" "$s/resources_fuzz" "$s/brush_container_fuzz" \
+  "$s/folders_fuzz"
 cp "$s/made/tsd/"* "$s/tsd_fuzz/"
 cp "$s/made/psd/"* "$s/psd_fuzz/"
 cp "$s/made/rastor/"* "$s/rastor_fuzz/"
@@ -103,6 +106,11 @@ for f in "$root"/tests/data/fuzzregress/*; do
     *.png|*.jpg|*.bmp) cp "$f" "$s/rastor_fuzz/" ;; *.fuzz) cp "$f" "$s/brush_files_fuzz/" ;;
   esac
 done
+# Folder memory: nothing remembered, and one closed form folder "Ink" and one open texture folder
+# named with a character written as a surrogate pair.
+printf '\346\000\000\000\000\000\000\000\000\000\000\000' >"$s/folders_fuzz/empty.dat"
+printf '\346\000\000\000\001\000\000\000\003\000\000\000I\000n\000k\000\000\001\000\000\000\002\000\000\000\074\330\250\337\001' \
+  >"$s/folders_fuzz/two.dat"
 # Colour library: the factory library added and replacing; every ASE fixture added and replacing.
 for sel in 0 1; do
   { printf "\\00$sel"; cat "$root/resources/Defaults/collib.tsrcollib"; } >"$s/collib_fuzz/factory-$sel.seed"

@@ -20,6 +20,7 @@
 #include "platform/_try.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
+#include "ui/_savefoldernames.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
 #include "windows/_wndids.h"
@@ -176,7 +177,8 @@ void reloadAllbr() {
   // The user's orders are written before the scans read them back.
   texarr.saveList();
   brformsarr.saveList();
-  // pending: the open folders of the resource windows are remembered (_saveFolderNames)
+  saveFolderNames.rememberBrformsFolds();
+  saveFolderNames.rememberTexturesFolds();
   if (irf && wnd) irf->trans.reloadBrushesPush();
   const bool paper = doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].doctex.on;
   const std::wstring paperName = paper ? doc[cd].doctex.texturePath : L"";

@@ -21,6 +21,7 @@
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
 #include "ui/_glow.h"
+#include "ui/_savefoldernames.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 #include "windows/_collib.h"
@@ -385,6 +386,7 @@ void _INTERFACE::loadWorkSpace() {
   loadGraphs();
   if (keyb) keyb->loadKeybPreset();
   fastexport.Load();
+  saveFolderNames.load();
   // pending: the text tool's settings (read before the curves), "Data/cur.dat", the workspace's
   // interface files, the slider keys and the mixing pad.
 }
@@ -399,6 +401,7 @@ void _INTERFACE::saveWorkSpace() {
   if (keyb) keyb->saveKeybPreset();
   fastexport.Save();
   collib.save(0);
+  saveFolderNames.save();
   // pending: gradients, the workspace's interface files, slider keys, the mixing pad, the text tool and
   // statistics.
 }
