@@ -408,7 +408,14 @@ void _wnd::drawObjects_Up() {
   for (int b : {4, 5, 6, 7, 8, 20, 29, 42, 52}) flatWhileDocked(buttons[size_t(b)], docked);
   for (const _upitem& it : L.items) {
     switch (it.kind) {
-      case UP_BUTTON: placed(buttons[size_t(it.index)], it).draw(); break;
+      case UP_BUTTON: {
+        _button& B = placed(buttons[size_t(it.index)], it);
+        if (B.enabled)
+          B.draw();
+        else
+          B.drawGreyed();
+        break;
+      }
       case UP_SLIDER: {
         _polzun& S = placed(polzuns[size_t(it.index)], it);
         S.calculateParam();

@@ -224,6 +224,9 @@ void _wnd::createStandart(int n) {
   }
   buttons[1].toggle = true;
   buttons[1].iconPressed = 16;
+  // pending: the window options pop-up (window 17) enables the options button; until then it
+  // is drawn greyed and answers nothing.
+  buttons[2].enabled = false;
   for (size_t i = 3; i < buttons.size(); i++) buttons[i].owner = id;
 }
 
@@ -237,7 +240,13 @@ void _wnd::drawCaption() {
     b.y = captionHeight / 2 - b.h / 2 - 1;
   }
   buttons[1].pressed = rolled != 0;
-  for (int i = 0; i < 3; i++) buttons[size_t(i)].draw();
+  for (int i = 0; i < 3; i++) {
+    _button& b = buttons[size_t(i)];
+    if (b.enabled)
+      b.draw();
+    else
+      b.drawGreyed();
+  }
   if (pack >= 0)
     wtit.drawCaption(pack);
   else
