@@ -665,3 +665,22 @@ TEST_F(Container, AnEmptyCollectionIsRefilledFromTheFactoryLibraryByKind) {
   EXPECT_EQ(filesUnder(prof.profile() / "Brush/Brforms").size(), 0u) << "the fixture's own profile is untouched";
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
+
+TEST_F(Container, AFileThatCannotBeReadIsLeftOutOfTheExportWhichStaysReadable) {
+  tstest::UiWorld u;
+  makeLibrary();
+  const fs::path gone = brushDir() / "Textures/p/grain.png";
+  fs::remove(gone);  // still listed in memory
+  const std::wstring file = exportTo("all.tsrbrushes", 12);
+  EXPECT_EQ(shown, std::vector<std::string>{"Error read file: " + gone.string()});
+  const std::vector<El> els = elementsOf(tstest::readFileBytes(wstringToString(file)));
+  EXPECT_EQ(std::count_if(els.begin(), els.end(), [](const El& e) { return e.type == 11; }), 0);
+  EXPECT_EQ(els.back().type, 14) << "the elements after it follow, framed";
+  shown.clear();
+  tstest::TempProfile other;
+  forget();  // the first profile's library leaves memory with it
+  createTessaroFolders(0);
+  importFile(fs::path(wstringToString(file)), kImportAdd);
+  EXPECT_TRUE(fs::exists(other.profile() / "Brush/Packs/k/same.dat"));
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
