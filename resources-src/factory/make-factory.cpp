@@ -26,6 +26,7 @@
 #include "library/_library.h"
 #include "library/_texture.h"
 #include "platform/_globalFUNC.h"
+#include "tools/_mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -344,7 +345,7 @@ void writePads(const fs::path& out) {
   for (int mode = 0; mode < 2; mode++) {
     cd = 1;
     _DOCUMENT& d = doc[1];
-    if (!d.init(1200, 800, 1)) std::exit(1);
+    if (!d.init(kPadWidth, kPadHeight, 1)) std::exit(1);
     d.colorMode = mode;
     _tsd t;
     if (!t.saveFile(stringToWstring((out / ("mixer" + std::to_string(mode) + ".tsd")).string()), 1)) std::exit(1);

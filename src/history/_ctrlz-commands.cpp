@@ -2,16 +2,19 @@
 #include "document/_DOCUMENT.h"
 #include "history/_ctrlz.h"
 #include "platform/_try.h"
+#include "ui/_INTERFACE.h"
+#include "windows/_wndids.h"
 
 namespace {
 
 void step(bool back) {
   if (!doc || cd < 0 || cd >= DOC_SLOTS) return;
-  _DOCUMENT& d = doc[cd];
+  // With the mixing pad holding the input the step is the pad's.
+  const bool onPad = irf && irf->activeWnd == WND_PALETTE;
+  _DOCUMENT& d = doc[onPad ? 0 : cd];
   if (!d.layers) return;
   // The previous step has not reached the screen yet: a second one would skip its redraw.
   if (d.needRedraw.load() != 0) return;
-  // pending: on the colour-mixing pad (window 22 active) the step applies to document 0
   // pending: the action recorder steps back or forward with the document (_script::undo/redo)
   if (d.splitPending) return;
   _ctrlz& h = d.undoHistory;

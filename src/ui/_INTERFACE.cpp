@@ -387,8 +387,9 @@ void _INTERFACE::loadWorkSpace() {
   if (keyb) keyb->loadKeybPreset();
   fastexport.Load();
   saveFolderNames.load();
+  loadMixer();
   // pending: the text tool's settings (read before the curves), "Data/cur.dat", the workspace's
-  // interface files, the slider keys and the mixing pad.
+  // interface files and the slider keys.
 }
 
 void _INTERFACE::saveWorkSpace() {
@@ -402,8 +403,8 @@ void _INTERFACE::saveWorkSpace() {
   fastexport.Save();
   collib.save(0);
   saveFolderNames.save();
-  // pending: gradients, the workspace's interface files, slider keys, the mixing pad, the text tool and
-  // statistics.
+  saveMixer();
+  // pending: gradients, the workspace's interface files, slider keys, the text tool and statistics.
 }
 
 // ---- Response-curve presets ----

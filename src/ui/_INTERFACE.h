@@ -251,6 +251,12 @@ class _INTERFACE {
 
   void loadWorkSpace();
   void saveWorkSpace();
+  // ---- The mixing pad's file (tools/_mixer.cpp) ----
+  // Writes the pad to its file when it was changed.
+  void saveMixer();
+  // Loads the pad of the current document's colour family into document 0; an unreadable file
+  // (reported) gives a blank pad.
+  void loadMixer();
   // A closed panel opens on top, animated; an open one closes.
   void wndEnableDisable(int window);
   // Tab in the new-document, image-size and canvas-size windows types into their size field.

@@ -106,6 +106,9 @@ TEST_F(ColorToAlphaTest, OneUndoStepRestoresExactly) {
   EXPECT_EQ(after, before);
 }
 
+// pending: the filter is refused while the action recorder records (_script::deny), and leaves
+// the layer and its history untouched then; the recorder does not record yet.
+
 TEST_F(ColorToAlphaTest, EmptyLayerMakesNoStep) {
   const int n = D().undoHistory.num;
   f.make();
