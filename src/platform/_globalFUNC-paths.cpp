@@ -138,10 +138,7 @@ bool myDeleteFile(const std::wstring& path) {
 }
 
 bool isValidFileName(const std::wstring& name) {
-  if (name.empty() || name[0] == L'.') return false;  // also ".", ".." and hidden names
-  for (wchar_t c : name)
-    if (c < 0x20 || c == 0x7f || c == L'/' || c == L'\\' || c == L'*') return false;
-  return true;
+  return isSafeNameComponent(name) && name.find(L'*') == std::wstring::npos;
 }
 
 bool myRenameFile(const std::wstring& from, const std::wstring& to) {

@@ -215,8 +215,9 @@ int getClipBoard_os_size(int* width, int* height);
 // File and folder operations
 // ---------------------------------------------------------------------------------------------
 
-// Whether a name the user typed may become one file or folder name: not empty, no "/", "\\",
-// "*", NUL or control character, not "." or ".." and not starting with "." (hidden). Callers show
+// Whether a name the user typed may become one file or folder name: what isSafeNameComponent
+// takes (not empty, no "/", "\\", NUL or control character, not "." or ".." and not starting with
+// "." (hidden), whole characters, at most 255 bytes), and no listing wildcard "*". Callers show
 // their own message for a refused name.
 bool isValidFileName(const std::wstring& name);
 bool myDeleteFile(const std::wstring& path);

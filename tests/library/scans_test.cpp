@@ -84,6 +84,8 @@ TEST(NameValidator, RefusesWhatCannotBeOneFileName) {
       {L".", false, "the folder itself"},
       {L"..", false, "the parent folder"},
       {L".hidden", false, "hidden, never listed again"},
+      {std::wstring(256, L'a'), false, "longer than a file name may be"},
+      {std::wstring(1, wchar_t(0xD800)), false, "half a character"},
   };
   for (const auto& c : cases) EXPECT_EQ(isValidFileName(c.name), c.ok) << c.why;
 }
