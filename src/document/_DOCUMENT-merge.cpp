@@ -238,8 +238,9 @@ TS_INLINE void laneColours(const LaneRule<W>& q, const typename W::P& sp, const 
 // mergePixel of a simple rule over pixels [0, return value) of the row, a multiple of W::N: the
 // same operations in the same order, lane by lane, so the same bytes. Over a group of opaque
 // destination pixels the weights come from the rule's OpaqueWeights (made by the same code).
+// The destination is read from din and written to d (din may be d).
 template <class W>
-TS_INLINE int mergeRows(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
+TS_INLINE int mergeRows(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n) {
   using P = typename W::P;
   LaneRule<W> q;
   laneRule<W>(r, q);
@@ -247,8 +248,11 @@ TS_INLINE int mergeRows(const MergeRule& r, const uint8_t* s, uint8_t* d, int n)
   int i = 0;
   for (; i + W::N <= n; i += W::N) {
     const P sp = W::load(s + 4 * i);
-    if (W::allClear(sp)) continue;
-    const P dp = W::load(d + 4 * i);
+    if (W::allClear(sp)) {
+      if (din != d) std::memcpy(d + 4 * i, din + 4 * i, size_t(W::N) * 4);
+      continue;
+    }
+    const P dp = W::load(din + 4 * i);
     P out;
     if (ow && W::allOpaque(dp)) {
       const P Ai = W::alphaOf(sp);
@@ -289,14 +293,14 @@ TS_INLINE void opaqueWeights(const MergeRule& r, OpaqueWeights& ow) {
   }
 }
 
-TS_AVX2 int mergeRowAvx2(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
-  return mergeRows<Dbl4>(r, s, d, n);
+TS_AVX2 int mergeRowAvx2(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n) {
+  return mergeRows<Dbl4>(r, s, din, d, n);
 }
 TS_AVX2 void opaqueWeightsAvx2(const MergeRule& r, OpaqueWeights& w) { opaqueWeights<Dbl4>(r, w); }
 TS_AVX512 void opaqueWeightsAvx512(const MergeRule& r, OpaqueWeights& w) { opaqueWeights<Dbl8>(r, w); }
-TS_AVX512 int mergeRowAvx512(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
-  const int i = mergeRows<Dbl8>(r, s, d, n);
-  return i + mergeRowAvx2(r, s + 4 * i, d + 4 * i, n - i);
+TS_AVX512 int mergeRowAvx512(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n) {
+  const int i = mergeRows<Dbl8>(r, s, din, d, n);
+  return i + mergeRowAvx2(r, s + 4 * i, din + 4 * i, d + 4 * i, n - i);
 }
 #pragma GCC diagnostic pop
 #endif
@@ -312,13 +316,14 @@ bool makeOpaqueWeights(const MergeRule& r, OpaqueWeights& w) {
   return false;
 }
 
-// Source row s over destination row d (n pixels) by a simple rule.
-void mergeRow(const MergeRule& r, const uint8_t* s, uint8_t* d, int n) {
+// Source row s over destination row din (n pixels) by a simple rule, written to d (din may be d).
+void mergeRow(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n) {
   int i = 0;
 #ifdef TS_PLANAR
-  if (planar::useAvx512()) i = mergeRowAvx512(r, s, d, n);
-  else if (planar::useAvx2()) i = mergeRowAvx2(r, s, d, n);
+  if (planar::useAvx512()) i = mergeRowAvx512(r, s, din, d, n);
+  else if (planar::useAvx2()) i = mergeRowAvx2(r, s, din, d, n);
 #endif
+  if (din != d) std::memcpy(d + 4 * i, din + 4 * i, size_t(n - i) * 4);
   for (; i < n; i++) mergePixel(r, s + 4 * i, s[4 * i + 3], 1.0, d + 4 * i);
 }
 
@@ -346,6 +351,14 @@ class Touched {
     tiles_.push_back(t);
     if (h_) h_->addBufAt(record_, t, true);
   }
+  // As before(t) for a tile about to be written whole: the record keeps the tile itself and dst
+  // gets a fresh one. Returns the old pixels to read from, or null when the tile is to be
+  // changed in place (empty, already touched, or nothing recorded).
+  const uint8_t* handOver(int t) {
+    if (std::find(tiles_.begin(), tiles_.end(), t) != tiles_.end()) return nullptr;
+    tiles_.push_back(t);
+    return h_ ? h_->takeBufAt(record_, t) : nullptr;
+  }
   // Tidies every touched tile and records it after the change.
   void finish(_layer& dst) {
     for (int t : tiles_) {
@@ -363,10 +376,13 @@ class Touched {
   std::vector<int> tiles_;
 };
 
-// Lays source tile (i, j) onto dst where its canvas pixels fall: visitRow(sp, dp, n, x, y) for
-// every run of n source pixels whose places lie on one row of a dst tile and that holds some paint,
-// (x, y) the canvas place of its first pixel, dp in a tile made on first need. Destination bounds
-// widen and tiles are recorded before anything is written.
+// Lays source tile (i, j) onto dst where its canvas pixels fall: visitRow(sp, din, dp, n, x, y)
+// for every run of n source pixels whose places lie on one row of a dst tile and that holds some
+// paint, (x, y) the canvas place of its first pixel, dp in a tile made on first need, din the
+// destination pixels to read (dp itself, or the undo record's copy of a tile handed over).
+// Destination bounds widen and tiles are recorded before anything is written. When the tiles
+// line up, an existing destination tile is handed to the undo record whole and rewritten into a
+// fresh tile, its rows without paint copied over, instead of being copied for the record first.
 template <class VisitRow>
 void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, VisitRow visitRow) {
   uint8_t* s = src.tiles.dataAt(j * TILES_PER_SIDE + i);
@@ -382,20 +398,24 @@ void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit
       if (dx < 0 || dy < 0 || dx >= TILES_PER_SIDE || dy >= TILES_PER_SIDE) continue;
       const int idx = int(dy * TILES_PER_SIDE + dx);
       dst.calculateMinmaxtile(int(dx), int(dy));
-      touched.before(idx);
+      const uint8_t* old = ox == 0 && oy == 0 ? touched.handOver(idx) : (touched.before(idx), nullptr);
       // the part of the source tile that lands in this destination tile
       const int x0 = a ? TILE_SIZE - ox : 0, x1 = a ? TILE_SIZE : TILE_SIZE - ox;
       const int y0 = b ? TILE_SIZE - oy : 0, y1 = b ? TILE_SIZE : TILE_SIZE - oy;
       const int px0 = ox + x0 - (a ? TILE_SIZE : 0);
-      uint8_t* t = nullptr;
+      uint8_t* t = old ? dst.tiles.dataAt(idx) : nullptr;
       for (int y = y0; y < y1; y++) {
         uint8_t* sp = s + (size_t(y) * TILE_SIZE + size_t(x0)) * 4;
+        const int py = oy + y - (b ? TILE_SIZE : 0);
+        const size_t at = (size_t(py) * TILE_SIZE + size_t(px0)) * 4;
         bool paint = false;
         for (int x = 0; x < x1 - x0 && !paint; x++) paint = sp[4 * x + 3] != 0;
-        if (!paint) continue;
+        if (!paint) {
+          if (old) std::memcpy(t + at, old + at, size_t(x1 - x0) * 4);
+          continue;
+        }
         if (!t) t = dst.makeTile(idx);
-        const int py = oy + y - (b ? TILE_SIZE : 0);
-        visitRow(sp, t + (size_t(py) * TILE_SIZE + size_t(px0)) * 4, x1 - x0, int64_t(i) * TILE_SIZE + x0 - src.xoffset,
+        visitRow(sp, old ? old + at : t + at, t + at, x1 - x0, int64_t(i) * TILE_SIZE + x0 - src.xoffset,
                  int64_t(j) * TILE_SIZE + y - src.yoffset);
       }
     }
@@ -404,7 +424,8 @@ void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit
 // As mapTileRows, one painted source pixel at a time: visit(sp, dp, x, y).
 template <class Visit>
 void mapTile(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit visit) {
-  mapTileRows(src, dst, i, j, touched, [&](uint8_t* sp, uint8_t* dp, int n, int64_t x, int64_t y) {
+  mapTileRows(src, dst, i, j, touched, [&](uint8_t* sp, const uint8_t* din, uint8_t* dp, int n, int64_t x, int64_t y) {
+    if (din != dp) std::memcpy(dp, din, size_t(n) * 4);
     for (int k = 0; k < n; k++)
       if (sp[4 * k + 3] != 0) visit(sp + 4 * k, dp + 4 * k, x + k, y);
   });
@@ -472,7 +493,9 @@ void mergeLayer(_DOCUMENT& d, _layer& src, _layer& dst, const MergeRule& ruleIn,
   forEachTile(src, [&](int tx, int ty, int) {
     if (rows)
       return mapTileRows(src, dst, tx, ty, touched,
-                         [&](uint8_t* sp, uint8_t* dp, int n, int64_t, int64_t) { mergeRow(rule, sp, dp, n); });
+                         [&](uint8_t* sp, const uint8_t* din, uint8_t* dp, int n, int64_t, int64_t) {
+                           mergeRow(rule, sp, din, dp, n);
+                         });
     mapTile(src, dst, tx, ty, touched, [&](uint8_t* sp, uint8_t* dp, int64_t x, int64_t y) {
       mergePixel(rule, sp, sp[3], mask ? maskWeight(d, *mask, x, y) : 1.0, dp);
     });

@@ -56,6 +56,15 @@ void listTiles(const _layer& l, const _ctrlzbuf& b, std::vector<int32_t>& out) {
     for (int tx = c1; tx <= c2; tx++) out.push_back(ty * TILES_PER_SIDE + tx);
 }
 
+// Appends tile t's before-state c to a pixel record; its after-state is the layer's own tile.
+void appendBefore(_ctrlzbuf& b, int t, const _tile& c) {
+  b.tilesA.push_back(c);
+  b.tilesB.push_back(_tile{});
+  b.tileList.push_back(t);
+  b.noteTile(t, b.count);
+  b.count++;
+}
+
 }  // namespace
 
 _tile _ctrlz::copyTile(const _layer& l, int t) {
@@ -128,15 +137,31 @@ void _ctrlz::addBufAt(int r, int t, bool before) {
   if (b.tilesB.size() < b.tileList.size()) b.tilesB.resize(b.tileList.size());
   if (before) {
     if (b.findTile(t) >= 0) return;  // the first copy is the state before the change
-    b.tilesA.push_back(copyTile(*l, t));
-    b.tilesB.push_back(_tile{});
-    b.tileList.push_back(t);
-    b.noteTile(t, b.count);
-    b.count++;
+    appendBefore(b, t, copyTile(*l, t));
     return;
   }
   // Nothing is copied for the after-state: until this record is undone it is the layer's own
   // tile, and the undo takes that tile over instead of copying it (see removeBuf).
+}
+
+const uint8_t* _ctrlz::takeBufAt(int r, int t) {
+  if (!buf || r < 0 || r >= num || r >= CTRLZ_RECORDS || t < 0 || t >= TILE_COUNT) return nullptr;
+  _ctrlzbuf& b = buf[r];
+  _layer* l = b.empty() ? nullptr : slotOf(docOf(this), b.slot);
+  _tile* cur = l ? l->tiles.peekMutable(t) : nullptr;
+  if (!cur || !cur->data || b.findTile(t) >= 0) {
+    addBufAt(r, t, true);
+    return nullptr;
+  }
+  uint8_t* fresh = tileBufferNew(false);  // before the hand-over: a failed allocation changes nothing
+  b.count = int32_t(b.tileList.size());
+  if (b.tilesA.size() < b.tileList.size()) b.tilesA.resize(b.tileList.size());
+  if (b.tilesB.size() < b.tileList.size()) b.tilesB.resize(b.tileList.size());
+  const _tile old = *cur;
+  appendBefore(b, t, old);
+  cur->data = fresh;
+  cur->full = 0;
+  return old.data;
 }
 
 void _ctrlz::removeBuf(int r, bool undo) {

@@ -193,6 +193,12 @@ class _ctrlz {
   void addBuf(int tile, bool before);
   // The same for record r, which need not be the newest (a step of two pixel records).
   void addBufAt(int r, int tile, bool before);
+  // addBufAt(r, tile, true) for a tile its maker is about to rewrite whole: the record keeps the
+  // layer's tile itself as the before-state and the layer gets a fresh, uncleared tile in its
+  // place. Returns the before pixels (owned by the record) for the maker to read, or null when
+  // the tile is empty or already recorded: then the tile was recorded as addBufAt does, if at
+  // all, and stays as it was.
+  const uint8_t* takeBufAt(int r, int tile);
   void makeBufBundle(int x1, int y1, int x2, int y2, int kind, const std::vector<int>& slots);
   void addBufBundle(bool before);
   void selection(int aStart, int aEnd, const uint8_t* after, int bStart, int bEnd,

@@ -184,18 +184,26 @@ TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
           for (int c = 0; c < 3; c++) e[c] = uint8_t(int(e[c] * wd + s[c] * ws));
           e[3] = V > 0.99 ? 255 : uint8_t(int(V * 255));
         }
+      auto pixels = [&a] {
+        std::vector<uint8_t> v(256 * 256 * 4, 0);
+        for (int y = 0; y < 256; y++)
+          for (int x = 0; x < 256; x++)
+            if (const uint8_t* p = a.pixelAt(x, y)) std::memcpy(&v[size_t(y * 256 + x) * 4], p, 4);
+        return v;
+      };
+      const std::vector<uint8_t> before = pixels();
       D().collapseLayer();
       const _ctrlzbuf& r = H().buf[size_t(H().num - 1)];
       EXPECT_EQ(std::set<int>(r.tileList.begin(), r.tileList.end()).size(), r.tileList.size()) << shift;
       int wrong = 0;
-      for (int y = 0; y < 256; y++)
-        for (int x = 0; x < 256; x++) {
-          const uint8_t* p = a.pixelAt(x, y);
-          uint8_t got[4] = {0, 0, 0, 0};
-          if (p) std::memcpy(got, p, 4);
-          wrong += std::memcmp(got, &expected[size_t(y * 256 + x) * 4], 4) != 0;
-        }
+      const std::vector<uint8_t> got = pixels();
+      for (size_t i = 0; i < got.size(); i += 4) wrong += std::memcmp(&got[i], &expected[i], 4) != 0;
       EXPECT_EQ(wrong, 0) << "offset difference " << shift << ", vector level " << level;
+      // the record keeps the target's own tiles where they line up: undo and redo stay exact
+      undo(), settle();
+      EXPECT_TRUE(pixels() == before) << "undo, offset difference " << shift;
+      redo(), settle();
+      EXPECT_TRUE(pixels() == expected) << "redo, offset difference " << shift;
     }
   });
 }
