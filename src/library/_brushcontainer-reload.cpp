@@ -195,7 +195,10 @@ void reloadAllbr() {
   prepareBfpacks();
   prepareTextures();
   prepareBrprev();
-  // pending: each resource window rebuilds its item list after its scan
+  // The library lists take the new scans; their folders get back the states remembered above.
+  if (_sheet* s = sheetOf(WND_TEXTURES, 0)) s->initForTextures();
+  if (_sheet* s = sheetOf(WND_BRFORMS, 0)) s->initForBrforms(false);
+  // pending: the brush-icon window rebuilds its item list after its scan
 
   currentBrush = 0;
   brushf.resize(10);

@@ -212,6 +212,11 @@ float _sheet::layoutKind(float u) {
     case 36: return layoutItemsForSwatches(u);
     case WND_LAYERS: return layoutItemsForLayers(u);
     case WND_BRUSHES: return layoutItemsForBrushes(u);
+    case WND_TEXTURES:
+    case WND_BRFORMS:
+      if (listIndex == 0) return layoutItemsForResources(u);
+      // pending: the brush's own textures (window 14) and the pack lists (window 12)
+      return contentHeight;
     default:
       // pending: the layouts of the curve presets, forms, gradients, textures,
       // brush icons, settings, key definitions, group icons, colour-correction presets, colour
@@ -225,6 +230,10 @@ void _sheet::paintKind(float u) {
     case 36: drawItemsForSwatches(u); break;
     case WND_LAYERS: drawItemsForLayers(u); break;
     case WND_BRUSHES: drawItemsForBrushes(u); break;
+    case WND_TEXTURES:
+    case WND_BRFORMS:
+      if (listIndex == 0) drawItemsForResources(u);
+      break;
     default: break;  // pending: the drawing of the other kinds, with their layouts
   }
 }

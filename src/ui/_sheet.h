@@ -8,6 +8,7 @@
 //   _sheet-swatches.cpp  the swatches kind (window 36)
 //   _sheet-layers.cpp    the layer kind (window 9), with _itemlayer.cpp and _sheet-layerdrop.cpp
 //   _sheet-brushes.cpp   the brush kind (window 11), entries in _itembrush.h
+//   _sheet-resources.cpp the texture and tip libraries (windows 14 and 12), placed by _reslists.h
 //   _INTERFACE-lists.cpp the per-tick list service and the helpers of the layer and library lists
 #pragma once
 #include <cstdint>
@@ -130,6 +131,15 @@ class _sheet {
   float layoutItemsForBrushes(float barWidth);
   float drawItemsForBrushes(float barWidth);
   void getMessage_forBrushes(unsigned msg);
+
+  // ---- The texture and tip libraries (list 0 of windows 14 and 12), _sheet-resources.cpp ----
+  // One entry per texture or tip and one folder per folder name, the remembered folder states
+  // restored. keepFolders: the folder headers stay when their number has not changed.
+  void initForTextures();
+  void initForBrforms(bool keepFolders);
+  // Places folders and entries in the arrangement lists' order; returns the content height.
+  float layoutItemsForResources(float barWidth);
+  void drawItemsForResources(float barWidth);
 
  private:
   bool barsShown = false;  // scroll bars in force for this layout

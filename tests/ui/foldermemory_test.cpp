@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "library/_arrlist.h"
+#include "library/_texture.h"
 #include "support/testsupport.h"
 #include "ui/_savefoldernames.h"
 #include "ui/_sheet.h"
@@ -209,4 +211,46 @@ TEST(FolderMemory, ADamagedFileIsRefusedWholeAndChangesNothing) {
   saveFolderNames = _saveFolderNames();
   saveFolderNames.load();
   EXPECT_EQ(states(wnd[WND_BRFORMS].sheets[0].folders), L"Round -Chalk");
+}
+
+TEST(FolderMemory, TheTextureListGetsItsFoldersBackAfterALibraryRebuild) {
+  tstest::UiWorld ui;
+  const auto oldTextures = texturef;
+  const auto oldNames = texFolderNames;
+  const int oldCount = numberOfTextures;
+  // two textures in "Paper", one in "Canvas"
+  const auto scan = [](const std::vector<std::wstring>& names) {
+    texFolderNames = names;
+    texturef.assign(3, _texture());
+    const int folderOf[] = {0, 0, 1};
+    for (int i = 0; i < 3; i++) {
+      texturef[size_t(i)].folderIndex = folderOf[i];
+      texturef[size_t(i)].present = 1;
+      texturef[size_t(i)].relativePath = names[size_t(folderOf[i])] + L"/t" + std::to_wstring(i) + L".png";
+    }
+    numberOfTextures = 3;
+    texarr.init();
+  };
+  scan({L"Paper", L"Canvas"});
+  wnd[WND_TEXTURES].sheets.assign(1, _sheet());
+  _sheet& list = wnd[WND_TEXTURES].sheets[0];
+  list.owner = WND_TEXTURES;
+  list.w = 300, list.h = 400;
+  list.initForTextures();
+  list.folders[0].open = false;  // the user closes "Paper"
+  list.folders[1].open = false;  // and "Canvas", which is then renamed
+  saveFolderNames = _saveFolderNames();
+  saveFolderNames.rememberTexturesFolds();
+
+  scan({L"Paper", L"Linen"});
+  list.initForTextures();
+  EXPECT_EQ(states(list.folders), L"-Paper Linen");
+  list.layout();
+  EXPECT_FALSE(list.items[0].y > -10000);  // inside the closed folder
+  EXPECT_TRUE(list.items[2].y > -10000);
+
+  texturef = oldTextures;
+  texFolderNames = oldNames;
+  numberOfTextures = oldCount;
+  texarr.init();
 }
