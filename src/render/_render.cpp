@@ -240,6 +240,7 @@ void render() {
     if (doc[cd].cut.lassoOn) doc[cd].cut.selectLassoDraw();
     if (doc[cd].cut.active) doc[cd].cut.drawRamka();
     if (gradglob.dragging) gradglob.drawDirection();
+    if (irf) irf->filltex.drawPreview();
   }
   // pending: the layer highlight and the layer snapping lines come first
   doc[cd].guides.draw();

@@ -561,6 +561,35 @@ void _mshadersirf::drawTexpreviewOf(float x, float y, float w, float h, GLuint t
   endShape();
 }
 
+void _mshadersirf::drawTexView(const _canvas& v, int docW, int docH, GLuint texture, bool mirror, int sizeX,
+                               int sizeY, int offsetX, int offsetY, int bpp, bool viewMirrored, int colorMode) {
+  if (notRealDrawFl || !enabled || !texture) return;
+  beginShape(progTexView);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLint wrap = mirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  resetMatrix();
+  sirfTranslate(v.offsetX, v.offsetY);
+  sirfRotate(v.rotation);
+  sirfScale(float(docW) * v.zoom, float(docH) * v.zoom);
+  completeMatrix(progTexView);
+  setU1i(progTexView, "tex", 0);
+  setU1f(progTexView, "width", float(docW));
+  setU1f(progTexView, "height", float(docH));
+  setU1f(progTexView, "sizex", float(sizeX));
+  setU1f(progTexView, "sizey", float(sizeY));
+  setU1f(progTexView, "offsetx", float(offsetX));
+  setU1f(progTexView, "offsety", float(offsetY));
+  setU1i(progTexView, "bpp", bpp);
+  setU1i(progTexView, "reversew", viewMirrored ? 1 : 0);
+  setU1i(progTexView, "colormode", colorMode);
+  quad();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  endShape();
+}
+
 void _mshadersirf::drawRectTextured(float x, float y, float w, float h, float angle, _rgbaf colour,
                                     bool redMark, GLuint texture) {
   if (notRealDrawFl || !enabled || texture == 4294967295u) return;

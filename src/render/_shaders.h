@@ -20,6 +20,7 @@
 
 #include "platform/_globalMATH.h"
 
+class _canvas;
 class _gradientmini;
 class _layer;
 
@@ -250,6 +251,10 @@ class _mshadersirf {
                         float texWidth, float texHeight, float opacity);
   void drawRectTextured(float x, float y, float w, float h, float angle, _rgbaf colour,
                         bool redMark, GLuint texture);
+  // A texture of sizeX x sizeY pixels repeated (mirrored when `mirror`) over the whole document
+  // as the view places it, shifted by the offsets, at half opacity; the canvas keeps its alpha.
+  void drawTexView(const _canvas& view, int docW, int docH, GLuint texture, bool mirror, int sizeX,
+                   int sizeY, int offsetX, int offsetY, int bpp, bool viewMirrored, int colorMode);
 
   void createSlidersGradTexture();
   // The 256 RGBA float texels of the slider-gradient texture of a gradient: texel 0 the stop

@@ -4,6 +4,9 @@
 #include "document/_DOCUMENT.h"
 #include "library/_texture.h"
 #include "platform/maincode.h"
+#include "render/_shaders.h"
+#include "ui/_INTERFACE.h"
+#include "windows/_tools.h"
 
 namespace {
 
@@ -76,6 +79,33 @@ float _filltex::getTexPixel(uint8_t* out, int x, int y) const {
 }
 
 void _filltex::drawPreview() {
-  // pending: the live preview quad through the interface's texture-preview program while a fill
-  // slider (237-239) is dragged with the fill tool; no fill slider exists yet, so nothing shows
+  const bool dragging = shirf.enabled && maintool == TOOL_FILL && tool == TOOL_SLIDER_DRAG && irf &&
+                        irf->activeSliderType >= kFillTexSliderFirst && irf->activeSliderType <= kFillTexSliderLast;
+  if (!dragging || !doc || !doc[cd].layers) {
+    if (previewTex) glDeleteTextures(1, &previewTex);
+    previewTex = 0;
+    return;
+  }
+  prepareSize();
+  if (texturef.empty() || width <= 0 || height <= 0) return;
+  const _texture& t = texturef[size_t(texture)];
+  const int bpp = t.channels > 1 && !t.colour.empty() ? t.channels : 1;
+  if (!previewTex) {
+    glGenTextures(1, &previewTex);
+    glBindTexture(GL_TEXTURE_2D, previewTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  // The resample draws through a framebuffer and viewport of its own: the frame's come back after.
+  GLint frame = 0, viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const bool made = scaleTextureGL(texture, width, height, nullptr, 0, 0, invert, 0, mirror, bpp, previewTex);
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  if (!made) return;
+  const _DOCUMENT& d = doc[cd];
+  shirf.drawTexView(d.canvas, d.canvas.docWidth, d.canvas.docHeight, previewTex, mirror, width, height, pixelOffsetX,
+                    pixelOffsetY, bpp, d.viewMirrored, d.colorMode);
 }

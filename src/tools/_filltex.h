@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+// The fill options' sliders whose drag shows the live preview: scale, offset x, offset y.
+inline constexpr int kFillTexSliderFirst = 237, kFillTexSliderLast = 239;
+
 class _filltex {
  public:
   uint8_t colorHandling = 0;  // 0 the texture's colours, 2 tint the main colour, 3 mask the main colour
@@ -25,7 +28,8 @@ class _filltex {
   // The RGBA of the texture fill at document pixel (x, y) into out; returns the alpha. Positions
   // left of or above the origin tile on seamlessly.
   float getTexPixel(uint8_t* out, int x, int y) const;
-  // The live preview over the canvas while a fill slider is dragged; every frame.
+  // The live preview over the canvas while a fill slider is dragged with the fill tool chosen;
+  // called every frame after the document overlays, it lets the preview texture go otherwise.
   void drawPreview();
 
  private:
