@@ -301,22 +301,25 @@ int _DOCUMENT::layerFastSelect(bool apply) {
   // pending: the layer highlight is cancelled (_shinelayers::Cancel) when nothing is hit, and
   // before a pick changes the current layer
   if (!apply || j < 0) return j;
-  if (j != CL) {
-    std::vector<int> closed;  // closed folders holding j, the outermost first
-    for (int f = layers[j].parent, guard = 0; f >= 0 && guard < LAYER_SLOTS; f = layers[f].parent, guard++)
-      if (!layers[f].folderOpen) closed.insert(closed.begin(), f);
-    for (int f : closed) {
-      mthr.savepsd.waitForFileSaving();
-      undoHistory.changeLayer(f);
-      changeLayer(f);
-      undoHistory.foldClose();
-      layers[f].folderOpen = 1;
-    }
-    undoHistory.changeLayer(j);
-    changeLayer(j);
-  }
+  if (j != CL) pickLayer(j);
   lbundle.reset();
   markLayersPanel();
   // pending: the layer list scrolls the picked row into view when it lies outside
   return j;
+}
+
+void _DOCUMENT::pickLayer(int slot) {
+  if (!validSlot(*this, slot) || slot == CL) return;
+  std::vector<int> closed;  // closed folders holding the slot, the outermost first
+  for (int f = layers[slot].parent, guard = 0; f >= 0 && guard < LAYER_SLOTS; f = layers[f].parent, guard++)
+    if (!layers[f].folderOpen) closed.insert(closed.begin(), f);
+  for (int f : closed) {
+    mthr.savepsd.waitForFileSaving();
+    undoHistory.changeLayer(f);
+    changeLayer(f);
+    undoHistory.foldClose();
+    layers[f].folderOpen = 1;
+  }
+  undoHistory.changeLayer(slot);
+  changeLayer(slot);
 }

@@ -416,6 +416,9 @@ class _DOCUMENT {
   // Removes the current layer and its mask; the slots stay for undo.
   void deleteLayer();
   void changeLayer(int slot);
+  // Makes the slot current after opening every closed folder that holds it, outermost first,
+  // each opening its own undo step (the picks on the canvas and in the pick list).
+  void pickLayer(int slot);
   bool setClipping(int slot);
   void clippingCorrect();
   void reflayCorrect();

@@ -324,9 +324,11 @@ void onMouseLeftUp(float x, float y) {
     case TOOL_GRADIENT:
       gradglob.onRelease(d && cd != 0 && mouseFlags.isNormalClickOnCanvas() && mouseFlags.tool == tool);
       break;
+    case TOOL_LAYER_PICK:
+      selectLayer();
+      break;
     default:
-      // pending: layer move, crop, layer pick and the drop of
-      // layers on another document's tab finish here
+      // pending: layer move, crop and the drop of layers on another document's tab finish here
       break;
   }
 }
@@ -357,7 +359,10 @@ void onRightMouseDown() {
   } else if (fastwnd.idw == -1) {
     if (keyb) keyb->sendCommand(true);
     sendInterfaceMessage(MSG_RBUTTON_DOWN);
-    // pending: 'i' held with the right button opens the pick list of layers under the pointer
+    // I held: the right button lists the layers under the pointer (the right button's own key
+    // press has just cleared the last typed letter, so the held key is what tells)
+    const int aw = irf ? irf->activeWnd : -1;
+    if (keyb && keyb->keyDown(KEY_I) && (aw == -1 || aw == WND_SELECT_LAYER)) selectLayer();
   }
 }
 

@@ -16,7 +16,7 @@ constexpr int KEY_COUNT = 150;
 constexpr uint8_t KEY_NONE = 200;
 constexpr int KEY_SHIFT = 8, KEY_SUPER = 9, KEY_ALT = 10, KEY_ESC = 13, KEY_SPACE = 14, KEY_TAB = 5,
               KEY_ENTER = 7, KEY_RIGHTCLICK = 105, KEY_CMD = 123, KEY_LEFT = 19,
-              KEY_UP = 20, KEY_RIGHT = 21, KEY_DOWN = 22;
+              KEY_UP = 20, KEY_RIGHT = 21, KEY_DOWN = 22, KEY_I = 48;
 constexpr int KEY_DIGIT1 = 31;  // the digit keys 1..9 are 31..39
 constexpr int SHORTCUT_COUNT = 175;
 // Shortcut entries the stroke code and the ruler test directly.

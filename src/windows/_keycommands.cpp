@@ -227,6 +227,12 @@ void _keyboard::runCommand(int i, bool down) {
         dirty(9);
       }
       break;
+    case 76:
+      if (active == -1) {  // the right button held: a left click lists the layers under the pointer
+        tool = TOOL_LAYER_PICK;
+        setCursorSlot(8);
+      }
+      break;
     case 85:
       clearCurrentLayerContent();
       break;
@@ -358,7 +364,7 @@ void _keyboard::runCommand(int i, bool down) {
     // pending: 26..31 workspaces, 34 second-colour picker
     // pending: 45 picker, 46 new document window
     // pending: 48/49 adjustments
-    // pending: 64 drag resize, 68, 72, 74..76, 78 and 79 tools and layer toggles
+    // pending: 64 drag resize, 68, 72, 74, 78 and 79 tools and layer toggles
     // pending: 81..83 tools, 90, 91 and 110 (the panel switches 93..109 go by their View menu items above)
     // pending: 112, 113, 115, 118..123, 125, 126, 129..134, 139..148, 158..160, 163, 173, 174 their owners' commands
     default:

@@ -80,6 +80,7 @@ void _wnd::getMessage(unsigned msg) {
     case 9: getMessage_Layers(msg); break;
     case 10: getMessage_BlendModes(msg); break;
     case 47: getMessage_rclickLayer(msg); break;
+    case 52: getMessage_SelectLayer(msg); break;
     case 15: getMessage_Tools(msg); break;
     case 18: getMessage_Up(msg); break;
     case 4: getMessage_ColorPicker(msg); break;
@@ -149,6 +150,7 @@ DrawFn ownDrawing(int id) {
     case 9: return &_wnd::drawObjects_Layers;
     case 10: return &_wnd::drawObjects_BlendModes;
     case 47: return &_wnd::drawObjects_rclickLayer;
+    case 52: return &_wnd::drawObjects_SelectLayer;
     case 15: return &_wnd::drawObjects_Tools;
     case 18: return &_wnd::drawObjects_Up;
     case 4: return &_wnd::drawObjects_ColorPicker;
@@ -484,6 +486,7 @@ void createWndObj(int window) {
     case 9: w.createObj_Layers(); return;
     case 10: w.createObj_BlendModes(); return;
     case 47: w.createObj_rclickLayer(); return;
+    case 52: w.createObj_SelectLayer(); return;
     case 15: w.createObj_Tools(); return;
     case 18: w.createObj_Up(); return;
     case 4: w.createObj_ColorPicker(); return;

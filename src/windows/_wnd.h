@@ -174,6 +174,10 @@ class _wnd {
   void createObj_rclickLayer();
   void getMessage_rclickLayer(unsigned msg);
   void drawObjects_rclickLayer();
+  // Window 52, the pick list of the layers under the pointer (_wnd-selectlayer.cpp).
+  void createObj_SelectLayer();
+  void getMessage_SelectLayer(unsigned msg);
+  void drawObjects_SelectLayer();
   void completeLayerRequests();  // the layer list's pending eye and current layer, once per frame
   bool pendingCurrentShown = false;
   // The tool options bar (_wnd-up.cpp, layout and rules in _wnd-up.h).

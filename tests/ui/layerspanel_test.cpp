@@ -16,6 +16,7 @@
 #include "windows/_wnd-blendmodes.h"
 #include "windows/_wnd-layers.h"
 #include "windows/_wnd-rclicklayer.h"
+#include "windows/_wnd-selectlayer.h"
 
 namespace {
 
@@ -562,6 +563,144 @@ TEST_F(LayerMenu, RenamePlacesTheFieldOverTheRowAndKeepsTheName) {
   e.confirm(false);
   EXPECT_EQ(e.x, -2000);
   EXPECT_EQ(L(slotOf("Sky")).name, L"Sky");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The pick list of the layers under the pointer ----
+
+class PickPopup : public LayersPanel {
+ protected:
+  _wnd& W() { return wnd[WND_SELECT_LAYER]; }
+  // Builds the stack in the panel and paints the canvas point under (40, 30) in the named layers.
+  void prepare(const std::string& stack, std::initializer_list<const char*> painted, float panelH = 600) {
+    panel(stack, 260, panelH);
+    createWndObj(WND_SELECT_LAYER);
+    world_.move(40, 30);
+    const _point p = calPoint(mousex, mousey);
+    for (const char* n : painted) put(L(slotOf(n)), int(p.posX), int(p.posY), 9, 9, 9, 255);
+    settle();
+  }
+  void measure() {
+    notRealDrawFl = true;
+    W().drawObjects();
+    notRealDrawFl = false;
+  }
+  std::string entries() {
+    std::string s;
+    for (int slot : layerslist) s += (s.empty() ? "" : ",") + std::string(L(slot).name.begin(), L(slot).name.end());
+    return s;
+  }
+  void chooseEntry(int i) {
+    measure();
+    const _cheack& c = W().cheacks[size_t(i)];
+    const float sc = Scale(WND_SELECT_LAYER);
+    world_.move(W().x + sc * (c.x + 10), W().y + sc * (c.y + c.h / 2));
+    world_.press(mousex, mousey);
+    world_.release(mousex, mousey);
+    settle();
+  }
+};
+
+TEST_F(PickPopup, EntriesStandIndentedUnderTheirListedFolders) {
+  const struct {
+    const char* stack;
+    std::initializer_list<const char*> painted;
+    const char* listed;
+    std::vector<int> depth;
+  } cases[] = {
+      {"*Back,F[A,G[B]],Top", {"Back", "A", "B", "Top"}, "Top,F,G,B,A,Back", {0, 0, 1, 2, 1, 0}},
+      {"*Back,F[A,G[B]],Top", {"Back", "A"}, "F,A,Back", {0, 1, 0}},
+      {"*Back,Top", {"Back"}, "Back", {0}},
+  };
+  for (const auto& c : cases) {
+    prepare(c.stack, c.painted);
+    selectLayer();
+    ASSERT_EQ(entries(), c.listed);
+    ASSERT_TRUE(W().visible);
+    EXPECT_FLOAT_EQ(W().x, float(int(mousex + 5)));
+    measure();
+    const int n = int(layerslist.size());
+    EXPECT_FLOAT_EQ(W().width, 250);
+    EXPECT_FLOAT_EQ(W().height, std::max(90.0f, 18.0f * float(n) + 20)) << c.listed;
+    for (int i = 0; i < n; i++) {
+      const _cheack& e = W().cheacks[size_t(i)];
+      const float x = 15.0f * float(c.depth[size_t(i)]) + 5;
+      EXPECT_FLOAT_EQ(e.y, 10 + 18.0f * float(i)) << c.listed << " entry " << i;
+      EXPECT_FLOAT_EQ(e.x, x) << c.listed << " entry " << i;
+      EXPECT_FLOAT_EQ(e.w, 250 - x - 5 - 80 - 5);
+      EXPECT_EQ(e.icon, L(layerslist[size_t(i)]).folder ? 13 : -1);
+    }
+    EXPECT_LT(W().cheacks[size_t(n)].y, 0) << "the unused entries stay out of reach";
+    world_.press(W().x - 30, W().y - 30);  // outside
+    world_.release(mousex, mousey);
+    EXPECT_FALSE(W().visible);
+  }
+}
+
+// Picking a layer deep in closed folders opens each folder with its own undo step and brings
+// the layer's row into the panel's view.
+TEST_F(PickPopup, PickOpensTheClosedFoldersAndScrollsToTheRow) {
+  std::string stack = "Back,F{A,G{B}}";
+  for (int i = 0; i < 30; i++) stack += ",T" + std::to_string(i);
+  stack += ",*Top";
+  prepare(stack, {"B", "Back"}, 300);
+  const State before = state();
+  const int steps = H().num;
+  selectLayer();
+  ASSERT_EQ(entries(), "F,G,B,Back");
+  chooseEntry(2);
+  EXPECT_FALSE(W().visible);
+  EXPECT_EQ(D().CL, slotOf("B"));
+  EXPECT_EQ(L(slotOf("F")).folderOpen, 1);
+  EXPECT_EQ(L(slotOf("G")).folderOpen, 1);
+  EXPECT_EQ(D().lbundle.arr, std::vector<int32_t>{slotOf("B")});
+  layout();
+  const _sheet& list = P().sheets[0];
+  const float rowY = list.layerItems[size_t(slotOf("B"))].y;
+  EXPECT_GT(rowY, 0);
+  EXPECT_LT(rowY, list.h);
+  // undone one step at a time: the inner folder closes before the outer one
+  bool innerFirst = false;
+  while (H().num > steps) {
+    undo();
+    settle();
+    if (!L(slotOf("G")).folderOpen && L(slotOf("F")).folderOpen) innerFirst = true;
+  }
+  EXPECT_TRUE(innerFirst);
+  EXPECT_TRUE(state() == before) << describe();
+}
+
+// The list opens from the layer-pick state (the right button held, a left click on the canvas)
+// and from the right button with I held; entry 76 enters the state only over the canvas.
+TEST_F(PickPopup, OpensFromThePickStateAndTheRightButton) {
+  prepare("*Back,Top", {"Top"});  // the pointer rests on the canvas beside the panel
+  irf->activeWnd = -1;
+  keyb->runCommand(76, true);
+  EXPECT_EQ(tool, TOOL_LAYER_PICK);
+  onMouseLeftDown(mousex, mousey);
+  onMouseLeftUp(mousex, mousey);
+  EXPECT_TRUE(W().visible);
+  EXPECT_EQ(entries(), "Top");
+  W().visible = 0;
+  irf->modalFl = false;
+
+  tool = TOOL_BRUSH;
+  irf->activeWnd = -1;
+  keyb->pressed[KEY_I] = 1;
+  onRightMouseDown();
+  EXPECT_TRUE(W().visible);
+  onRightMouseUp();
+  keyb->pressed[KEY_I] = 0;
+  W().visible = 0;
+  irf->modalFl = false;
+
+  irf->activeWnd = WND_LAYERS;
+  tool = TOOL_BRUSH;
+  keyb->runCommand(76, true);
+  EXPECT_EQ(tool, TOOL_BRUSH) << "not over a window";
 }
 
 }  // namespace
