@@ -19,6 +19,7 @@
 #include "render/_canvas.h"
 #include "render/_mydialogbox.h"
 #include "render/_shaders.h"
+#include "ui/_INTERFACE.h"
 #include "ui/_canvaspresets.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
@@ -36,8 +37,13 @@ bool recorderRefuses() { return script && script->deny(); }
 
 // ---- Seams to parts that are not built yet ----
 
-// pending: the interface's reference-document index (the document the Ref panel shows).
-int g_referenceDoc = -1;
+// The document the reference panel shows (-1 none); a scratch value without an interface.
+int& referenceDoc() {
+  static int none = -1;
+  if (irf) return irf->ref.document;
+  none = -1;
+  return none;
+}
 
 // Switching and placing work on plain layers: quick mask is left first.
 void confirmQuickMask() {
@@ -242,10 +248,10 @@ int _DOCUMENT::closeDoc(int slot, bool ask) {
   stopTimelapse(d);
   d.deleteDoc();
   markWnd(W_TOPMENU), markWnd(W_REF);
-  if (g_referenceDoc == cd) {
-    g_referenceDoc = -1;
-  } else if (g_referenceDoc >= 0 && g_referenceDoc <= 9 && !doc[g_referenceDoc].canvas.tiles) {
-    g_referenceDoc = -1;
+  if (int& ref = referenceDoc(); ref == cd) {
+    ref = -1;
+  } else if (ref >= 0 && ref <= 9 && !doc[ref].canvas.tiles) {
+    ref = -1;
     markWnd(W_REF);
   }
   if (slot != cd) return 0;
@@ -257,7 +263,7 @@ int _DOCUMENT::closeDoc(int slot, bool ask) {
 
   // The last document went: a default one takes its place, so one is always open. It is made
   // whatever the recorder says, since no document at all is not a state the program can be in.
-  g_referenceDoc = -1;
+  referenceDoc() = -1;
   markWnd(W_REF);
   int w = 0, h = 0;
   std::wstring name;

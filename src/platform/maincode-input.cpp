@@ -335,7 +335,7 @@ void onMouseLeftUp(float x, float y) {
 
 void onMouseWheel(float delta, bool smooth) {
   Crumb crumb("onMouseWheel");
-  // pending: the reference panel zooms its image with the wheel first
+  zoomRef(delta);  // the reference panel's picture, when the pointer is on it
   sendInterfaceMessage(delta > 0 ? MSG_WHEEL_UP : MSG_WHEEL_DOWN);
   _DOCUMENT* d = currentDoc();
   if (d) {

@@ -15,6 +15,7 @@
 #include "files/_options.h"
 #include "platform/_fps.h"
 #include "platform/_mac.h"
+#include "platform/_messages.h"
 #include "platform/_thread.h"
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
@@ -427,5 +428,17 @@ void docputs2rect(_rectd* r) {
 bool pointInRect(int x, int y, _rectd r) { return r.x1 <= x && x < r.x2 && r.y1 <= y && y < r.y2; }
 
 void zoomRef(float step) {
-  (void)step;  // pending: one drag-zoom step of the reference panel while it is the active window
+  // One drag-zoom step of the reference panel, as a drag of `step` / 10 pixels to the right.
+  if (!irf || !wnd || irf->activeWnd != WND_REF || !wacom || wacom->buttonDown.load() != 0) return;
+  const int keepTool = maintool;
+  const float keep[3] = {mousestartx, mousestarty, mouseoldx};
+  maintool = TOOL_ZOOM;
+  mousestartx = mousex, mousestarty = mousey;
+  mouseoldx = mousex - step / 10;
+  wacom->buttonDown.store(1);
+  wnd[WND_REF].getMessage(MSG_MOUSE_MOVE);
+  wnd[WND_REF].redraw = 1;
+  wacom->buttonDown.store(0);
+  maintool = keepTool;
+  mousestartx = keep[0], mousestarty = keep[1], mouseoldx = keep[2];
 }

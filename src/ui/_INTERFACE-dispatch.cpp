@@ -477,7 +477,7 @@ void _INTERFACE::endOfMessage(int a0) {
   if (activeWnd == WND_PALETTE && palettePickFl &&
       mouseInRect(paletteRect[0], paletteRect[1], paletteRect[2], paletteRect[3], 22))
     setMyCursor(cursors[7]);
-  if (activeWnd == WND_REF && mouseInRect(refRect[2], refRect[3], refRect[0], refRect[1], 37)) {
+  if (activeWnd == WND_REF && mouseInRect(ref.x, ref.y, ref.width, ref.height, WND_REF)) {
     if (defkey(35) || maintool == TOOL_ZOOM)
       setMyCursor(cursors[22]);
     else if (defkey(14) || maintool == TOOL_COLOR_PICKER)

@@ -23,6 +23,7 @@
 #include "ui/_edit.h"
 #include "ui/_graph.h"
 #include "ui/_marg.h"
+#include "ui/_ref.h"
 #include "ui/_smartmove.h"
 #include "ui/_trans.h"
 #include "ui/_waitpress.h"
@@ -49,7 +50,6 @@ class _INTERFACE {
   bool shadeFl = false;        // the screen behind the active floating window is dimmed
   bool palettePickFl = false;
   float paletteRect[4] = {0, 0, 0, 0};  // x, y, w, h of the palette window's drawing area
-  float refRect[4] = {0, 0, 0, 0};      // w, h, x, y of the reference window's image area
   int32_t cursors[50] = {};
   int16_t activeWnd = -1;      // window under the pointer or holding the input, -1 none
   float frameParams[2] = {0.8f, 1.0f};  // shading of the control frames
@@ -192,6 +192,18 @@ class _INTERFACE {
   int32_t blendPopupMode = 0;
   int32_t savedBlendDoc = -1;
   std::vector<std::pair<int32_t, int32_t>> savedBlendModes;
+  // ---- The navigator (window 8) and the reference panel (window 37), _wnd-navigator.cpp ----
+  // Display options, switched in the panel options pop-up: the view frame (and dragging it),
+  // grey pictures, and redrawing every frame; refMirror 0 never, 1 always, 2 as the view.
+  uint8_t navFrameOn = 1, navGrey = 0, navLive = 0, refGrey = 0, refLive = 0;
+  int32_t refMirror = 0;
+  // Where the navigator's drawing put the visible area: its first three corners in order along
+  // the frame (top left, top right, bottom right of the free canvas area), window-relative, and
+  // the picture's offset inside the window. The drag reads them.
+  _vec2d navFrame[3];
+  _vec2d navPictureOffset;
+  _ref ref;
+  bool pointerOverRef = false;  // the pointer is on the reference picture
   int32_t curGroup = 0;        // the brush category the brush library shows
   int32_t brushRowMode = 0;    // the brush list's row size, 0..3
   bool autoHideSelection = false;  // choosing a brush hides the selection outline

@@ -81,6 +81,8 @@ void _wnd::getMessage(unsigned msg) {
     case 10: getMessage_BlendModes(msg); break;
     case 47: getMessage_rclickLayer(msg); break;
     case 52: getMessage_SelectLayer(msg); break;
+    case 8: getMessage_Navigator(msg); break;
+    case 37: getMessage_Ref(msg); break;
     case 15: getMessage_Tools(msg); break;
     case 18: getMessage_Up(msg); break;
     case 4: getMessage_ColorPicker(msg); break;
@@ -487,6 +489,8 @@ void createWndObj(int window) {
     case 10: w.createObj_BlendModes(); return;
     case 47: w.createObj_rclickLayer(); return;
     case 52: w.createObj_SelectLayer(); return;
+    case 8: w.createObj_Navigator(); return;
+    case 37: w.createObj_Ref(); return;
     case 15: w.createObj_Tools(); return;
     case 18: w.createObj_Up(); return;
     case 4: w.createObj_ColorPicker(); return;

@@ -174,6 +174,11 @@ class _wnd {
   void createObj_rclickLayer();
   void getMessage_rclickLayer(unsigned msg);
   void drawObjects_rclickLayer();
+  // The navigator (window 8) and the reference panel (window 37), _wnd-navigator.cpp.
+  void createObj_Navigator();
+  void getMessage_Navigator(unsigned msg);
+  void createObj_Ref();
+  void getMessage_Ref(unsigned msg);
   // Window 52, the pick list of the layers under the pointer (_wnd-selectlayer.cpp).
   void createObj_SelectLayer();
   void getMessage_SelectLayer(unsigned msg);
