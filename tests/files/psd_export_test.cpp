@@ -233,21 +233,13 @@ std::string agpsdView(const _DOCUMENT& d) {
   return want.str();
 }
 
-// read.js's view of a file, or "" when node or ag-psd is missing (the caller skips).
-std::string agpsdRead(const fs::path& f) {
-  if (tstest::runOut("node --version").rfind("v", 0) != 0) return "";
-  if (!fs::exists(std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/node_modules/ag-psd")) return "";
-  const std::string script = std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/read.js";
-  return tstest::runOut("node '" + script + "' '" + f.string() + "' 2>&1");
-}
-
 }  // namespace
 
 TEST_F(PsdExport, AThirdPartyReaderSeesTheSameTreeAndPixels) {
   build();
   const fs::path f = at("doc.psd");
   ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
-  const std::string out = agpsdRead(f);
+  const std::string out = psdtest::agpsdRead(f);
   if (out.empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
   EXPECT_EQ(out, agpsdView(D()));
 }
@@ -267,7 +259,7 @@ TEST_F(PsdExport, ExportsOfOtherProgramsFilesReadElsewhereWithTheSameTree) {
   }
   ASSERT_FALSE(files.empty());
   makeDoc(10, 10, 1);
-  if (agpsdRead(files[0]).empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
+  if (psdtest::agpsdRead(files[0]).empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     const std::wstring path(file.begin(), file.end());
@@ -278,7 +270,7 @@ TEST_F(PsdExport, ExportsOfOtherProgramsFilesReadElsewhereWithTheSameTree) {
     if (!loadPsdFormat(path.c_str())) continue;  // refused files are the import's tests
     const fs::path f = at("again.psd");
     ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
-    EXPECT_EQ(agpsdRead(f), agpsdView(D()));
+    EXPECT_EQ(psdtest::agpsdRead(f), agpsdView(D()));
   }
 }
 
@@ -305,7 +297,7 @@ TEST_F(PsdExport, FolderBlendKeysAndClippingSurviveOpenAndSave) {
     if (r.hasFolderType && r.folderType != 3)
       got.push_back(r.name + " " + r.blendModeKey + " " + r.sectionBlendKey + " " + std::to_string(r.clipping));
   EXPECT_EQ(got, std::vector<std::string>({"M mul  mul  0", "C pass pass 1"}));
-  const std::string seen = agpsdRead(out);
+  const std::string seen = psdtest::agpsdRead(out);
   if (seen.empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
   EXPECT_EQ(seen, agpsdView(D()));
   EXPECT_NE(seen.find("M|0,0,0,0|multiply|"), std::string::npos);

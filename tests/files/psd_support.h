@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "document/_DOCUMENT.h"
 #include "files/psdlib/psd.h"
+#include "support/testsupport.h"
 
 namespace psdtest {
 
@@ -101,6 +103,15 @@ inline double mse(const uint8_t* a, const uint8_t* b, size_t pixels) {
       s += d * d;
     }
   return pixels ? s / double(pixels * 3) : 0;
+}
+
+// The third-party reader's view of a PSD file (tests/files/agpsd/read.js), or "" when node or
+// ag-psd is missing (the caller skips; scripts/setup installs them).
+inline std::string agpsdRead(const std::filesystem::path& f) {
+  if (tstest::runOut("node --version").rfind("v", 0) != 0) return "";
+  if (!std::filesystem::exists(std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/node_modules/ag-psd")) return "";
+  const std::string script = std::string(TESSARO_SOURCE_DIR) + "/tests/files/agpsd/read.js";
+  return tstest::runOut("node '" + script + "' '" + f.string() + "' 2>&1");
 }
 
 }  // namespace psdtest

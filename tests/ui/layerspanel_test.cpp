@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "document/stackfixture.h"
 #include "brush/_brush.h"
 #include "files/_language.h"
+#include "files/_psd.h"
+#include "files/psd_support.h"
 #include "platform/_mouseFlags.h"
+#include "support/testsupport.h"
 #include "ui/_sheet.h"
 #include "uiworld.h"
 #include "windows/_keyboard.h"
@@ -701,6 +706,66 @@ TEST_F(PickPopup, OpensFromThePickStateAndTheRightButton) {
   tool = TOOL_BRUSH;
   keyb->runCommand(76, true);
   EXPECT_EQ(tool, TOOL_BRUSH) << "not over a window";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Outside check: a stack built in the panel, saved as PSD, read by ag-psd ----
+
+class PanelToPsd : public BlendList {
+ protected:
+  void rename(const wchar_t* name) {
+    startLayerRename();
+    P().edits[0].text = name;
+    P().edits[0].confirm(false);
+    settle();
+    layout();
+  }
+  tstest::TempDir dir_;
+};
+
+TEST_F(PanelToPsd, AThirdPartyReaderSeesTheNamesModesClippingAndGroups) {
+  prepare("*Back");
+  click(LBTN_NEW_LAYER);
+  rename(L"Ink");
+  click(LBTN_NEW_LAYER);
+  rename(L"Line");
+  select({"Ink", "Line"});
+  click(LBTN_NEW_FOLDER);  // a folder of the two
+  const int folder = L(slotOf("Ink")).parent;
+  ASSERT_GE(folder, 0);
+  const std::string folderName(L(folder).name.begin(), L(folder).name.end());
+  select({folderName.c_str()});
+  rename(L"Group");
+  select({"Line"});
+  layout();
+  click(LBTN_CLIPPING);
+  openList();
+  choose(3);  // multiply
+  settle();
+  ASSERT_EQ(describe(), "Back,Group[Ink,*Line]") << "the stack the panel built";
+  const std::filesystem::path f = dir_.path() / "panel.psd";
+  ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
+  const std::string seen = psdtest::agpsdRead(f);
+  if (seen.empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
+  // name | blend key | clipping | group, one line per layer as the reader nests them
+  std::string got;
+  std::istringstream lines(seen);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("W ", 0) == 0) continue;
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string x; std::getline(fields, x, '|');) f.push_back(x);
+    ASSERT_GE(f.size(), 7u) << line;
+    got += f[0] + "|" + f[2] + "|" + f[5] + "|" + f[6] + "\n";
+  }
+  EXPECT_EQ(got,
+            "Back|normal|0|-\n"
+            "Group|pass through|0|open\n"
+            "  Ink|normal|0|-\n"
+            "  Line|multiply|1|-\n");
 }
 
 }  // namespace
