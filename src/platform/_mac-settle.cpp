@@ -158,6 +158,11 @@ void settleNoteFrame() {
     reportStuck("stroke", 0);
     return;
   }
+  // A freehand lasso path catching up with the pointer is smoothed a little more every frame.
+  if (d.cut.lassoTrailing()) {
+    reportStuck("lasso", d.cut.lassoNum());
+    return;
+  }
   if (macClipboardReading()) {
     reportStuck("clipboard", 0);
     return;

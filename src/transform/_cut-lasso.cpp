@@ -292,6 +292,15 @@ void _cut::lassoStabilizer() {
   st.lastPointer.posX = p.x, st.lastPointer.posY = p.y;
 }
 
+bool _cut::lassoTrailing() const {
+  // A path held back by something else (a ruler) emits nothing for this many ticks: at rest.
+  constexpr int kStalledTicks = 60;
+  if (!lassoOn || lassoPoly || lassoPts.empty() || tool == TOOL_HAND || tool == TOOL_ZOOM) return false;
+  if (lassoNum() >= LASSO_MAX_POINTS || lassostab.steps >= kStalledTicks) return false;
+  const _vec2d p = pointer(), last = lassoPts.back();
+  return std::hypot(p.x - last.x, p.y - last.y) >= 1;
+}
+
 // ---- Automatic action ----
 
 namespace {

@@ -230,6 +230,9 @@ class _cut {
 
   void selectLassoStart();
   void lassoStabilizer();
+  // The freehand path still moving toward the pointer after the pointer stopped: the picture
+  // changes without further input.
+  bool lassoTrailing() const;
   // Enter, Backspace, Delete, Escape and the view keys while a lasso is in progress; true then,
   // and the shortcut dispatcher handles nothing else.
   bool lassoKeyboardEvent();
