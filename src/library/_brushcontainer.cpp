@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -240,13 +241,16 @@ std::wstring renamedBrushPath(int32_t type, const std::wstring& path) {
   return type >= kElementPartnerDat ? folder + L"/Dbl/" + file : folder + L"/" + file;
 }
 
-// The folders an element's file goes into, below its base folder.
+// The folders an element's file goes into, below its base folder, with any missing folder above
+// them: a profile whose "Brush" folder is gone gets it back.
 void makeElementFolders(const std::wstring& base, int32_t type, const std::wstring& path) {
-  myCreateFolder(base);
-  if (type == kElementCategoryIcon) return;
-  const std::vector<std::wstring> parts = splitPath(path);
-  myCreateFolder(base + parts[0]);
-  if (parts.size() == 3) myCreateFolder(base + parts[0] + L"/" + parts[1]);
+  std::wstring dir = base;
+  if (type != kElementCategoryIcon) {
+    const std::vector<std::wstring> parts = splitPath(path);
+    for (size_t i = 0; i + 1 < parts.size(); i++) dir += parts[i] + L"/";
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(wstringToString(dir)), ec);
 }
 
 // Installs one element read from the factory or a library file: false when the file is damaged.

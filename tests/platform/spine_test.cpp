@@ -133,7 +133,7 @@ TEST_F(Startup, OneStagePerTickFromTheSecondTickAndTheSeventhTickIsTheMainLoop) 
   EXPECT_EQ(cd, 1);
   EXPECT_EQ(doc[1].modifiedState, 1);
   for (int i = 0; i < 11; ++i) EXPECT_EQ(doc[i].docIndex, i);
-  EXPECT_EQ(brushf.size(), 11u) << "the 10 slots before the library, and the one brush of an empty library";
+  EXPECT_GT(brushf.size(), 11u) << "the 10 slots before the library, then the factory library an empty profile gets";
   EXPECT_EQ(brush, &brushf[0]);
 
   trace.clear();
