@@ -65,7 +65,7 @@ void expectLibrarySaved(const fs::path& profile) {
 
 }  // namespace
 
-TEST(GuiBrushLibrary, AnEmptyProfileStartsWithTheTreeAndOneBrush) {
+TEST(GuiBrushLibrary, AnEmptyProfileStartsWithTheTreeAndTheFactoryLibrary) {
   tstest::TempDir dir;
   tstest::AppRun run = runLibraryScenario(dir, "");
   ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
@@ -76,9 +76,9 @@ TEST(GuiBrushLibrary, AnEmptyProfileStartsWithTheTreeAndOneBrush) {
                         "Colors/Presets"})
     EXPECT_TRUE(fs::is_directory(profile / f)) << f;
   EXPECT_EQ(tstest::readFileBytes(profile / "language.txt"), (std::vector<unsigned char>{'E', 'n', 'g', 'l', 'i', 's', 'h'}));
-  const auto cats = categoryFolders(profile / "Brush/Settings");
-  ASSERT_EQ(cats.size(), 1u);
-  EXPECT_EQ(brushStems(cats[0]).size(), 1u);
+  size_t brushes = 0;
+  for (const fs::path& cat : categoryFolders(profile / "Brush/Settings")) brushes += brushStems(cat).size();
+  EXPECT_GT(brushes, 1u) << "the factory library, not a lone default brush";
   expectLibrarySaved(profile);
 }
 
