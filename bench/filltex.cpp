@@ -1,5 +1,6 @@
-// A texture fill of 4000 x 3000 through _filltex::getTexPixel, plain and mirrored repeat, beside
-// pixman compositing the same texture over the same area with PIXMAN_REPEAT_NORMAL and
+// A texture fill of 4000 x 3000, plain and mirrored repeat, through _filltex::getTexRow (a row at a
+// time, as the fills paint) and through _filltex::getTexPixel (a pixel at a time), beside pixman
+// compositing the same texture over the same area with PIXMAN_REPEAT_NORMAL and
 // PIXMAN_REPEAT_REFLECT (operator SRC, the same offset). One thread each.
 //   bench_filltex --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -59,6 +60,17 @@ void BM_Tessaro(benchmark::State& st) {
   report(st);
 }
 
+void BM_TessaroRow(benchmark::State& st) {
+  Data& d = data();
+  d.fill.mirror = uint8_t(st.range(0));
+  for (auto _ : st) {
+    for (int y = 0; y < kH; y++) d.fill.getTexRow(&d.out[size_t(y) * kW * 4], 0, y, kW);
+    benchmark::DoNotOptimize(d.out.data());
+    benchmark::ClobberMemory();
+  }
+  report(st);
+}
+
 void BM_Pixman(benchmark::State& st) {
   Data& d = data();
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, kTex, kTex, d.ptex.data(), kTex * 4);
@@ -78,4 +90,5 @@ void BM_Pixman(benchmark::State& st) {
 
 // Argument: 0 plain repeat, 1 mirrored.
 BENCHMARK(BM_Tessaro)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TessaroRow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixman)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -12,11 +12,13 @@
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
+#include "document/_planar.h"
 #include "document/_seamless.h"
 #include "platform/_try.h"
 #include "windows/_collib.h"
 
 #include "brush/_mazok-dab-pixel.h"
+#include "brush/_strokewide.h"
 
 using namespace dabpx;
 
@@ -50,7 +52,7 @@ struct FalloffCache {
 };
 FalloffCache falloffCache;
 
-// The alphas of a plain dab's rows, unclipped, each row's run followed by eight zeros. Dabs of
+// The alphas of a plain dab's rows, unclipped, each row's run followed by sixteen zeros. Dabs of
 // one size, hardness and opacity repeat it, so a steady stroke computes it once.
 struct DabMask {
   struct Row {
@@ -189,121 +191,83 @@ void writeRowSse2(uint16_t* s, const float* al, int64_t n, const float* col, con
 }
 #endif
 
-#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
-#define TS_DAB_AVX2 1
-// The same as QuadWriter, eight pixels at a time. Within each 128-bit half the pixels are
-// transposed to planes, so lane order is pixels 0 1 4 5 | 2 3 6 7; the alphas are permuted to
-// match. No FMA: the products must round as the scalar ones do.
-#define TS_AVX2 __attribute__((target("avx2")))
-struct Avx2Row {
-  __m256 one, fzero, half, top, alphaTop, U, tiny, opaque, colR, colG, colB, solR, solG, solB, allOnes;
-  __m256i solid4, order, zero;
+#if defined(TS_PLANAR)
+// The same as QuadWriter, eight (AVX2) or sixteen (AVX-512) pixels at a time (_strokewide.h).
+// The warning about vectors passed without a vector target comes where the templates are made,
+// at the end of this file, so it stays off to the end.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// One dab's row writer at width V: the dab's constants made once, groups of V::N pixels.
+template <class V>
+struct DabRows {
+  using F = typename V::F;
+  using K = typename V::K;
+  F one, fzero, half, top, alphaTop, U, tiny, opaque, col[3], sol[3];
+  uint16_t solid[4];
   bool scaleA, solidOK, zeroU;
 
-  TS_AVX2 Avx2Row(const float* col, const uint16_t* solid, float u) {
-    one = _mm256_set1_ps(1.0f), fzero = _mm256_setzero_ps(), half = _mm256_set1_ps(0.5f);
-    top = _mm256_set1_ps(65535.0f), alphaTop = _mm256_set1_ps(float(int(u * 65535)));
-    U = _mm256_set1_ps(u), tiny = _mm256_set1_ps(0.0001f), opaque = _mm256_set1_ps(0.999f);
-    colR = _mm256_set1_ps(col[0]), colG = _mm256_set1_ps(col[1]), colB = _mm256_set1_ps(col[2]);
-    solR = _mm256_set1_ps(float(solid[0])), solG = _mm256_set1_ps(float(solid[1]));
-    solB = _mm256_set1_ps(float(solid[2]));
-    allOnes = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    solid4 = _mm256_set1_epi64x(
-        int64_t(uint64_t(solid[0]) | uint64_t(solid[1]) << 16 | uint64_t(solid[2]) << 32 | uint64_t(solid[3]) << 48));
-    order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-    zero = _mm256_setzero_si256();
+  TS_INLINE DabRows(const float* c, const uint16_t* s, float u) {
+    one = V::set(1.0f), fzero = V::set(0.0f), half = V::set(0.5f);
+    top = V::set(65535.0f), alphaTop = V::set(float(int(u * 65535)));
+    U = V::set(u), tiny = V::set(0.0001f), opaque = V::set(0.999f);
+    for (int k = 0; k < 3; k++) col[k] = V::set(c[k]), sol[k] = V::set(float(s[k]));
+    std::copy(s, s + 4, solid);
     scaleA = u < 0.999f, solidOK = u >= 1, zeroU = u == 0;
   }
 
-  TS_AVX2 __m256 mix(__m256 old, __m256 c, __m256 wOld, __m256 wNew) const {
-    const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(old, wOld), _mm256_mul_ps(c, wNew)), half);
-    return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, fzero), top)));
+  TS_INLINE F mix(F old, F c, F wOld, F wNew) const {
+    const F v = V::add(V::add(V::mul(old, wOld), V::mul(c, wNew)), half);
+    return V::whole(V::min(V::max(v, fzero), top));
   }
 
-  // Eight pixels from p, or with m < 8 only the first m: the others are neither read nor written.
-  TS_AVX2 void write8(uint16_t* p, const float* a8, int m = 8) const {
-    const __m256 alphaIn = _mm256_loadu_ps(a8);
-    if (!_mm256_movemask_ps(_mm256_cmp_ps(alphaIn, tiny, _CMP_GT_OQ))) return;
-    // each pixel is two 32-bit words of the masked loads and stores
-    const __m256i words = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), words);
-    const __m256i m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(m - 4), words);
-    auto* v0 = reinterpret_cast<int*>(p);
-    auto* v1 = reinterpret_cast<int*>(p + 16);
-    if (m == 8 && solidOK && _mm256_movemask_ps(_mm256_cmp_ps(alphaIn, opaque, _CMP_GE_OQ)) == 255) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), solid4);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), solid4);
+  // V::N pixels from p, or with m < V::N only the first m: the others are neither read nor written.
+  TS_INLINE void write(uint16_t* p, const float* al, int m) const {
+    const F alphaIn = V::loadf(al);
+    if (!V::any(V::gt(alphaIn, tiny))) return;
+    if (m == V::N && solidOK && V::every(V::ge(alphaIn, opaque))) {
+      V::fill(p, solid);
       return;
     }
-    const __m256 alpha = _mm256_permutevar8x32_ps(alphaIn, order);
-    const __m256 live = _mm256_cmp_ps(alpha, tiny, _CMP_GT_OQ);
-    const __m256 solidLanes = solidOK ? _mm256_and_ps(live, _mm256_cmp_ps(alpha, opaque, _CMP_GE_OQ)) : fzero;
-    const __m256i p0 = m == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)) : _mm256_maskload_epi32(v0, m0);
-    const __m256i p1 =
-        m == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16)) : _mm256_maskload_epi32(v1, m1);
-    const __m256 A = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(p0, zero));
-    const __m256 Bv = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(p0, zero));
-    const __m256 C = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(p1, zero));
-    const __m256 Dv = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(p1, zero));
-    const __m256 t0 = _mm256_unpacklo_ps(A, Bv), t1 = _mm256_unpacklo_ps(C, Dv);
-    const __m256 t2 = _mm256_unpackhi_ps(A, Bv), t3 = _mm256_unpackhi_ps(C, Dv);
-    __m256 r = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
-    __m256 g = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
-    __m256 b = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
-    __m256 a = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const F alpha = V::inPlaneOrder(alphaIn);
+    const K live = V::gt(alpha, tiny);
+    const K solidLanes = solidOK ? V::both(live, V::ge(alpha, opaque)) : V::noLane();
+    F r, g, b, a;
+    V::load(p, m, r, g, b, a);
 
-    __m256 a0 = _mm256_div_ps(a, top);
-    __m256 writeAlpha = allOnes, ok = live;
+    F a0 = V::quotient(a, 65535.0f);
+    K writeAlpha = V::everyLane(), ok = live;
     if (scaleA) {
-      const __m256 above = _mm256_cmp_ps(a0, U, _CMP_GT_OQ);
-      writeAlpha = _mm256_andnot_ps(above, allOnes);
-      if (zeroU) ok = _mm256_and_ps(ok, above);
-      else a0 = _mm256_blendv_ps(_mm256_div_ps(a0, U), a0, above);
+      const K above = V::gt(a0, U);
+      writeAlpha = V::no(above);
+      if (zeroU) ok = V::both(ok, above);
+      else a0 = V::pick(above, V::div(a0, U), a0);
     }
-    const __m256 Ap = _mm256_sub_ps(_mm256_add_ps(alpha, a0), _mm256_mul_ps(alpha, a0));
-    ok = _mm256_or_ps(_mm256_and_ps(ok, _mm256_cmp_ps(Ap, fzero, _CMP_NEQ_UQ)), solidLanes);
-    const __m256 inv = _mm256_div_ps(one, Ap);
-    const __m256 wOld = _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(one, alpha), a0), inv);
-    const __m256 wNew = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(257.0f), alpha), inv);
-    const __m256 N = _mm256_min_ps(_mm256_max_ps(a0, Ap), one);
-    const __m256 na = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(N, U), top), half);
-    const __m256 naWhole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(na, fzero), alphaTop)));
-    r = _mm256_blendv_ps(r, _mm256_blendv_ps(mix(r, colR, wOld, wNew), solR, solidLanes), ok);
-    g = _mm256_blendv_ps(g, _mm256_blendv_ps(mix(g, colG, wOld, wNew), solG, solidLanes), ok);
-    b = _mm256_blendv_ps(b, _mm256_blendv_ps(mix(b, colB, wOld, wNew), solB, solidLanes), ok);
-    a = _mm256_blendv_ps(a, _mm256_blendv_ps(_mm256_blendv_ps(a, naWhole, writeAlpha), top, solidLanes), ok);
+    const F Ap = V::sub(V::add(alpha, a0), V::mul(alpha, a0));
+    ok = V::either(V::both(ok, V::ne(Ap, fzero)), solidLanes);
+    const F inv = V::div(one, Ap);
+    const F wOld = V::mul(V::mul(V::sub(one, alpha), a0), inv);
+    const F wNew = V::mul(V::mul(V::set(257.0f), alpha), inv);
+    const F N = V::min(V::max(a0, Ap), one);
+    const F na = V::add(V::mul(V::mul(N, U), top), half);
+    const F naWhole = V::whole(V::min(V::max(na, fzero), alphaTop));
+    r = V::pick(ok, r, V::pick(solidLanes, mix(r, col[0], wOld, wNew), sol[0]));
+    g = V::pick(ok, g, V::pick(solidLanes, mix(g, col[1], wOld, wNew), sol[1]));
+    b = V::pick(ok, b, V::pick(solidLanes, mix(b, col[2], wOld, wNew), sol[2]));
+    a = V::pick(ok, a, V::pick(solidLanes, V::pick(writeAlpha, a, naWhole), top));
+    V::store(p, m, r, g, b, a);
+  }
 
-    const __m256 u0 = _mm256_unpacklo_ps(r, g), u1 = _mm256_unpacklo_ps(b, a);
-    const __m256 u2 = _mm256_unpackhi_ps(r, g), u3 = _mm256_unpackhi_ps(b, a);
-    const __m256i q0 = _mm256_cvttps_epi32(_mm256_shuffle_ps(u0, u1, _MM_SHUFFLE(1, 0, 1, 0)));
-    const __m256i q1 = _mm256_cvttps_epi32(_mm256_shuffle_ps(u0, u1, _MM_SHUFFLE(3, 2, 3, 2)));
-    const __m256i q2 = _mm256_cvttps_epi32(_mm256_shuffle_ps(u2, u3, _MM_SHUFFLE(1, 0, 1, 0)));
-    const __m256i q3 = _mm256_cvttps_epi32(_mm256_shuffle_ps(u2, u3, _MM_SHUFFLE(3, 2, 3, 2)));
-    if (m == 8) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi32(q0, q1));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_packus_epi32(q2, q3));
-    } else {
-      _mm256_maskstore_epi32(v0, m0, _mm256_packus_epi32(q0, q1));
-      _mm256_maskstore_epi32(v1, m1, _mm256_packus_epi32(q2, q3));
-    }
+  // One row run of n pixels, its alphas readable for V::N more. With wholeTail (the alphas after
+  // the run are zeros, the mask row's padding, and the buffer row has room for eight pixels from
+  // the last group on) AVX2 writes the last partial group as a whole one: those pixels are read
+  // and written back unchanged, without the masked tail's loads and stores.
+  TS_INLINE void row(uint16_t* s, const float* al, int64_t n, bool wholeTail) const {
+    int64_t t = 0;
+    for (; t + V::N <= n; t += V::N, s += 4 * V::N) write(s, al + t, V::N);
+    if (t < n) write(s, al + t, V::wholeTails && wholeTail ? V::N : int(n - t));
   }
 };
 
-// With wholeTail the last partial group is written as a whole one: the alphas after the run are
-// zeros (the mask row's padding) and the buffer row goes on, so those pixels are read and written
-// back unchanged, without the masked tail's loads and stores.
-TS_AVX2 void writeRowAvx2(uint16_t* s, const float* al, int64_t n, const float* col, const uint16_t* solid, float U,
-                          bool wholeTail) {
-  const Avx2Row row(col, solid, U);
-  int64_t t = 0;
-  for (; t + 8 <= n; t += 8, s += 32) row.write8(s, al + t);
-  if (t < n) row.write8(s, al + t, wholeTail ? 8 : int(n - t));
-}
-
-bool haveAvx2() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
 #endif
 
 
@@ -339,42 +303,58 @@ const DabMask& plainMask(const Dab& d) {
     DabMask::Row& row = m.rows[size_t(i - rs0)];
     row.jlo = jlo, row.jhi = jhi, row.at = m.alpha.size();
     for (int64_t j = jlo; j < jhi; j++) m.alpha.push_back(alphaAt((j + 1) * (j + 1) + dy2));
-    m.alpha.insert(m.alpha.end(), 8, 0.0f);
+    m.alpha.insert(m.alpha.end(), 16, 0.0f);
   }
   m.size = d.size, m.W0 = d.W0, m.A = d.A, m.aa = d.aa, m.valid = true;
   return m;
 }
 
-// The mask's rows clipped to the box, into the stroke buffer.
-void writePlainRows(const Dab& d, const DabMask& m) {
-  const uint16_t solid[4] = {uint16_t(int(d.col[0] * 257 + 0.5f)), uint16_t(int(d.col[1] * 257 + 0.5f)),
-                             uint16_t(int(d.col[2] * 257 + 0.5f)), 65535};
-#if defined(TS_DAB_AVX2)
-  const bool avx2 = _mazok::dabAvx2 && haveAvx2();
-#endif
+// Each of the mask's row runs clipped to the box, as put(buffer pixel, alphas, count, wholeTail):
+// wholeTail when the run ends where the mask row does (zero alphas follow) and the buffer row has
+// room for a whole last group of eight.
+template <class Put>
+__attribute__((always_inline)) inline void forPlainRows(const Dab& d, const DabMask& m, Put put) {
   for (int64_t i = std::max(d.rs, m.rs); i < d.re && i - m.rs < int64_t(m.rows.size()); i++) {
     const DabMask::Row& row = m.rows[size_t(i - m.rs)];
     const int64_t jlo = std::max(row.jlo, d.cs), jhi = std::min(row.jhi, d.ce);
     if (jlo >= jhi) continue;
-    uint16_t* s = d.buf + 4 * ((d.iy + i) * d.W + d.ix + jlo);
-    const float* al = m.alpha.data() + row.at + (jlo - row.jlo);
     const int64_t n = jhi - jlo;
-#if defined(TS_DAB_AVX2)
-    if (avx2) {
-      // the run ends where the mask row does (eight zero alphas follow) and the buffer row has
-      // room for the whole last group
-      const bool wholeTail = jhi == row.jhi && d.ix + jlo + (n + 7) / 8 * 8 <= d.W;
-      writeRowAvx2(s, al, n, d.col, solid, d.U0, wholeTail);
-      continue;
-    }
+    put(d.buf + 4 * ((d.iy + i) * d.W + d.ix + jlo), m.alpha.data() + row.at + (jlo - row.jlo), n,
+        jhi == row.jhi && d.ix + jlo + (n + 7) / 8 * 8 <= d.W);
+  }
+}
+
+#if defined(TS_PLANAR)
+// The wide rows of one dab share one set of its constants; the rows are written inline, without
+// a call for each row.
+TS_AVX2 void writePlainRowsAvx2(const Dab& d, const DabMask& m, const uint16_t* solid) {
+  const DabRows<wide::Avx2> rows(d.col, solid, d.U0);
+  forPlainRows(d, m, [&rows](uint16_t* s, const float* al, int64_t n, bool wholeTail)
+                         __attribute__((always_inline)) { rows.row(s, al, n, wholeTail); });
+}
+TS_AVX512 void writePlainRowsAvx512(const Dab& d, const DabMask& m, const uint16_t* solid) {
+  const DabRows<wide::Avx512> rows(d.col, solid, d.U0);
+  forPlainRows(d, m, [&rows](uint16_t* s, const float* al, int64_t n, bool wholeTail)
+                         __attribute__((always_inline)) { rows.row(s, al, n, wholeTail); });
+}
 #endif
+
+// The mask's rows clipped to the box, into the stroke buffer.
+void writePlainRows(const Dab& d, const DabMask& m) {
+  const uint16_t solid[4] = {uint16_t(int(d.col[0] * 257 + 0.5f)), uint16_t(int(d.col[1] * 257 + 0.5f)),
+                             uint16_t(int(d.col[2] * 257 + 0.5f)), 65535};
+#if defined(TS_PLANAR)
+  if (planar::useAvx512()) return writePlainRowsAvx512(d, m, solid);
+  if (planar::useAvx2()) return writePlainRowsAvx2(d, m, solid);
+#endif
+  forPlainRows(d, m, [&](uint16_t* s, const float* al, int64_t n, bool) {
 #if defined(__SSE2__)
     writeRowSse2(s, al, n, d.col, solid, d.U0);
 #else
     for (int64_t t = 0; t < n; t++, s += 4)
       if (al[t] > 0.0001f) paintPixel(s, al[t], d.col, d.U0, solid);
 #endif
-  }
+  });
 }
 
 // ---- The general dab, pixel by pixel: the disc, one modifier per option, then the write. The
@@ -622,8 +602,13 @@ void brushOptions(Dab& d) {
   d.tex = &_mazok::dabTexture[cm == 1 ? 1 : 0];
   d.texOn = B.textureOn && d.tex->grey && d.tex->width > 0 && d.tex->height > 0;
   d.tw = d.texOn ? d.tex->width : 1, d.th = d.texOn ? d.tex->height : 1;
-  const double theta = B.angle.cur * M_PI / 180;
-  d.cosT = float(std::cos(theta)), d.sinT = float(std::sin(theta));
+  // the angle mostly stays from dab to dab
+  thread_local float angle = 0, cosT = 1, sinT = 0;
+  if (B.angle.cur != angle || std::signbit(B.angle.cur) != std::signbit(angle)) {
+    const double theta = B.angle.cur * M_PI / 180;
+    angle = B.angle.cur, cosT = float(std::cos(theta)), sinT = float(std::sin(theta));
+  }
+  d.cosT = cosT, d.sinT = sinT;
   d.aa = _mazok::antialiasing != 0;
   d.wet = dilurfl;
   d.seamless = seaml.on != 0;
@@ -710,5 +695,7 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
                      d.size <= 4000 && (d.curve || !d.aa || d.falloff);
   if (plain) writePlainRows(d, plainMask(d));
   else paintGeneralDab(d);
-  D->needRedraw.exchange(1);
+  // A plain store: a locked exchange would wait for every store of the dab to drain before the
+  // next dab's loads could start. The frame that reads the flag sees the dab's pixels with it.
+  D->needRedraw.store(1, std::memory_order_release);
 }

@@ -8,6 +8,7 @@
 #include "document/_DOCUMENT.h"
 #include "library/_brform.h"
 #include "platform/_wacom.h"
+#include "ui/_INTERFACE.h"
 #include "ui/_graph.h"
 #include "windows/_collib.h"
 
@@ -380,7 +381,8 @@ void _mazok::calculatePack(float a, float b, int index) {
 void _mazok::calculateColorAmount(float a, float b, int index) {
   _brush& B = *brush;
   B.colorAmount.cur = std::pow(std::max(0.0f, lerpProp(B.colorAmount, calculateMain(a, b, index, CTRL_COLOR_AMOUNT))), 1.5f);
-  // pending: zero on the mixing pad while the two mixing-pad panel flags are set
+  // A stroke of the pad's mix-only mode lays down no paint of its own.
+  if (cd == 0 && irf && irf->mixer.active && irf->mixer.padMode == 1) B.colorAmount.cur = 0;
 }
 
 void _mazok::calculateColor(float a, float b, int index) {

@@ -4,6 +4,7 @@
 
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
+#include "brush/_strokewide.h"
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
 #include "document/_seamless.h"
@@ -84,14 +85,21 @@ struct TileTarget {
   }
 };
 
+// A whole run of n stroke pixels from s merged at once, without a selection, into the layer
+// pixels from sp's offset of its first pixel on, with the same bytes as the rule pixel by pixel;
+// it empties the run too.
+using MergeRun = void (*)(uint16_t* s, int n, TileTarget& tile, int64_t offset, bool locked);
+
 // Every pixel of the span whose stroke alpha g, under the selection, is not 0 goes through
 // rule(stroke pixel, g, layer pixel); every visited stroke pixel is emptied. An untouched pixel
 // has g = 0 and is empty already, so runs of them, and with `cells` the blocks no dab reached,
-// are stepped over. The stroke's dry merge and the fill merge walk their tiles with it.
+// are stepped over. The stroke's dry merge and the fill merge walk their tiles with it; where
+// there is no selection and `run` is given, it takes each touched run instead of the rule.
 constexpr int kMergeAhead = 4;
 
 template <class Rule>
-void mergeAlphaSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn, const _strokecells* cells, Rule rule) {
+void mergeAlphaSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool selOn, const _strokecells* cells, Rule rule,
+                    MergeRun run = nullptr) {
   const int64_t W = D.canvas.docWidth;
   for (int y = sp.y1; y < sp.y2; y++) {
     uint16_t* row = D.ldataf + 4 * (y * W);
@@ -110,6 +118,12 @@ void mergeAlphaSpan(_DOCUMENT& D, TileTarget& tile, const TileSpan& sp, bool sel
           const auto* ahead = reinterpret_cast<const char*>(D.ldataf + 4 * ((y + kMergeAhead) * W + x));
           for (int b = 0; b < (end - x) * 8; b += 64) __builtin_prefetch(ahead + b, 1);
         }
+      }
+      if (run && !sel) {
+        x += untouchedRun(row + 4 * x, end - x);
+        if (x < end) run(row + 4 * x, end - x, tile, sp.offset(x, y), tile.locked);
+        x = end;
+        continue;
       }
       for (; x < end; x++) {
         x += untouchedRun(row + 4 * x, end - x);
@@ -158,6 +172,74 @@ inline void mergeDry(const StrokeRule& m, const uint16_t* s, float g, uint8_t* p
     blendf(s, p, g / r, a * (1 - g) / r, a, m.mode, m.colorMode);
     p[3] = uint8_t(std::lround((m.locked ? std::min(a, r) : r) * 255));
   }
+}
+
+#if defined(TS_PLANAR)
+// The kernels below pass vectors only between functions that are forced inline; the warning
+// about such calls comes where the templates are made, at the end of this file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// mergeDry in the normal mode (not the eraser) for a run of stroke pixels, V::N at a time, lane
+// by lane with its float operations in its order. Its two roundings through double, of a
+// non-negative float v, are floor(v + 0.5): the whole part of v plus one where what is left of v
+// is at least a half, both exact in float.
+template <class V>
+TS_INLINE typename V::F roundHalfUp(typename V::F v) {
+  const typename V::F whole = V::whole(v);
+  return V::pick(V::ge(V::sub(v, whole), V::set(0.5f)), whole, V::add(whole, V::set(1.0f)));
+}
+// One colour channel of the normal blend of a stroke word sc over a layer byte dc, weights wa, wb.
+template <class V>
+TS_INLINE typename V::F normalChannel(typename V::F sc, typename V::F dc, typename V::F wa, typename V::F wb) {
+  return roundHalfUp<V>(V::add(V::mul(V::mul(sc, V::set(0.00389105f)), wa), V::mul(dc, wb)));
+}
+template <class V>
+TS_INLINE void mergeNormalRun(uint16_t* s, int n, TileTarget& tile, int64_t offset, bool locked) {
+  using F = typename V::F;
+  using K = typename V::K;
+  const F zero = V::set(0.0f), one = V::set(1.0f);
+  const uint16_t empty[4] = {0, 1, 0, 0};
+  for (int t = 0; t < n; t += V::N, s += 4 * V::N) {
+    const int m = std::min(V::N, n - t);
+    F sr, sg, sb, sa;
+    V::load(s, m, sr, sg, sb, sa);
+    const K has = V::ne(sa, zero);  // lanes past m load as 0
+    uint8_t* p = V::any(has) ? tile.need() : nullptr;
+    if (p) {
+      p += offset + 4 * t;
+      F dr, dg, db, da;
+      V::loadBytes(p, m, dr, dg, db, da);
+      const F g = V::quotient(sa, 65535.0f);
+      F a = V::quotient(da, 255.0f);
+      a = V::pick(V::gt(a, V::set(0.999f)), a, one);
+      const F r = V::sub(V::add(g, a), V::mul(g, a));
+      const K go = V::both(has, V::no(V::gt(V::set(0.0001f), r)));
+      const F wa = V::div(g, r), wb = V::div(V::mul(a, V::sub(one, g)), r);
+      dr = V::pick(go, dr, normalChannel<V>(sr, dr, wa, wb));
+      dg = V::pick(go, dg, normalChannel<V>(sg, dg, wa, wb));
+      db = V::pick(go, db, normalChannel<V>(sb, db, wa, wb));
+      da = V::pick(go, da, roundHalfUp<V>(V::mul(locked ? V::min(r, a) : r, V::set(255.0f))));
+      V::storeBytes(p, m, dr, dg, db, da);
+    }
+    V::fill(s, m, empty);
+  }
+}
+TS_AVX2 void mergeNormalRunAvx2(uint16_t* s, int n, TileTarget& tile, int64_t offset, bool locked) {
+  mergeNormalRun<wide::Avx2>(s, n, tile, offset, locked);
+}
+TS_AVX512 void mergeNormalRunAvx512(uint16_t* s, int n, TileTarget& tile, int64_t offset, bool locked) {
+  mergeNormalRun<wide::Avx512>(s, n, tile, offset, locked);
+}
+#endif
+
+// The run merge for the stroke's rule at this processor's vector level, or none.
+MergeRun mergeRunFor(const StrokeRule& m) {
+#if defined(TS_PLANAR)
+  if (m.mode != 0 || m.eraser) return nullptr;
+  if (planar::useAvx512()) return &mergeNormalRunAvx512;
+  if (planar::useAvx2()) return &mergeNormalRunAvx2;
+#endif
+  return nullptr;
 }
 
 // Wet paint: the stroke pixel replaces the layer pixel p (an untouched one stands for p itself);
@@ -297,6 +379,7 @@ void _mazok::mlayerToClayer() {
   // dabs' own cells, the two-pass modes grow the rectangle, and a writer that marks no cells
   // stands for the whole of it: those take all its tiles.
   const bool wholeRect = aftcor == 1 || aftcor == 2 || D.mirrors[0].on || seaml.on || touched.empty();
+  const MergeRun run = mergeRunFor(rule);
   const std::vector<int32_t> tiles = tilesToMerge(*L, x1, y1, x2, y2, wholeRect ? nullptr : &touched);
   const bool large = int64_t(x2 - x1) * (y2 - y1) > 1000000 || x2 - x1 > 2000 || y2 - y1 > 2000;
   for (size_t k = 0; k < tiles.size(); k++) {
@@ -306,7 +389,7 @@ void _mazok::mlayerToClayer() {
     TileTarget tile(*L, t, rule.locked);
     if (preview) emptySpan(D, sp);
     else if (wet) mergeWetSpan(D, tile, sp, selOn);
-    else mergeAlphaSpan(D, tile, sp, selOn, wholeRect ? nullptr : &touched, [&rule](const uint16_t* s, float g, uint8_t* p) { mergeDry(rule, s, g, p); });
+    else mergeAlphaSpan(D, tile, sp, selOn, wholeRect ? nullptr : &touched, [&rule](const uint16_t* s, float g, uint8_t* p) { mergeDry(rule, s, g, p); }, run);
     if (rule.eraser) L->deleteTileIfEmpty(t);
     if (L->tiles.dataAt(t)) L->calculateMinmaxtile(tx, ty);
     L->optSetFull(t);

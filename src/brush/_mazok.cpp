@@ -177,6 +177,10 @@ void _strokecells::mark(double x1, double y1, double x2, double y2) {
   const int bx1 = int(std::max(x1, 0.0)) >> kBlockShift, by1 = int(std::max(y1, 0.0)) >> kBlockShift;
   const int bx2 = int(std::min(std::ceil(x2), kEdge) - 1) >> kBlockShift;
   const int by2 = int(std::min(std::ceil(y2), kEdge) - 1) >> kBlockShift;
+  // neighbouring dabs of a stroke mostly reach the same blocks: those are marked already
+  const int blocks[4] = {bx1, by1, bx2, by2};
+  if (std::equal(blocks, blocks + 4, last_)) return;
+  std::copy(blocks, blocks + 4, last_);
   for (int cy = cy1; cy <= cy2; cy++)
     for (int cx = cx1; cx <= cx2; cx++) {
       const int i = cy * kSide + cx;
@@ -198,6 +202,7 @@ void _strokecells::clear() {
     blocks_[size_t(i)] = 0;
   }
   list_.clear();
+  std::fill(last_, last_ + 4, -1);
 }
 
 void _mazok::calculatePuts(float x, float y) {

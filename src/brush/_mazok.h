@@ -19,6 +19,8 @@
 //      document/_DOCUMENT-render.cpp)
 //   7. pen-up: toolBrush_onMouseLeftUp (_mazok-tool.cpp), then mlayerToClayer merges the stroke
 //      buffer into the layer's tiles with one undo step (_mazok-merge.cpp)
+// The round dab's rows and the normal merge run 8 or 16 pixels at a time on the vector widths of
+// _strokewide.h, with the bytes of their pixel-by-pixel forms.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -135,6 +137,7 @@ class _strokecells {
   std::vector<uint64_t> bits_;
   std::vector<uint16_t> blocks_;
   std::vector<int32_t> list_;
+  int last_[4] = {-1, -1, -1, -1};  // the blocks (x1, y1, x2, y2) of the last mark, or none
 };
 
 // ---- one stroke object ----
@@ -264,7 +267,6 @@ class _mazok {
   _blur pickup;                             // smudge pick-up grid
   static inline uint8_t antialiasing = 1;   // the interface's antialiasing switch
   static inline uint8_t exactPosition = 0;  // the interface's exact-position switch
-  static inline bool dabAvx2 = true;        // round dabs may use AVX2 rows where the processor has them
   static inline _dabtexture dabTexture[2];  // the brush texture per stroke object
   int32_t fillRect[5] = {0, 0, 0, 0, 0};    // fill merge job: x1, y1, x2, y2, tiles
   std::vector<int32_t> fillTiles;           // fill merge job: its layer tiles, in row order

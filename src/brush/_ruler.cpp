@@ -27,7 +27,6 @@ constexpr double kAnchorLine = 15, kAnchorPersp = 10;
 // A perspective stroke chooses its family once it has left this circle, screen pixels.
 constexpr double kFamilyCircle = 5;
 
-_DOCUMENT* currentDoc() { return doc ? &doc[cd] : nullptr; }
 float viewZoom() {
   const _DOCUMENT* d = currentDoc();
   return d && d->canvas.zoom > 0 && std::isfinite(d->canvas.zoom) ? d->canvas.zoom : 1.0f;

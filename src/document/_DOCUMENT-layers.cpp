@@ -233,7 +233,7 @@ void newMaskLayer() {
 // ---------------------------------------------------------------------------------------------
 // Deleting
 
-void _DOCUMENT::deleteLayer() {
+void _DOCUMENT::deleteLayer(bool rebuildUnderlayer) {
   Crumb crumb("deleteLayer");
   if (!layers || CL < 0 || CL >= LAYER_SLOTS) return;
   int a = layers[CL].arrange;
@@ -253,7 +253,7 @@ void _DOCUMENT::deleteLayer() {
   int c = findId(a > 0 ? a - 1 : 0);
   if (c >= 0 && layers[c].mask && layers[c].arrange > 0) c = findId(layers[c].arrange - 1);
   if (c >= 0) CL = c;
-  rebuildRenderData_split0();
+  if (rebuildUnderlayer) rebuildRenderData_split0();
   refresh();
   lbundle.reset();
   markLayersPanel();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
@@ -38,6 +39,8 @@ struct MergeRule {
   int colorMode = 0;
   // the weights over an opaque destination by source alpha (simple rules on vector rows), or null
   const struct OpaqueWeights* opaque = nullptr;
+  // the same in integers (simple rules on AVX-512 rows), or null
+  const struct OpaqueIntegers* integers = nullptr;
 };
 
 // What mergePixel's arithmetic gives, by source alpha 0..255, over a destination of alpha 255:
@@ -47,6 +50,44 @@ struct OpaqueWeights {
   static constexpr int32_t kBlend = 0, kSource = 1, kKeep = 2;
   alignas(64) double a[256], b[256];
   alignas(64) int32_t alphaBits[256], what[256];
+};
+
+// mergePixel of a simple rule over a destination of alpha 255 in integers. There the two weights
+// add up to 1 (a = (1 - O) U / V, b = O / V and V = (1 - O) U + O), so a channel d under source s
+// becomes d + floor(e b + add), e = s - d. e b is taken in fixed point with 44 fraction bits, b in
+// two 22-bit halves so that each product fits 32 bits; its error on e b is at most 255 * 2^-45
+// (7.3e-12), half of kMargin (2^-36). The doubles stay within 3.8e-12 of d + e b + add when
+// |a + b - 1| is at most 2^-46 (255 of that, and their three roundings under 256), so where
+// e b + add lies no nearer a whole number than kMargin both fall in the same unit and the bytes
+// agree. Nearer (e = 0 without rounding, and rare ties), the answer is looked up: it was made by
+// the doubles themselves for each destination byte. Alphas whose weights do not add up that
+// closely, or that take the source as it is, have no integer form and keep the doubles.
+struct OpaqueIntegers {
+  static constexpr int kShift = 22;
+  static constexpr int32_t kOne = 1 << kShift;  // 1 in the high half's units
+  static constexpr int32_t kLow = kOne - 1;
+  static constexpr int32_t kMargin = 1 << 8;    // in the low half's units (2^-44)
+  static constexpr int32_t kSlow = 1 << 23;     // this alpha has no integer form
+  static constexpr int kMaxLookups = 16384;     // more (alpha, e) pairs to look up: no integer form
+  // by source alpha: the high half of the source's weight b (units of 2^-22, bits 0..22), kSlow,
+  // and the result's alpha in the top byte; and the low half (units of 2^-44)
+  alignas(64) int32_t entry[256];
+  alignas(64) int32_t low[256];
+  int32_t add = 0;                // add in units of 2^-22
+  std::vector<int32_t> lookupAt;  // by alpha * 512 + e + 255: where the pair's answers start, or -1
+  std::vector<uint8_t> answers;   // 256 for each pair, by destination byte
+
+  static constexpr int32_t kNearBits = kLow & ~(2 * kMargin - 1);  // the low half's bits from 2 kMargin up
+
+  // e b + add for weight halves (high, low): its whole part, and whether it lies within kMargin
+  // of a whole number (the row code does the same in its lanes). Raised by kMargin first, it is
+  // near when its fraction is below 2 kMargin: the high half's fraction bits and the low half's
+  // kNearBits all 0. Where it is not near, the raise did not reach the next whole number.
+  static int32_t whole(int32_t e, int32_t high, int32_t low, int32_t add, bool& near) {
+    const int32_t lo = e * low + kMargin, t = e * high + add + (lo >> kShift);
+    near = (t & kLow) == 0 && (lo & kNearBits) == 0;
+    return t >> kShift;
+  }
 };
 
 MergeRule ruleFor(const _DOCUMENT& d, const _layer& src, const _layer& dst, bool mergeDown) {
@@ -83,6 +124,32 @@ inline void mergePixel(const MergeRule& r, const uint8_t* s, double A, double fa
   }
   if (r.clip) d[3] = uint8_t(int(d[3] * U));
 }
+
+// What a tile's alpha bytes are, learnt while its rows are written: all 255, all 0, or neither.
+// The pixels are ANDed and ORed in sixteen lanes (the AVX-512 rows keep them in a register).
+struct AlphaSummary {
+  static constexpr int kLanes = 16;
+  static constexpr uint32_t kAlpha = 0xFF000000u;
+  alignas(64) uint32_t all[kLanes];
+  alignas(64) uint32_t any[kLanes];
+
+  AlphaSummary() {
+    std::fill_n(all, kLanes, ~0u);
+    std::fill_n(any, kLanes, 0u);
+  }
+  // Takes in n pixels just written (still in the cache).
+  void add(const uint8_t* p, int n);
+  bool full() const {
+    uint32_t a = ~0u;
+    for (uint32_t w : all) a &= w;
+    return (a & kAlpha) == kAlpha;
+  }
+  bool empty() const {
+    uint32_t o = 0;
+    for (uint32_t w : any) o |= w;
+    return (o & kAlpha) == 0;
+  }
+};
 
 // A rule a row of pixels can follow lane by lane: normal, unmasked, unclipped.
 bool simpleRule(const MergeRule& r) { return r.mode <= 0 && !r.viaBlend && !r.clip; }
@@ -131,7 +198,10 @@ struct Dbl4 {
   TS_AVX2 static P select(M m, P a, P b) { return _mm_blendv_epi8(a, b, m); }
   TS_AVX2 static bool allOpaque(P px) { return _mm_testc_si128(px, opaque()); }
   TS_AVX2 static P alphaOf(P px) { return _mm_srli_epi32(px, 24); }
-  TS_AVX2 static V gather(const double* t, P i) { return _mm256_i32gather_pd(t, i, 8); }
+  // (the masked gathers: GCC 12 warns about the plain forms' undefined start)
+  TS_AVX2 static V gather(const double* t, P i) {
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t, i, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+  }
   TS_AVX2 static P gather(const int32_t* t, P i) { return _mm_i32gather_epi32(t, i, 4); }
   TS_AVX2 static P same(P x, P y) { return _mm_cmpeq_epi32(x, y); }
   TS_AVX2 static P pick(P m, P a, P b) { return _mm_blendv_epi8(a, b, m); }
@@ -179,7 +249,7 @@ struct Dbl8 {
   }
   TS_AVX512 static bool allOpaque(P px) { return _mm256_testc_si256(px, opaque()); }
   TS_AVX512 static P alphaOf(P px) { return _mm256_srli_epi32(px, 24); }
-  TS_AVX512 static V gather(const double* t, P i) { return _mm512_i32gather_pd(i, t, 8); }
+  TS_AVX512 static V gather(const double* t, P i) { return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), all, i, t, 8); }
   TS_AVX512 static P gather(const int32_t* t, P i) { return _mm256_i32gather_epi32(t, i, 4); }
   TS_AVX512 static P same(P x, P y) { return _mm256_cmpeq_epi32(x, y); }
   TS_AVX512 static P pick(P m, P a, P b) { return _mm256_blendv_epi8(a, b, m); }
@@ -298,9 +368,137 @@ TS_AVX2 int mergeRowAvx2(const MergeRule& r, const uint8_t* s, const uint8_t* di
 }
 TS_AVX2 void opaqueWeightsAvx2(const MergeRule& r, OpaqueWeights& w) { opaqueWeights<Dbl4>(r, w); }
 TS_AVX512 void opaqueWeightsAvx512(const MergeRule& r, OpaqueWeights& w) { opaqueWeights<Dbl8>(r, w); }
-TS_AVX512 int mergeRowAvx512(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n) {
-  const int i = mergeRows<Dbl8>(r, s, din, d, n);
-  return i + mergeRowAvx2(r, s + 4 * i, din + 4 * i, d + 4 * i, n - i);
+constexpr __mmask16 all = 0xFFFF;  // every lane (GCC 12 warns about the unmasked shifts' undefined start)
+
+// Byte c of each pixel in its 32-bit lane.
+TS_AVX512 TS_INLINE __m512i byteOf(__m512i px, int c) {
+  const __m128i pick = _mm_setr_epi8(char(c), -1, -1, -1, char(c + 4), -1, -1, -1, char(c + 8), -1, -1, -1,
+                                     char(c + 12), -1, -1, -1);
+  return _mm512_shuffle_epi8(px, _mm512_maskz_broadcast_i32x4(0xFFFF, pick));
+}
+
+// Channel C of sixteen pixels by the integer form (OpaqueIntegers::whole lane by lane, and
+// the lookups where it is near), placed in its byte of out; `keep` lanes are left to the caller.
+template <int C, bool Round>
+TS_AVX512 TS_INLINE void integerChannel(const OpaqueIntegers& t, __m512i sp, __m512i dp, __m512i A, __m512i high,
+                                        __m512i low, __mmask16 keep, __m512i& out) {
+  using I = OpaqueIntegers;
+  const __m512i dc = byteOf(dp, C);
+  const __m512i e = _mm512_sub_epi32(byteOf(sp, C), dc);
+  const __m512i lo = _mm512_add_epi32(_mm512_mullo_epi32(e, low), _mm512_set1_epi32(I::kMargin));
+  __m512i tt = _mm512_add_epi32(_mm512_mullo_epi32(e, high), _mm512_maskz_srai_epi32(all, lo, I::kShift));
+  if (Round) tt = _mm512_add_epi32(tt, _mm512_set1_epi32(t.add));
+  __m512i res = _mm512_add_epi32(dc, _mm512_maskz_srai_epi32(all, tt, I::kShift));
+  const __mmask16 near = _mm512_mask_testn_epi32_mask(
+      _mm512_mask_testn_epi32_mask(__mmask16(~keep), tt, _mm512_set1_epi32(I::kLow)), lo, _mm512_set1_epi32(I::kNearBits));
+  if (near) {
+    const __m512i byte = _mm512_set1_epi32(255);
+    const __m512i pair = _mm512_add_epi32(_mm512_maskz_slli_epi32(all, A, 9), _mm512_add_epi32(e, byte));
+    const __m512i at = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), near, pair, t.lookupAt.data(), 4);
+    res = _mm512_mask_i32gather_epi32(res, near, _mm512_add_epi32(at, dc), t.answers.data(), 1);
+    res = _mm512_mask_and_epi32(res, near, res, byte);  // a lookup reads four bytes
+  }
+  // where not looked up, res is the channel's byte already
+  out = _mm512_or_si512(out, C ? _mm512_maskz_slli_epi32(all, res, 8 * C) : res);
+}
+
+// Sixteen pixels by the integer form, into out; false unless every destination pixel is opaque
+// and every source alpha has the form. Round: the rule adds 0.5 (t.add is not 0).
+template <bool Round>
+TS_AVX512 TS_INLINE bool mergeIntegers16(const OpaqueIntegers& t, const uint8_t* s, const uint8_t* din, __m512i& res) {
+  const __m512i opaque = _mm512_set1_epi32(int(0xFF000000u));
+  const __m512i sp = _mm512_loadu_si512(s), dp = _mm512_loadu_si512(din);
+  if (_mm512_cmplt_epu32_mask(dp, opaque)) return false;  // a destination alpha below 255
+  const __m512i A = _mm512_maskz_srli_epi32(all, sp, 24);
+  const __mmask16 keep = _mm512_cmplt_epu32_mask(sp, _mm512_set1_epi32(1 << 24));  // alpha 0: nothing to lay
+  const __mmask16 lay = __mmask16(~keep);
+  // both lookups in flight at once before the first is waited for
+  const __m512i entry = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lay, A, t.entry, 4);
+  const __m512i low = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lay, A, t.low, 4);
+  if (_mm512_test_epi32_mask(entry, _mm512_set1_epi32(OpaqueIntegers::kSlow))) return false;
+  const __m512i high = _mm512_and_si512(entry, _mm512_set1_epi32(OpaqueIntegers::kSlow - 1));
+  __m512i out = _mm512_and_si512(entry, opaque);
+  integerChannel<0, Round>(t, sp, dp, A, high, low, keep, out);
+  integerChannel<1, Round>(t, sp, dp, A, high, low, keep, out);
+  integerChannel<2, Round>(t, sp, dp, A, high, low, keep, out);
+  res = _mm512_mask_mov_epi32(out, keep, dp);
+  return true;
+}
+
+TS_AVX512 void alphaSummaryAvx512(AlphaSummary& sum, const uint8_t* p, int n) {
+  __m512i all = _mm512_load_si512(sum.all), any = _mm512_load_si512(sum.any);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i v = _mm512_loadu_si512(p + 4 * i);
+    all = _mm512_and_si512(all, v), any = _mm512_or_si512(any, v);
+  }
+  _mm512_store_si512(sum.all, all);
+  _mm512_store_si512(sum.any, any);
+  for (; i < n; i++) {
+    uint32_t w;
+    std::memcpy(&w, p + 4 * i, 4);
+    sum.all[0] &= w, sum.any[0] |= w;
+  }
+}
+
+// A fresh tile's row is written past the cache (it is not read again during the merge, and the
+// line need not be fetched before it is overwritten) where it starts on a cache line.
+TS_AVX512 bool streams(const uint8_t* d) { return (reinterpret_cast<uintptr_t>(d) & 63) == 0; }
+
+TS_AVX512 void copyRowAvx512(const uint8_t* from, uint8_t* to, int n, AlphaSummary& sum) {
+  if (!streams(to)) {
+    std::memcpy(to, from, size_t(n) * 4);
+    return alphaSummaryAvx512(sum, to, n);
+  }
+  __m512i all = _mm512_load_si512(sum.all), any = _mm512_load_si512(sum.any);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i v = _mm512_loadu_si512(from + 4 * i);
+    all = _mm512_and_si512(all, v), any = _mm512_or_si512(any, v);
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(to + 4 * i), v);
+  }
+  _mm512_store_si512(sum.all, all);
+  _mm512_store_si512(sum.any, any);
+  std::memcpy(to + 4 * i, from + 4 * i, size_t(n - i) * 4);
+  alphaSummaryAvx512(sum, to + 4 * i, n - i);
+}
+
+// The AVX-512 rows; with a summary (d a fresh row, din another) they sum up every pixel they
+// write and stream the integer groups.
+TS_AVX512 int mergeRowAvx512(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n,
+                             AlphaSummary* sum) {
+  constexpr int kAhead = 2048;  // bytes
+  int i = 0;
+  if (r.integers) {
+    const bool stream = sum && streams(d);
+    __m512i all = _mm512_set1_epi32(-1), any = _mm512_setzero_si512();
+    for (; i + 16 <= n; i += 16) {
+      // a few rows ahead: the hardware fetches ahead within a 4 KiB page only
+      _mm_prefetch(reinterpret_cast<const char*>(s + 4 * i + kAhead), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(din + 4 * i + kAhead), _MM_HINT_T0);
+      __m512i out;
+      if (r.round ? mergeIntegers16<true>(*r.integers, s + 4 * i, din + 4 * i, out)
+                  : mergeIntegers16<false>(*r.integers, s + 4 * i, din + 4 * i, out)) {
+        if (stream)
+          _mm512_stream_si512(reinterpret_cast<__m512i*>(d + 4 * i), out);
+        else
+          _mm512_storeu_si512(d + 4 * i, out);
+      } else {
+        mergeRows<Dbl8>(r, s + 4 * i, din + 4 * i, d + 4 * i, 16);
+        out = _mm512_loadu_si512(d + 4 * i);
+      }
+      all = _mm512_and_si512(all, out), any = _mm512_or_si512(any, out);
+    }
+    if (sum) {
+      _mm512_store_si512(sum->all, _mm512_and_si512(all, _mm512_load_si512(sum->all)));
+      _mm512_store_si512(sum->any, _mm512_or_si512(any, _mm512_load_si512(sum->any)));
+    }
+  }
+  const int summed = i;
+  i += mergeRows<Dbl8>(r, s + 4 * i, din + 4 * i, d + 4 * i, n - i);
+  i += mergeRowAvx2(r, s + 4 * i, din + 4 * i, d + 4 * i, n - i);
+  if (sum) alphaSummaryAvx512(*sum, d + 4 * summed, i - summed);
+  return i;
 }
 #pragma GCC diagnostic pop
 #endif
@@ -316,16 +514,85 @@ bool makeOpaqueWeights(const MergeRule& r, OpaqueWeights& w) {
   return false;
 }
 
-// Source row s over destination row din (n pixels) by a simple rule, written to d (din may be d).
-void mergeRow(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n) {
-  int i = 0;
+// The integer form of a simple rule from its opaque-destination weights; false when too many of
+// its (alpha, e) pairs would have to be looked up (an opacity near 0 without rounding).
+bool makeOpaqueIntegers(const MergeRule& r, const OpaqueWeights& w, OpaqueIntegers& t) {
+  using I = OpaqueIntegers;
+  const double add = r.round ? 0.5 : 0.0;
+  t.add = r.round ? I::kOne / 2 : 0;
+  t.lookupAt.assign(256 * 512, -1);
+  t.answers.clear();
+  int lookups = 0;
+  for (int A = 0; A < 256; A++) {
+    const double a = w.a[A], b = w.b[A];
+    t.entry[A] = I::kSlow, t.low[A] = 0;
+    if (A == 0 || w.what[A] != OpaqueWeights::kBlend || !(b >= 0 && b <= 1) || !(std::fabs(a + b - 1) <= 0x1p-46))
+      continue;
+    const int64_t B = std::llround(std::ldexp(b, 2 * I::kShift));
+    const int32_t high = int32_t(B >> I::kShift);
+    t.entry[A] = high | w.alphaBits[A], t.low[A] = int32_t(B & I::kLow);
+    for (int e = -255; e <= 255; e++) {
+      bool near;
+      I::whole(e, high, t.low[A], t.add, near);
+      if (!near) continue;
+      if (++lookups > I::kMaxLookups) return false;
+      t.lookupAt[size_t(A * 512 + e + 255)] = int32_t(t.answers.size());
+      for (int d = 0; d < 256; d++) {
+        const int s = d + e;
+        t.answers.push_back(s < 0 || s > 255 ? 0 : uint8_t(int(d * a + s * b + add)));
+      }
+    }
+  }
+  t.answers.resize(t.answers.size() + 4);  // a lookup reads four bytes
+  return true;
+}
+
+void AlphaSummary::add(const uint8_t* p, int n) {
 #ifdef TS_PLANAR
-  if (planar::useAvx512()) i = mergeRowAvx512(r, s, din, d, n);
+  if (planar::useAvx512()) return alphaSummaryAvx512(*this, p, n);
+#endif
+  for (int i = 0; i < n; i++) {
+    uint32_t w;
+    std::memcpy(&w, p + 4 * i, 4);
+    all[i % kLanes] &= w, any[i % kLanes] |= w;
+  }
+}
+
+// Copies n pixels from a row into a fresh tile's row, summing up their alpha.
+void copyRow(const uint8_t* from, uint8_t* to, int n, AlphaSummary& sum) {
+#ifdef TS_PLANAR
+  if (planar::useAvx512()) return copyRowAvx512(from, to, n, sum);
+#endif
+  std::memcpy(to, from, size_t(n) * 4);
+  sum.add(to, n);
+}
+
+// Source row s over destination row din (n pixels) by a simple rule, written to d (din may be d).
+// With a summary d is a fresh tile's row (din another), and the row's alpha is summed up.
+void mergeRow(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n, AlphaSummary* sum) {
+  int i = 0, summed = 0;
+#ifdef TS_PLANAR
+  if (planar::useAvx512()) summed = i = mergeRowAvx512(r, s, din, d, n, sum);
   else if (planar::useAvx2()) i = mergeRowAvx2(r, s, din, d, n);
 #endif
   if (din != d) std::memcpy(d + 4 * i, din + 4 * i, size_t(n - i) * 4);
   for (; i < n; i++) mergePixel(r, s + 4 * i, s[4 * i + 3], 1.0, d + 4 * i);
+  if (sum) sum->add(d + 4 * summed, n - summed);
 }
+
+// A rule with the tables its vector rows use (made only for a simple rule whose rows run).
+struct RowRule {
+  MergeRule rule;
+  OpaqueWeights weights;
+  OpaqueIntegers integers;
+  RowRule(const MergeRule& r, bool rows) : rule(r) {
+    if (!rows || !makeOpaqueWeights(rule, weights)) return;
+    rule.opaque = &weights;
+    if (planar::useAvx512() && makeOpaqueIntegers(rule, weights, integers)) rule.integers = &integers;
+  }
+  RowRule(const RowRule&) = delete;
+  RowRule& operator=(const RowRule&) = delete;
+};
 
 }  // namespace
 
@@ -347,23 +614,31 @@ class Touched {
   Touched(_ctrlz* h, int record) : h_(h), record_(record) {}
   // Records tile t of dst before its first change.
   void before(int t) {
-    if (std::find(tiles_.begin(), tiles_.end(), t) != tiles_.end()) return;
-    tiles_.push_back(t);
+    if (!first(t, kScan)) return;
     if (h_) h_->addBufAt(record_, t, true);
   }
   // As before(t) for a tile about to be written whole: the record keeps the tile itself and dst
   // gets a fresh one. Returns the old pixels to read from, or null when the tile is to be
   // changed in place (empty, already touched, or nothing recorded).
   const uint8_t* handOver(int t) {
-    if (std::find(tiles_.begin(), tiles_.end(), t) != tiles_.end()) return nullptr;
-    tiles_.push_back(t);
+    if (!first(t, kScan)) return nullptr;
     return h_ ? h_->takeBufAt(record_, t) : nullptr;
   }
-  // Tidies every touched tile and records it after the change.
+  // Tile t was written whole and its alpha summed up on the way: finish() need not scan it.
+  void written(int t, const AlphaSummary& a) { state_[size_t(t)] = a.empty() ? kEmpty : a.full() ? kFull : kPartial; }
+  // Tidies every touched tile (an empty one is freed, an opaque one marked full) and records it
+  // after the change.
   void finish(_layer& dst) {
     for (int t : tiles_) {
-      dst.deleteTileIfEmpty(t);
-      dst.optSetFull(t);
+      const uint8_t s = state_[size_t(t)];
+      if (s == kScan) {
+        dst.deleteTileIfEmpty(t);
+        dst.optSetFull(t);
+      } else if (s == kEmpty) {
+        dst.freeTile(t);
+      } else if (_tile* tile = dst.tiles.peekMutable(t)) {
+        tile->full = s == kFull ? 1 : 0;
+      }
       if (h_) h_->addBufAt(record_, t, false);
     }
     dst.pixRectValid = 0;
@@ -371,18 +646,30 @@ class Touched {
   const std::vector<int>& tiles() const { return tiles_; }
 
  private:
+  enum : uint8_t { kUntouched, kScan, kEmpty, kFull, kPartial };
+  // Marks t touched; false when it already was.
+  bool first(int t, uint8_t s) {
+    if (state_.empty()) state_.assign(TILE_COUNT, kUntouched);
+    if (state_[size_t(t)] != kUntouched) return false;
+    state_[size_t(t)] = s;
+    tiles_.push_back(t);
+    return true;
+  }
   _ctrlz* h_;
   int record_;
   std::vector<int> tiles_;
+  std::vector<uint8_t> state_;  // by tile index
 };
 
-// Lays source tile (i, j) onto dst where its canvas pixels fall: visitRow(sp, din, dp, n, x, y)
-// for every run of n source pixels whose places lie on one row of a dst tile and that holds some
-// paint, (x, y) the canvas place of its first pixel, dp in a tile made on first need, din the
+// Lays source tile (i, j) onto dst where its canvas pixels fall: visitRow(sp, din, dp, n, x, y,
+// sum) for every run of n source pixels whose places lie on one row of a dst tile and that holds
+// some paint, (x, y) the canvas place of its first pixel, dp in a tile made on first need, din the
 // destination pixels to read (dp itself, or the undo record's copy of a tile handed over).
 // Destination bounds widen and tiles are recorded before anything is written. When the tiles
 // line up, an existing destination tile is handed to the undo record whole and rewritten into a
-// fresh tile, its rows without paint copied over, instead of being copied for the record first.
+// fresh tile, its rows without paint copied over, instead of being copied for the record first;
+// then sum is not null, visitRow adds the pixels it wrote to it, and the tile's alpha, summed up
+// as it was written, is not scanned again.
 template <class VisitRow>
 void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, VisitRow visitRow) {
   uint8_t* s = src.tiles.dataAt(j * TILES_PER_SIDE + i);
@@ -404,6 +691,7 @@ void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit
       const int y0 = b ? TILE_SIZE - oy : 0, y1 = b ? TILE_SIZE : TILE_SIZE - oy;
       const int px0 = ox + x0 - (a ? TILE_SIZE : 0);
       uint8_t* t = old ? dst.tiles.dataAt(idx) : nullptr;
+      AlphaSummary alpha;
       for (int y = y0; y < y1; y++) {
         uint8_t* sp = s + (size_t(y) * TILE_SIZE + size_t(x0)) * 4;
         const int py = oy + y - (b ? TILE_SIZE : 0);
@@ -411,12 +699,18 @@ void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit
         bool paint = false;
         for (int x = 0; x < x1 - x0 && !paint; x++) paint = sp[4 * x + 3] != 0;
         if (!paint) {
-          if (old) std::memcpy(t + at, old + at, size_t(x1 - x0) * 4);
+          if (old) copyRow(old + at, t + at, x1 - x0, alpha);
           continue;
         }
         if (!t) t = dst.makeTile(idx);
         visitRow(sp, old ? old + at : t + at, t + at, x1 - x0, int64_t(i) * TILE_SIZE + x0 - src.xoffset,
-                 int64_t(j) * TILE_SIZE + y - src.yoffset);
+                 int64_t(j) * TILE_SIZE + y - src.yoffset, old ? &alpha : nullptr);
+      }
+      if (old) {
+#ifdef TS_PLANAR
+        _mm_sfence();  // the streamed rows are in memory before anything else may read the tile
+#endif
+        touched.written(idx, alpha);
       }
     }
 }
@@ -424,11 +718,13 @@ void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit
 // As mapTileRows, one painted source pixel at a time: visit(sp, dp, x, y).
 template <class Visit>
 void mapTile(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit visit) {
-  mapTileRows(src, dst, i, j, touched, [&](uint8_t* sp, const uint8_t* din, uint8_t* dp, int n, int64_t x, int64_t y) {
-    if (din != dp) std::memcpy(dp, din, size_t(n) * 4);
-    for (int k = 0; k < n; k++)
-      if (sp[4 * k + 3] != 0) visit(sp + 4 * k, dp + 4 * k, x + k, y);
-  });
+  mapTileRows(src, dst, i, j, touched,
+              [&](uint8_t* sp, const uint8_t* din, uint8_t* dp, int n, int64_t x, int64_t y, AlphaSummary* sum) {
+                if (din != dp) std::memcpy(dp, din, size_t(n) * 4);
+                for (int k = 0; k < n; k++)
+                  if (sp[4 * k + 3] != 0) visit(sp + 4 * k, dp + 4 * k, x + k, y);
+                if (sum) sum->add(dp, n);
+              });
 }
 
 // Every existing tile of a layer within its bounds.
@@ -487,15 +783,13 @@ void clearTiles(_layer& l, Touched& touched) {
 void mergeLayer(_DOCUMENT& d, _layer& src, _layer& dst, const MergeRule& ruleIn, _layer* mask, Touched& touched) {
   blendmode.exchange(ruleIn.mode);
   const bool rows = !mask && simpleRule(ruleIn);
-  MergeRule rule = ruleIn;
-  OpaqueWeights weights;
-  if (rows && makeOpaqueWeights(rule, weights)) rule.opaque = &weights;
+  const RowRule tables(ruleIn, rows);
+  const MergeRule& rule = tables.rule;
   forEachTile(src, [&](int tx, int ty, int) {
     if (rows)
       return mapTileRows(src, dst, tx, ty, touched,
-                         [&](uint8_t* sp, const uint8_t* din, uint8_t* dp, int n, int64_t, int64_t) {
-                           mergeRow(rule, sp, din, dp, n);
-                         });
+                         [&](uint8_t* sp, const uint8_t* din, uint8_t* dp, int n, int64_t, int64_t,
+                             AlphaSummary* sum) { mergeRow(rule, sp, din, dp, n, sum); });
     mapTile(src, dst, tx, ty, touched, [&](uint8_t* sp, uint8_t* dp, int64_t x, int64_t y) {
       mergePixel(rule, sp, sp[3], mask ? maskWeight(d, *mask, x, y) : 1.0, dp);
     });
@@ -603,7 +897,7 @@ void _DOCUMENT::collapseLayer() {
 
   undoHistory.deleteLayer();
   undoHistory.clippingAdd();
-  deleteLayer();
+  deleteLayer(false);  // the underlayer is rebuilt once, after the merge
 
   const bool clip = U.clipping && !T.clipping;
   const _rectd whole{0, 0, canvas.docWidth, canvas.docHeight};
@@ -962,6 +1256,29 @@ void _DOCUMENT::dropToDownLayerBundle() {
   markLayersPanel();
   if (wnd) wnd[WND_NAVIGATOR].redraw = 1;
   addLayerRecord({27});
+}
+
+int mergeRowForTest(float opacity, bool mergeDown, const uint8_t* s, uint8_t* d, int n, TestRowPath path) {
+  MergeRule r;
+  r.opacity = opacity;
+  r.threshold = mergeDown ? 0.99 : 0.999;
+  r.round = !mergeDown;
+  if (path == TestRowPath::Reference) {
+    for (int i = 0; i < n; i++) mergePixel(r, s + 4 * i, s[4 * i + 3], 1.0, d + 4 * i);
+    return 0;
+  }
+  const RowRule tables(r, true);
+  if (path == TestRowPath::InPlace) {
+    mergeRow(tables.rule, s, d, d, n, nullptr);
+    return 0;
+  }
+  const size_t skew = path == TestRowPath::FreshUnaligned ? 4 : 0;
+  std::vector<uint8_t> fresh(size_t(n) * 4 + 128, 0xCD);
+  uint8_t* row = fresh.data() + ((64 - reinterpret_cast<uintptr_t>(fresh.data()) % 64) % 64) + skew;
+  AlphaSummary sum;
+  mergeRow(tables.rule, s, d, row, n, &sum);
+  std::memcpy(d, row, size_t(n) * 4);
+  return (sum.full() ? 1 : 0) | (sum.empty() ? 2 : 0);
 }
 
 void mergeCommand() {

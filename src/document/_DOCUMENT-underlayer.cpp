@@ -12,6 +12,7 @@
 #include "platform/_thread.h"
 #include "platform/_try.h"
 #include "render/_shaders.h"
+#include "windows/_wnd.h"
 
 namespace {
 
@@ -509,7 +510,9 @@ void _DOCUMENT::splitUnderLayer() {
     }
     if (large || --budget <= 0) break;
   }
-  // pending: marks the Navigator, Layers and Reference panels (windows 8, 9, 37) for redraw.
+  // The panels that show the document's picture or its layers show the new state.
+  if (wnd)
+    for (int w : {WND_NAVIGATOR, WND_LAYERS, WND_REF}) wnd[w].redraw = 1;
   clearNoCover();
 }
 

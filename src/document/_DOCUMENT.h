@@ -413,8 +413,10 @@ class _DOCUMENT {
   // True when the current layer was first moved onto its mask. Callers check canAddLayers.
   bool newLayer(int kind, int mode);
   bool newLayer_dopForMakeUnder(int, int slot);
-  // Removes the current layer and its mask; the slots stay for undo.
-  void deleteLayer();
+  // Removes the current layer and its mask; the slots stay for undo. rebuildUnderlayer false
+  // leaves the underlayer's rebuild to the caller (merge down, which changes the layer below
+  // before rebuilding it once).
+  void deleteLayer(bool rebuildUnderlayer = true);
   void changeLayer(int slot);
   // Makes the slot current after opening every closed folder that holds it, outermost first,
   // each opening its own undo step (the picks on the canvas and in the pick list).
@@ -577,6 +579,10 @@ class _DOCUMENT {
 extern _DOCUMENT* doc;
 extern int cd;
 
+// The current document, or null while the table is not made, cd lies outside it or its slot
+// holds no document (no layers).
+inline _DOCUMENT* currentDoc() { return doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].layers ? &doc[cd] : nullptr; }
+
 // ---- Document life cycle (_DOCUMENT-life.cpp; documents live in slots 1..9, slot 0 is the
 // mixing pad) ----
 using _bufofwstr = std::vector<std::wstring>;
@@ -632,6 +638,14 @@ void reportNotEnoughMemory();
 void failCanvasAllocationForTest(int n);
 // Tests: the n-th next tile a layer copy makes fails as if memory ran out (0 none).
 void failTileCopyForTest(int n);
+// Tests: how mergeRowForTest lays the row: pixel by pixel, through the rows at the current vector
+// level in place, or through them into a fresh row (as into a tile handed to the undo record),
+// starting on a cache line or not.
+enum class TestRowPath { Reference, InPlace, FreshAligned, FreshUnaligned };
+// Tests: source row s over destination row d (n pixels) by merge down's rule (mergeDown) or the
+// drops' at the given opacity, normal mode. A fresh row is copied back into d; what its alpha
+// was summed up to is returned (bit 0: all 255, bit 1: all 0), 0 for the other paths.
+int mergeRowForTest(float opacity, bool mergeDown, const uint8_t* s, uint8_t* d, int n, TestRowPath path);
 
 // The Deselect command of the menu and the keys: the deselect and its action record.
 void deselectCommand();

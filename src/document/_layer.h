@@ -9,7 +9,9 @@
 //   _tilepool.cpp               the tiles' pixel buffers (tileBufferNew, tileBufferFree)
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -71,8 +73,22 @@ class _tiletable {
   std::atomic<_tile*>* rows_ = nullptr;
 };
 
+// A layer's colour tag is one word: red in the lowest byte, then green, blue and alpha.
 // The colour tag a layer has until the user gives it one: grey 180, 180, 180, opaque.
 inline constexpr uint32_t kDefaultColorTag = 0xFFB4B4B4u;
+// Packs bytes into a tag, or channels 0..1 (each rounded to the nearest byte, out of range clamped).
+inline constexpr uint32_t packColorTag(_rgba c) {
+  return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
+}
+inline uint32_t packColorTag(const _rgbaf& c01) {
+  auto b = [](float v) { return uint8_t(std::clamp(std::lround(v * 255), 0L, 255L)); };
+  return packColorTag(_rgba{b(c01.r), b(c01.g), b(c01.b), b(c01.a)});
+}
+// A tag's channels 0..1.
+inline _rgbaf unpackColorTag(uint32_t tag) {
+  return _rgbaf{float(tag & 255) / 255, float((tag >> 8) & 255) / 255, float((tag >> 16) & 255) / 255,
+                float((tag >> 24) & 255) / 255};
+}
 
 class _layer {
  public:

@@ -39,8 +39,6 @@ constexpr int64_t kMinEntryBytes = (4 + 4 + 1 + 4 + 4 + 1 + 4 + 4 + kComponents 
 // A name part taken from a document, a layer or typed text keeps at most this much.
 constexpr size_t kPartBytes = 80;
 
-_DOCUMENT* currentDoc() { return doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].layers ? &doc[cd] : nullptr; }
-
 // Text from a document, a layer or the user inside a file name: no separators or control
 // characters; the leading-dot rule is applied to the whole name.
 std::wstring cleanPart(const std::wstring& t) {

@@ -143,7 +143,7 @@ void _DOCUMENT::fillAll(bool withFillSettings) {
   const int w = canvas.width, h = canvas.height;
   _rectd r{0, 0, w, h};
   // pending: with the fill options' texture-fill switch on, irf->filltex.makeTexdata() once and the
-  // pixels from getTexPixel
+  // pixels from getTexRow, a row at a time
   if (l.preserveOpacity && !l.boundsEmpty()) {
     const _rectd t = getMinMaxTilesRect(CL);
     r = _rectd{std::clamp(t.x1, 0, w), std::clamp(t.y1, 0, h), std::clamp(t.x2, 0, w), std::clamp(t.y2, 0, h)};

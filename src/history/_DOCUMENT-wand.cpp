@@ -333,7 +333,7 @@ void _DOCUMENT::Fill(int x, int y, int) {
   if (!region) return reportNotEnoughMemory();
   findRegion(x, y, region.get(), w, h, t, optionsOfInterface(), true);
   // pending: with the fill options' texture-fill switch on, irf->filltex.makeTexdata() once and the
-  // region painted with getTexPixel
+  // region painted from getTexRow over each row's span (getTexPixel for single pixels)
   _rectd r{w, h, 0, 0};
   for (int64_t yy = 0; yy < h; yy++)
     for (int64_t xx = 0; xx < w; xx++)

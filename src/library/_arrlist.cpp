@@ -10,6 +10,7 @@
 #include "library/_texture.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_try.h"
+#include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
 #include "windows/_wndids.h"
 
@@ -411,8 +412,7 @@ void _arrlist::markBrushesUsing(int n) {
     if (brushf[i].textureIndex == n) brushf[i].changed = true;
 }
 void _arrlist::afterMove(int) {
-  // pending: the texture's entry in window 14's list takes its new folder
-  redrawLibrary();
+  redrawLibrary();  // the list's entries take their folders from the textures at its next layout
 }
 void _arrlist::redrawLibrary() { markLibraryDirty(WND_TEXTURES); }
 
@@ -435,8 +435,8 @@ void _arrlist_brforms::markBrushesUsing(int n) {
   for (size_t i = 0; i < brushf.size(); i++)
     if (brushf[i].formIndex == n) brushf[i].changed = true;
 }
-void _arrlist_brforms::afterMove(int) {
-  // pending: the form's entry in window 12's list takes its new folder, and so does curResFolder
-  redrawLibrary();
+void _arrlist_brforms::afterMove(int folder) {
+  if (irf) irf->cursheetgroup = folder;  // the folder the form went into becomes the current one
+  redrawLibrary();  // the list's entries take their folders from the forms at its next layout
 }
 void _arrlist_brforms::redrawLibrary() { markLibraryDirty(WND_BRFORMS); }

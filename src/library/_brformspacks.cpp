@@ -6,6 +6,8 @@
 #include "library/_brform.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_try.h"
+#include "ui/_INTERFACE.h"
+#include "ui/_sheet.h"
 #include "windows/_wnd.h"
 #include "windows/_wndids.h"
 
@@ -23,8 +25,9 @@ int firstPresentForm() {
 }
 
 void redrawForms() {
-  // pending: the pack list of window 12 is rebuilt once the form library window exists
-  if (wnd) wnd[WND_BRFORMS].redraw = 1;
+  if (!wnd) return;
+  if (_sheet* packs = sheetOf(WND_BRFORMS, 2)) packs->initForBfpacks();
+  wnd[WND_BRFORMS].redraw = 1;
 }
 
 }  // namespace
@@ -126,7 +129,7 @@ bool _brformspacks::deletePacksFolder(int folder) {
     if (packs[i].folderIndex == folder) packs[i].present = 0;
   folders[size_t(folder)].present = 0;
   current = 0;
-  // pending: curResFolder goes back to 0 once the resource windows share it
+  if (irf) irf->cursheetgroup = 0;  // the lists' current folder was the one deleted
   redrawForms();
   return true;
 }

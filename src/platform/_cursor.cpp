@@ -87,8 +87,7 @@ void setMyCursor(unsigned texture) {
 void setMyCursor_after(int slot) { toolcursor_after = slot; }
 
 void setMyCursor_after_complete() {
-  // pending: clears the interface's palette pointer flag
-  if (irf) irf->pointerOverRef = false;
+  if (irf) irf->pointerOverRef = false, irf->cursorSetFl = false;
   if (toolcursor_after >= 0 && toolcursor_after < kCursorSlots) {
     globcursor = cursorTable[toolcursor_after];
     MacSetMyCursor(int(globcursor));

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "document/_blend.h"
+#include "document/_planar.h"
 #include "platform/_globalMATH.h"
 #include "tools/_fblur.h"
 
@@ -101,8 +102,66 @@ uint8_t bilinear4(const uint8_t* p, int stride, float fx, float fy) {
   return (uint8_t)(int)v;
 }
 
+#ifdef TS_PLANAR
+namespace {
+
+// cubicInterpolate on four channels at once, in its order of operations (so the same doubles).
+TS_AVX2 TS_INLINE __m256d cubicAvx2(__m256d p0, __m256d p1, __m256d p2, __m256d p3, __m256d t, __m256d halfT) {
+  const __m256d inner = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(3), _mm256_sub_pd(p1, p2)), p3), p0);
+  __m256d mid = _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(2), p0), _mm256_mul_pd(_mm256_set1_pd(5), p1));
+  mid = _mm256_sub_pd(_mm256_add_pd(mid, _mm256_mul_pd(_mm256_set1_pd(4), p2)), p3);
+  mid = _mm256_add_pd(mid, _mm256_mul_pd(t, inner));
+  const __m256d outer = _mm256_add_pd(_mm256_sub_pd(p2, p0), _mm256_mul_pd(t, mid));
+  return _mm256_add_pd(p1, _mm256_mul_pd(halfT, outer));
+}
+
+// Pixel i of a row of four as four doubles.
+template <int I>
+TS_AVX2 TS_INLINE __m256d pixelAvx2(__m128i row) {
+  return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(row, 4 * I)));
+}
+
+template <int I>
+TS_AVX2 TS_INLINE __m256d columnAvx2(const __m128i* r, __m256d t, __m256d halfT) {
+  return cubicAvx2(pixelAvx2<I>(r[0]), pixelAvx2<I>(r[1]), pixelAvx2<I>(r[2]), pixelAvx2<I>(r[3]), t, halfT);
+}
+
+// The sample of a 4 x 4 neighbourhood inside the buffer, channels side by side in one vector.
+// False when a neighbour is nearly transparent but not every one is transparent: then the colour
+// pull of the general form applies. Without that pull both forms compute the same doubles.
+TS_AVX2 bool interiorPixelAvx2(const uint8_t* src, int x, int y, double fx, double fy, int width, uint8_t* out) {
+  const size_t stride = size_t(width) * 4;
+  const uint8_t* p = src + ((int64_t)(y - 1) * width + (x - 1)) * 4;
+  __m128i r[4];
+  for (int j = 0; j < 4; j++) r[j] = _mm_loadu_si128((const __m128i*)(p + j * stride));
+  const __m128i lo = _mm_min_epu8(_mm_min_epu8(r[0], r[1]), _mm_min_epu8(r[2], r[3]));
+  const int alphas = 0x8888;  // the alpha bytes of four pixels
+  if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(lo, _mm_set1_epi8(10)), lo)) & alphas) != alphas) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(r[0], r[1]), _mm_or_si128(r[2], r[3]));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) & alphas) != alphas) return false;
+  }
+  const __m256d ty = _mm256_set1_pd(fy), halfTy = _mm256_set1_pd(0.5 * fy);
+  const __m256d c0 = columnAvx2<0>(r, ty, halfTy), c1 = columnAvx2<1>(r, ty, halfTy);
+  const __m256d c2 = columnAvx2<2>(r, ty, halfTy), c3 = columnAvx2<3>(r, ty, halfTy);
+  __m256d v = cubicAvx2(c0, c1, c2, c3, _mm256_set1_pd(fx), _mm256_set1_pd(0.5 * fx));
+  v = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255));
+  const __m128i i32 = _mm256_cvttpd_epi32(_mm256_add_pd(v, _mm256_set1_pd(0.5)));
+  const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(i32, i32), _mm_setzero_si128()));
+  std::memcpy(out, &packed, 4);
+  return true;
+}
+
+}  // namespace
+#endif
+
 void getInterpolatedPixel(const uint8_t* src, int x, int y, double fx, double fy, int width, int height, int,
                           uint8_t* out) {
+#ifdef TS_PLANAR
+  // away from the border no neighbour is clamped
+  if (planar::useAvx2() && x >= 1 && y >= 1 && x <= width - 3 && y <= height - 3 &&
+      interiorPixelAvx2(src, x, y, fx, fy, width, out))
+    return;
+#endif
   double s[4][4][4];  // [channel][column][row]
   for (int i = 0; i < 4; i++) {
     int cx = std::clamp(x - 1 + i, 0, width - 1);

@@ -108,15 +108,42 @@ std::pair<float, float> raznicaUglov(float a, float b) {
   return {mn + (tp - mx), a >= b ? 1.f : -1.f};
 }
 
-// Crossing test shared by the pnpoly family; integer variants form the product before dividing.
+// Where edge (xi, yi)-(xj, yj) crosses row y; integer variants form the product before dividing.
+template <class T>
+static T crossingX(T xi, T yi, T xj, T yj, T y) {
+  return (y - yi) * (xj - xi) / (yj - yi) + xi;
+}
+
+// Crossing test shared by the pnpoly family: a point is inside when an odd number of the edges
+// that span its row cross that row to its right.
 template <class T, class GetX, class GetY>
 static bool crossing(int n, GetX xs, GetY ys, T x, T y) {
   bool inside = false;
   for (int i = 0, j = n - 1; i < n; j = i++) {
     T yi = ys(i), yj = ys(j), xi = xs(i), xj = xs(j);
-    if ((yi > y) != (yj > y) && x < (y - yi) * (xj - xi) / (yj - yi) + xi) inside = !inside;
+    if ((yi > y) != (yj > y) && x < crossingX(xi, yi, xj, yj, y)) inside = !inside;
   }
   return inside;
+}
+
+int pnpolyfRowRuns(const float* xs, const float* ys, float y, int lo, int hi, int (*runs)[2]) {
+  // pnpolyf at x + 0.5 counts the crossings c with x + 0.5 < c, that is x < ceil(c - 0.5) (exact
+  // in double for any float c): the count, and so the answer, changes only at those columns
+  int cut[4], n = 0;
+  for (int i = 0, j = 3; i < 4; j = i++)
+    if ((ys[i] > y) != (ys[j] > y)) {
+      const double c = std::ceil(double(crossingX(xs[i], ys[i], xs[j], ys[j], y)) - 0.5);
+      cut[n++] = int(std::clamp(c, double(lo), double(hi)));
+    }
+  for (int k = 1; k < n; k++)  // in order
+    for (int m = k; m > 0 && cut[m - 1] > cut[m]; m--) std::swap(cut[m - 1], cut[m]);
+  // left of cut[k] the count is n - k
+  int made = 0;
+  for (int k = 0; k < n; k++) {
+    const int from = k == 0 ? lo : cut[k - 1];
+    if ((n - k) % 2 == 1 && from < cut[k]) runs[made][0] = from, runs[made++][1] = cut[k];
+  }
+  return made;
 }
 
 bool pnpoly(const int* xs, const int* ys, int x, int y) { return pnpoly2(4, xs, ys, x, y); }

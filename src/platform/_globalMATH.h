@@ -90,6 +90,9 @@ bool pnpoly(const int* xs, const int* ys, int x, int y);
 bool pnpoly2(int n, const int* xs, const int* ys, int x, int y);
 bool pnpolyf(const float* xs, const float* ys, float x, float y);
 bool pnpolyf2(int n, const float* xs, const float* ys, float x, float y);
+// The runs [runs[k][0], runs[k][1]) of columns lo <= x < hi in which pnpolyf(xs, ys, x + 0.5, y)
+// holds, left to right; returns how many (at most 2).
+int pnpolyfRowRuns(const float* xs, const float* ys, float y, int lo, int hi, int (*runs)[2]);
 bool pnpolyd(const double* xs, const double* ys, double x, double y);
 bool pnpoly4d(const double* xs, const double* ys, double x, double y);
 bool pnpolyd2(int n, const _vec2d* pts, double x, double y);

@@ -40,8 +40,12 @@ bool on() {
 // The first shown window still waiting to be drawn, or -1.
 int windowToDraw() {
   if (!wnd || !irf) return -1;
-  for (int i = 0; i < irf->wndCount; i++)
+  for (int i = 0; i < irf->wndCount; i++) {
+    // The mixing palette is drawn every frame while the pointer is over it (the brush outline
+    // follows the pointer); that alone does not keep the application busy.
+    if (i == WND_PALETTE && irf->activeWnd == WND_PALETTE && !wnd[i].redrawAgain && !irf->mixer.active) continue;
     if (isWndVisible(i) && (wnd[i].redraw || wnd[i].redrawAgain)) return i;
+  }
   return -1;
 }
 
@@ -99,15 +103,28 @@ void traceWindows() {
                     w.x + s * (c.x + c.w), w.y + s * (c.y + c.h));
       note(i, 1000 + int(k), (line + wstringToString(c.caption)).c_str());
     };
-    if (menuItemCount(i) > 0)
+    if (menuItemCount(i) > 0 || i == WND_LAYERS || i == WND_RCLICK_LAYER)
       for (size_t k = 0; k < w.cheacks.size(); k++) item(k);
     if (i == WND_COMBOBOX)  // the drop-down list's entries
       for (size_t k = 0; k < w.cheacks.size() && int(k) < irf->combo.itemCount; k++) item(k);
     for (size_t k = 0; k < w.polzuns.size(); k++)
       if (const _polzun& p = w.polzuns[k]; p.enabled) place("slider", 100000, k, p.x, p.y, p.w, p.h);
-    if (isCustomWnd(i) || i == WND_UP)
-      for (size_t k = 3; k < w.buttons.size(); k++)
+    if (i == WND_PALETTE) {  // the mixing pad's area
+      const float* r = irf->paletteRect;
+      place("pad", 300000, 0, r[0], r[1], r[2], r[3]);
+    }
+    // the blend-mode list has no title bar buttons to skip
+    if (isCustomWnd(i) || i == WND_UP || i == WND_LAYERS || i == WND_BLEND_MODES || i == WND_NAVIGATOR)
+      for (size_t k = i == WND_BLEND_MODES ? 0 : 3; k < w.buttons.size(); k++)
         if (const _button& b = w.buttons[k]; b.enabled) place("button", 200000, k, b.x, b.y, b.w, b.h);
+    if (i == WND_NAVIGATOR) {  // where the navigator's drawing put the view frame's first three corners
+      const _vec2d o = irf->navPictureOffset;
+      std::snprintf(line, sizeof line, "navframe %.1f %.1f %.1f %.1f %.1f %.1f", w.x + s * (o.x + irf->navFrame[0].x),
+                    w.y + s * (o.y + irf->navFrame[0].y), w.x + s * (o.x + irf->navFrame[1].x),
+                    w.y + s * (o.y + irf->navFrame[1].y), w.x + s * (o.x + irf->navFrame[2].x),
+                    w.y + s * (o.y + irf->navFrame[2].y));
+      note(i, -5, line);
+    }
     for (size_t k = 0; k < w.sheets.size(); k++) {
       const _sheet& l = w.sheets[k];
       const float x = w.x + s * l.x, y = w.y + s * l.y;

@@ -60,11 +60,9 @@ void _trycatch::addToStrFloat(const char* name, float value, bool newline) {
 
 void _trycatch::popBack() {
   if (trace.size() < 2) return;
-  while (trace.size() > 1) {
-    char c = trace.back();
-    trace.pop_back();
-    if (c == '\n') break;
-  }
+  // back to the last line break, never below the first character
+  const size_t cut = trace.rfind('\n');
+  trace.resize(cut != std::string::npos && cut >= 1 ? cut : 1);
 }
 
 // ---- state dump ---------------------------------------------------------------------------

@@ -14,10 +14,6 @@ constexpr float kPi = 3.14159265358979f;
 
 void exchange(float& target, float value) { std::atomic_ref<float>(target).exchange(value); }
 
-// Tolerates the objects start-up has not made yet, so early events and unit tests do not touch
-// what does not exist.
-_DOCUMENT* currentDoc() { return doc ? &doc[cd] : nullptr; }
-
 bool tabletHoldsStroke() { return mthr.wthread.handOver.load() == 1; }
 
 // The drawing aids' handles see every pointer message before the interface and the tools.

@@ -16,6 +16,9 @@
 #include "render/_canvas.h"
 #include "render/_shaders.h"
 
+// Layer 0 is a smooth colour field whose blue ramp wraps from 255 to 0 where x + 2y reaches 1024,
+// a diagonal edge in the lower right of the larger test documents; layer 1 holds translucent
+// yellow squares.
 void paintCanvasTestLayers(_DOCUMENT& d) {
   const int W = d.canvas.width, H = d.canvas.height;
   if (!d.layers || d.numOflayers < 2) return;

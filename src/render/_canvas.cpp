@@ -330,7 +330,7 @@ void _canvas::canvasMove() { holdViewTool(2); }
 // ---- Window point to stroke sample ----
 
 static _point calPointWith(const _view& v, float x, float y, const _canvas* c) {
-  // pending: while the mixing pad is painted the point becomes relative to the pad area of window 22
+  if (irf) irf->mixer.toPad(x, y);
   shiftd.holdOnAxis(x, y);
   _point p;
   const _vec2d d = viewWindowToDoc(v, {x, y});

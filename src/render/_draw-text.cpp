@@ -8,6 +8,7 @@
 
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
+#include "render/_drawtrace.h"
 #include "render/_glwindow.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
@@ -80,6 +81,13 @@ static void renderText(FTFont* font, float tx, float ty, float size, _rgbaf colo
 
 void drawText(float x, float y, float size, _rgbaf colour, const std::wstring& text) {
   if (notRealDrawFl) return;
+  if (drawCallTrace) {
+    _drawcall c;
+    c.kind = "text";
+    c.x = x, c.y = y, c.h = size, c.colour = colour, c.text = text;
+    traceDraw(c);
+    return;
+  }
   // A text drawn outside any window is drawn with the first window's font and scale.
   const int w = clampWindow(irf ? irf->currentWindow : 0);
   FTFont* font = windowFont(w);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "render/_drawtrace.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
@@ -22,6 +23,25 @@ _rgbaf themeColour(int n) {
 }
 
 static constexpr int kWindowCount = WND_COUNT;
+
+void (*drawCallTrace)(const _drawcall& call) = nullptr;
+
+bool traceDraw(const _drawcall& call) {
+  if (!drawCallTrace) return false;
+  _drawcall c = call;
+  if (c.window == -1 && irf) c.window = irf->currentWindow;
+  drawCallTrace(c);
+  return true;
+}
+
+// One rectangle reported to the listener, filled or outlined.
+static bool traceRect(float x, float y, float w, float h, _rgbaf colour, bool outline) {
+  if (!drawCallTrace) return false;
+  _drawcall c;
+  c.kind = outline ? "frame" : "rect";
+  c.x = x, c.y = y, c.w = w, c.h = h, c.colour = colour;
+  return traceDraw(c);
+}
 
 float Scale(int n) {
   if (n < 0 || !irf) return 1.0f;
@@ -94,7 +114,7 @@ static void shadedQuad(float X1, float Y1, float X2, float Y2, _rgbaf c, float s
 
 void drawRectSimple(float x, float y, float w, float h, _rgbaf colour, float lineWidth,
                     float shade) {
-  if (notRealDrawFl) return;
+  if (notRealDrawFl || traceRect(x, y, w, h, colour, lineWidth != 0)) return;
   standardState();
   const float s = S();
   if (lineWidth != 0) glLineWidth(lineWidth);
@@ -113,7 +133,7 @@ void drawRectUnscale(float x, float y, float w, float h, _rgbaf colour, float li
 }
 
 void drawRect(float x, float y, float w, float h, _rgbaf colour, float outline, float shade) {
-  if (notRealDrawFl) return;
+  if (notRealDrawFl || traceRect(x, y, w, h, colour, outline != 0)) return;
   const float s = S();
   const float X1 = std::trunc(x * s), Y1 = std::trunc(y * s);
   const float X2 = std::trunc(x * s + w * s), Y2 = std::trunc(y * s + h * s);
@@ -303,6 +323,13 @@ void drawRectNaiskosok(float x, float y, float w, float h, float stemWidth, _rgb
 static void separator(float x1, float y1, float x2, float y2, _rgbaf colour, float lineWidth,
                       float dx) {
   if (notRealDrawFl) return;
+  if (drawCallTrace) {
+    _drawcall c;
+    c.kind = "separator";
+    c.x = x1, c.y = y1, c.w = x2 - x1, c.h = y2 - y1, c.colour = colour;
+    traceDraw(c);
+    return;
+  }
   glEnable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LINE_SMOOTH);
@@ -323,6 +350,14 @@ void drawRazdelitelVert(float x1, float y1, float x2, float y2, _rgbaf colour, f
 void drawTrinagle(float x1, float y1, float x2, float y2, float x3, float y3, _rgbaf colour,
                   float lineWidth) {
   if (notRealDrawFl) return;
+  if (drawCallTrace) {
+    _drawcall c;
+    c.kind = "triangle";
+    c.colour = colour;
+    c.points = {{x1, y1}, {x2, y2}, {x3, y3}};
+    traceDraw(c);
+    return;
+  }
   standardState();
   glMyColor4f(colour);
   const float s = S();
@@ -344,6 +379,13 @@ void drawTrinagle(float x1, float y1, float x2, float y2, float x3, float y3, _r
 
 void drawCircle(float cx, float cy, float r, _rgbaf colour, float lineWidth) {
   if (notRealDrawFl) return;
+  if (drawCallTrace) {
+    _drawcall c;
+    c.kind = "circle";
+    c.x = cx - r, c.y = cy - r, c.w = c.h = 2 * r, c.colour = colour;
+    traceDraw(c);
+    return;
+  }
   standardState();
   glLineWidth(lineWidth);
   glMyColor4f(colour);
@@ -432,6 +474,13 @@ static unsigned iconTexture(int icon) {
 
 void drawRectTextured(float x, float y, float w, float h, _rgbaf colour, int icon) {
   if (notRealDrawFl || icon == -1 || icon == -2) return;
+  if (drawCallTrace) {
+    _drawcall c;
+    c.kind = "icon";
+    c.x = x, c.y = y, c.w = w, c.h = h, c.colour = colour, c.icon = icon;
+    traceDraw(c);
+    return;
+  }
   if (irf && irf->currentWindow != -1) {
     const float s = S();
     x = std::trunc(x * s), y = std::trunc(y * s), w = std::trunc(w * s), h = std::trunc(h * s);
@@ -584,4 +633,11 @@ void drawZagibForMenu(float w, float h) {
     prevX = X, prevY = Y;
   }
   allChannels();
+}
+
+void setPanelViewport(int x, int y, int w, int h) {
+  _drawcall c;
+  c.kind = "viewport";
+  c.x = float(x), c.y = float(y), c.w = float(w), c.h = float(h);
+  if (!traceDraw(c)) glViewport(x, y, w, h);
 }

@@ -1,6 +1,8 @@
 // One frame: the canvas of the current document with its document-space overlays, then the
 // overlays above the windows; the brush outline, precise cursor and rotation marker.
 #include "render/_render.h"
+
+#include "render/_drawtrace.h"
 #include "windows/_collib.h"
 #include "windows/_wnd-up.h"
 
@@ -84,6 +86,20 @@ bool outlineIsDarkOn(uint8_t r, uint8_t g, uint8_t b, int colorMode) {
 // ---- The canvas ----
 
 void renderCanvas() {
+  if (drawCallTrace) {
+    _drawcall c;
+    c.kind = "canvas";
+    c.document = cd;
+    if (doc && cd >= 0 && cd < DOC_SLOTS) {
+      const _DOCUMENT& d = doc[cd];
+      c.offsetX = d.canvas.offsetX, c.offsetY = d.canvas.offsetY;
+      c.zoom = d.canvas.zoom, c.rotation = d.canvas.rotation;
+      c.mirrored = d.viewMirrored != 0;
+    }
+    c.grey = blackwhiteFl != 0;
+    traceDraw(c);
+    return;
+  }
   // pending: with the document's kaleidoscope on, its sector view draws the canvas instead
   renderCanvasNew();
 }
@@ -430,8 +446,8 @@ void drawCursor() {
   if (tool == TOOL_COLOR_PICKER) return;
   if (!penDown && !opt.pointCursorMouse) return;
   if (penDown && !opt.pointCursorPen) return;
-  // pending: on the mixing pad the point is made relative to the pad area of window 22
-  const float x = mousex, y = mousey;
+  float x = mousex, y = mousey;
+  if (irf) irf->mixer.toPad(x, y);
   const _rgba c = doc[cd].canvas.pickColorRgba(x, y);
   const bool black = luminance(c, doc[cd].colorMode) > 127;
   const float v = black ? 0.0f : 1.0f;

@@ -9,6 +9,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "library/_gradientmini.h"
+#include "library/_texture.h"
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
 #include "render/_shaders.h"
@@ -530,9 +531,13 @@ void _mshadersirf::drawTexRegion(float x, float y, float w, float h, GLuint text
 }
 
 void _mshadersirf::drawTexpreview(float x, float y, float w, float h, int index, float opacity) {
-  // pending: paper texture `index` of the resource collections (or the loading icon while the
-  // background loader still builds it) goes through drawTexpreviewOf.
-  (void)x, (void)y, (void)w, (void)h, (void)index, (void)opacity;
+  // pending: the loading icon while the background loader still builds the preview
+  if (index < 0 || index >= std::min(numberOfTextures, int(texturef.size()))) return;
+  const _texture& t = texturef[size_t(index)];
+  if (!t.previewTexture) return;
+  int tw = 0, th = 0;
+  t.getTextureWidthHeightByScale(256, tw, th);
+  drawTexpreviewOf(x, y, w, h, t.previewTexture, std::clamp<int>(t.channels, 1, 4), float(tw), float(th), opacity);
 }
 
 void _mshadersirf::drawTexpreviewOf(float x, float y, float w, float h, GLuint texture, int bpp,

@@ -324,6 +324,10 @@ void _mshaders::copyLaytexturesToMtextures() {
   // pending: copies the layer tiles into the 16-bit stroke working tiles
 }
 
+void _mshaders::enterToMixer(bool) {
+  // pending: switches the engine from the document to the mixing pad's tile textures
+}
+
 void _mshaders::returnFromMixer(bool restore) {
   // pending: switches the engine back from the mixing pad to the document
 }

@@ -162,6 +162,8 @@ class _mshaders {
   void clearTexture(GLuint* texture);
   void prepareBlur();
   void copyLaytexturesToMtextures();
+  // Switches the engine to the mixing pad (document 0) and back; restore: a pad stroke ends.
+  void enterToMixer(bool stroke);
   void returnFromMixer(bool restore);
   // Uploads a rectangle of a layer into the GPU layer tiles; x1 = -1: the whole layer. Nothing
   // while layerUploadsOn is off.

@@ -28,6 +28,9 @@ class _filltex {
   // The RGBA of the texture fill at document pixel (x, y) into out; returns the alpha. Positions
   // left of or above the origin tile on seamlessly.
   float getTexPixel(uint8_t* out, int x, int y) const;
+  // The RGBA of n pixels of document row y from column x on into out (4 bytes a pixel): the bytes
+  // getTexPixel gives pixel by pixel, made one repeat at a time, for fills that paint whole rows.
+  void getTexRow(uint8_t* out, int x, int y, int n) const;
   // The live preview over the canvas while a fill slider is dragged with the fill tool chosen;
   // called every frame after the document overlays, it lets the preview texture go otherwise.
   void drawPreview();
@@ -35,4 +38,6 @@ class _filltex {
  private:
   // Steps shared by makeTexdata and drawPreview: valid index, scaled size, pixel offsets.
   void prepareSize();
+  // The prepared copy is there and matches its size and channels.
+  bool ready() const;
 };

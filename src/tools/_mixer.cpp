@@ -16,6 +16,7 @@
 #include "platform/_thread.h"
 #include "platform/_try.h"
 #include "platform/_wacom.h"
+#include "render/_draw.h"
 #include "tools/_ctrlb.h"
 #include "tools/_ctrlu.h"
 #include "tools/_fblur.h"
@@ -120,4 +121,12 @@ void _mixer::calcAutoUndo() {
   ctrlz();
   irf->activeWnd = saved;
   if (wnd) wnd[WND_PALETTE].redraw = 1;
+}
+
+void _mixer::toPad(float& x, float& y) const {
+  if (cd != 0 || !(active || drawing) || !wnd || !irf) return;
+  const _wnd& w = wnd[WND_PALETTE];
+  const float s = Scale(WND_PALETTE);
+  x -= w.x + s * irf->paletteRect[0];
+  y -= w.y + s * irf->paletteRect[1];
 }

@@ -20,6 +20,12 @@ class _mixer {
   uint8_t padMode = 0;    // 1: a pad stroke is undone once it has been used
   float timer = 0;        // seconds towards the next colour-mode check
   uint8_t autoUndo = 0;   // the pad window's automatic-undo option
+  // The pad window's choices (window 22): mode 1 (padMode) mixes only, its strokes lay down no
+  // paint and the main colour follows the mixed colour under the brush (autoPick).
+  uint8_t areaPick = 0;   // a pick takes the average under the brush instead of one pixel
+  uint8_t drawing = 0;    // the pad window is drawing into the pad (the outline, the overlays)
+  // pending: kept with the pick mode (irf->palettePickFl) in the workspace's interface state file
+  float backColor[3] = {127 / 255.0f, 127 / 255.0f, 127 / 255.0f};  // the last background chosen, 0..1
 
   // Every main-loop step: swaps the pad when the current document's colour family differs.
   void calcTimer();
@@ -27,6 +33,9 @@ class _mixer {
   bool mouseInMixer();
   // After a completed pad stroke: undoes it on the pad in pad mode 1 with the option on.
   void calcAutoUndo();
+  // While the pad is current and worked on or drawn into, a window point (x, y) becomes a point
+  // of the pad's own drawing area in window 22; otherwise it stays as it is.
+  void toPad(float& x, float& y) const;
 };
 
 // Colour modes 1 and 2 are one family (Lab); mode 0 is RGB.

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <emmintrin.h>
 
 #include "document/_DOCUMENT.h"
 #include "document/_seamless.h"
@@ -28,6 +31,24 @@
 // Seamless applies stay on this thread: wrapped rows of different workers would meet.
 bool cutApplyOnPool(int boxRows) { return opt.multiThreading && !seaml.on && boxRows >= CUT_POOL_ROWS; }
 bool cutApplyShowsProgress(int boxRows, int layers) { return int64_t(boxRows) * layers > CUT_PROGRESS_ROWS; }
+bool cutAreaBanded = true;
+
+void cutCompositeOver(uint8_t* p, const double* rgb, double a, bool roundColour, bool shortcut) {
+  const double half = roundColour ? 0.5 : 0;
+  if (shortcut && p[3] == 0) {
+    if (a == 0) return;
+    // over nothing the weights below are exactly 1 and 0
+    for (int c = 0; c < 3; c++) p[c] = uint8_t(int(rgb[c] + half));
+    p[3] = uint8_t(int(a * 255 + 0.5));
+    return;
+  }
+  const double b = p[3] / 255.0;
+  const double out = a + b - a * b;
+  if (out == 0) return;
+  const double ks = a / out, kd = (1 - a) * b / out;
+  for (int c = 0; c < 3; c++) p[c] = uint8_t(int(rgb[c] * ks + p[c] * kd + half));
+  p[3] = uint8_t(int(out * 255 + 0.5));
+}
 
 namespace {
 
@@ -56,17 +77,6 @@ struct _applyjob {
 };
 _applyjob applyJob;
 
-// A floating value of alpha a (0..1) over a layer pixel; colour truncated or rounded.
-inline void compositeOver(uint8_t* p, const double* rgb, double a, bool roundColour) {
-  const double b = p[3] / 255.0;
-  const double out = a + b - a * b;
-  if (out == 0) return;
-  const double ks = a / out, kd = (1 - a) * b / out;
-  const double half = roundColour ? 0.5 : 0;
-  for (int c = 0; c < 3; c++) p[c] = uint8_t(int(rgb[c] * ks + p[c] * kd + half));
-  p[3] = uint8_t(int(out * 255 + 0.5));
-}
-
 // The selection byte under a written pixel takes its coverage, saturating.
 inline void carrySelection(_DOCUMENT& d, int64_t x, int64_t y, double a) {
   if (x < 0 || y < 0 || x >= d.canvas.width || y >= d.canvas.height || !d.mdat) return;
@@ -74,31 +84,72 @@ inline void carrySelection(_DOCUMENT& d, int64_t x, int64_t y, double a) {
   m = uint8_t(std::min(255, int(a * 255 + m)));
 }
 
+// One canvas row of the box as the edges see it: the runs whose pixel centres lie inside the
+// frame, and the runs inside its inner quad, where the soft-edge factor is exactly 1.
+struct _edgerow {
+  int outer[2][2], inner[2][2];
+  int outers = 0, inners = 0;
+  _edgerow(const _cutedges& e, int y, const int32_t* box) {
+    const float py = float(y + 0.5);
+    outers = pnpolyfRowRuns(e.fx, e.fy, py, box[0], box[2], outer);
+    inners = pnpolyfRowRuns(e.ix, e.iy, py, box[0], box[2], inner);
+  }
+  bool hard(int x) const {
+    for (int k = 0; k < inners; k++)
+      if (x >= inner[k][0] && x < inner[k][1]) return true;
+    return false;
+  }
+};
+
+// A layer's pixels along one canvas row, the tile looked up once per tile instead of per pixel.
+class _rowpixels {
+ public:
+  _rowpixels(const _layer& l, int64_t y) : l_(l), y_(y) {}
+  // Null off the grid or where the layer has no tile.
+  uint8_t* at(int64_t x) {
+    const int64_t gx = x + l_.xoffset;
+    if ((gx >> TILE_SHIFT) != tile_) {
+      tile_ = gx >> TILE_SHIFT;
+      uint8_t* p = l_.pixelAt(x, y_);
+      rowStart_ = p ? p - (gx & (TILE_SIZE - 1)) * 4 : nullptr;
+    }
+    return rowStart_ ? rowStart_ + (gx & (TILE_SIZE - 1)) * 4 : nullptr;
+  }
+
+ private:
+  const _layer& l_;
+  int64_t y_, tile_ = INT64_MIN;
+  uint8_t* rowStart_ = nullptr;
+};
+
 // Rows y1 <= y < y2 of the bicubic apply of one layer.
 void bicubicRows(const _applyjob& j, int y1, int y2) {
   const _cut& c = j.d->cut;
   const _layer& l = *j.layer;
+  const _cutedges& edges = *j.edges;
   const int bw = c.bufWidth, bh = c.bufHeight;
   for (int y = y1; y < y2; y++) {
     mthr.progress.fetch_add(1, std::memory_order_relaxed);
-    for (int x = j.box[0]; x < j.box[2]; x++) {
-      const double px = x + 0.5, py = y + 0.5;
-      if (!j.edges->inside(px, py)) continue;
-      double u = x, v = y;
-      j.T.transform(&u, &v);
-      const int cu = int(u), cv = int(v);
-      uint8_t s[4];
-      getInterpolatedPixel(l.cutd, cu, cv, u - cu, v - cv, bw, bh, 0, s);
-      double a = s[3] / 255.0;
-      if (a == 0) continue;
-      a *= j.edges->weight(px, py);
-      if (a > 0.99) a = 1;
-      uint8_t* p = l.pixelAt(x, y);  // tiles were made beforehand; off the grid: skipped
-      if (!p) continue;
-      const double rgb[3] = {double(s[0]), double(s[1]), double(s[2])};
-      compositeOver(p, rgb, a, false);
-      if (j.carry) carrySelection(*j.d, x, y, a);
-    }
+    const _edgerow row(edges, y, j.box);
+    _rowpixels dst(l, y);
+    const double py = y + 0.5;
+    for (int r = 0; r < row.outers; r++)
+      for (int x = row.outer[r][0]; x < row.outer[r][1]; x++) {
+        double u = x, v = y;
+        j.T.transform(&u, &v);
+        const int cu = int(u), cv = int(v);
+        uint8_t s[4];
+        getInterpolatedPixel(l.cutd, cu, cv, u - cu, v - cv, bw, bh, 0, s);
+        double a = s[3] / 255.0;
+        if (a == 0) continue;
+        if (!row.hard(x)) a *= edges.weight(x + 0.5, py);
+        if (a > 0.99) a = 1;
+        uint8_t* p = dst.at(x);  // tiles were made beforehand; off the grid: skipped
+        if (!p) continue;
+        const double rgb[3] = {double(s[0]), double(s[1]), double(s[2])};
+        cutCompositeOver(p, rgb, a, false);
+        if (j.carry) carrySelection(*j.d, x, y, a);
+      }
   }
 }
 
@@ -122,38 +173,88 @@ void makeTilesUnder(_DOCUMENT& d, _layer& l, const int32_t* box) {
     }
 }
 
-// The area path's accumulators: channel sums and weight sums, four floats a pixel each.
-struct _areaacc {
-  std::vector<float> sum, wsum;
+// The area path's accumulators, a pixel each: the four channel sums, and the weight sums of the
+// colour (the same for red, green and blue) and of the alpha. Zeroed memory comes from calloc,
+// which gets it ready cleared from the system.
+class _areaacc {
+ public:
   int w = 0, h = 0;
-  bool alloc(int bw, int bh) {
-    try {
-      sum.assign(size_t(bw) * bh * 4, 0.f);
-      wsum.assign(size_t(bw) * bh * 4, 0.f);
-    } catch (const std::bad_alloc&) {
-      sum.clear(), wsum.clear();
+  // Holds w x h pixels, or with ring > 0 only that many rows at a time (rounded up to a power of
+  // two), row y in slot y mod ring: the caller finishes and clears rows as it goes.
+  bool alloc(int aw, int ah, int ring = 0) {
+    int rows = std::max(ah, 1);
+    mask_ = ~size_t(0);
+    if (ring > 0 && ring < ah) {
+      rows = 1;
+      while (rows < ring) rows *= 2;
+      if (rows < ah) mask_ = size_t(rows) - 1;
+      else rows = ah;
+    }
+    const size_t n = size_t(std::max(aw, 1)) * size_t(rows);
+    sum_.reset(static_cast<float*>(std::calloc(n * 4, sizeof(float))));
+    wsum_.reset(static_cast<float*>(std::calloc(n * 2, sizeof(float))));
+    if (!sum_ || !wsum_) {
+      sum_.reset(), wsum_.reset();
       return false;
     }
-    w = bw, h = bh;
+    w = aw, h = ah, n_ = n, rows_ = rows, used_ = false;
     return true;
   }
+  int rows() const { return rows_; }
   void clear() {
-    std::fill(sum.begin(), sum.end(), 0.f);
-    std::fill(wsum.begin(), wsum.end(), 0.f);
+    if (used_) {
+      std::memset(sum_.get(), 0, n_ * 4 * sizeof(float));
+      std::memset(wsum_.get(), 0, n_ * 2 * sizeof(float));
+    }
+    used_ = true;
   }
-  // Adds share s of pixel p at (x, y); a transparent pixel adds only to the alpha.
-  void add(int x, int y, const uint8_t* p, float s) {
+  // Empties row y's slot for the row rows() further down.
+  void clearRow(int y) {
+    const size_t o = index(0, y);
+    std::memset(sum_.get() + o * 4, 0, size_t(w) * 4 * sizeof(float));
+    std::memset(wsum_.get() + o * 2, 0, size_t(w) * 2 * sizeof(float));
+  }
+  size_t index(int x, int y) const { return (size_t(y) & mask_) * w + x; }
+  // A pixel's channels as floats, as add() weighs them.
+  static __m128 channels(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero));
+  }
+  // Adds share s of pixel p (its channels pc) at (x, y); a transparent pixel adds only to the
+  // alpha's weight (its alpha times s adds nothing).
+  void add(int x, int y, const uint8_t* p, __m128 pc, float s) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
-    const size_t o = (size_t(y) * w + x) * 4;
-    sum[o + 3] += p[3] * s, wsum[o + 3] += s;
+    addAt(index(x, y), p, pc, s);
+  }
+  void add(int x, int y, const uint8_t* p, float s) { add(x, y, p, channels(p), s); }
+  // The same at pixel index o, known to be inside.
+  void addAt(size_t o, const uint8_t* p, __m128 pc, float s) {
+    float* ws = wsum_.get() + o * 2;
+    ws[1] += s;
     if (p[3] == 0) return;
-    for (int c = 0; c < 3; c++) sum[o + c] += p[c] * s, wsum[o + c] += s;
+    float* q = sum_.get() + o * 4;
+    _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(q), _mm_mul_ps(pc, _mm_set1_ps(s))));
+    ws[0] += s;
   }
-  void average() {
-    for (size_t k = 0; k < sum.size(); k++)
-      if (wsum[k] != 0) sum[k] /= wsum[k];
+  // The averaged pixel at (x, y): each sum over its weight, where that weight is not 0.
+  void value(int x, int y, float* v) const {
+    const size_t o = index(x, y);
+    const float* q = sum_.get() + o * 4;
+    const float wc = wsum_[o * 2], wa = wsum_[o * 2 + 1];
+    for (int c = 0; c < 3; c++) v[c] = wc != 0 ? q[c] / wc : q[c];
+    v[3] = wa != 0 ? q[3] / wa : q[3];
   }
-  const float* at(int x, int y) const { return &sum[(size_t(y) * w + x) * 4]; }
+
+ private:
+  struct _free {
+    void operator()(float* p) const { std::free(p); }
+  };
+  std::unique_ptr<float[], _free> sum_, wsum_;
+  size_t n_ = 0, mask_ = ~size_t(0);
+  int rows_ = 0;
+  bool used_ = false;
 };
 
 // The area path's progress bar over the whole bundle: layer g of the bundle at source row i
@@ -167,10 +268,69 @@ struct _areaprogress {
   }
 };
 
+// Where the area path's source rows land: for source row i, the first box row that row i or any
+// row below it can touch (rowFrom), and how many box rows must be held at once (ring). Along one
+// source row the map is a straight segment with no pole when its divisor keeps one sign, so its
+// rows lie between those of the row's two ends; two rows either side absorb rounding. ring 0:
+// the map is not that tame, hold the whole box.
+struct _arearows {
+  std::vector<int> rowFrom;
+  int ring = 0;
+  _arearows(const _cutmap& F, int rows, int cols, int boxTop, int boxRows) {
+    if (rows <= 0 || cols <= 0) return;
+    rowFrom.assign(size_t(rows) + 1, boxRows);
+    int need = 0;
+    std::vector<int> rowTo(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; i++) {
+      const double w1 = i * F.w1 + F.w2, wa = w1, wb = (cols - 1) * F.w0 + w1;
+      if (!(wa > 0 && wb > 0) && !(wa < 0 && wb < 0)) return;
+      double xa = 0, ya = i, xb = cols - 1, yb = i;
+      F.transform(&xa, &ya);
+      F.transform(&xb, &yb);
+      if (!std::isfinite(ya) || !std::isfinite(yb)) return;
+      const double lo = std::floor(std::min(ya, yb)) - boxTop - 2, hi = std::floor(std::max(ya, yb)) - boxTop + 3;
+      rowFrom[size_t(i)] = int(std::clamp(lo, 0.0, double(boxRows)));
+      rowTo[size_t(i)] = int(std::clamp(hi, 0.0, double(boxRows)));
+    }
+    for (int i = rows - 1; i >= 0; i--) rowFrom[size_t(i)] = std::min(rowFrom[size_t(i)], rowFrom[size_t(i) + 1]);
+    for (int i = 0; i < rows; i++) need = std::max(need, rowTo[size_t(i)] - rowFrom[size_t(i)] + 1);
+    ring = need;
+  }
+};
+
+// Averages the box rows from `done` up to `to` and composites them over the layer (then empties
+// their slots for the rows that follow).
+void areaFinishRows(_DOCUMENT& d, _layer& l, _areaacc& acc, const _cutedges& edges, const int32_t* box, bool carry,
+                    int& done, int to) {
+  const bool roundColour = !d.cut.gizmoMode;
+  for (; done < to; done++) {
+    const int y = box[1] + done;
+    const _edgerow row(edges, y, box);
+    _rowpixels dst(l, y);
+    const double py = y + 0.5;
+    for (int r = 0; r < row.outers; r++)
+      for (int x = row.outer[r][0]; x < row.outer[r][1]; x++) {
+        float v[4];
+        acc.value(x - box[0], done, v);
+        double a = v[3] / 255.0;
+        if (a > 0.99) a = 1;
+        if (!row.hard(x)) a *= edges.weight(x + 0.5, py);
+        if (a == 0) continue;
+        uint8_t* p = dst.at(x);
+        if (!p) continue;
+        const double rgb[3] = {v[0], v[1], v[2]};
+        cutCompositeOver(p, rgb, a, roundColour);
+        if (carry) carrySelection(d, x, y, a);
+      }
+    if (acc.rows() < acc.h) acc.clearRow(done);
+  }
+}
+
 // The area path of one layer: every floating pixel spread over the four destination pixels it
-// falls between, then averaged and composited over the box.
-void areaLayer(_DOCUMENT& d, _layer& l, _areaacc& acc, const _cutmap& F, const _cutedges& edges,
-               const int32_t* box, bool carry, const _areaprogress& progress) {
+// falls between, then averaged and composited over the box. A box row is finished as soon as no
+// source row still to come reaches it, so only a band of rows is held at a time.
+void areaLayer(_DOCUMENT& d, _layer& l, _areaacc& acc, const _arearows& band, const _cutmap& F,
+               const _cutedges& edges, const int32_t* box, bool carry, const _areaprogress& progress) {
   const _cut& c = d.cut;
   const int bw = c.bufWidth, bh = c.bufHeight;
   const bool gizmo = c.gizmoMode != 0;
@@ -178,12 +338,14 @@ void areaLayer(_DOCUMENT& d, _layer& l, _areaacc& acc, const _cutmap& F, const _
   // frame-first buffers spread every pixel but the last row and column whole
   const int rows = gizmo ? std::max(0, bh - 1) : bh, cols = gizmo ? std::max(0, bw - 1) : bw;
   if (gizmo && (bw < 2 || bh < 2)) return;
-  int shown = 0;
+  const bool banded = acc.rows() < acc.h;
+  int shown = 0, done = 0;
   for (int i = 0; i < rows; i++) {
     if (progress.on && i - shown >= CUT_AREA_PROGRESS_STEP) {
       shown = i;
       progress.show(i);
     }
+    if (banded) areaFinishRows(d, l, acc, edges, box, carry, done, band.rowFrom[size_t(i)]);
     for (int j = 0; j < cols; j++) {
       double X = j, Y = i;
       F.transform(&X, &Y);
@@ -192,37 +354,32 @@ void areaLayer(_DOCUMENT& d, _layer& l, _areaacc& acc, const _cutmap& F, const _
       if (dx < 0 || dy < 0 || dx >= acc.w || dy >= acc.h) continue;
       const float fx = float(X - dx), fy = float(Y - dy);
       const uint8_t* p = l.cutd + (size_t(i) * bw + j) * 4;
+      const __m128 pc = _areaacc::channels(p);
       const float s00 = (1 - fx) * (1 - fy);
       const bool lastRow = !gizmo && i == bh - 1, lastCol = !gizmo && j == bw - 1;
-      acc.add(dx, dy, p, s00);
-      if (lastRow) acc.add(dx, dy, p, s00);
-      else acc.add(dx, dy + 1, p, (1 - fx) * fy);
-      if (lastCol) {
-        acc.add(dx, dy, p, s00);
-        acc.add(dx, dy, p, s00);
+      if (!lastRow && !lastCol && dx + 1 < acc.w && dy + 1 < acc.h) {
+        // all four destination pixels inside: no checks
+        const size_t o = acc.index(dx, dy), o1 = acc.index(dx, dy + 1);
+        acc.addAt(o, p, pc, s00);
+        acc.addAt(o1, p, pc, (1 - fx) * fy);
+        acc.addAt(o + 1, p, pc, fx * (1 - fy));
+        acc.addAt(o1 + 1, p, pc, fx * fy);
         continue;
       }
-      acc.add(dx + 1, dy, p, fx * (1 - fy));
-      if (lastRow) acc.add(dx, dy, p, s00);
-      else acc.add(dx + 1, dy + 1, p, fx * fy);
+      acc.add(dx, dy, p, pc, s00);
+      if (lastRow) acc.add(dx, dy, p, pc, s00);
+      else acc.add(dx, dy + 1, p, pc, (1 - fx) * fy);
+      if (lastCol) {
+        acc.add(dx, dy, p, pc, s00);
+        acc.add(dx, dy, p, pc, s00);
+        continue;
+      }
+      acc.add(dx + 1, dy, p, pc, fx * (1 - fy));
+      if (lastRow) acc.add(dx, dy, p, pc, s00);
+      else acc.add(dx + 1, dy + 1, p, pc, fx * fy);
     }
   }
-  acc.average();
-  for (int y = box[1]; y < box[3]; y++)
-    for (int x = box[0]; x < box[2]; x++) {
-      const double px = x + 0.5, py = y + 0.5;
-      if (!edges.inside(px, py) || x - box[0] >= acc.w || y - box[1] >= acc.h) continue;
-      const float* v = acc.at(x - box[0], y - box[1]);
-      double a = v[3] / 255.0;
-      if (a > 0.99) a = 1;
-      a *= edges.weight(px, py);
-      if (a == 0) continue;
-      uint8_t* p = l.pixelAt(x, y);
-      if (!p) continue;
-      const double rgb[3] = {v[0], v[1], v[2]};
-      compositeOver(p, rgb, a, !gizmo);
-      if (carry) carrySelection(d, x, y, a);
-    }
+  areaFinishRows(d, l, acc, edges, box, carry, done, acc.h);
 }
 
 // The layer's tiles under the record's box: full flags again, emptied tiles freed when asked.
@@ -410,7 +567,12 @@ void _DOCUMENT::cutApply() {
   if (!F.set(src, c.corners) || !T.set(c.corners, src)) return;
   const bool area = cutUsesAreaPath(c.corners, src, c.bufWidth, c.bufHeight, box);
   _areaacc acc;
-  if (area && !acc.alloc(c.bufWidth, c.bufHeight)) {
+  // the accumulators cover the box (never wider or taller than the buffer on this path), a band
+  // of its rows at a time where the map allows
+  const int areaRows = c.gizmoMode ? std::max(0, c.bufHeight - 1) : c.bufHeight;
+  const int areaCols = c.gizmoMode ? std::max(0, c.bufWidth - 1) : c.bufWidth;
+  const _arearows band = area ? _arearows(F, areaRows, areaCols, box[1], box[3] - box[1]) : _arearows(F, 0, 0, 0, 0);
+  if (area && !acc.alloc(box[2] - box[0], box[3] - box[1], cutAreaBanded ? band.ring : 0)) {
     MessageBoxW(0, L"Not enough memory", L"Tessaro Studio", 0);
     return;
   }
@@ -441,7 +603,7 @@ void _DOCUMENT::cutApply() {
     makeTilesUnder(*this, l, box);
     if (area) {
       progress.layer = g;
-      areaLayer(*this, l, acc, F, edges, box, carry, progress);
+      areaLayer(*this, l, acc, band, F, edges, box, carry, progress);
     } else {
       applyJob.d = this, applyJob.layer = &l, applyJob.T = T, applyJob.edges = &edges, applyJob.carry = carry;
       std::copy(box, box + 4, applyJob.box);
@@ -488,7 +650,7 @@ void _DOCUMENT::cutAddcutdFastFinal() {
         uint8_t* q = l.pixelAt(x, y);
         if (!q) continue;
         const double rgb[3] = {double(p[0]), double(p[1]), double(p[2])};
-        compositeOver(q, rgb, a, false);
+        cutCompositeOver(q, rgb, a, false);
         if (run.carry) carrySelection(*this, x, y, a);
       }
     delete[] l.cutd;
@@ -529,10 +691,10 @@ void _DOCUMENT::reduceBufferAndPutOnLayer(_rectd rect, float factor, int slot, u
       acc.add(dx, dy + 1, p, (1 - fx) * fy);
       acc.add(dx + 1, dy + 1, p, fx * fy);
     }
-  acc.average();
   for (int r = 0; r < m; r++)
     for (int k = 0; k < n; k++) {
-      const float* v = acc.at(k, r);
+      float v[4];
+      acc.value(k, r, v);
       const int A = int(std::min(v[3], 255.f));
       if (A == 0) continue;
       const int idx = l.tileIndexOfCanvas(k, r);

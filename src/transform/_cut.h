@@ -64,6 +64,13 @@ inline constexpr int CUT_POOL_ROWS = 200;
 inline constexpr int CUT_PROGRESS_ROWS = 2000;
 inline constexpr int CUT_AREA_PROGRESS_STEP = 11;
 bool cutApplyOnPool(int boxRows);
+// A floating value (colour rgb 0..255, alpha a 0..1) laid over a layer pixel, its colour truncated
+// or rounded. Over an empty pixel that is the value itself, written without the blend unless
+// `shortcut` is false (tests hold the two to the same bytes).
+void cutCompositeOver(uint8_t* p, const double* rgb, double a, bool roundColour, bool shortcut = true);
+// The area path finishes the box a band of rows at a time (the same bytes as holding the whole
+// box, in far less memory); tests turn it off to compare the two.
+extern bool cutAreaBanded;
 bool cutApplyShowsProgress(int boxRows, int layers);
 // Mask layers and the quick mask lift and apply mask values rather than colours.
 bool cutMaskLike(_DOCUMENT& d, const _layer& l);

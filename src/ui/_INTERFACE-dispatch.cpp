@@ -25,8 +25,6 @@ namespace {
 
 // ---- What the dispatch reads of the other subsystems ----
 
-_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < 11) ? &doc[cd] : nullptr; }
-
 bool strokeInProgress() {
   _DOCUMENT* d = currentDoc();
   return d && d->canvas.strokeActive.load() != 0;

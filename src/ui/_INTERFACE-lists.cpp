@@ -14,28 +14,18 @@
 #include "ui/_INTERFACE.h"
 #include "ui/_sheet.h"
 #include "windows/_wnd.h"
+#include "windows/_wndids.h"
 
 extern int cd;
 
 namespace {
 
-constexpr uint32_t kDefaultTag = kDefaultColorTag;  // the grey a new folder gets
-
 void dirty(int w) {
   if (wnd && w >= 0 && w < 80) wnd[w].redraw = 1;
 }
 
-_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS) ? &doc[cd] : nullptr; }
-
-_rgbaf tagColour(uint32_t tag) {
-  if (tag == kDefaultTag) return themeColour(WHITE);
-  return _rgbaf{float(tag & 255) / 255, float((tag >> 8) & 255) / 255, float((tag >> 16) & 255) / 255,
-                float((tag >> 24) & 255) / 255};
-}
-
-uint32_t packTag(_rgba c) {
-  return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
-}
+// The hierarchy guides draw an untagged layer in the theme's white.
+_rgbaf tagColour(uint32_t tag) { return tag == kDefaultColorTag ? themeColour(WHITE) : unpackColorTag(tag); }
 
 }  // namespace
 
@@ -156,7 +146,7 @@ bool recolourEqualFolderTags(_DOCUMENT& d) {
       if (i == j) continue;
       _layer& fi = d.layers[folders[size_t(i)]];
       if (fi.colorTag != d.layers[folders[size_t(j)]].colorTag) continue;
-      fi.colorTag = packTag(irf->setFolderColorForAuto());
+      fi.colorTag = packColorTag(irf->setFolderColorForAuto());
       changed = true;
     }
   return changed;
@@ -193,6 +183,31 @@ void _INTERFACE::makeTexturesForBrforms() {
     if (brformf[size_t(i)].loaded) brformf[size_t(i)].makeTexture(i);
 }
 
-void _INTERFACE::startRenameTexture(int) {
-  // pending: places the Textures window's field over the chosen texture's name and starts typing
+void _INTERFACE::startRenameTexture(int index) {
+  _sheet* s = sheetOf(WND_TEXTURES, 0);
+  if (!s || !wnd || index < 0 || size_t(index) >= s->items.size() || size_t(index) >= texturef.size() ||
+      wnd[WND_TEXTURES].edits.empty())
+    return;
+  const _item& e = s->items[size_t(index)];
+  if (e.y <= -10000) return;
+  // The pointer in the window's units: only a double click on the shown name renames.
+  const float S = Scale(WND_TEXTURES);
+  const float px = (mousex - wnd[WND_TEXTURES].x) / S, py = (mousey - wnd[WND_TEXTURES].y) / S;
+  const auto in = [&](float x, float y, float w, float h) { return x <= px && px <= x + w && y <= py && py <= y + h; };
+  const float ex = s->x + e.x, ey = s->y + e.y;
+  float fx = 0, fy = 0, fw = 0;
+  if (texViewMode == 2) {  // rows: the name beside the thumbnail
+    if (!in(ex + e.h, ey + e.h / 2 - 10, 200, 20)) return;
+    fx = ex + e.h + 15, fy = ey + e.h / 2 - 9, fw = e.w - 2 * e.h + 20;
+  } else if (texViewMode == 1) {  // grid with names: the strip along the cell's bottom
+    const float m = std::trunc(e.h / 10);
+    if (!in(ex, ey + e.h - 20, e.w, 20)) return;
+    fx = ex + m - 3, fy = ey + e.h - m / 1.5f - 14, fw = e.w - 2 * m;
+  } else {
+    return;  // the plain grid shows no names
+  }
+  _edit& field = wnd[WND_TEXTURES].edits[0];
+  field.x = fx, field.y = fy, field.w = fw, field.h = 1.6f * uiFontSize;
+  field.text = field.committed = texturef[size_t(index)].name;
+  startInputText(WND_TEXTURES, 0);
 }

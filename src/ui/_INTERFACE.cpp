@@ -25,6 +25,7 @@
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 #include "windows/_collib.h"
+#include "windows/_fastpicker.h"
 
 extern _rgbaf defc_WHITE, defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY, defc_DARKGRAY, defc_LIGHTGRAY,
     defc_SHINE, defc_BLACK, defc_SELECTION, defc_RED, defc_DARKBLACK, defc_LIGHTBLACK, defc_BGROUND,
@@ -512,11 +513,12 @@ void _INTERFACE::edit0UntitledNumAdd() {
   wnd[WND_FILE_NEW].redraw = 1;
 }
 
-void _INTERFACE::showFastColorPicker(float x, float y, int owner, bool withAlpha) {
+void _INTERFACE::showFastColorPicker(float x, float y, int owner, bool restore) {
   if (!wnd) return;
   showMenuWnd(WND_FAST_COLORPICKER, int(x), int(y));
   wnd[WND_FAST_COLORPICKER].wndParam = owner;
+  fastColorEntry = -1;
   oldColor = maincolor;
-  if (!withAlpha) oldColor.a = -10;  // the picker hides its alpha row
+  if (!restore) oldColor.a = kKeepPickedColour;
 }
 

@@ -146,6 +146,10 @@ class _INTERFACE {
   int32_t sheetControl = 0;        // captured control: 0 up arrow, 1 track, 2 down arrow
   float sheetTimer = 0;            // repeat timer of a held track, seconds
   float listPressY = 0;            // pointer y at the last left press inside a list
+  // ---- The texture and tip libraries (windows 14 and 12) ----
+  int32_t texViewMode = 0;  // texture library view: 0 grid, 1 grid with names, 2 rows
+  int32_t curTexture = 0;   // the chosen texture, an index of texturef
+  int32_t curBrform = 0;    // the chosen brush form, an index of brformf
   bool hierarchyGuidesFl = false;  // the layer list draws its folder guides
   bool autoFolderColorsFl = false; // folders with equal colour tags get new colours
   float autoFolderTimer = 0;

@@ -8,6 +8,7 @@
 #include "platform/_messages.h"
 #include "platform/_wacom.h"
 #include "render/_draw.h"
+#include "render/_drawtrace.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_glow.h"
@@ -134,8 +135,26 @@ bool _button::getMessage(unsigned msg) {
   return false;
 }
 
+namespace {
+// A control reported to the drawing listener instead of drawn.
+bool traceControl(const char* kind, const void* control, float x, float y, float w, float h, _rgbaf colour,
+                  const std::wstring& caption, int icon) {
+  if (!drawCallTrace) return false;
+  _drawcall c;
+  c.kind = kind, c.control = control;
+  c.x = x, c.y = y, c.w = w, c.h = h, c.colour = colour, c.text = caption, c.icon = icon;
+  return traceDraw(c);
+}
+}  // namespace
+
 void _button::draw() {
   if (notRealDrawFl || !enabled) return;
+  // A button with a caption reports its caption colour, one without its icon's tint.
+  const bool toggledOn = toggle && pressed;
+  if (traceControl("button", this, x, y, w, h,
+                   toggledOn ? toggledColor : (showCaption ? captionColor : iconColor), caption,
+                   (toggledOn && iconPressed != -1) ? iconPressed : icon))
+    return;
   const int o = owner;
   if (!noFrame) {
     if (pressed) {
@@ -172,7 +191,11 @@ void _button::draw() {
   }
 }
 
-void _button::drawGreyed() {
+void _button::drawByState() {
+  if (enabled) {
+    draw();
+    return;
+  }
   if (notRealDrawFl) return;
   _rgbaf grey = themeColour(BLACK);
   grey.a = 0.25f;
@@ -221,6 +244,7 @@ bool _cheack::getMessage(unsigned msg) {
 
 void _cheack::draw() {
   if (notRealDrawFl) return;
+  if (traceControl("check", this, x, y, w, h, pressed ? themeColour(RED) : textColor, caption, icon)) return;
   if (pressed)
     drawRectRamkaPhInvert(x, y, w, h, darken(frameColor, 0.7f), irf->frameParams[0],
                           irf->frameParams[1], 0.8f);
@@ -276,6 +300,7 @@ bool _cheackbtn::getMessage(unsigned msg) {
 
 void _cheackbtn::draw() {
   if (notRealDrawFl) return;
+  if (traceControl("check", this, x, y, w, h, captionColor, caption, -1)) return;
   const int cw = irf->currentWindow;
   const float s = Scale(cw);
   const float r = s * std::fmax(5.0f, h / 2 - 1);

@@ -30,8 +30,9 @@ class _button {
   // True when this message clicked the button.
   bool getMessage(unsigned msg);
   void draw();
-  // The icon alone, faint: the button's command is not there yet.
-  void drawGreyed();
+  // draw() while enabled; otherwise greyed: the icon alone, faint, because the button's command
+  // is not there yet.
+  void drawByState();
 };
 
 class _cheack {

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ui/_itemcollib.h"  // _collibdrop
 #include "ui/_reslists.h"  // _resrect
 #include "windows/_collib.h"
 
 // Row height from the row-size slider s (0..1): 25 at the default 0.25.
 int collibRowHeight(float s);
+// pending: the row-size slider of the settings window; until it exists the rows keep its default
+inline constexpr float COLLIB_ROW_SLIDER = 0.25f;
 
 struct _collibplace {
   _resrect r;      // list units; hidden entries stay off screen
@@ -37,12 +40,13 @@ inline bool collibShowsLabMarker(const _colorlib_color& e) { return !e.folder &&
 // with Ctrl or Shift held, or in rows on the strip of the last 25 units.
 bool collibClickWritesMainColour(const _colorlib_color& e, const _resrect& r, bool grid, float mx, bool ctrlOrShift);
 
-// Where a dragged entry would land in rows: the arrangement position it takes and the folder it is
-// filed under (-1 the top level), and the line that shows the place. position -1: nowhere.
-struct _collibdrop {
-  int position = -1;
-  int group = -1;
-  float lineX = 0, lineY = 0;
-};
+// Where a dragged entry would land in rows: _collibdrop (_itemcollib.h).
 // The entries are scanned from the top; `top` is the dragged copy's top, r the row height.
 _collibdrop collibDropPlace(const _collib& lib, const _collibframe& f, int dragged, float top, int r);
+
+// Renaming an entry (_sheet-collib.cpp): the text field lies over the row's name, from the row's
+// indent plus its height + 5 to the row's height + 5 before its end, 1.6 font sizes high.
+_resrect collibRenameField(const _resrect& list, const _resrect& row, int indent, float fontSize);
+// Places window 62's field over the entry's row and starts typing its name; false when the entry
+// is not shown.
+bool collibStartRename(int entry);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "document/_DOCUMENT.h"
+#include "library/_arrlist.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_messages.h"
 #include "platform/_wacom.h"
@@ -16,6 +17,7 @@
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_polzun.h"
+#include "windows/_collib.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 
@@ -71,15 +73,18 @@ void applyToWindow(_edit& e) {
       if (e.text != e.committed && !isValidFileName(e.text)) {
         MessageBoxW(0, L"Wrong texture name", L"Tessaro", 0);
         e.text = e.committed;
-      } else if (e.text != e.committed) {
-        // pending: texarr.renameTexture(curTexture, e.text) once window 14 has its selected texture;
-        // a refused rename puts the shown name back
+      } else if (e.text != e.committed && !texarr.renameTexture(irf->curTexture, e.text)) {
+        e.text = e.committed;  // a refused rename puts the shown name back
       }
       e.x = -2000;
       break;
+    case 62:  // the colour-library rename field: the current entry takes the name
+      e.x = -2000;
+      if (collib.current >= 0 && collib.current < collib.getSize()) collib.colors[size_t(collib.current)].name = e.text;
+      break;
     default:
-      // pending: window 18 (text size), 74 (quick export), 11 (brush name), 12 (form pack name),
-      // 62 (colour-library entry) and 58 (colour mask) take their text once they are built
+      // pending: window 18 (text size), 74 (quick export), 11 (brush name), 12 (form pack name)
+      // and 58 (colour mask) take their text once they are built
       break;
   }
   // pending: confirmEditForDpi recomputes the new-document window's dependent fields

@@ -23,10 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kDefaultTag = kDefaultColorTag;
-
-_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].layers) ? &doc[cd] : nullptr; }
-
 void dirty(int w) {
   if (wnd && w >= 0 && w < 80) wnd[w].redraw = 1;
 }
@@ -44,16 +40,6 @@ int slotAt(const _DOCUMENT& d, const _sheet* s, int pos) {
 _itemlayer* entryOf(_sheet* s, int slot) {
   if (!s || slot < 0 || size_t(slot) >= s->layerItems.size()) return nullptr;
   return &s->layerItems[size_t(slot)];
-}
-
-_rgbaf tagColour(uint32_t tag) {
-  return _rgbaf{float(tag & 255) / 255, float((tag >> 8) & 255) / 255, float((tag >> 16) & 255) / 255,
-                float((tag >> 24) & 255) / 255};
-}
-
-uint32_t packTag(const _rgbaf& c) {
-  auto b = [](float v) { return uint32_t(std::clamp(std::lround(v * 255), 0L, 255L)); };
-  return b(c.r) | b(c.g) << 8 | b(c.b) << 16 | b(c.a) << 24;
 }
 
 void recordLayerAction(std::initializer_list<int> params) {
@@ -171,16 +157,16 @@ void _itemlayer::draw() {
 
   // 2. Colour tag.
   uint32_t tag = l.colorTag;
-  if (irf->autoFolderColorsFl && tag == kDefaultTag) {
+  if (irf->autoFolderColorsFl && tag == kDefaultColorTag) {
     if (l.folder) {
       _rgba c = irf->setFolderColorForAuto();
-      l.colorTag = tag = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
+      l.colorTag = tag = packColorTag(c);
     } else if (l.parent >= 0 && l.parent < LAYER_SLOTS) {
       tag = d.layers[l.parent].colorTag;
     }
   }
-  if (tag != kDefaultTag) {
-    _rgbaf t = tagColour(tag);
+  if (tag != kDefaultColorTag) {
+    _rgbaf t = unpackColorTag(tag);
     _rgbaf g = t;
     g.a = 0.3f;
     drawRectSimpleGradOpacity(x + w / 3, y, w, h, g);
@@ -207,7 +193,7 @@ void _itemlayer::draw() {
   if (l.preserveOpacity) drawRectTextured(x + w - 20, y + R / 2 - 5, 10, 10, themeColour(BLACK), 45);
   if (l.locked) drawRectTextured(x + w - 35, y + R / 2 - 5, 10, 10, themeColour(BLACK), 89);
   // 7. Separator before the tag strip.
-  if (tag == kDefaultTag) {
+  if (tag == kDefaultColorTag) {
     _rgbaf c = themeColour(DARKGRAY);
     c.a = 0.5f;
     drawRectSimple(x + w - 23, y + 4, 1, R - 8, c, 0, 0);
@@ -278,9 +264,9 @@ bool _itemlayer::getMessage(unsigned msg) {
       break;
     case MSG_LBUTTON_DOWN:
       if (maintool == TOOL_INTERFACE_COLOR) {
-        _rgbaf c = tagColour(l.colorTag);
+        _rgbaf c = unpackColorTag(l.colorTag);
         mlab.paintWnds(&c);
-        l.colorTag = packTag(c);
+        l.colorTag = packColorTag(c);
         dirty(owner);
         return false;
       }

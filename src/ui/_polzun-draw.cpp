@@ -11,6 +11,7 @@
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
 #include "render/_draw.h"
+#include "render/_drawtrace.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_glow.h"
 #include "ui/_polzun.h"
@@ -215,6 +216,13 @@ void _polzun::getMessage(unsigned msg) {
 
 void _polzun::draw() {
   if (!enabled || !irf) return;
+  if (drawCallTrace && !notRealDrawFl) {
+    _drawcall c;
+    c.kind = "slider", c.control = this;
+    c.x = x, c.y = y, c.w = w, c.h = h, c.colour = colour, c.text = label;
+    traceDraw(c);
+    return;
+  }
   const bool inWindow = wnd && window >= 0 && window < 80;
   const float size = irf->uiFontSize;
 

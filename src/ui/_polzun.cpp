@@ -26,8 +26,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS) ? &doc[cd] : nullptr; }
-
 _layer* currentLayer() {
   _DOCUMENT* d = currentDoc();
   if (!d || !d->layers || d->CL < 0 || d->CL >= LAYER_SLOTS) return nullptr;
@@ -126,10 +124,16 @@ bool readBound(int type, _property& out) {
   }
   _DOCUMENT* d = currentDoc();
   switch (type) {
-    case 127:
+    case 127: {
       if (!d) return false;
-      out = _property(d->canvas.rotation + 0.0001f, 0, 0, 360);
+      // The view's turn is not kept within a circle: mirroring negates it and a turn the shorter
+      // way can pass 0. The slider shows the same turn between 0 and 360.
+      float turn = std::fmod(d->canvas.rotation, 360.0f);
+      if (turn < 0) turn += 360;
+      if (turn >= 360) turn -= 360;  // a tiny negative turn rounds up to a full circle
+      out = _property(turn + 0.0001f, 0, 0, 360);
       return true;
+    }
     case 128:
       if (!d) return false;
       out = _property(d->canvas.zoom, 1, 0, _canvas::kMaxZoom);
@@ -262,7 +266,7 @@ void finishLayerOpacity() {
 }
 
 // The colour panel's sliders: a channel of the main colour (166-168) or of the picker's point
-// (169-171), then the colour goes everywhere.
+// (169-171) or a Lab channel (226-228), then the colour goes everywhere.
 void setPanelColour(int type, float v) {
   _DOCUMENT* d = currentDoc();
   if (d && d->isColorModeLAB() && type <= 168) {
@@ -280,6 +284,21 @@ void setPanelColour(int type, float v) {
     irf->pickerRgb[type - 166].max = v;
     float* channel[3] = {&maincolor.r, &maincolor.g, &maincolor.b};
     *channel[type - 166] = std::clamp(v, 0.0f, 255.0f);
+    pickersFollowMainColor();
+    setColorForColorPicker(4, false);
+    return;
+  }
+  if (type >= 226) {
+    // L (0..100), a and b (0..255): the main colour in Lab, made RGB again in an RGB document.
+    irf->pickerLab[type - 226].max = v;
+    const bool lab = d && d->isColorModeLAB();
+    _rgba c{uint8_t(std::clamp(int(maincolor.r), 0, 255)), uint8_t(std::clamp(int(maincolor.g), 0, 255)),
+            uint8_t(std::clamp(int(maincolor.b), 0, 255)), 255};
+    if (!lab) mlab.RGB2LAB_table(_rgba(c), &c);
+    uint8_t* channel[3] = {&c.r, &c.g, &c.b};
+    *channel[type - 226] = uint8_t(std::clamp(type == 226 ? v * 2.55f : v, 0.0f, 255.0f) + 0.5f);
+    if (!lab) mlab.LAB2RGB_table(_rgba(c), &c);
+    maincolor = _rgbaf{float(c.r), float(c.g), float(c.b), 255};
     pickersFollowMainColor();
     setColorForColorPicker(4, false);
     return;
@@ -373,12 +392,13 @@ void _polzun::setParam(float v) {
       return;
     case 166: case 167: case 168:
     case 169: case 170: case 171:
+    case 226: case 227: case 228:
       if (irf) setPanelColour(t, v);
       return;
     default:
       // pending: 125, 126 (controller pop-up), 131-157 (panel options, fill, adjustments),
       // 160-164 and 173-182 (settings, symmetry, rulers, panel sizes, recorder, blur, colour
-      // range, liquify), 210-244 and 246-250 (lasso, refine edge, stabiliser, the Lab sliders,
+      // range, liquify), 210-225, 229-244 and 246-250 (lasso, refine edge, stabiliser,
       // paper texture, texture fill, autosave, kaleidoscope, export, onion skin, video, outline)
       // write into their owners once those are built.
       return;

@@ -146,3 +146,38 @@ _resdrop dropPlaceForFolder(const _resshape& s, const _reslayout& l, const std::
   }
   return d;
 }
+
+_reslayout layoutSquares(float width, int entries, int count, float offset) {
+  _reslayout l;
+  l.entries.assign(size_t(std::max(0, entries)), _resrect());
+  const int k = std::clamp(count, 0, int(l.entries.size()));
+  for (int i = 0; i < k; i++) l.entries[size_t(i)] = {0, offset + float(i) * width, width, width};
+  l.contentHeight = float(k) * width;
+  return l;
+}
+
+_reslayout layoutPacks(float width, const std::vector<_packfolderrow>& folders, const std::vector<_packrow>& packs,
+                       float offset) {
+  _reslayout l;
+  l.entries.assign(packs.size(), _resrect());
+  l.folders.assign(folders.size(), _resrect());
+  const float row = width / 4;
+  float f = 0;
+  if (!packs.empty()) {
+    l.entries[0] = {0, offset, width, row};
+    f = row;
+  }
+  for (size_t g = 0; g < folders.size(); g++) {
+    if (!folders[g].shown) continue;
+    l.folders[g] = {0, offset + f, width, kPackHeader};
+    f += kPackHeader;
+    if (!folders[g].open) continue;
+    for (size_t j = 1; j < packs.size(); j++) {
+      if (packs[j].folder != int(g) || !packs[j].present) continue;
+      l.entries[j] = {0, offset + f, width, row};
+      f += row;
+    }
+  }
+  l.contentHeight = f;
+  return l;
+}

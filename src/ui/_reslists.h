@@ -85,3 +85,25 @@ _resdrop dropPlaceForEntry(const _resshape& s, const _reslayout& l, const std::v
 // A dragged folder g whose copy's top is y.
 _resdrop dropPlaceForFolder(const _resshape& s, const _reslayout& l, const std::vector<_resfolder>& order, int g,
                             float y, float near);
+
+// ---- The side lists: the brush's own textures (window 14, list 1), the current pack's forms
+// (window 12, list 1) and the packs (window 12, list 2) ----
+
+// The brush's own textures: one w' x w' square per texture of the list, one under another; a list
+// has `entries` of them (50 in window 14), so a longer list shows only the first `entries`.
+constexpr int kOwnTextureEntries = 50, kPackFormEntries = 60;
+_reslayout layoutSquares(float width, int entries, int count, float offset);
+
+// The packs list: entry 0 the current brush's own pack ("Current brush") on top, then every
+// shown pack folder's header (16 high) with, while it is open, its present packs from 1 on in
+// index order, in rows a quarter of the width high.
+struct _packrow {
+  int folder = 0;
+  bool present = true;
+};
+struct _packfolderrow {
+  bool open = true, shown = true;
+};
+constexpr float kPackHeader = 16;
+_reslayout layoutPacks(float width, const std::vector<_packfolderrow>& folders, const std::vector<_packrow>& packs,
+                       float offset);

@@ -21,8 +21,6 @@
 
 namespace {
 
-_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].layers) ? &doc[cd] : nullptr; }
-
 void dirty(int w) {
   if (wnd && w >= 0 && w < 80) wnd[w].redraw = 1;
 }

@@ -15,8 +15,10 @@
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
 #include "render/_draw.h"
+#include "render/_drawtrace.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_glow.h"
+#include "windows/_collib.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
 
@@ -212,15 +214,16 @@ float _sheet::layoutKind(float u) {
     case 36: return layoutItemsForSwatches(u);
     case WND_LAYERS: return layoutItemsForLayers(u);
     case WND_BRUSHES: return layoutItemsForBrushes(u);
+    case WND_COLORLIB: return layoutItemsForCollib(u);
     case WND_TEXTURES:
+      return listIndex == 0 ? layoutItemsForResources(u) : layoutItemsForTextures_pack(u);
     case WND_BRFORMS:
       if (listIndex == 0) return layoutItemsForResources(u);
-      // pending: the brush's own textures (window 14) and the pack lists (window 12)
-      return contentHeight;
+      return listIndex == 1 ? layoutItemsForBrformsPack(u) : layoutItemsForBrformsPack2(u);
     default:
       // pending: the layouts of the curve presets, forms, gradients, textures,
-      // brush icons, settings, key definitions, group icons, colour-correction presets, colour
-      // library, stabiliser presets, fonts and brush presets
+      // brush icons, settings, key definitions, group icons, colour-correction presets,
+      // stabiliser presets, fonts and brush presets
       return contentHeight;
   }
 }
@@ -230,9 +233,20 @@ void _sheet::paintKind(float u) {
     case 36: drawItemsForSwatches(u); break;
     case WND_LAYERS: drawItemsForLayers(u); break;
     case WND_BRUSHES: drawItemsForBrushes(u); break;
+    case WND_COLORLIB: drawItemsForCollib(u); break;
     case WND_TEXTURES:
+      if (listIndex == 0)
+        drawItemsForTextures(u);
+      else
+        drawItemsForTextures_pack(u);
+      break;
     case WND_BRFORMS:
-      if (listIndex == 0) drawItemsForResources(u);
+      if (listIndex == 0)
+        drawItemsForBrforms(u);
+      else if (listIndex == 1)
+        drawItemsForBrformsPack(u);
+      else
+        drawItemsForBrformsPack2(u);
       break;
     default: break;  // pending: the drawing of the other kinds, with their layouts
   }
@@ -243,6 +257,14 @@ void _sheet::draw() {
   if (!irf || h <= 0) return;
   if (notRealDrawFl || (wnd && owner >= 0 && owner < 80 && wnd[owner].measuring)) {
     layout();
+    return;
+  }
+  if (drawCallTrace) {
+    // Recorded headless: no viewport of its own, so the entries are reported in list units.
+    layout();
+    drawRectSimple(0, 0, w, h, background, 0, 0);
+    paintKind(bar.u);
+    paintBar();
     return;
   }
   const float S = Scale(owner);
@@ -337,7 +359,10 @@ void _sheet::getMessage(unsigned msg) {
   if (tool == TOOL_LIST_THUMB_DRAG && irf->toolArg != owner) return;
 
   _listoffset at(*this);
-  // pending: the texture and brush-form handlers of windows 14 and 12 run first
+  if ((owner == WND_TEXTURES && getMessage_forTextures(msg)) || (owner == WND_BRFORMS && getMessage_forBrforms(msg))) {
+    resetOffset();
+    return;
+  }
   // 11-12. Entries and folders: only while the pointer is over the list, so that an entry
   // scrolled out of sight under the window's caption is never chosen.
   chooseEntries(msg);
@@ -350,7 +375,11 @@ void _sheet::getMessage(unsigned msg) {
   }
   if (owner == WND_LAYERS) getMessage_forLayers(msg);
   if (owner == WND_BRUSHES) getMessage_forBrushes(msg);
-  // pending: key-definition entries (window 21), and the handler of the colour-library (62) list
+  // pending: key-definition entries (window 21)
+  if (owner == WND_COLORLIB && collib.sheetGetMessage(msg)) {
+    resetOffset();
+    return;
+  }
   if (scrollBarMessage(msg)) {
     resetOffset();
     return;
@@ -390,6 +419,8 @@ void _sheet::getMessage(unsigned msg) {
 }
 
 void _sheet::chooseEntries(unsigned msg) {
+  // The libraries' own handlers choose in list 0 of windows 14 and 12.
+  if (listIndex == 0 && (owner == WND_TEXTURES || owner == WND_BRFORMS)) return;
   bool inside = pointerInList();
   for (size_t i = 0; i < items.size(); i++) {
     _item& it = items[i];
@@ -482,9 +513,11 @@ void _sheet::takeResult(int index, unsigned msg) {
   switch (owner) {
     case 36: chooseSwatch(index); break;
     case WND_BRUSHES: chooseBrush(index); break;
+    case WND_TEXTURES:
+    case WND_BRFORMS: chooseResource(index); break;
     default:
-      // pending: the choices of the curve presets (1, 3), forms and packs (12),
-      // gradients (13, 58), textures (14), brush icons (19), settings (20), group icons (48),
+      // pending: the choices of the curve presets (1, 3),
+      // gradients (13, 58), brush icons (19), settings (20), group icons (48),
       // colour-correction presets (58), stabiliser presets (65), fonts (71) and brush presets (79)
       break;
   }

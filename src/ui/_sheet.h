@@ -9,6 +9,7 @@
 //   _sheet-layers.cpp    the layer kind (window 9), with _itemlayer.cpp and _sheet-layerdrop.cpp
 //   _sheet-brushes.cpp   the brush kind (window 11), entries in _itembrush.h
 //   _sheet-resources.cpp the texture and tip libraries (windows 14 and 12), placed by _reslists.h
+//   _sheet-collib.cpp    the colour library (window 62), entries in _itemcollib.h
 //   _INTERFACE-lists.cpp the per-tick list service and the helpers of the layer and library lists
 #pragma once
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include "ui/_button.h"
 #include "ui/_itemlayer.h"
 #include "ui/_itembrush.h"
+#include "ui/_itemcollib.h"
+#include "ui/_reslists.h"
 #include "windows/_tools.h"  // the lists' interaction states (TOOL_LIST_...)
 
 // The list-scrolling option of the interface.
@@ -132,17 +135,43 @@ class _sheet {
   float drawItemsForBrushes(float barWidth);
   void getMessage_forBrushes(unsigned msg);
 
-  // ---- The texture and tip libraries (list 0 of windows 14 and 12), _sheet-resources.cpp ----
+  // ---- The colour library (window 62), _sheet-collib.cpp ----
+  std::vector<_itemcollib> collibItems;  // one per library entry, by entry index
+  _collibdrop collibDrop;                 // where the running drag would land
+  // Rows or grid cells from the highest position down; returns the content height.
+  float layoutItemsForCollib(float barWidth);
+  float drawItemsForCollib(float barWidth);
+
+  // ---- The texture and tip libraries (windows 14 and 12), _sheet-resources.cpp ----
+  // List 0 of each: the library under folder headers. List 1: the brush's own textures (14) or the
+  // current pack's forms (12). List 2 of window 12: the packs.
+  _resshape resShape;  // list 0's shape at the last layout
+  _resdrop resDrop;    // where the running drag of list 0 would land
   // One entry per texture or tip and one folder per folder name, the remembered folder states
   // restored. keepFolders: the folder headers stay when their number has not changed.
   void initForTextures();
   void initForBrforms(bool keepFolders);
-  // Places folders and entries in the arrangement lists' order; returns the content height.
+  // One entry per pack of bfp (entry 0 the current brush's own) and one folder per pack folder.
+  void initForBfpacks();
+  // Places folders and entries in the arrangement lists' order, and while an entry or folder is
+  // dragged the place it would land; returns the content height.
   float layoutItemsForResources(float barWidth);
-  void drawItemsForResources(float barWidth);
+  float layoutItemsForTextures_pack(float barWidth);
+  float layoutItemsForBrformsPack(float barWidth);
+  float layoutItemsForBrformsPack2(float barWidth);
+  void drawItemsForTextures(float barWidth);
+  void drawItemsForTextures_pack(float barWidth);
+  void drawItemsForBrforms(float barWidth);
+  void drawItemsForBrformsPack(float barWidth);
+  void drawItemsForBrformsPack2(float barWidth);
+  // Press, drag and drop in list 0 of windows 14 and 12, before the generic handling; true when
+  // the message ended there (a drag runs or was dropped).
+  bool getMessage_forTextures(unsigned msg);
+  bool getMessage_forBrforms(unsigned msg);
 
  private:
   bool barsShown = false;  // scroll bars in force for this layout
+  bool folderPressed = false;  // the library lists: a press on a folder header may become its drag
   bool pointerInList();    // drawing offset must be the list's
   float layoutKind(float barWidth);
   void paintKind(float barWidth);
@@ -156,6 +185,10 @@ class _sheet {
   void beginLayerDrag(_DOCUMENT& d, int slot);
   void dropLayer(_DOCUMENT& d);
   void chooseBrush(int index);
+  bool getMessage_forResources(unsigned msg);
+  void startResourceDrag(int state, int dragged);
+  void dropResource();
+  void chooseResource(int index);
   void drawFolderBandsForBrushes(float barWidth);
 };
 

@@ -265,13 +265,12 @@ void _collib::pickColorFromCol(int i) {
   colorDop(c);
 }
 
-bool _collib::sheetGetMessage(int) {
-  // pending: window 62's list handling (selection, long press, hand drag and drop) with its panel
-  return false;
-}
-
-void _collib::reinitSheet() {
-  // pending: one _itemcollib per entry in window 62's list, once the colour library panel exists
+void _collib::writeMainColor(int i) {
+  if (i < 0 || i >= getSize() || colors[size_t(i)].folder) return;
+  const auto part = [](float v) { return std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 255.0f) / 255; };
+  colors[size_t(i)].color = _rgbaf{part(maincolor.r), part(maincolor.g), part(maincolor.b), 1.0f};
+  colors[size_t(i)].colorMode = documentMode();
+  redraw();
 }
 
 // ---------------------------------------------------------------------------------------------

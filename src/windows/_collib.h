@@ -7,6 +7,7 @@
 //   _collib-tipfile.cpp  the tip file's lines and the wrapping of tip texts
 //   _collib-fastwnd.cpp  hold-key pop-ups
 //   _collib-lib.cpp  colour library: entries, moves, picking, its file
+//   ui/_sheet-collib.cpp  the library's list in window 62 (reinitSheet, sheetGetMessage)
 //   _collib-ase.cpp  ASE import
 //   _collib-lab.cpp  Lab colour tables, lba2rgb and cmyk2rgb
 #pragma once
@@ -182,6 +183,13 @@ class _collib {
   void swapLayersArrange(int from, int to);
   void swapFoldersArrange(int from, int to);
   void pickColorFromCol(int i);
+  // Entry i (a colour) takes the main colour / 255 as it is, noting the current document's mode.
+  void writeMainColor(int i);
+  // The quick picker's answer for owner 62: the entry it was opened for (fastColorEntry) takes
+  // the main colour as writeMainColor does, and window 62 becomes the active window again.
+  void takePickedColor();
+  // The entry whose shortcut the keyboard waits for (state 83), -1 none.
+  int32_t keyEntry = -1;
   bool sheetGetMessage(int msg);
   void reinitSheet();
 

@@ -21,6 +21,7 @@
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
+#include "windows/_fastpicker.h"
 #include "windows/_wnd.h"
 
 namespace {
@@ -195,11 +196,15 @@ void setColorForColorPicker(int n, bool fromPicker) {
     p23->limitsOn = p4->limitsOn;
   }
   dirty(n);
-  dirty(4), dirty(13), dirty(18);
+  // The quick picker editing another colour leaves the panel's main colour alone.
+  if (!(n == WND_FAST_COLORPICKER && irf && irf->oldColor.a != kKeepPickedColour)) dirty(4);
+  dirty(13), dirty(18);
   for (int w : {23, 27, 28})
     if (_colorpicker* p = pickerOf(w); p && p->enabled) dirty(w);
   reccol.pending = 1;
-  // pending: the quick picker's targets (interface colours, layer tags, folder colours, gradient stops) take the colour when n is 60
+  // The quick picker's owner follows the colour as it is picked.
+  if (n == WND_FAST_COLORPICKER && wnd)
+    giveFastPickedColour(wnd[WND_FAST_COLORPICKER].wndParam, maincolor, labDocument(), true);
   if (doc && doc[cd].layers && doc[cd].CL >= 0 && doc[cd].CL < LAYER_SLOTS) {
     // pending: a text layer being edited is recoloured by the text tool
   }

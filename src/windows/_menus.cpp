@@ -99,11 +99,6 @@ int baseHeight(int window) {
 
 void closeMenu(_wnd& w) { w.visible = 0; }
 
-_DOCUMENT* currentDoc() {
-  if (!doc || cd < 0 || cd > 10 || !doc[cd].layers) return nullptr;
-  return &doc[cd];
-}
-
 }  // namespace
 
 // ---- Rules ----
@@ -267,7 +262,8 @@ bool menuItemBuilt(int window, int item) {
       return item == VIEW_RESET || item == VIEW_FLIP || item == VIEW_TOOLS || item == VIEW_OPTIONS_BAR ||
              item == VIEW_KEY_PRESETS ||
              item == VIEW_HIDE_PANELS || item == VIEW_PICKER || item == VIEW_SWATCHES ||
-             item == VIEW_LIBRARY || item == VIEW_PANEL_1 || item == VIEW_PANEL_2 || item == VIEW_PANEL_3;
+             item == VIEW_LAYERS || item == VIEW_NAVIGATOR || item == VIEW_REFERENCE ||
+             item == VIEW_LIBRARY || item == VIEW_COLOR_LIBRARY || item == VIEW_PALETTE || item == VIEW_PANEL_1 || item == VIEW_PANEL_2 || item == VIEW_PANEL_3;
     case 33:
       // pending: statistics, animation settings and the layout files
       return item == OTHER_HELP || item == OTHER_ABOUT || item == OTHER_UPDATE || item == OTHER_RESET ||

@@ -17,9 +17,8 @@ extern int cd;
 
 namespace {
 
-constexpr float kRowH = 18, kRowStep = 18.5f, kTop = 3;
-
-_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS) ? &doc[cd] : nullptr; }
+// Rows of 16 every 18, the groups of modes 2 apart, each gap with a separator line at its top.
+constexpr float kRowH = 16, kRowStep = 18, kTop = 4, kGroupGap = 2;
 
 bool labDoc() {
   const _DOCUMENT* d = currentDoc();
@@ -142,24 +141,29 @@ void _wnd::getMessage_BlendModes(unsigned msg) {
 }
 
 void _wnd::drawObjects_BlendModes() {
+  height = kBlendListH;
   if (!irf) return;
   const bool lab = labDoc();
   for (int i = 0; i < int(buttons.size()); i++) {
     _button& b = buttons[size_t(i)];
-    b.x = 5, b.y = kTop + kRowStep * float(i), b.w = width - 10, b.h = kRowH;
-    b.enabled = blendModeOffered(i, lab);
+    b.x = 6, b.y = blendButtonY(i), b.w = width - 12, b.h = kRowH;
+    // The modes a Lab document does not offer look switched off there.
+    if (!blendModeOffered(i, false) || blendModeOffered(i, true)) continue;
+    b.captionColor = lab ? themeColour(WHITE) : themeColour(BLACK);
   }
   if (measuring || notRealDrawFl) return;
   drawRectSimple(0, 0, width, height, colors[0], 0, 0);
-  for (_button& b : buttons) {
-    if (b.enabled) {
-      b.draw();
-    } else {
-      _rgbaf grey = themeColour(BLACK);
-      grey.a = 0.3f;
-      drawText(b.x + 3, b.y + b.h / 2 + irf->uiFontSize / 3, 1, grey, b.caption);
-    }
+  for (int g = 1; g < kBlendGroupCount; g++) {
+    const float y = blendButtonY(kBlendGroupStart[g] - 1) + kRowStep;
+    drawRazdelitel(0, y, width, y, colors[0], 1);
   }
+  for (_button& b : buttons) b.draw();
+}
+
+float blendButtonY(int mode) {
+  int group = 0;
+  while (group + 1 < kBlendGroupCount && mode >= kBlendGroupStart[group + 1]) group++;
+  return kTop + kRowStep * float(mode) + kGroupGap * float(group);
 }
 
 void openLayerBlendModes(int x, int y) {

@@ -15,6 +15,11 @@ enum : int {
 
 constexpr int kBlendModeCount = 27;
 constexpr float kBlendListW = 140, kBlendListH = 506;
+// The list's groups of modes, separated by lines: each group's first mode.
+constexpr int kBlendGroupCount = 6;
+constexpr int kBlendGroupStart[kBlendGroupCount] = {0, 2, 7, 12, 19, 23};
+// Where mode's button stands in the list, window units from the top.
+float blendButtonY(int mode);
 
 // A Lab document offers normal, dissolve, multiply, colour burn's neighbours and the modes 10 to
 // 18; the others have no meaning on Lab values.

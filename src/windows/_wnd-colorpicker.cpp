@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/_DOCUMENT.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
@@ -12,14 +13,16 @@
 
 namespace {
 
-// pending: the interface's content indent, side inset and bottom inset once the interface keeps them
-constexpr float kIndent = 10, kSideInset = 0, kBottomInset = 8;
+constexpr float kIndent = PANEL_INDENT, kSideInset = PANEL_SIDE_INSET, kBottomInset = PANEL_BOTTOM_INSET;
 
 enum : int { BTN_SWAP = 3, BTN_SHAPE, BTN_RGB, BTN_HSV, BTN_LIMITS, BTN_MORE, BTN_COUNT };
 
 // Slider rows top to bottom: RGB (0..2), HSV (3..5), Lab (6..8).
 const wchar_t* const kSliderLabels[9] = {L"R", L"G", L"B", L"H", L"S", L"V", L"L", L"A", L"B"};
 constexpr int kSliderTypes[9] = {166, 167, 168, 169, 170, 171, 226, 227, 228};
+
+// The Lab row is there while the current document is a Lab document.
+void followDocumentMode(_colorpicker& p) { p.showLab = doc && cd >= 0 && cd < DOC_SLOTS && doc[cd].isColorModeLAB(); }
 
 bool rowShown(const _colorpicker& p, int row) {
   return row == 0 ? p.showRgb != 0 : row == 1 ? p.showHsv != 0 : p.showLab != 0;
@@ -61,6 +64,7 @@ void _wnd::getMessage_ColorPicker(unsigned msg) {
   getMessageStandart(msg);
   if (pickers.empty()) return;
   _colorpicker& p = pickers[0];
+  followDocumentMode(p);
   p.getMessage(msg);
   if (reccol.shownInPicker) reccol.getMessage(kIndent + kSideInset, p.cy + p.outerRadius + 8, id, msg);
   if (buttons.size() < BTN_COUNT) return;
@@ -91,11 +95,16 @@ void _wnd::drawObjects_ColorPicker() {
   if (measuring || !irf || pickers.empty()) return;
   if (captionHeight > 0) drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
   drawCaption();
-  if (rolled) return;
+  const bool heldUp = fastwnd.isEnableIdw(id);  // shown under the pointer by its hold key
+  if (rolled && !heldUp) return;
   _colorpicker& p = pickers[0];
+  followDocumentMode(p);
   const float W = width, H = height, y0 = captionHeight, t = kIndent + kSideInset;
   // The picker lays itself out above the rows it reserves (their heights from the last pass).
-  fastwnd.drawPodlojkaColorpicker(id);
+  if (heldUp)
+    fastwnd.drawPodlojkaColorpicker(id);
+  else
+    drawRect(kSideInset, y0, W - 2 * kSideInset, H - y0 - kBottomInset, colors[0], 0, 0);
   p.draw();
   if (reccol.shownInPicker) reccol.draw(kIndent + kSideInset, p.cy + p.outerRadius + 8, W);
 

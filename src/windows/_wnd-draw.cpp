@@ -12,6 +12,7 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
+#include "windows/_wnd-navigator.h"
 #include "windows/_wnd-up.h"
 
 namespace {
@@ -226,6 +227,7 @@ void _wnd::draw() {
   if (notRealDrawFl || !irf) return;
   // Changes made while it was closed show now.
   if (changedHidden) redraw = 1, changedHidden = 0;
+  if (id == WND_NAVIGATOR && navigatorOutdated()) redraw = 1;
   const float savedOwn = ownScale;
   const int savedCurrent = irf->currentWindow;
   const bool active = irf->activeWnd == id;

@@ -19,8 +19,6 @@ extern int cd;
 
 namespace {
 
-_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS) ? &doc[cd] : nullptr; }
-
 // Look of each layer button: tooltip (-1 none), icon, and whether it shows a state.
 struct LayerButtonLook {
   int button, tooltip, icon;
@@ -256,14 +254,9 @@ void _wnd::drawObjects_Layers() {
   if (captionHeight > 0) drawRectSimple(0, 0, W, captionHeight, colors[2], 0, 0);
   drawRectSimple(l, t, W - 2 * l, H - t - b, colors[0], 0, 0);
   drawCaption();
-  for (int n = 3; n < int(buttons.size()); n++) {
-    _button& B = buttons[size_t(n)];
-    if (B.enabled) {
-      B.draw();
-    } else if (B.x > -1000) {
-      B.drawGreyed();
-    }
-  }
+  // A button moved out of the panel (x -2000) stays hidden rather than greyed.
+  for (int n = 3; n < int(buttons.size()); n++)
+    if (_button& B = buttons[size_t(n)]; B.enabled || B.x > -1000) B.drawByState();
   if (item) {
     item->textColor = item->enabled ? themeColour(BLACK) : darken(themeColour(DARKWHITE), 0.85f);
     item->draw();

@@ -22,6 +22,24 @@ struct _navPicture {
 };
 _navPicture navigatorPicture(float w, float h, float captionHeight);
 
+// The navigator's drawn picture area (the thumbnail stands centred in it, the view frame is
+// drawn over it), window units.
+using _navArea = _navPicture;
+_navArea navigatorArea(float w, float h, float captionHeight);
+// The thumbnail of a docW x docH document in an area of areaW x areaH: drawn at 5 % of the
+// document's size times the fit factor k, w x h window units.
+struct _navThumb {
+  float k, w, h;
+};
+_navThumb navigatorThumb(float areaW, float areaH, float docW, float docH);
+
+// The reference panel's picture area below its document chooser, window units.
+using _refArea = _navPicture;
+_refArea referenceArea(float w, float h, float captionHeight);
+
+// True when the canvas view changed since the navigator's picture was drawn.
+bool navigatorOutdated();
+
 // One step of the navigator drag: how far the view offset moves so that the canvas point under
 // the pointer's place in the picture comes to the middle of the free canvas area. frame: the
 // first three corners of the view frame in the picture; p: the pointer in the same units;

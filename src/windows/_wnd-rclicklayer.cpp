@@ -2,14 +2,18 @@
 // pointer) and by a right press on a layer row (at the pointer). Its items run the layer commands
 // on the current document; the ones whose command is not built yet are greyed.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "document/_DOCUMENT.h"
 #include "files/_language.h"
 #include "history/_selection.h"
 #include "platform/_messages.h"
 #include "platform/maincode.h"
+#include "render/_canvas.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "ui/_itemlayer.h"
 #include "ui/_sheet.h"
 #include "windows/_wnd-rclicklayer.h"
 #include "windows/_wnd.h"
@@ -18,7 +22,7 @@ extern int cd;
 
 namespace {
 
-constexpr float kItemH = 20, kMenuW = 230, kTop = 4;
+constexpr float kItemH = 16, kMenuW = 230, kTop = 7;
 
 // Caption text and icon of each item, in menu order.
 constexpr struct {
@@ -28,8 +32,6 @@ constexpr struct {
     {217, 50}, {217, 50}, {217, 50}, {424, 151}, {426, 44}, {434, 31}, {468, 29}, {469, 98}, {530, 127},
     {624, 130}, {202, 58}, {500, -1}, {746, 150}, {754, 59}, {757, 63}, {217, 50},
 };
-
-_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS) ? &doc[cd] : nullptr; }
 
 bool singleFolder(_DOCUMENT& d) { return d.lbundle.cnum() == 1 && validSlot(d, d.CL) && d.layers[d.CL].folder; }
 
@@ -46,7 +48,6 @@ bool layerMenuItemBuilt(int item) {
   switch (item) {
     case LMENU_FLIP_H:    // pending: Flip waits for its guard against flipping folders
     case LMENU_FLIP_V:
-    case LMENU_TAG_COLOUR:  // pending: the quick colour picker
     case LMENU_EXPORT:      // pending: quick export of a layer
     case LMENU_SOLO:        // pending: solo view
     case LMENU_ISOLATE:     // pending: isolate view
@@ -58,7 +59,7 @@ bool layerMenuItemBuilt(int item) {
 
 void _wnd::createObj_rclickLayer() {
   x = 10, y = 20;
-  width = kMenuW, height = kTop * 2 + kItemH * LMENU_COUNT;
+  width = kMenuW, height = float(layerMenuHeight(false, 1, false, false));
   popup = 1;
   captionHeight = 0;
   visible = 0;
@@ -73,20 +74,121 @@ void _wnd::createObj_rclickLayer() {
   }
 }
 
+int layerMenuHeight(bool mask, int bundleSize, bool singleFolder, bool tagged) {
+  if (mask) return 342;
+  int h = singleFolder ? 522 : (bundleSize > 1 ? 589 : 592);
+  if (tagged) h += 22;
+  return h;
+}
+
+namespace {
+
+constexpr int kHidden = -1000;
+constexpr int kSep = -1;  // a separator in a layout list
+
+// The items in their order down the menu, kSep between groups.
+std::vector<int> menuOrder(bool mask, bool singleFolder, bool tagged) {
+  if (mask)
+    return {LMENU_DUPLICATE, LMENU_NEW_LAYER, LMENU_NEW_FOLDER, LMENU_MERGE, LMENU_LOCK_POSITION, LMENU_DELETE,
+            LMENU_SELECT, LMENU_SELECT_ADD, LMENU_SELECT_SUBTRACT, LMENU_MASK_OR_GROUP, LMENU_FLIP_H, LMENU_FLIP_V,
+            LMENU_CLEAR, LMENU_EXPORT, LMENU_SELECT_INTERSECT};
+  std::vector<int> o = {LMENU_NEW_LAYER, LMENU_NEW_FOLDER, LMENU_DELETE, LMENU_RENAME, kSep,
+                        LMENU_DUPLICATE, LMENU_MERGE, LMENU_DROP_DOWN, LMENU_MERGE_VISIBLE, kSep,
+                        LMENU_NEW_MASK, LMENU_CLIPPING, kSep,
+                        LMENU_LOCK_ALPHA, LMENU_LOCK_POSITION, LMENU_SOLO, LMENU_ISOLATE, kSep};
+  if (singleFolder)
+    o.insert(o.end(), {LMENU_SELECT, LMENU_SELECT_ADD, kSep});
+  else
+    o.insert(o.end(), {LMENU_SELECT, LMENU_SELECT_ADD, LMENU_SELECT_SUBTRACT, LMENU_SELECT_INTERSECT, kSep});
+  o.insert(o.end(), {LMENU_MASK_OR_GROUP, LMENU_FLIP_H, LMENU_FLIP_V, kSep});
+  if (!singleFolder) o.insert(o.end(), {LMENU_EXPORT, kSep});
+  o.insert(o.end(), {LMENU_CLEAR, kSep, LMENU_TAG_COLOUR});
+  if (tagged) o.push_back(LMENU_RESET_TAGS);
+  return o;
+}
+
+void setLook(_cheack& c, int text, int icon) {
+  c.caption = loc ? std::wstring(loc[text]) : std::wstring();
+  c.icon = icon;
+}
+
+// The captions and icons that depend on the layer, over the built ones.
+void setLooks(std::vector<_cheack>& items, const _DOCUMENT& d, bool mask, bool singleFolder) {
+  for (int i = 0; i < LMENU_COUNT; i++) setLook(items[size_t(i)], kItems[i].text, kItems[i].icon);
+  if (mask) {
+    const bool shown = d.layers[d.CL].visible != 0;
+    setLook(items[LMENU_DUPLICATE], shown ? 627 : 626, shown ? 132 : 25);
+    setLook(items[LMENU_MERGE], 434, 154);
+    return;
+  }
+  setLook(items[LMENU_DUPLICATE], singleFolder ? 539 : 153, 44);
+  setLook(items[LMENU_MERGE], 322, 43);
+  if (singleFolder) {
+    setLook(items[LMENU_SELECT], 537, 120);
+    setLook(items[LMENU_SELECT_ADD], 538, 43);
+  }
+  setLook(items[LMENU_MASK_OR_GROUP], 536, 12);
+  setLook(items[LMENU_FLIP_H], 468, 29);
+  setLook(items[LMENU_FLIP_V], 469, 98);
+  // pending: text 664 and icon 143 on item 17 while a text layer is in the selection, once text
+  // layers exist
+  setLook(items[LMENU_CLEAR], 530, 127);
+  setLook(items[LMENU_TAG_COLOUR], 500, 26);
+}
+
+}  // namespace
+
 void _wnd::drawObjects_rclickLayer() {
   _DOCUMENT* d = currentDoc();
-  for (int i = 0; i < int(cheacks.size()); i++) {
+  const bool any = d && validSlot(d, d->CL) && cheacks.size() >= size_t(LMENU_COUNT);
+  const bool mask = any && d->layers[d->CL].mask;
+  const bool folder1 = any && singleFolder(*d);
+  const bool tagged = any && !mask && anyTagSet(*d);
+  width = kMenuW;
+  height = float(layerMenuHeight(mask, any ? d->lbundle.cnum() : 1, folder1, tagged));
+  if (!any) return;
+  setLooks(cheacks, *d, mask, folder1);
+  for (int i = 0; i < LMENU_COUNT; i++) {
     _cheack& c = cheacks[size_t(i)];
-    c.x = 4, c.y = kTop + kItemH * float(i), c.w = width - 8, c.h = kItemH;
-    bool on = layerMenuItemBuilt(i) && d && validSlot(d, d->CL);
-    if (on && i == LMENU_RESET_TAGS) on = anyTagSet(*d);
-    if (on && (i == LMENU_SELECT_SUBTRACT || i == LMENU_SELECT_INTERSECT)) on = !singleFolder(*d);
+    c.x = kHidden;
+    bool on = layerMenuItemBuilt(i);
+    if (on && (i == LMENU_SELECT_SUBTRACT || i == LMENU_SELECT_INTERSECT)) on = !folder1;
     c.enabled = on;
     c.textColor = on ? themeColour(BLACK) : darken(themeColour(DARKWHITE), 0.85f);
   }
+  // Items 16 high, 6 apart; a separator 6 below an item, the next item 7 below it.
+  std::vector<float> seps;
+  float next = kTop;
+  for (int i : menuOrder(mask, folder1, tagged)) {
+    if (i == kSep) {
+      seps.push_back(next);
+      next += 7;
+      continue;
+    }
+    _cheack& c = cheacks[size_t(i)];
+    c.x = 0, c.y = next, c.w = width, c.h = kItemH;
+    next = std::trunc(c.y + c.h + 6);
+  }
   if (measuring || notRealDrawFl) return;
   drawRectSimple(0, 0, width, height, colors[0], 0, 0);
-  for (_cheack& c : cheacks) c.draw();
+  for (float y : seps) drawRazdelitel(8, y, width - 8, y, colors[0], 1);
+  for (_cheack& c : cheacks)
+    if (c.x != kHidden) c.draw();
+  const float signY = mask ? 11 : 12;
+  const struct {
+    int item;
+    const wchar_t* sign;
+  } signs[] = {{LMENU_SELECT_ADD, L"+"}, {LMENU_SELECT_SUBTRACT, L"-"}, {LMENU_SELECT_INTERSECT, L"x"}};
+  for (const auto& g : signs) {
+    const _cheack& c = cheacks[size_t(g.item)];
+    if (c.x != kHidden) drawText(90, c.y + signY, 1, c.textColor, g.sign);
+  }
+  if (!mask) {
+    const _cheack& c = cheacks[LMENU_TAG_COLOUR];
+    const uint32_t tag = d->layers[d->CL].colorTag;
+    drawRectSimple(c.x + float(c.textIndent) + 7, c.y + 1, c.h - 2, c.h - 2,
+                   tag == kDefaultColorTag ? themeColour(LIGHTGRAY) : unpackColorTag(tag), 0, 0);
+  }
 }
 
 void _wnd::getMessage_rclickLayer(unsigned msg) {
@@ -189,6 +291,15 @@ void _wnd::getMessage_rclickLayer(unsigned msg) {
     // pending: text layers in the selection are rasterized instead once text layers exist
     if (!rebuilding) clearCurrentLayerContent();
     return closeLayerMenu();
+  }
+  if (hit(LMENU_TAG_COLOUR)) {
+    // The quick picker starts on the current layer's tag and gives the tags the colour it ends on.
+    closeLayerMenu();
+    irf->showFastColorPicker(mousex - 50, mousey - 50, WND_RCLICK_LAYER, true);
+    const uint32_t t = cur.colorTag;
+    unsigned char rgb[3] = {uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16)};
+    colorDop(rgb);
+    return;
   }
   if (hit(LMENU_RESET_TAGS)) {
     for (int32_t s : d->lbundle.arr)

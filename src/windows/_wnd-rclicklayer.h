@@ -31,6 +31,9 @@ enum : int {
   LMENU_COUNT = 25,
 };
 
+// The menu's height for the current layer: a mask layer, the number of selected layers, a lone
+// selected folder, a selected layer with a colour tag of its own.
+int layerMenuHeight(bool mask, int bundleSize, bool singleFolder, bool tagged);
 // False for the items whose command is not built yet (drawn greyed).
 bool layerMenuItemBuilt(int item);
 // Lays the menu out and opens it at (x, y), or centred there.

@@ -15,8 +15,6 @@ extern int cd;
 
 namespace {
 
-_DOCUMENT* currentDoc() { return (doc && cd >= 0 && cd < DOC_SLOTS) ? &doc[cd] : nullptr; }
-
 // The listed layer of entry i, or -1 when the entry no longer stands for a live layer.
 int entrySlot(const _DOCUMENT& d, size_t i) {
   if (i >= layerslist.size()) return -1;

@@ -1,4 +1,4 @@
-// The swatches panel (window 36): a title bar over the swatches list, which fills the rest.
+// The swatches panel (window 36): a title bar over the swatches list, which fills the content area.
 #include <algorithm>
 
 #include "files/_language.h"
@@ -6,28 +6,28 @@
 #include "platform/_try.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_menus.h"
 #include "windows/_wnd.h"
 
 namespace {
 
 constexpr int kSwatchesWnd = 36;
-constexpr float kInset = 2;
 
-// The list takes the window below the caption.
+// The list fills the content area below the caption, 10 below it and 10 above the bottom inset.
 void placeList(_wnd& W) {
   _sheet& s = W.sheets[0];
-  s.x = kInset, s.y = W.captionHeight + kInset;
-  s.w = W.width - 2 * kInset;
-  s.h = W.height - W.captionHeight - 2 * kInset;
+  const float S = PANEL_SIDE_INSET, G = PANEL_LIST_INDENT;
+  s.x = S + G, s.y = W.captionHeight + 10;
+  s.w = W.width - 2 * (S + G) + 1;
+  s.h = std::max(0.0f, W.height - 10 - s.y - PANEL_BOTTOM_INSET);
 }
 
 }  // namespace
 
 void _wnd::createObj_Swatches() {
-  caption = viewMenuName(kSwatchesWnd);
-  width = 220, height = 320, minWidth = 60, minHeight = 80;
-  x = float(std::max(0, int(WindowWidth) - 500)), y = 120;
+  caption = locText(208) ? locText(208) : L"";
+  x = 790, y = 350, width = 200, height = 300, minWidth = 160, minHeight = 180;
   createStandart(3);
   sheets.assign(1, _sheet());
   _sheet& s = sheets[0];
@@ -47,11 +47,12 @@ void _wnd::getMessage_Swatches(unsigned msg) {
 }
 
 void _wnd::drawObjects_Swatches() {
-  if (!measuring && captionHeight > 0) {
-    drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
-    drawCaption();
-  }
-  if (rolled || sheets.empty()) return;
+  if (measuring || sheets.empty()) return;
+  if (captionHeight > 0) drawRectSimple(0, 0, width, captionHeight, colors[2], 0, 0);
+  drawCaption();
+  if (rolled && !fastwnd.isEnableIdw(id)) return;
+  const float S = PANEL_SIDE_INSET;
+  drawRect(S, captionHeight, width - 2 * S, height - captionHeight - PANEL_BOTTOM_INSET, colors[0], 0, 0);
   placeList(*this);
   sheets[0].draw();
 }

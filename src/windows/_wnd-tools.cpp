@@ -345,14 +345,8 @@ void _wnd::drawObjects_Tools() {
   }
   if (measuring) return;
   close.draw();
-  for (int b = BTN_MOVE_LAYER; b < BTN_COUNT; b++) {
-    _button& B = buttons[size_t(b)];
-    if (B.enabled) {
-      B.draw();
-    } else {
-      B.drawGreyed();  // the tool is not there yet
-    }
-  }
+  // A greyed button's tool is not there yet.
+  for (int b = BTN_MOVE_LAYER; b < BTN_COUNT; b++) buttons[size_t(b)].drawByState();
 }
 
 _toolboxlayout toolBoxLayout(float w, float captionHeight) {

@@ -409,11 +409,7 @@ void _wnd::drawObjects_Up() {
   for (const _upitem& it : L.items) {
     switch (it.kind) {
       case UP_BUTTON: {
-        _button& B = placed(buttons[size_t(it.index)], it);
-        if (B.enabled)
-          B.draw();
-        else
-          B.drawGreyed();
+        placed(buttons[size_t(it.index)], it).drawByState();
         break;
       }
       case UP_SLIDER: {

@@ -86,7 +86,10 @@ void _wnd::getMessage(unsigned msg) {
     case 15: getMessage_Tools(msg); break;
     case 18: getMessage_Up(msg); break;
     case 4: getMessage_ColorPicker(msg); break;
+    case 60: getMessage_FastColorpicker(msg); break;
     case 36: getMessage_Swatches(msg); break;
+    case 62: getMessage_Colorlib(msg); break;
+    case 22: getMessage_Palette(msg); break;
     case 11: getMessage_Brushes(msg); break;
     case 23: case 27: case 28: getMessage_Custom1(msg); break;
     case 44: getMessage_Combobox(msg); break;
@@ -153,10 +156,15 @@ DrawFn ownDrawing(int id) {
     case 10: return &_wnd::drawObjects_BlendModes;
     case 47: return &_wnd::drawObjects_rclickLayer;
     case 52: return &_wnd::drawObjects_SelectLayer;
+    case 8: return &_wnd::drawObjects_Navigator;
+    case 37: return &_wnd::drawObjects_Ref;
     case 15: return &_wnd::drawObjects_Tools;
     case 18: return &_wnd::drawObjects_Up;
     case 4: return &_wnd::drawObjects_ColorPicker;
+    case 60: return &_wnd::drawObjects_FastColorpicker;
     case 36: return &_wnd::drawObjects_Swatches;
+    case 62: return &_wnd::drawObjects_Colorlib;
+    case 22: return &_wnd::drawObjects_Palette;
     case 11: return &_wnd::drawObjects_Brushes;
     case 23: case 27: case 28: return &_wnd::drawObjects_Custom1;
     case 44: return &_wnd::drawObjects_Combobox;
@@ -244,13 +252,7 @@ void _wnd::drawCaption() {
     b.y = captionHeight / 2 - b.h / 2 - 1;
   }
   buttons[1].pressed = rolled != 0;
-  for (int i = 0; i < 3; i++) {
-    _button& b = buttons[size_t(i)];
-    if (b.enabled)
-      b.draw();
-    else
-      b.drawGreyed();
-  }
+  for (int i = 0; i < 3; i++) buttons[size_t(i)].drawByState();
   if (pack >= 0)
     wtit.drawCaption(pack);
   else
@@ -494,7 +496,10 @@ void createWndObj(int window) {
     case 15: w.createObj_Tools(); return;
     case 18: w.createObj_Up(); return;
     case 4: w.createObj_ColorPicker(); return;
+    case 60: w.createObj_FastColorpicker(); return;
     case 36: w.createObj_Swatches(); return;
+    case 62: w.createObj_Colorlib(); return;
+    case 22: w.createObj_Palette(); return;
     case 11: w.createObj_Brushes(); return;
     case 23: w.createObj_Custom1(0); return;
     case 27: w.createObj_Custom1(1); return;

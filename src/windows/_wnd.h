@@ -11,7 +11,10 @@
 //   _wnd-sources.cpp   the controller pop-up's source values
 //   _wnd-brushes.cpp   window 11, the brush library panel
 //   _wnd-custom.cpp    windows 23, 27, 28, the user panels
+//   _wnd-swatches.cpp  window 36, the swatches panel
+//   _wnd-colorlib.cpp  window 62, the colour library panel
 //   _wnd-up.cpp        window 18, the tool options bar
+//   _wnd-palette.cpp   window 22, the mixing palette
 //   _wnd-pending.cpp   window kinds not built yet
 // Window ids by name: _wndids.h.
 #pragma once
@@ -30,6 +33,11 @@
 #include "windows/_wndids.h"
 
 class FTFont;
+
+// Where the panels' content lies (window units): the content indent, the side and bottom insets of
+// the content background, and the indent of a list.
+// pending: kept in the interface object once its settings change them
+inline constexpr float PANEL_INDENT = 10, PANEL_SIDE_INSET = 0, PANEL_BOTTOM_INSET = 8, PANEL_LIST_INDENT = 10;
 
 class _wnd {
  public:
@@ -177,8 +185,10 @@ class _wnd {
   // The navigator (window 8) and the reference panel (window 37), _wnd-navigator.cpp.
   void createObj_Navigator();
   void getMessage_Navigator(unsigned msg);
+  void drawObjects_Navigator();
   void createObj_Ref();
   void getMessage_Ref(unsigned msg);
+  void drawObjects_Ref();
   // Window 52, the pick list of the layers under the pointer (_wnd-selectlayer.cpp).
   void createObj_SelectLayer();
   void getMessage_SelectLayer(unsigned msg);
@@ -196,6 +206,9 @@ class _wnd {
   void createObj_ColorPicker();
   void getMessage_ColorPicker(unsigned msg);
   void drawObjects_ColorPicker();
+  void createObj_FastColorpicker();
+  void getMessage_FastColorpicker(unsigned msg);
+  void drawObjects_FastColorpicker();
   // Drop-down list, slider properties, font list and question box.
   void createObj_Combobox();
   void getMessage_Combobox(unsigned msg);
@@ -213,6 +226,12 @@ class _wnd {
   void createObj_Swatches();
   void getMessage_Swatches(unsigned msg);
   void drawObjects_Swatches();
+  void createObj_Colorlib();
+  void getMessage_Colorlib(unsigned msg);
+  void drawObjects_Colorlib();
+  void createObj_Palette();
+  void getMessage_Palette(unsigned msg);
+  void drawObjects_Palette();
   // The user panels (windows 23, 27, 28, n = 0..2): copies of controls of other windows.
   void createObj_Custom1(int n);
   void getMessage_Custom1(unsigned msg);

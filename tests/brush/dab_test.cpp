@@ -6,6 +6,8 @@
 #include <set>
 
 #include "dabfixture.h"
+#include "brush/_strokewide.h"
+#include "document/_planar.h"
 #include "document/_seamless.h"
 #include "render/_shaders.h"
 #include "tools/_liquify.h"
@@ -149,10 +151,39 @@ TEST_F(DabTest, ClippedAtTheCanvasEdgesWithoutWrapping) {
   EXPECT_NE(S(250, 0)[3], 0);
 }
 
+#if defined(TS_PLANAR)
+namespace {
+// The 16-wide quotient x / d of every word x.
+TS_AVX512 std::vector<float> wideQuotients(float d) {
+  std::vector<float> out(65536);
+  for (int x = 0; x < 65536; x += 16) {
+    float words[16];
+    for (int k = 0; k < 16; k++) words[k] = float(x + k);
+    _mm512_storeu_ps(out.data() + x, wide::Avx512::quotient(wide::Avx512::loadf(words), d));
+  }
+  return out;
+}
+}  // namespace
+
+// The dab rows and the merge take a stroke word over 65535 and a layer byte over 255 without a
+// division where the processor has AVX-512: the quotient must round as the division does for
+// every word, or the fast paths would store other bytes than the pixel rules.
+TEST(StrokeWide, QuotientRoundsAsTheDivisionForEveryWord) {
+  if (!planar::useAvx512()) GTEST_SKIP() << "this processor has no AVX-512";
+  for (const float d : {255.0f, 65535.0f}) {
+    const std::vector<float> got = wideQuotients(d);
+    int bad = 0, first = -1;
+    for (int x = 0; x < 65536; x++)
+      if (got[size_t(x)] != float(x) / d && bad++ == 0) first = x;
+    EXPECT_EQ(bad, 0) << "divisor " << d << ", first at word " << first;
+  }
+}
+#endif
+
 // Dabs on whole pixels take the fast row loop; seamless painting sends the same dabs through the
 // general per-pixel loop, which away from the edges must give the same 16-bit values, over a
 // buffer already holding varied paint (alphas above and below the transparency, empty pixels).
-// Both the 4-wide and the 8-wide rows are checked.
+// Every vector width this processor has is checked (4, 8 and 16 pixels at a time).
 TEST_F(DabTest, FastRowsGiveTheGeneralLoopsValues) {
   struct Case {
     float size, hardness, opacity, transparency;
@@ -173,9 +204,8 @@ TEST_F(DabTest, FastRowsGiveTheGeneralLoopsValues) {
     if ((seed >> 8) % 5 == 0) start[i + 3] = 0;
     if ((seed >> 8) % 7 == 0) start[i + 3] = 65535;
   }
-  for (int wide = 0; wide < 2; wide++) {
+  planar::forEachVectorLevel([&](int level) {
     for (const Case& c : cases) {
-      _mazok::dabAvx2 = wide != 0;
       B().size = {c.size, c.size, 0, 1000};
       B().hardness.max = c.hardness;
       B().opacity.cur = c.opacity;
@@ -194,7 +224,7 @@ TEST_F(DabTest, FastRowsGiveTheGeneralLoopsValues) {
       size_t diff = 0, first = 0;
       for (size_t i = 0; i < n; i++)
         if (out[0][i] != out[1][i] && diff++ == 0) first = i;
-      EXPECT_EQ(diff, 0u) << (wide ? "wide rows, " : "narrow rows, ") << "size " << c.size << " hardness " << c.hardness
+      EXPECT_EQ(diff, 0u) << "vector level " << level << ", size " << c.size << " hardness " << c.hardness
                           << " transparency " << c.transparency << ": first at pixel " << first / 4 % 512 << ","
                           << first / 4 / 512 << " channel " << first % 4 << " fast " << out[0][first] << " general "
                           << out[1][first];
@@ -213,11 +243,10 @@ TEST_F(DabTest, FastRowsGiveTheGeneralLoopsValues) {
           for (int x = std::max(0, p.first - 35); x < std::min(512, p.first + 35); x++)
             for (int ch = 0; ch < 4; ch++)
               bad += out[0][4 * (size_t(y) * 512 + x) + ch] != out[1][4 * (size_t(y) * 512 + x) + ch];
-        EXPECT_EQ(bad, 0) << "size " << c.size << " at " << p.first << "," << p.second;
+        EXPECT_EQ(bad, 0) << "vector level " << level << ", size " << c.size << " at " << p.first << "," << p.second;
       }
     }
-  }
-  _mazok::dabAvx2 = true;
+  });
 }
 
 TEST_F(DabTest, NonFiniteAndHugePositionsDrawNothing) {

@@ -12,6 +12,7 @@
 
 #include "dabfixture.h"
 #include "document/_blend.h"
+#include "document/_planar.h"
 #include "windows/_commands.h"
 
 namespace {
@@ -163,6 +164,64 @@ TEST_F(MergeTest, WetPaintReplacesTheLayerPixel) {
 }
 
 // Scripted strokes over a 512 x 512 layer against the reviewed pictures.
+// The normal merge takes whole runs of stroke pixels in vector lanes; at every vector width it
+// must store what the merge rule gives pixel by pixel (the level without vectors). Strokes of
+// two sizes, part of their pixels replaced by arbitrary stroke words (alphas so small the result
+// rounds away, full, none), and a block holding every stroke word once (size 0: the roundings'
+// exact halves), over an empty layer (tiles made on the way) and over arbitrary paint (alpha 0,
+// 1, 254, 255 and between), with and without the alpha lock.
+TEST_F(MergeTest, VectorMergeGivesThePixelRulesBytes) {
+  struct Case {
+    float size;
+    bool painted, locked;
+  } cases[] = {{10, false, false}, {10, true, false}, {10, true, true}, {37, true, false},
+               {37, false, true},  {0, false, false},  {0, true, true}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> want;
+    planar::forEachVectorLevel([&](int level) {
+      L().freeAllTiles();
+      L().preserveOpacity = c.locked;
+      uint32_t seed = 777;
+      auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+      if (c.painted)
+        for (int y = 0; y < 300; y++)
+          for (int x = 0; x < 300; x++) {
+            const uint32_t v = next();
+            const uint8_t alphas[] = {0, 1, 254, 255, uint8_t(v >> 16)};
+            put(L(), x, y, uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 12), alphas[v % 5]);
+          }
+      if (c.size == 0) {
+        for (int i = 0; i < 65536; i++) {
+          uint16_t* s = D().ldataf + 4 * (size_t(i / 256) * 512 + i % 256);
+          s[0] = uint16_t(i), s[1] = uint16_t(65535 - i), s[2] = uint16_t(i * 7), s[3] = uint16_t(i * 13);
+        }
+        const int32_t block[4] = {0, 0, 256, 256};  // no cells marked: the merge walks the rectangle
+        std::copy(block, block + 4, M().strokeRect);
+      } else {
+        B().size = {c.size, c.size, 0, 1000};
+        walk({{20, 30}, {280, 120}, {60, 270}}, c.size / 10, [this](double x, double y) { dab(x, y); });
+      }
+      for (size_t i = 0; i < size_t(512) * 512; i++) {
+        uint16_t* s = D().ldataf + 4 * i;
+        const uint32_t v = next();
+        if (c.size == 0 || strokePixelUntouched(s) || v % 3 != 0) continue;
+        const uint16_t alphas[] = {0, 1, 3, 6, 65535, uint16_t(v)};
+        s[0] = uint16_t(next()), s[1] = uint16_t(next()), s[2] = uint16_t(next()), s[3] = alphas[v / 3 % 6];
+      }
+      M().mlayerToClayer();
+      EXPECT_TRUE(strokeBufferEmpty(D())) << "level " << level;
+      const std::vector<uint8_t> got = picture();
+      if (want.empty()) want = got;
+      size_t diff = 0, first = 0;
+      for (size_t k = 0; k < got.size(); k++)
+        if (got[k] != want[k] && diff++ == 0) first = k;
+      EXPECT_EQ(diff, 0u) << "size " << c.size << (c.painted ? " over paint" : " over nothing")
+                          << (c.locked ? ", locked" : "") << ", level " << level << " against the widest: first at "
+                          << first / 4 % 512 << "," << first / 4 / 512 << " channel " << first % 4;
+    });
+  }
+}
+
 TEST_F(MergeTest, ScriptedStrokesMatchTheGoldens) {
   struct Step {
     const char* what;
@@ -248,5 +307,9 @@ TEST(StrokeCells, MarkedBlocksCoverTheRectangleAndNoMore) {
     for (const auto& [x, y] : c.out) EXPECT_FALSE(cells.blockTouched(x, y)) << x << "," << y;
     cells.clear();
     for (const auto& [x, y] : c.in) EXPECT_FALSE(cells.blockTouched(x, y)) << "cleared " << x << "," << y;
+    // the next stroke's first dab in the same blocks marks them again
+    cells.mark(c.x1, c.y1, c.x2, c.y2);
+    for (const auto& [x, y] : c.in) EXPECT_TRUE(cells.blockTouched(x, y)) << "marked again " << x << "," << y;
+    EXPECT_FALSE(cells.empty());
   }
 }

@@ -42,6 +42,29 @@ TEST_F(Document, InitMakesAnEmptyDocument) {
   for (int s : {0, 2, 9, 10}) EXPECT_EQ(doc[s].layers, nullptr) << s;
 }
 
+// The current document is only a slot in range that holds a document; anything else is null.
+TEST_F(Document, CurrentDocIsOnlyAnOpenSlotInRange) {
+  EXPECT_EQ(currentDoc(), nullptr) << "no table";
+  makeDoc(8, 8, 1);
+  ASSERT_TRUE(doc[0].init(8, 8, 1));
+  const struct {
+    int cd;
+    bool open;
+    const char* why;
+  } cases[] = {
+      {1, true, "an open document"},
+      {0, true, "the mixing pad is a document too"},
+      {2, false, "a free slot"},
+      {10, false, "the unused last slot"},
+      {-1, false, "below the table"},
+      {DOC_SLOTS, false, "past the table"},
+  };
+  for (const auto& c : cases) {
+    cd = c.cd;
+    EXPECT_EQ(currentDoc(), c.open ? &doc[c.cd] : nullptr) << c.why;
+  }
+}
+
 TEST_F(Document, BreadcrumbIsBalanced) {
   const std::string before = mtry.trace;
   makeDoc(8, 8, 1);

@@ -170,6 +170,9 @@ TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
           if (rng() % 3 == 0) put(a, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
           if (rng() % 2 == 0) put(b, x, y, uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
         }
+      // a whole opaque tile below the paint, and tiles of both holding only transparent pixels
+      fillTiles(a, int((200 + a.xoffset) >> TILE_SHIFT), int((200 + a.yoffset) >> TILE_SHIFT), 1, 1);
+      put(a, 300, 20, 1, 2, 3, 0), put(b, 300, 20, 4, 5, 6, 0);
       b.opacity = 0.7f;
       std::vector<uint8_t> expected(256 * 256 * 4, 0);
       for (int y = 0; y < 256; y++)
@@ -199,6 +202,18 @@ TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
       const std::vector<uint8_t> got = pixels();
       for (size_t i = 0; i < got.size(); i += 4) wrong += std::memcmp(&got[i], &expected[i], 4) != 0;
       EXPECT_EQ(wrong, 0) << "offset difference " << shift << ", vector level " << level;
+      // a tile left without paint is freed, and a tile is marked full exactly when it is opaque
+      int tilesWrong = 0, fullTiles = 0;
+      for (int t = 0; t < TILE_COUNT; t++) {
+        const _tile* tile = a.tiles.rowExists(t / TILES_PER_SIDE) ? a.tiles.peekMutable(t) : nullptr;
+        if (!tile || !tile->data) continue;
+        bool full = true, empty = true;
+        for (int k = 3; k < TILE_BYTES; k += 4) full &= tile->data[k] == 255, empty &= tile->data[k] == 0;
+        tilesWrong += empty || tile->full != (full ? 1 : 0);
+        fullTiles += full;
+      }
+      EXPECT_EQ(tilesWrong, 0) << "offset difference " << shift << ", vector level " << level;
+      EXPECT_EQ(fullTiles, 1) << "offset difference " << shift;
       // the record keeps the target's own tiles where they line up: undo and redo stay exact
       undo(), settle();
       EXPECT_TRUE(pixels() == before) << "undo, offset difference " << shift;
@@ -206,6 +221,53 @@ TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
       EXPECT_TRUE(pixels() == expected) << "redo, offset difference " << shift;
     }
   });
+}
+
+// The rows over an opaque destination take an integer form on AVX-512 (and look up the channels
+// where the doubles sit too near a whole number to settle in fixed point): every source alpha,
+// source byte and destination byte, at opacities whose weights make many exact ties (1, 0.5, 0.2),
+// at odd ones and at 0 (too many ties: the doubles), for both rules, against the pixel-by-pixel
+// rule at the widest vector level (the narrower ones run the doubles, held to the rule above).
+// Each alpha's row goes in place, or into a fresh row on a cache line (streamed) or off one, in
+// turn, and a fresh row's summed-up alpha must say what its bytes say. Two destination pixels
+// are not opaque, so one group of each row leaves the integer form halfway.
+TEST_F(Merge, OpaqueRowsEqualThePixelRuleForEveryByte) {
+  const float opacities[] = {1.0f, 0.5f, 0.2f, 0.995f, 0.7f, 1.0f / 3, 0.0f};
+  const TestRowPath paths[] = {TestRowPath::InPlace, TestRowPath::FreshAligned, TestRowPath::FreshUnaligned};
+  std::vector<uint8_t> src(256 * 256 * 4), fast(256 * 256 * 4), ref(256 * 256 * 4);
+  const int level = planar::vectorLevel;
+  for (size_t o = 0; o < std::size(opacities); o++)
+    for (bool mergeDown : {true, false}) {
+      const float opacity = opacities[o];
+      int wrong = 0, wrongSummary = 0;
+      for (int A = 0; A < 256; A++) {
+        // one row per source alpha: the source byte runs along the row, the destination byte
+        // down it; the channels differ so that each pixel mixes three (s, d) pairs
+        for (int s = 0; s < 256; s++)
+          for (int d = 0; d < 256; d++) {
+            uint8_t* sp = &src[size_t(d * 256 + s) * 4];
+            uint8_t* dp = &ref[size_t(d * 256 + s) * 4];
+            sp[0] = uint8_t(s), sp[1] = uint8_t(255 - s), sp[2] = uint8_t(s ^ 0x5A), sp[3] = uint8_t(A);
+            dp[0] = uint8_t(d), dp[1] = uint8_t(d ^ 0xA5), dp[2] = uint8_t(255 - d), dp[3] = 255;
+          }
+        ref[size_t(16 * (A * 7 + 3) + A % 16) * 4 + 3] = 128;
+        ref[size_t(16 * ((A * 11 + 2000) % 4096) + 5) * 4 + 3] = 0;
+        fast = ref;
+        const TestRowPath path = paths[(size_t(A) + o) % std::size(paths)];
+        mergeRowForTest(opacity, mergeDown, src.data(), ref.data(), 256 * 256, TestRowPath::Reference);
+        const int summary = mergeRowForTest(opacity, mergeDown, src.data(), fast.data(), 256 * 256, path);
+        if (fast != ref)
+          for (size_t i = 0; i < ref.size(); i += 4) wrong += std::memcmp(&fast[i], &ref[i], 4) != 0;
+        if (path != TestRowPath::InPlace) {
+          bool full = true, empty = true;
+          for (size_t i = 3; i < fast.size(); i += 4) full &= fast[i] == 255, empty &= fast[i] == 0;
+          wrongSummary += summary != ((full ? 1 : 0) | (empty ? 2 : 0));
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "opacity " << opacity << (mergeDown ? ", merge down" : ", drop") << ", vector level "
+                          << level;
+      EXPECT_EQ(wrongSummary, 0) << "opacity " << opacity << (mergeDown ? ", merge down" : ", drop");
+    }
 }
 
 // Each merge step rounds its alpha (+0.5) where the flattening truncates, so the two may drift

@@ -16,7 +16,7 @@ echo "STARTED"
 ts_do xdotool mousemove --window "$wid" 20 20
 kill -0 "$APP_PID"
 echo "RUNNING"
-)") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+)") + tstest::closeWindow();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 90);
   EXPECT_NE(run.output.find("WINDOW="), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("STARTED"), std::string::npos) << run.output;

@@ -18,23 +18,12 @@ namespace {
 
 constexpr int kLarge = 40;
 
-const char* kShot = R"SH(
-shot() { import -window "$wid" -depth 8 "RGB:$1"; }
-)SH";
-
 // Runs the scenario body in a session with the test canvas, then closes the application.
 tstest::AppRun runLibraryScenario(const tstest::TempDir& dir, const std::string& body) {
-  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string scenario = "DUMP='" + dump.string() + "'\n" + tstest::kBrushScenarioHelpers + kShot + body +
-                               "echo SCENARIO_DONE\n" + tstest::closeAndDontSave();
-  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
-  unsetenv("TESSARO_TEST_CANVAS");
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
-  return run;
+  const tstest::ScenarioHooks hooks(dir.path());
+  const std::string scenario =
+      tstest::kBrushScenarioHelpers + body + "echo SCENARIO_DONE\n" + tstest::closeAndDontSave();
+  return tstest::runAppScenario(scenario, dir.path(), 300);
 }
 
 std::vector<fs::path> categoryFolders(const fs::path& settings) {
@@ -86,13 +75,12 @@ TEST(GuiBrushLibrary, TheFirstBrushPaintsAfterAStartAndTheLibraryIsSavedAtClose)
   tstest::TempDir dir;
   ASSERT_TRUE(tstest::writeBrushLibrary(
       dir.path(), {{L"Large", false, true, float(kLarge)}, {L"Small", false, true, 6}, {L"Eraser", true}}));
-  const std::string d = dir.path().string();
   tstest::AppRun run = runLibraryScenario(dir, R"SH(
 at "$ox + 300" "$oy + 200"
-shot ")SH" + d + R"SH(/before.rgb"
+ts_shoot before
 stroke 200
 at "$ox + 300" "$oy + 350"
-shot ")SH" + d + R"SH(/after.rgb"
+ts_shoot after
 echo "OFFSET=$ox $oy"
 )SH");
   ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
@@ -101,10 +89,10 @@ echo "OFFSET=$ox $oy"
   tstest::CanvasDump view;
   ASSERT_TRUE(view.read(dir.path() / "canvas.dump"));
   const int ww = view.windowWidth, wh = view.windowHeight;
-  const auto before = tstest::readFileBytes(dir.path() / "before.rgb");
-  const auto after = tstest::readFileBytes(dir.path() / "after.rgb");
-  ASSERT_EQ(before.size(), size_t(ww) * wh * 3);
-  ASSERT_EQ(after.size(), before.size());
+  const auto before = tstest::readShot(dir.path(), "before", ww, wh);
+  const auto after = tstest::readShot(dir.path(), "after", ww, wh);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
   const auto offset = tstest::numbers(tstest::scenarioValues(run.output)["OFFSET"]);
   ASSERT_EQ(offset.size(), 2u);
   const int band = tstest::paintedRows(before, after, ww, int(offset[0]), int(offset[1]), 200);

@@ -4,8 +4,6 @@
 // reviewed tests/gui/brushlist-panel-reference.png (TESSARO_UPDATE_REFERENCE=1 renews it).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,25 +16,17 @@ constexpr int kW = 600, kH = 400;
 constexpr int kF5 = 96;  // the virtual code of F5
 constexpr int kThin = 6, kWide = 40;
 
-const char* kShot = R"SH(
-shot() { import -window "$wid" -depth 8 "RGB:$1"; }
-)SH";
-
 }  // namespace
 
 TEST(GuiBrushList, ARowClickChoosesTheBrushTheNextStrokePaintsWith) {
   tstest::TempDir dir;
-  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path());
   ASSERT_TRUE(tstest::writeBrushLibrary(
       dir.path(), {{L"Thin", false, true, float(kThin)}, {L"Wide", false, true, float(kWide)}, {L"Eraser", true}}));
   ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{102, kF5}}));  // F5 opens the brush library
-  const std::string d = dir.path().string();
-  const std::string scenario = "DUMP='" + dump.string() + "'\n" + tstest::kBrushScenarioHelpers + kShot + R"SH(
+  const std::string scenario = tstest::kBrushScenarioHelpers + std::string(R"SH(
 at "$ox + 300" "$oy + 200"
-shot ")SH" + d + R"SH(/before.rgb"
+ts_shoot before
 ts_do xdotool key F5
 row 0
 echo "LIST=$LX $LY $LX2 $LY2 $OFF $CONTENT"
@@ -49,14 +39,10 @@ row 2  # the pointer rests on the eraser row; its hover has faded when the shot 
 echo "OFFSET=$ox $oy"
 awk '$1 == "#" && $2 == "window" && $3 == 11 { v = $4 " " $5 " " $6 " " $7 } END { print "PANEL=" v }' "$TESSARO_INPUT_TRACE"
 at "$ox + 300" "$oy + 200"
-shot ")SH" + d + R"SH(/after.rgb"
+ts_shoot after
 echo "SCENARIO_DONE"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+)SH") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
-  unsetenv("TESSARO_TEST_CANVAS");
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   auto v = tstest::scenarioValues(run.output);
@@ -65,14 +51,14 @@ echo "SCENARIO_DONE"
   ASSERT_GT(list[5], 2) << "the list shows the three brushes";
 
   tstest::CanvasDump view;
-  ASSERT_TRUE(view.read(dump));
+  ASSERT_TRUE(view.read(hooks.dump));
   ASSERT_EQ(view.width, kW);
   ASSERT_EQ(view.height, kH);
   const int ww = view.windowWidth, wh = view.windowHeight;
-  const auto before = tstest::readFileBytes(dir.path() / "before.rgb");
-  const auto after = tstest::readFileBytes(dir.path() / "after.rgb");
-  ASSERT_EQ(before.size(), size_t(ww) * wh * 3);
-  ASSERT_EQ(after.size(), before.size());
+  const auto before = tstest::readShot(dir.path(), "before", ww, wh);
+  const auto after = tstest::readShot(dir.path(), "after", ww, wh);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
   const auto offset = tstest::numbers(v["OFFSET"]);
   ASSERT_EQ(offset.size(), 2u);
   auto band = [&](int cy) { return tstest::paintedRows(before, after, ww, int(offset[0]), int(offset[1]), cy); };

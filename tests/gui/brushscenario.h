@@ -8,16 +8,14 @@
 
 namespace tstest {
 
-// After it the scenario has $ox $oy, the canvas's top left in the window (from the dump $DUMP).
+// It starts the scenario with ts_start_canvas, which sets $ox $oy, the canvas's top left in the window.
 // calc EXPR: a number; at X Y: the pointer to window point (X, Y), each an expression.
 // row I [F]: a point of brush row I of the library, F of its width in (0.4 unless given); rows are
 // 1.1 row heights apart, the first one unit down, and the window is 240 units wide.
 // stroke Y: a stroke across the canvas at canvas row Y, from column 60 to 540.
 inline constexpr const char* kBrushScenarioHelpers = R"SH(
 set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 "$DUMP" | awk '{ printf "%d %d\n", $1, $2 }')
+ts_start_canvas
 calc() { awk "BEGIN { printf \"%.4f\", $* }"; }
 at() { ts_do xdotool mousemove --window "$wid" "$(printf %.0f "$(calc "$1")")" "$(printf %.0f "$(calc "$2")")"; }
 row() {
@@ -47,13 +45,6 @@ inline int paintedRows(const std::vector<unsigned char>& before, const std::vect
     rows += diff > 24;
   }
   return rows;
-}
-
-// The part x0 <= x < x0 + w, y0 <= y < y0 + h of an RGB screenshot ww pixels wide.
-inline std::vector<unsigned char> cropShot(const std::vector<unsigned char>& shot, int ww, int x0, int y0, int w, int h) {
-  std::vector<unsigned char> crop(size_t(w) * h * 3);
-  for (int y = 0; y < h; y++) std::memcpy(&crop[size_t(y) * w * 3], &shot[(size_t(y0 + y) * ww + x0) * 3], size_t(w) * 3);
-  return crop;
 }
 
 }  // namespace tstest

@@ -21,22 +21,18 @@ struct Shot {
 
 Shot runWith(const std::string& spec, const tstest::TempDir& dir) {
   Shot s;
-  const auto dumpFile = dir.path() / "canvas.dump";
-  const auto shotFile = dir.path() / "shot.rgb";
-  setenv("TESSARO_TEST_CANVAS", (spec + "," + dumpFile.string()).c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = spec, .trace = false, .savePanel = ""});
   const std::string scenario = std::string(R"(
 set -e
-ts_start
-ts_wait_log "canvas test document ready"
+ts_start_canvas
 ts_do xdotool mousemove --window "$wid" 1 1
-import -window "$wid" -depth 8 "RGB:)") + shotFile.string() + R"("
+ts_shoot shot
 echo "SHOT_TAKEN"
-)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+)") + tstest::closeWindow();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 120);
-  unsetenv("TESSARO_TEST_CANVAS");
   s.output = run.output;
-  s.dump.read(dumpFile);
-  s.rgb = tstest::readFileBytes(shotFile);
+  s.dump.read(hooks.dump);
+  s.rgb = tstest::readShot(dir.path(), "shot", s.dump.windowWidth, s.dump.windowHeight);
   return s;
 }
 

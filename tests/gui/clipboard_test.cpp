@@ -71,38 +71,33 @@ TEST(GuiClipboard, AnImageCopiedElsewherePastesCentredAndCtrlZTakesItAway) {
   const auto file = [&](const char* name) { return (data.path() / name).string(); };
   ASSERT_EQ(std::system(("convert -size 1000x1000 xc:'#ff00ff' '" + file("canvas.png") + "'").c_str()), 0);
   ASSERT_EQ(std::system(("convert -size 300x200 xc:'#00ff00' '" + file("green.png") + "'").c_str()), 0);
-  setenv("TESSARO_INPUT_TRACE", file("trace.txt").c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", file("unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
   const std::string scenario = std::string(R"SH(
 set -e
 ts_start
 ts_wait_log "opened canvas.png"
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
-shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
 xdotool windowfocus "$wid" || true
 ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3))
 xclip -selection clipboard -t image/png -i ')SH") + file("green.png") + R"SH('
 ts_do xdotool key ctrl+v
 ts_wait_log "Tessaro Studio: pasted"
-shoot ')SH" + file("pasted.rgb") + R"SH('
+ts_shoot pasted
 ts_do xdotool key ctrl+z
-shoot ')SH" + file("undone.rgb") + R"SH('
+ts_shoot undone
 echo "DRIVEN"
 )SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120, {file("canvas.png")});
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Tessaro Studio: pasted 300 x 200 at 350,400"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   int W = 0, H = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
-  const auto pasted = tstest::readFileBytes(file("pasted.rgb")), undone = tstest::readFileBytes(file("undone.rgb"));
-  ASSERT_EQ(pasted.size(), size_t(W) * H * 3);
-  ASSERT_EQ(undone.size(), size_t(W) * H * 3);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto pasted = tstest::readShot(data.path(), "pasted", W, H);
+  const auto undone = tstest::readShot(data.path(), "undone", W, H);
+  ASSERT_FALSE(pasted.empty());
+  ASSERT_FALSE(undone.empty());
   // Where the canvas shows, and where the green image shows within it.
   const Box canvas = boxOf(pasted, W, H, {{255, 0, 255}, {0, 255, 0}}), green = boxOf(pasted, W, H, {{0, 255, 0}});
   ASSERT_FALSE(canvas.empty());
@@ -114,7 +109,7 @@ echo "DRIVEN"
   EXPECT_NEAR((green.y2 + 1 - canvas.y1) / ch, 0.60, 0.01);
   EXPECT_TRUE(boxOf(undone, W, H, {{0, 255, 0}}).empty()) << "ctrl+z takes the pasted layer away";
 
-  const std::vector<std::string> notes = layerNotes(readText(data.path() / "trace.txt"));
+  const std::vector<std::string> notes = layerNotes(readText(hooks.trace));
   ASSERT_GE(notes.size(), 3u);
   EXPECT_EQ(notes.back(), notes[notes.size() - 3]) << "the stack after the undo is the one before the paste";
   EXPECT_NE(notes[notes.size() - 2].find('|'), std::string::npos) << "the paste made a layer";
@@ -125,40 +120,36 @@ echo "DRIVEN"
 TEST(GuiClipboard, ShiftCtrlCOfAStrokeReachesOtherProgramsAndCtrlVPutsItBackOnANewLayer) {
   tstest::TempDir data;
   const auto file = [&](const char* name) { return (data.path() / name).string(); };
-  setenv("TESSARO_INPUT_TRACE", file("trace.txt").c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", file("unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
   const std::string scenario = std::string(R"SH(
 set -e
 ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
-shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
 park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
 cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
 xdotool windowfocus "$wid" || true
 park
-shoot ')SH") + file("blank.rgb") + R"SH('
+ts_shoot blank
 ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
 ts_do xdotool mousedown 1
 for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
 ts_do xdotool mouseup 1
 park
-shoot ')SH" + file("stroke.rgb") + R"SH('
+ts_shoot stroke
 ts_do xdotool key shift+ctrl+c
 echo "TARGETS=$(timeout 20 xclip -selection clipboard -t TARGETS -o | tr '\n' ' ')"
-timeout 20 xclip -selection clipboard -t image/png -o > ')SH" + file("copied.png") + R"SH('
+timeout 20 xclip -selection clipboard -t image/png -o > ')SH") + file("copied.png") + R"SH('
 echo "COPIED=$(identify -format '%wx%h %[opaque] %k' ')SH" + file("copied.png") + R"SH(')"
 echo "COLOURS=$(convert ')SH" + file("copied.png") + R"SH(' -format %c histogram:info:- | sort -rn | head -2 | grep -o '#[0-9A-F]\{6\}' | tr '\n' ' ')"
 ts_do xdotool key ctrl+a
 ts_do xdotool key Delete
 ts_do xdotool key ctrl+d
-shoot ')SH" + file("cleared.rgb") + R"SH('
+ts_shoot cleared
 ts_do xdotool key ctrl+v
-shoot ')SH" + file("pasted.rgb") + R"SH('
+ts_shoot pasted
 echo "DRIVEN"
 )SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("TARGETS="), std::string::npos) << run.output;
@@ -176,12 +167,10 @@ echo "DRIVEN"
   EXPECT_NE(run.output.find("COLOURS=#FFFFFF #"), std::string::npos) << run.output;
 
   int W = 0, H = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
-  const auto blank = tstest::readFileBytes(file("blank.rgb")), stroke = tstest::readFileBytes(file("stroke.rgb"));
-  const auto cleared = tstest::readFileBytes(file("cleared.rgb")), pasted = tstest::readFileBytes(file("pasted.rgb"));
-  for (const auto* s : {&blank, &stroke, &cleared, &pasted}) ASSERT_EQ(s->size(), size_t(W) * H * 3);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto blank = tstest::readShot(data.path(), "blank", W, H), stroke = tstest::readShot(data.path(), "stroke", W, H);
+  const auto cleared = tstest::readShot(data.path(), "cleared", W, H), pasted = tstest::readShot(data.path(), "pasted", W, H);
+  for (const auto* s : {&blank, &stroke, &cleared, &pasted}) ASSERT_FALSE(s->empty());
   // Pixels around the stroke that differ by more than `tolerance`.
   const auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance) {
     int n = 0;
@@ -198,7 +187,7 @@ echo "DRIVEN"
   EXPECT_EQ(differing(blank, cleared, 0), 0) << "the layer was cleared";
   EXPECT_EQ(differing(stroke, pasted, 1), 0) << "ctrl+v puts the stroke back where it was";
 
-  const std::vector<std::string> notes = layerNotes(readText(data.path() / "trace.txt"));
+  const std::vector<std::string> notes = layerNotes(readText(hooks.trace));
   ASSERT_GE(notes.size(), 2u);
   EXPECT_EQ(std::count(notes.back().begin(), notes.back().end(), '|'),
             std::count(notes.front().begin(), notes.front().end(), '|') + 1)
@@ -207,7 +196,7 @@ echo "DRIVEN"
 
 TEST(GuiClipboard, AnOwnerThatNeverAnswersIsGivenUpOnWhileFramesKeepComing) {
   tstest::TempDir data;
-  setenv("TESSARO_INPUT_TRACE", (data.path() / "trace.txt").c_str(), 1);
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = "", .savePanel = ""});
   const std::string scenario = std::string(R"SH(
 set -e
 ts_start
@@ -222,9 +211,8 @@ ts_wait_log "did not answer"
 kill $owner; rm -f "$owner_log"
 ts_do xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT / 2))
 echo "DRIVEN"
-')SH" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+)SH" + tstest::closeWindow();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 90);
-  unsetenv("TESSARO_INPUT_TRACE");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Tessaro Studio: pasted"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << "the document is unchanged: no question on close\n"
@@ -234,7 +222,7 @@ echo "DRIVEN"
   ASSERT_NE(p, std::string::npos) << run.output;
   ASSERT_EQ(std::sscanf(run.output.c_str() + p, "nothing was pasted (%f", &fps), 1);
   EXPECT_GT(fps, 0) << "frames were drawn while the owner kept silent";
-  const std::vector<std::string> notes = layerNotes(readText(data.path() / "trace.txt"));
+  const std::vector<std::string> notes = layerNotes(readText(hooks.trace));
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes.back().find('|'), std::string::npos) << "still the one layer";
 }
@@ -245,9 +233,8 @@ TEST(GuiClipboard, PlaceImagesMakesALayerOfEachImageAndNamesTheDocumentItCannotP
   ASSERT_EQ(std::system(("convert -size 40x30 xc:red '" + file("Sky.png") + "'").c_str()), 0);
   ASSERT_EQ(std::system(("convert -size 20x10 xc:blue '" + file("Sea.png") + "'").c_str()), 0);
   tstest::writeFileBytes(file("Layers.psd"), {'8', 'B', 'P', 'S', 0, 1});  // a document, not an image
-  setenv("TESSARO_INPUT_TRACE", file("trace.txt").c_str(), 1);
-  setenv("TESSARO_TEST_OPEN_PANEL", (file("Sky.png") + "\n" + file("Layers.psd") + "\n" + file("Sea.png")).c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", file("unused.tsd").c_str(), 1);
+  tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
+  hooks.set("TESSARO_TEST_OPEN_PANEL", file("Sky.png") + "\n" + file("Layers.psd") + "\n" + file("Sea.png"));
   // The File title starts 10 units from the left of the bar; the menu opens 22 pixels down and
   // its third item, Place images, lies 50 to 66 units into it.
   const std::string scenario = std::string(R"SH(
@@ -262,12 +249,9 @@ ts_wait_log "message box"
 echo "DRIVEN"
 )SH") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_OPEN_PANEL");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("message box: Error: Error opening file\nLayers.psd"), std::string::npos) << run.output;
-  const std::vector<std::string> notes = layerNotes(readText(data.path() / "trace.txt"));
+  const std::vector<std::string> notes = layerNotes(readText(hooks.trace));
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes.back().substr(0, 8), "Sea|Sky|") << notes.back();
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;

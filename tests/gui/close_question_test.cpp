@@ -11,9 +11,7 @@
 TEST(CloseQuestion, AFailedSaveKeepsTheDocumentAndDontSaveQuits) {
   tstest::TempDir data;
   // The folder of the answered path does not exist, so the save cannot be written.
-  const auto target = data.path() / "missing" / "Sketch.png";
-  setenv("TESSARO_TEST_SAVE_PANEL", target.c_str(), 1);
-  const std::string wmDelete = std::string("'") + TESSARO_WM_DELETE + "'";
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = "", .trace = false, .savePanel = "missing/Sketch.png"});
   const std::string scenario = R"SH(
 set -e
 ts_start
@@ -44,7 +42,7 @@ press() {
   ts_do xdotool mousemove --window "$wid" $px $py
   xdotool click 1
 }
-)SH" + wmDelete + R"SH( "$wid"
+)SH" + tstest::closeWindow() + R"SH(
 question 1
 press 74 106
 ts_wait_log "message box: Error: Error saving file" 1 100
@@ -52,12 +50,11 @@ ts_wait_log "message box: Error: Error saving file" 1 100
 ts_do xdotool mousemove --window "$wid" 20 20
 kill -0 "$APP_PID"
 echo "RUNNING_AFTER_FAILED_SAVE"
-)SH" + wmDelete + R"SH( "$wid"
+)SH" + tstest::closeWindow() + R"SH(
 question 2
 press 192 106
 )SH";
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 300);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   EXPECT_NE(run.output.find("QUESTION_1: "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Save changes to"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("RUNNING_AFTER_FAILED_SAVE"), std::string::npos) << run.output;
@@ -66,5 +63,5 @@ press 192 106
   EXPECT_NE(run.output.find("SCENARIO_EXIT=0"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("APP_KILLED"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
-  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "missing" / "Sketch.png"));
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,7 +25,8 @@ constexpr int kStrokeY = 750, kStrokeX0 = 300, kStrokeX1 = 500;
 
 TEST(GuiColorPicker, ARingClickAboveTheCentrePaintsTheNextStrokeYellow) {
   tstest::TempDir dir;
-  const auto before = dir.path() / "before.rgb", after = dir.path() / "after.rgb";
+  // The painted document is asked about on close: the scenario answers "don't save".
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = "", .trace = false});
   std::string strokeMoves;
   for (int x = kStrokeX0 + 20; x <= kStrokeX1; x += 20)
     strokeMoves += "ts_do xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " + std::to_string(kStrokeY) + "\n";
@@ -39,28 +39,22 @@ ts_do xdotool key shift+F6
 ts_do xdotool mousemove --window "$wid" )") + std::to_string(kRingTopX) + " " + std::to_string(kRingTopY) + R"(
 ts_do xdotool click 1
 ts_do xdotool mousemove --window "$wid" 400 500
-import -window "$wid" -depth 8 "RGB:)" + before.string() + R"("
+ts_shoot before
 ts_do xdotool mousemove --window "$wid" )" + std::to_string(kStrokeX0) + " " + std::to_string(kStrokeY) + R"(
 ts_do xdotool mousedown 1
 )" + strokeMoves + R"(ts_do xdotool mouseup 1
 ts_do xdotool mousemove --window "$wid" 400 500
-import -window "$wid" -depth 8 "RGB:)" + after.string() + R"("
+ts_shoot after
 echo "SHOTS_TAKEN"
-)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
-  // The painted document is asked about on close: the scenario answers "don't save".
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+)" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 180);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SHOTS_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   int W = 0, H = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
-  const auto a = tstest::readFileBytes(before), b = tstest::readFileBytes(after);
-  ASSERT_EQ(a.size(), size_t(W) * H * 3);
-  ASSERT_EQ(b.size(), a.size());
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto a = tstest::readShot(dir.path(), "before", W, H), b = tstest::readShot(dir.path(), "after", W, H);
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
 
   // The panel as the stroke found it: hue 150 right of the centre, 240 below, the main colour's
   // swatch yellow.
@@ -72,8 +66,7 @@ echo "SHOTS_TAKEN"
   EXPECT_TRUE(near(kRingTopX + 67, kRingTopY + 67, 0, 255, 128)) << "ring right of the centre";
   EXPECT_TRUE(near(kRingTopX, kRingTopY + 134, 0, 0, 255)) << "ring below the centre";
   EXPECT_TRUE(near(600 + 10 + 7, 200 + 23 + 10 + 7, 255, 255, 0)) << "main colour swatch";
-  std::vector<unsigned char> panel(250 * 200 * 3);
-  for (int y = 0; y < 200; y++) std::memcpy(&panel[size_t(y) * 250 * 3], px(600, 200 + y), 250 * 3);
+  const auto panel = tstest::cropShot(a, W, 600, 200, 250, 200);
   const auto keep = std::filesystem::current_path() / "colorpicker-panel.png";
   stbi_write_png(keep.c_str(), 250, 200, 3, panel.data(), 250 * 3);
   if (const char* u = std::getenv("TESSARO_UPDATE_REFERENCE"); u && std::string(u) == "1")

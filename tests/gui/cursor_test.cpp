@@ -21,18 +21,17 @@ echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 xdotool windowfocus "$wid" || true
 px=$((WIDTH / 2 - 100)); py=$((HEIGHT / 2))
 echo "POINTER=$px $py"
-shot() { import -window "$wid" -depth 8 "RGB:$SHOTS/$1.rgb"; }
 ts_to $((px + 20)) $((py + 20))
 ts_to "$px" "$py"
 ts_do xdotool key i
-shot picker-white
+ts_shoot picker-white
 ts_do xdotool key space+h
-shot hand-white
+ts_shoot hand-white
 ts_do xdotool key d
 ts_do xdotool key alt+BackSpace
-shot hand-black
+ts_shoot hand-black
 ts_do xdotool key i
-shot picker-black
+ts_shoot picker-black
 echo "SHOT_TAKEN"
 )SH";
 
@@ -42,18 +41,14 @@ int luma(const unsigned char* p) { return (p[0] * 299 + p[1] * 587 + p[2] * 114)
 
 TEST(GuiCursor, PickerAndHandShowAtThePointerOverWhiteAndBlack) {
   tstest::TempDir dir;
-  const auto trace = dir.path() / "trace.txt";
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string scenario = "SHOTS='" + dir.path().string() + "'\n" + kScenario + tstest::closeAndDontSave();
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = ""});
+  const std::string scenario = kScenario + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 240);
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   auto v = tstest::scenarioValues(run.output);
   int W = 0, H = 0, px = 0, py = 0;
-  ASSERT_EQ(std::sscanf(v["GEOMETRY"].c_str(), "%dx%d", &W, &H), 2) << run.output;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
   ASSERT_EQ(std::sscanf(v["POINTER"].c_str(), "%d %d", &px, &py), 2) << run.output;
 
   struct Case {
@@ -65,8 +60,8 @@ TEST(GuiCursor, PickerAndHandShowAtThePointerOverWhiteAndBlack) {
                         {"picker-black", 7, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);
-    const auto shot = tstest::readFileBytes(dir.path() / (std::string(c.shot) + ".rgb"));
-    ASSERT_EQ(shot.size(), size_t(W) * H * 3);
+    const auto shot = tstest::readShot(dir.path(), c.shot, W, H);
+    ASSERT_FALSE(shot.empty());
     auto at = [&](int x, int y) { return &shot[(size_t(y) * W + x) * 3]; };
     const int canvas = c.blackCanvas ? 0 : 255;
     // The canvas around the cursor has the colour the case needs.

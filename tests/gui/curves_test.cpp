@@ -56,7 +56,7 @@ TEST(AppCurves, TheProfileCurvesAreReadAtStartAndSavedAtClose) {
 set -e
 ts_start
 echo "STARTED"
-)") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+)") + tstest::closeWindow();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 90);
   ASSERT_NE(run.output.find("STARTED"), std::string::npos) << run.output;
   ASSERT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;

@@ -53,7 +53,7 @@ ts_drag $((X1 + 150)) $((Y1 + 10))
 park
 echo "PACKED=$(ts_note window 4)"
 echo "PACKED_TABS=$(tab 9) $(tab 4)"
-import -window "$wid" -depth 8 "RGB:$SHOTS/packed.rgb"
+ts_shoot packed
 read X1 Y1 X2 Y2 S < <(tab 9)
 ts_to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
 ts_do xdotool click 1
@@ -84,7 +84,7 @@ read X1 Y1 X2 Y2 < <(ts_note window 9)
 ts_drag $((X1 + 100)) $((Y2 - 20))
 park
 echo "STACKED=$(ts_note window 9) $(ts_note window 4)"
-import -window "$wid" -depth 8 "RGB:$SHOTS/stacked.rgb"
+ts_shoot stacked
 ts_do xdotool key F5
 grab 36
 read T1 T2 T3 T4 < <(ts_note window 15)
@@ -99,42 +99,41 @@ echo "THIRD=$(ts_note window 9) $(ts_note window 4) $(ts_note window 36)"
 ts_do xdotool key shift+F6
 park
 echo "REFIT=$(ts_note window 9) $(ts_note window 36)"
-import -window "$wid" -depth 8 "RGB:$SHOTS/refit.rgb"
+ts_shoot refit
 echo "SCENARIO_DONE"
 )SH";
 
-// Runs a scenario after the helpers, with its screenshots in dir; the scenario's values, none when
-// it did not finish.
-std::map<std::string, std::string> runDocking(const tstest::TempDir& dir, const char* scenario) {
-  const auto trace = dir.path() / "trace.txt";
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  const std::string text =
-      "SHOTS='" + dir.path().string() + "'\n" + kHelpers + scenario + tstest::closeAndDontSave();
+// Runs a scenario after the helpers, with its screenshots in dir; what it printed, nothing when it
+// did not finish.
+std::string runDocking(const tstest::TempDir& dir, const char* scenario) {
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = "", .savePanel = ""});
+  const std::string text = kHelpers + std::string(scenario) + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(text, dir.path(), 300);
-  unsetenv("TESSARO_INPUT_TRACE");
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
-  if (run.output.find("SCENARIO_DONE") != std::string::npos) return tstest::scenarioValues(run.output);
+  if (run.output.find("SCENARIO_DONE") != std::string::npos) return run.output;
   ADD_FAILURE() << run.output;
   return {};
 }
 
-// The screenshot file's part (x0, y0)-(x1, y1) against reference `name`; "" when it matches.
-std::string shotPart(const std::filesystem::path& file, int W, int H, int x0, int y0, int x1, int y1,
-                     const std::string& name) {
-  const auto shot = tstest::readFileBytes(file);
-  if (shot.size() != size_t(W) * H * 3) return "no screenshot " + file.string();
+// The part (x0, y0)-(x1, y1) of screenshot `shot` in dir against reference `name`; "" when it
+// matches.
+std::string shotPart(const std::filesystem::path& dir, const char* shot, int W, int H, int x0, int y0, int x1,
+                     int y1, const std::string& name) {
+  const auto pixels = tstest::readShot(dir, shot, W, H);
+  if (pixels.empty()) return std::string("no screenshot ") + shot;
   if (x0 < 0 || y0 < 0 || x1 <= x0 || y1 <= y0 || x1 > W || y1 > H) return "no part of the screen";
-  return tstest::differenceFromReference(tstest::cropShot(shot, W, x0, y0, x1 - x0, y1 - y0), x1 - x0, y1 - y0, name);
+  return tstest::differenceFromReference(tstest::cropShot(pixels, W, x0, y0, x1 - x0, y1 - y0), x1 - x0, y1 - y0, name);
 }
 
 }  // namespace
 
 TEST(GuiDocking, DockPackSwitchAndTearOut) {
   tstest::TempDir dir;
-  auto v = runDocking(dir, kPackScenario);
-  ASSERT_FALSE(v.empty());
+  const std::string output = runDocking(dir, kPackScenario);
+  ASSERT_FALSE(output.empty());
+  auto v = tstest::scenarioValues(output);
   int W = 0, H = 0;
-  ASSERT_EQ(std::sscanf(v["GEOMETRY"].c_str(), "%dx%d", &W, &H), 2);
+  ASSERT_TRUE(tstest::windowSize(output, W, H));
   const auto floating = tstest::numbers(v["FLOATING"]), docked = tstest::numbers(v["DOCKED"]),
              bar = tstest::numbers(v["BAR"]), packed = tstest::numbers(v["PACKED"]),
              switched = tstest::numbers(v["SWITCHED"]), torn = tstest::numbers(v["TORN"]),
@@ -174,7 +173,7 @@ TEST(GuiDocking, DockPackSwitchAndTearOut) {
   EXPECT_EQ(left, packed) << v["LEFT_DOCKED"];
 
   // The packed column: the picker with both tabs in its title bar.
-  EXPECT_EQ(shotPart(dir.path() / "packed.rgb", W, H, int(packed[0]), int(packed[1]), int(packed[2]),
+  EXPECT_EQ(shotPart(dir.path(), "packed", W, H, int(packed[0]), int(packed[1]), int(packed[2]),
                      int(packed[3]), "docking-pack"),
             "");
 }
@@ -182,10 +181,11 @@ TEST(GuiDocking, DockPackSwitchAndTearOut) {
 TEST(GuiDocking, StackSnapAndCloseInALeftColumn) {
   tstest::TempDir dir;
   ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{103, kF5}}));  // F5 opens the swatches panel
-  auto v = runDocking(dir, kColumnScenario);
-  ASSERT_FALSE(v.empty());
+  const std::string output = runDocking(dir, kColumnScenario);
+  ASSERT_FALSE(output.empty());
+  auto v = tstest::scenarioValues(output);
   int W = 0, H = 0;
-  ASSERT_EQ(std::sscanf(v["GEOMETRY"].c_str(), "%dx%d", &W, &H), 2);
+  ASSERT_TRUE(tstest::windowSize(output, W, H));
   const auto floating = tstest::numbers(v["FLOATING"]), docked = tstest::numbers(v["DOCKED"]),
              bar = tstest::numbers(v["BAR"]), tools = tstest::numbers(v["TOOLS"]),
              snapped = tstest::numbers(v["SNAPPED"]);
@@ -233,6 +233,6 @@ TEST(GuiDocking, StackSnapAndCloseInALeftColumn) {
   EXPECT_NEAR(refit[7], H, 2) << v["REFIT"];
 
   const int right = int(docked[2]), top = int(docked[1]);
-  EXPECT_EQ(shotPart(dir.path() / "stacked.rgb", W, H, 0, top, right, H, "docking-column-stacked"), "");
-  EXPECT_EQ(shotPart(dir.path() / "refit.rgb", W, H, 0, top, right, H, "docking-column-refit"), "");
+  EXPECT_EQ(shotPart(dir.path(), "stacked", W, H, 0, top, right, H, "docking-column-stacked"), "");
+  EXPECT_EQ(shotPart(dir.path(), "refit", W, H, 0, top, right, H, "docking-column-refit"), "");
 }

@@ -39,7 +39,7 @@ TEST(GuiQuickExport, TheMenuAndTheKeyWriteNumberedPicturesIntoTheStoredFolder) {
     fixture.folder = out.wstring();
     ASSERT_TRUE(fixture.saveTo((profileOf(data) / "Data" / "fexp.dat").wstring()));
   }
-  setenv("TESSARO_TEST_SAVE_PANEL", file("unused.jpg").c_str(), 1);
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = "", .trace = false, .savePanel = "unused.jpg"});
   // The File title starts 10 units from the left of the bar; the menu opens 22 pixels down and
   // its seventh item, Quick export, lies 152 to 168 units into it.
   const std::string scenario = std::string(R"SH(
@@ -47,23 +47,21 @@ set -e
 ts_start
 ts_wait_log "opened cat.png"
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
-shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
 xdotool windowfocus "$wid" || true
 ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3))
-shoot ')SH") + file("before.rgb") + R"SH('
+ts_shoot before
 ts_do xdotool mousemove --window "$wid" 22 10
 ts_do xdotool click 1
 ts_do xdotool mousemove --window "$wid" 60 182
 ts_do xdotool click 1
 ts_wait_log "Tessaro Studio: exported"
-shoot ')SH" + file("after.rgb") + R"SH('
+ts_shoot after
 ts_do xdotool key Escape
 ts_do xdotool key shift+alt+s
 ts_wait_log "Tessaro Studio: exported" 2
 echo "DRIVEN"
-)SH" + tstest::closeAndDontSave();
+)SH") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120, {file("cat.png")});
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Tessaro Studio: exported " + (out / "cat_001.jpg").string()), std::string::npos)
       << run.output;
@@ -77,12 +75,11 @@ echo "DRIVEN"
 
   // The result line: the bottom of the window changed where nothing else did.
   int W = 0, H = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
-  const auto before = tstest::readFileBytes(file("before.rgb")), after = tstest::readFileBytes(file("after.rgb"));
-  ASSERT_EQ(before.size(), size_t(W) * H * 3);
-  ASSERT_EQ(after.size(), size_t(W) * H * 3);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto before = tstest::readShot(data.path(), "before", W, H);
+  const auto after = tstest::readShot(data.path(), "after", W, H);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
   int changed = 0;
   for (int y = H - 45; y < H - 5; y++)
     for (int x = 0; x < W; x++)
@@ -107,7 +104,7 @@ TEST(GuiCrashRecovery, ARunKilledAfterAnAutosaveIsAskedAboutItAtTheNextStart) {
     o.autosaveSettings.autosaveMinutes = 1;
     ASSERT_TRUE(o.saveOptionsTo(profileOf(data) / "Data" / "opt.dat"));
   }
-  setenv("TESSARO_TEST_SAVE_PANEL", file("unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = "", .trace = false});
   // The first run is killed once its autosave is written; the second starts on the same profile
   // with its own log, which is printed after "SECOND RUN:".
   const std::string scenario = std::string(R"SH(
@@ -124,13 +121,12 @@ APP_PID=$!
 ts_start
 ts_wait_log "load the autosave"
 echo "DRIVEN"
-')SH") + TESSARO_WM_DELETE + R"SH(' "$wid"
+)SH") + tstest::closeWindow() + R"SH(
 st=0; wait "$APP_PID" || st=$?
 echo "SECOND RUN:"; cat "$APP_LOG"; rm -f "$APP_LOG"
 echo "SECOND_EXIT=$st"
 )SH";
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 300, {file("cat.png")});
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("KILLED_AFTER_AUTOSAVE"), std::string::npos) << run.output;
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
 

@@ -69,30 +69,22 @@ TEST(FirstStart, AnEmptyProfileGetsTheFactoryLibraryAndItsFirstBrushPaintsARound
   tstest::TempDir dir;
   const fs::path profile = dir.path() / "Tessaro Studio";
   ASSERT_FALSE(fs::exists(profile));
-  const auto dumpFile = dir.path() / "canvas.dump";
-  const auto shotFile = dir.path() / "shot.rgb";
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dumpFile.string()).c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path(), {.trace = false});
   std::string moves;
   for (int x = kX0 + 20; x <= kX1; x += 20)
     moves += "ts_do xdotool mousemove --window \"$wid\" $((ox + " + std::to_string(x) + ")) $((oy + " +
              std::to_string(kY) + "))\n";
   const std::string scenario = std::string(R"(
 set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 ')") + dumpFile.string() +
-                               R"(' | awk '{ printf "%d %d\n", $1, $2 }')
-ts_do xdotool mousemove --window "$wid" $((ox + )" + std::to_string(kX0) + ")) $((oy + " +
+ts_start_canvas
+ts_do xdotool mousemove --window "$wid" $((ox + )") + std::to_string(kX0) + ")) $((oy + " +
                                std::to_string(kY) + R"())
 ts_do xdotool mousedown 1
 )" + moves + R"(ts_do xdotool mouseup 1
-import -window "$wid" -depth 8 "RGB:)" + shotFile.string() + R"("
+ts_shoot shot
 echo "SHOT_TAKEN"
 )" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 240);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
-  unsetenv("TESSARO_TEST_CANVAS");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
@@ -117,11 +109,11 @@ echo "SHOT_TAKEN"
   // The stroke: every column of the drag painted, in a band as thick as the round brush (size
   // 25), centred on the drag's line, and nothing painted far from it.
   tstest::CanvasDump dump;
-  ASSERT_TRUE(dump.read(dumpFile)) << run.output;
+  ASSERT_TRUE(dump.read(hooks.dump)) << run.output;
   ASSERT_EQ(dump.width, kW);
   const int ww = dump.windowWidth, ox = int(dump.offsetX), oy = int(dump.offsetY);
-  const auto shot = tstest::readFileBytes(shotFile);
-  ASSERT_EQ(shot.size(), size_t(ww) * dump.windowHeight * 3);
+  const auto shot = tstest::readShot(dir.path(), "shot", ww, dump.windowHeight);
+  ASSERT_FALSE(shot.empty());
   auto painted = [&](int x, int y) {
     const unsigned char* s = &shot[(size_t(y + oy) * ww + size_t(x + ox)) * 3];
     const unsigned char* d = &dump.rgba[(size_t(y) * kW + size_t(x)) * 4];

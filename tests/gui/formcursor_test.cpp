@@ -25,15 +25,14 @@ echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 xdotool windowfocus "$wid" || true
 px=$((WIDTH / 2 - 100)); py=$((HEIGHT / 2))
 echo "POINTER=$px $py"
-shot() { import -window "$wid" -depth 8 "RGB:$SHOTS/$1.rgb"; }
 ts_to $((px + 20)) $((py + 20))
 ts_to "$px" "$py"
-shot white
+ts_shoot white
 ts_do xdotool key d
 ts_do xdotool key alt+BackSpace
 ts_to $((px + 1)) "$py"
 ts_to "$px" "$py"
-shot black
+ts_shoot black
 echo "SHOT_TAKEN"
 )SH";
 
@@ -57,24 +56,20 @@ TEST(GuiFormCursor, ATriangleTipsOutlineIsDarkOnWhiteAndLightOnBlack) {
   ASSERT_TRUE(tstest::writeBrushLibrary(dir.path(), {{L"Triangle", false, true, float(kSize), L"Basic/triangle.png"},
                                                      {L"Small", false, true, 6},
                                                      {L"Eraser", true}}));
-  const auto trace = dir.path() / "trace.txt";
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string scenario = "SHOTS='" + dir.path().string() + "'\n" + kScenario + tstest::closeAndDontSave();
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = ""});
+  const std::string scenario = kScenario + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 240);
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   auto v = tstest::scenarioValues(run.output);
   int W = 0, H = 0, px = 0, py = 0;
-  ASSERT_EQ(std::sscanf(v["GEOMETRY"].c_str(), "%dx%d", &W, &H), 2) << run.output;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
   ASSERT_EQ(std::sscanf(v["POINTER"].c_str(), "%d %d", &px, &py), 2) << run.output;
 
   for (const bool black : {false, true}) {
     SCOPED_TRACE(black ? "black canvas" : "white canvas");
-    const auto shot = tstest::readFileBytes(dir.path() / (black ? "black.rgb" : "white.rgb"));
-    ASSERT_EQ(shot.size(), size_t(W) * H * 3);
+    const auto shot = tstest::readShot(dir.path(), black ? "black" : "white", W, H);
+    ASSERT_FALSE(shot.empty());
     auto at = [&](int x, int y) { return &shot[(size_t(y) * W + x) * 3]; };
     const int canvas = black ? 0 : 255;
     for (const auto [x, y] : {std::pair{px - 90, py - 90}, std::pair{px + 90, py + 90}})

@@ -48,8 +48,9 @@ int find(const Trace& t, unsigned msg, double x, double y, int from = 0) {
 
 TEST(GuiInput, PointerWheelAndCornerReachTheInterfaceAtTheirPoints) {
   tstest::TempDir data;
-  auto tracePath = data.path() / "input-trace.txt";
-  setenv("TESSARO_INPUT_TRACE", tracePath.c_str(), 1);
+  // The save panel's hook reports the question box's place, so the scenario can answer it.
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
+  const auto& tracePath = hooks.trace;
   // The right-hand panel's rectangle comes from the trace's window notes, written when start-up
   // settled; the double click lands in its middle.
   const std::string scenario = std::string(R"SH(
@@ -77,20 +78,12 @@ ts_do xdotool mousemove --window "$wid" $((WIDTH + 50)) $((HEIGHT + 50))
 ts_do xdotool mouseup 1
 kill -0 "$APP_PID"
 echo "DRIVEN"
-)SH") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" +
-                               // The drags painted: closing asks about the document; answer "don't save".
-                               "bash '" + TESSARO_SOURCE_DIR + "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
-  // Reports the question box's place, so the scenario can answer it.
-  setenv("TESSARO_TEST_SAVE_PANEL", (data.path() / "unused.tsd").c_str(), 1);
+)SH") + tstest::closeAndDontSave();  // the drags painted: closing asks about the document
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 240);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
-  unsetenv("TESSARO_INPUT_TRACE");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
-  auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
   int W = 0, H = 0;
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
 
   Trace t = readTrace(tracePath);
   std::string raw;

@@ -36,7 +36,7 @@ set -e
 ts_start
 import -window root ')SH") + shot.string() + R"SH('
 echo "SHOT"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+)SH" + tstest::closeWindow();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
   ASSERT_NE(run.output.find("SHOT"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;

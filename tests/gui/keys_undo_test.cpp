@@ -25,9 +25,8 @@ std::string readText(const std::filesystem::path& p) {
 
 TEST(GuiKeys, CtrlZUndoesADraggedStrokeAndCtrlYRedoesIt) {
   tstest::TempDir data;
-  const auto tracePath = data.path() / "input-trace.txt";
-  const auto shot = [&](const char* name) { return (data.path() / name).string(); };
-  setenv("TESSARO_INPUT_TRACE", tracePath.c_str(), 1);
+  // The painted document is asked about on close: the scenario answers "don't save".
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
   // Shots are taken with the pointer parked in the window's corner, away from the stroke.
   const std::string scenario = std::string(R"(
 set -e
@@ -36,47 +35,38 @@ echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
 park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
 # Every input before a shot waited until the application settled, so one shot shows its result.
-shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
 xdotool windowfocus "$wid" || true
 park
-shoot ")") + shot("before.rgb") + R"("
+ts_shoot before
 ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
 ts_do xdotool mousedown 1
 for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
 ts_do xdotool mouseup 1
 park
-shoot ")" + shot("stroke.rgb") + R"("
+ts_shoot stroke
 ts_do xdotool key ctrl+z
-shoot ")" + shot("undone.rgb") + R"("
+ts_shoot undone
 ts_do xdotool key ctrl+y
-shoot ")" + shot("redone.rgb") + R"("
+ts_shoot redone
 echo "DRIVEN"
-)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
-  // The painted document is asked about on close: the scenario answers "don't save".
-  setenv("TESSARO_TEST_SAVE_PANEL", (data.path() / "unused.tsd").c_str(), 1);
+)") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
-  unsetenv("TESSARO_INPUT_TRACE");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
-  const std::string trace = readText(tracePath);
+  const std::string trace = readText(hooks.trace);
   EXPECT_NE(trace.find("# shortcut 10 down"), std::string::npos) << trace;
   EXPECT_NE(trace.find("# shortcut 12 down"), std::string::npos) << trace;
 
   int W = 0, H = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
-  const auto before = tstest::readFileBytes(shot("before.rgb"));
-  const auto stroke = tstest::readFileBytes(shot("stroke.rgb"));
-  const auto undone = tstest::readFileBytes(shot("undone.rgb"));
-  const auto redone = tstest::readFileBytes(shot("redone.rgb"));
-  const size_t size = size_t(W) * H * 3;
-  ASSERT_EQ(before.size(), size);
-  ASSERT_EQ(stroke.size(), size);
-  ASSERT_EQ(undone.size(), size);
-  ASSERT_EQ(redone.size(), size);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto before = tstest::readShot(data.path(), "before", W, H);
+  const auto stroke = tstest::readShot(data.path(), "stroke", W, H);
+  const auto undone = tstest::readShot(data.path(), "undone", W, H);
+  const auto redone = tstest::readShot(data.path(), "redone", W, H);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(stroke.empty());
+  ASSERT_FALSE(undone.empty());
+  ASSERT_FALSE(redone.empty());
   // The canvas around the stroke.
   const int cx = W / 2, cy = H / 2;
   auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance) {

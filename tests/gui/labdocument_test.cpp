@@ -66,7 +66,7 @@ TEST(GuiLabDocument, PatchesShowAndExportInTheTablesColours) {
   tstest::TempDir data;
   const auto file = [&](const char* name) { return (data.path() / name).string(); };
   writeLabPsd(file("patches.psd"));
-  setenv("TESSARO_TEST_SAVE_PANEL", file("patches.png").c_str(), 1);
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = "", .trace = false, .savePanel = "patches.png"});
   const std::string scenario = std::string(R"SH(
 set -e
 ts_start
@@ -74,12 +74,11 @@ ts_wait_log "opened patches.psd"
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 xdotool windowfocus "$wid" || true
 ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3))
-import -window "$wid" -depth 8 "RGB:)SH") + file("screen.rgb") + R"SH("
+ts_shoot screen
 ts_do xdotool key ctrl+shift+s
 echo "DRIVEN"
-)SH" + tstest::closeAndDontSave();
+)SH") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 240, {file("patches.psd")});
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("opened patches.psd in document 1 (144 x 96)"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("message box"), std::string::npos) << run.output;
@@ -102,11 +101,9 @@ echo "DRIVEN"
   // The screen: each patch's colour covers a patch-sized area of the window (the view may scale
   // the document, so at least half a patch), and the Lab bytes read as RGB show nowhere.
   int W = 0, H = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
-  const auto screen = tstest::readFileBytes(file("screen.rgb"));
-  ASSERT_EQ(screen.size(), size_t(W) * H * 3);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto screen = tstest::readShot(data.path(), "screen", W, H);
+  ASSERT_FALSE(screen.empty());
   for (int i = 0; i < kCols * kRows; i++) {
     const Rgb want = tableRgb(i), raw{kPatches[i][0], kPatches[i][1], kPatches[i][2]};
     int shown = 0, rawShown = 0;

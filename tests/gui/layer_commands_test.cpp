@@ -31,29 +31,25 @@ int redPixels(const std::vector<unsigned char>& img, int W, int H, int x0) {
 
 TEST(GuiLayerCommands, PickClearUndoDuplicateGroupAndSave) {
   tstest::TempDir dir;
-  const auto trace = dir.path() / "trace.txt";
   const std::string psd = (dir.path() / "pair.psd").string();
   ASSERT_EQ(std::system(("convert \\( -size 320x240 xc:'#3060c0' \\) \\( -size 320x240 xc:'#3060c0' -set label Back \\) "
                          "\\( -size 320x240 xc:none -fill '#d03020' -draw 'rectangle 120,60 280,180' -set label Top \\) "
                          "-depth 8 -type TrueColorAlpha -define colorspace:auto-grayscale=off '" + psd + "'")
                             .c_str()),
             0);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string d = dir.path().string();
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = ""});
   // The square is found in the first screenshot (left of the layers panel); menu titles and
   // items are where the trace says.
   const std::string scenario = R"SH(
 set -e
 ts_start
 ts_wait_log "opened pair.psd"
-shoot() { import -window "$wid" -depth 8 "RGB:)SH" + d + R"SH(/$1.rgb"; }
 ts_do xdotool mousemove --window "$wid" 20 300
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 read PX1 PY1 PX2 PY2 < <(awk '$1 == "#" && $2 == "window" && $3 == 9 { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE")
 echo "PANEL=${PX1%.*}"
-shoot start
-read SX SY < <(convert -size ${WIDTH}x${HEIGHT} -depth 8 "RGB:)SH" + d + R"SH(/start.rgb" -crop ${PX1%.*}x${HEIGHT}+0+0 \
+ts_shoot start
+read SX SY < <(convert -size ${WIDTH}x${HEIGHT} -depth 8 "RGB:$TS_SHOTS/start.rgb" -crop ${PX1%.*}x${HEIGHT}+0+0 \
   -fuzz 5% -fill black +opaque '#d03020' -fill white -opaque '#d03020' -format '%@' info: |
   awk -F'[x+]' '{ print int($3 + $1 / 2), int($4 + $2 / 2) }')
 echo "SQUARE=$SX $SY"
@@ -73,9 +69,9 @@ menu() {
   ts_do xdotool mousemove --window "$wid" 20 300
 }
 menu 10
-shoot cleared
+ts_shoot cleared
 ts_do xdotool key ctrl+z
-shoot undone
+ts_shoot undone
 ts_do xdotool key ctrl+j
 ts_do xdotool key ctrl+g
 ts_do xdotool key ctrl+s
@@ -85,15 +81,12 @@ for i in $(seq 1 300); do
 done
 echo "SAVED=$(node ')SH" + std::string(TESSARO_SOURCE_DIR) + R"SH(/tests/files/agpsd/read.js' ')SH" + psd + R"SH(' 2>/dev/null | tr '\n' '~')"
 echo "DRIVEN"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+)SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 240, {psd});
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
-  const std::vector<std::string> notes = tstest::stackNotes(trace);
+  const std::vector<std::string> notes = tstest::stackNotes(hooks.trace);
   auto seen = [&](const std::string& s) { return std::find(notes.begin(), notes.end(), s) != notes.end(); };
   EXPECT_TRUE(seen("Top|Back visible 1|1 current Back")) << "the file as opened";
   EXPECT_TRUE(seen("Top|Back visible 1|1 current Top")) << "the click picked the square's layer";
@@ -102,16 +95,14 @@ echo "DRIVEN"
       << notes.back();
 
   int W = 0, H = 0, panel = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
   const auto p = run.output.find("PANEL=");
   ASSERT_NE(p, std::string::npos);
   ASSERT_EQ(std::sscanf(run.output.c_str() + p, "PANEL=%d", &panel), 1);
   std::vector<int> red;
   for (const char* step : {"start", "cleared", "undone"}) {
-    const auto shot = tstest::readFileBytes(dir.path() / (std::string(step) + ".rgb"));
-    ASSERT_EQ(shot.size(), size_t(W) * H * 3) << step;
+    const auto shot = tstest::readShot(dir.path(), step, W, H);
+    ASSERT_FALSE(shot.empty()) << step;
     red.push_back(redPixels(shot, W, H, panel));
   }
   EXPECT_GT(red[0], 2000) << "the square shows";

@@ -36,7 +36,6 @@ int largestDifference(const std::vector<unsigned char>& a, const std::vector<uns
 
 TEST(GuiLayerMerge, MergeDownMergeVisibleAndDropKeepThePictureAndUndo) {
   tstest::TempDir dir;
-  const auto trace = dir.path() / "trace.txt";
   const std::string psd = (dir.path() / "three.psd").string();
   ASSERT_EQ(std::system(("convert \\( -size 320x240 xc:'#3060c0' \\) \\( -size 320x240 xc:'#3060c0' -set label Back \\) "
                          "\\( -size 320x240 xc:none -fill '#30a040' -draw 'rectangle 60,40 220,160' -set label Mid \\) "
@@ -46,24 +45,21 @@ TEST(GuiLayerMerge, MergeDownMergeVisibleAndDropKeepThePictureAndUndo) {
                             .c_str()),
             0);
   ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{kDropEntry, kF5}}));
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string d = dir.path().string();
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = ""});
   // Top is made current by Space+A and a click on its own corner of the red square; menu titles
   // and items are where the trace says.
   const std::string scenario = R"SH(
 set -e
 ts_start
 ts_wait_log "opened three.psd"
-shoot() { import -window "$wid" -depth 8 "RGB:)SH" + d + R"SH(/$1.rgb"; }
 ts_do xdotool mousemove --window "$wid" 20 300
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 read PX1 PY1 PX2 PY2 < <(awk '$1 == "#" && $2 == "window" && $3 == 9 { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE")
 read MX1 MY1 MX2 MY2 < <(ts_note title 6 6)
 echo "PANEL=${PX1%.*} MENU=${MY2%.*}"
-shoot start
+ts_shoot start
 # the red square's lower right part, where it lies over Back only
-read SX SY < <(convert -size ${WIDTH}x${HEIGHT} -depth 8 "RGB:)SH" + d + R"SH(/start.rgb" -crop ${PX1%.*}x${HEIGHT}+0+0 \
+read SX SY < <(convert -size ${WIDTH}x${HEIGHT} -depth 8 "RGB:$TS_SHOTS/start.rgb" -crop ${PX1%.*}x${HEIGHT}+0+0 \
   -fuzz 8% -fill black +opaque '#804870' -fill white -opaque '#804870' -format '%@' info: |
   awk -F'[x+]' '{ print int($3 + $1 * 3 / 4), int($4 + $2 * 3 / 4) }')
 echo "SQUARE=$SX $SY"
@@ -83,11 +79,11 @@ menu() {
   ts_do xdotool mousemove --window "$wid" 20 300
 }
 ts_do xdotool key ctrl+e
-shoot merged
+ts_shoot merged
 menu 6
-shoot visible
+ts_shoot visible
 ts_do xdotool key F5
-shoot dropped
+ts_shoot dropped
 ts_do xdotool key ctrl+s
 for i in $(seq 1 300); do
   identify -format '%l|' ')SH" + psd + R"SH(' 2>/dev/null | grep -q 'Layer' && break
@@ -100,17 +96,14 @@ for i in $(seq 1 8); do
   grep '^# layers ' "$TESSARO_INPUT_TRACE" | tail -1 | grep -q '^# layers Top|Mid|Back visible 1|1|1' && break
 done
 echo "UNDOS=$i"
-shoot undone
+ts_shoot undone
 echo "DRIVEN"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+)SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 240, {psd});
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
-  const std::vector<std::string> notes = tstest::stackNotes(trace);
+  const std::vector<std::string> notes = tstest::stackNotes(hooks.trace);
   auto seen = [&](const std::string& s) { return std::find(notes.begin(), notes.end(), s) != notes.end(); };
   EXPECT_TRUE(seen("Top|Mid|Back visible 1|1|1 current Top")) << "the click picked the red square's layer";
   EXPECT_TRUE(seen("Mid|Back visible 1|1 current Mid")) << "Ctrl+E merged Top into Mid";
@@ -118,18 +111,15 @@ echo "DRIVEN"
   EXPECT_EQ(notes.back().rfind("Top|Mid|Back visible 1|1|1", 0), 0u) << notes.back() << ": Ctrl+Z brings back the file's layers";
 
   int W = 0, H = 0, panel = 0, menu = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
   const auto p = run.output.find("PANEL=");
   ASSERT_NE(p, std::string::npos);
   ASSERT_EQ(std::sscanf(run.output.c_str() + p, "PANEL=%d MENU=%d", &panel, &menu), 2);
-  const auto shot = [&](const char* step) { return tstest::readFileBytes(dir.path() / (std::string(step) + ".rgb")); };
-  const auto start = shot("start");
-  ASSERT_EQ(start.size(), size_t(W) * H * 3);
+  const auto start = tstest::readShot(dir.path(), "start", W, H);
+  ASSERT_FALSE(start.empty());
   for (const char* step : {"merged", "visible", "dropped", "undone"}) {
-    const auto s = shot(step);
-    ASSERT_EQ(s.size(), start.size()) << step;
+    const auto s = tstest::readShot(dir.path(), step, W, H);
+    ASSERT_FALSE(s.empty()) << step;
     EXPECT_LE(largestDifference(start, s, W, H, panel, menu), 2) << "the canvas after " << step;
   }
 

@@ -13,7 +13,7 @@
 
 TEST(GuiLayerOpacity, ShiftDragTypeCopyAndUndo) {
   tstest::TempDir data;
-  const auto shot = [&](const char* name) { return (data.path() / name).string(); };
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = "", .trace = false});
   // The layers panel stands 268 pixels from the right edge at y 80; its opacity slider's track
   // starts 152 - 5 pixels from the right edge and is 129 pixels long at y 127, and its value is
   // shown about 33 pixels from the right edge at y 117.
@@ -23,14 +23,13 @@ ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
 park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
-shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
 xdotool windowfocus "$wid" || true
 ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
 ts_do xdotool mousedown 1
 for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
 ts_do xdotool mouseup 1
 park
-shoot ")SH") + shot("full.rgb") + R"SH("
+ts_shoot full
 tx=$((WIDTH - 147 + 110)); ty=127
 ts_do xdotool mousemove --window "$wid" $tx $ty
 ts_do xdotool keydown shift
@@ -46,31 +45,25 @@ ts_do xdotool key ctrl+c
 echo "CLIP=$(xclip -selection clipboard -o)"
 ts_do xdotool key Return
 park
-shoot ")SH" + shot("half.rgb") + R"SH("
+ts_shoot half
 ts_do xdotool key ctrl+z
 ts_do xdotool key ctrl+z
-shoot ")SH" + shot("undone.rgb") + R"SH("
+ts_shoot undone
 echo "DRIVEN"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
-  setenv("TESSARO_TEST_SAVE_PANEL", (data.path() / "unused.tsd").c_str(), 1);
+)SH") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 180);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("CLIP=50\n"), std::string::npos) << run.output;
 
   int W = 0, H = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
-  const auto full = tstest::readFileBytes(shot("full.rgb"));
-  const auto half = tstest::readFileBytes(shot("half.rgb"));
-  const auto undone = tstest::readFileBytes(shot("undone.rgb"));
-  const size_t size = size_t(W) * H * 3;
-  ASSERT_EQ(full.size(), size);
-  ASSERT_EQ(half.size(), size);
-  ASSERT_EQ(undone.size(), size);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto full = tstest::readShot(data.path(), "full", W, H);
+  const auto half = tstest::readShot(data.path(), "half", W, H);
+  const auto undone = tstest::readShot(data.path(), "undone", W, H);
+  ASSERT_FALSE(full.empty());
+  ASSERT_FALSE(half.empty());
+  ASSERT_FALSE(undone.empty());
 
   // The stroke's darkest pixel and a canvas pixel away from it; whatever lies under the layer,
   // their difference shrinks by the layer's opacity.

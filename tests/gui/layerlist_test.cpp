@@ -39,7 +39,6 @@ int count(const std::vector<unsigned char>& img, int W, int H, int r, int g, int
 
 TEST(GuiLayerList, DragTopBelowBackHideMidAndRenameTheCurrentLayer) {
   tstest::TempDir dir;
-  const auto trace = dir.path() / "trace.txt";
   const std::string psd = (dir.path() / "stack.psd").string();
   ASSERT_EQ(std::system(("convert \\( -size 320x240 xc:'#3060c0' \\) \\( -size 320x240 xc:'#3060c0' -set label Back \\) "
                          "\\( -size 320x240 xc:none -fill '#30a040' -draw 'rectangle 40,40 200,200' -set label Mid \\) "
@@ -47,9 +46,7 @@ TEST(GuiLayerList, DragTopBelowBackHideMidAndRenameTheCurrentLayer) {
                          "-depth 8 -type TrueColorAlpha -define colorspace:auto-grayscale=off '" + psd + "'")
                             .c_str()),
             0);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string d = dir.path().string();
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = ""});
   // Rows are 40 high from the list's top; the copy's top follows the pointer minus the press's
   // distance from the dragged row's top, so a press in Top's middle moved 80 down lands on Back.
   const std::string scenario = R"SH(
@@ -57,47 +54,43 @@ set -e
 ts_start
 ts_wait_log "opened stack.psd"
 ts_do xdotool mousemove --window "$wid" 200 200
-shoot() { import -window "$wid" -depth 8 "RGB:)SH" + d + R"SH(/$1.rgb"; }
 read LX LY < <(awk '$1 == "#" && $2 == "list" && $3 == 9 && $4 == 0 { v = $5 " " $6 } END { print v }' "$TESSARO_INPUT_TRACE")
 LX=${LX%.*}; LY=${LY%.*}
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 echo "LIST=$LX $LY"
 awk '$1 == "#" && $2 == "window" && $3 == 9 { v = $4 " " $5 " " $6 " " $7 } END { print "PANEL=" v }' "$TESSARO_INPUT_TRACE"
 awk '$1 == "#" && $2 == "window" && $3 == 18 { v = $4 " " $5 " " $6 " " $7 } END { print "BAR=" v }' "$TESSARO_INPUT_TRACE"
-shoot start
+ts_shoot start
 x=$((LX + 100)); y=$((LY + 21))
 ts_do xdotool mousemove --window "$wid" $x $y
 ts_do xdotool mousedown 1
 for dy in 10 20 30 40 50 60 70 80; do ts_do xdotool mousemove --window "$wid" $x $((y + dy)); done
-shoot dragging
+ts_shoot dragging
 ts_do xdotool mouseup 1
-shoot dropped
+ts_shoot dropped
 ts_do xdotool mousemove --window "$wid" $((LX + 8)) $((LY + 21))
 ts_do xdotool click 1
-shoot hidden
+ts_shoot hidden
 ts_do xdotool mousemove --window "$wid" $((LX + 140)) $((LY + 101))
 ts_do xdotool click --repeat 2 --delay 60 1
 ts_do xdotool type Sky
 ts_do xdotool key Return
 ts_do xdotool mousemove --window "$wid" 200 200
-shoot renamed
+ts_shoot renamed
 ts_do xdotool mousemove --window "$wid" $((LX + 50)) $((LY + 101))
 ts_do xdotool keydown ctrl
 ts_do xdotool click 1
 ts_do xdotool keyup ctrl
 ts_do xdotool mousemove --window "$wid" 200 200
-shoot ants
+ts_shoot ants
 echo "DRIVEN"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+)SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 240, {psd});
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   // The stack after each step, top first.
-  const std::vector<std::string> notes = tstest::stackNotes(trace);
+  const std::vector<std::string> notes = tstest::stackNotes(hooks.trace);
   ASSERT_FALSE(notes.empty());
   const std::string opened = "Top|Mid|Back visible 1|1|1 current Back";
   const std::string dropped = "Mid|Back|Top visible 1|1|1 current Top";
@@ -110,16 +103,14 @@ echo "DRIVEN"
   EXPECT_EQ(notes.back(), renamed);
 
   int W = 0, H = 0, panel[4] = {0, 0, 0, 0};
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
   const auto p = run.output.find("PANEL=");
   ASSERT_NE(p, std::string::npos);
   ASSERT_EQ(std::sscanf(run.output.c_str() + p, "PANEL=%d %d %d %d", &panel[0], &panel[1], &panel[2], &panel[3]), 4);
   std::vector<std::vector<unsigned char>> shots;
   for (const char* step : kSteps) {
-    shots.push_back(tstest::readFileBytes(dir.path() / (std::string(step) + ".rgb")));
-    ASSERT_EQ(shots.back().size(), size_t(W) * H * 3) << step;
+    shots.push_back(tstest::readShot(dir.path(), step, W, H));
+    ASSERT_FALSE(shots.back().empty()) << step;
     stbi_write_png((std::string("layerlist-") + step + ".png").c_str(), W, H, 3, shots.back().data(), W * 3);
   }
   const auto red = [&](int i) { return count(shots[size_t(i)], W, H, 0xd0, 0x30, 0x20, panel); };

@@ -29,7 +29,6 @@ set -e
 ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 xdotool windowfocus "$wid" || true
-shoot() { import -window "$wid" -depth 8 "RGB:$SHOTS/$1.rgb"; }
 caption() {
   awk -v w="$1" -v i="$2" '$1 == "#" && $2 == "item" && $3 == w && $4 == i { v = $9; for (k = 10; k <= NF; k++) v = v " " $k }
     END { print v }' "$TESSARO_INPUT_TRACE"
@@ -54,18 +53,18 @@ entry() {
 shut() { ts_to $((WIDTH - 100)) 10; ts_do xdotool click 1; park; }
 cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
 park
-shoot start
+ts_shoot start
 ts_to $((cx - 60)) $((cy - 20))
 ts_do xdotool mousedown 1
 for s in 1 2 3 4 5 6; do ts_to $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
 ts_do xdotool mouseup 1
 park
-shoot stroke
+ts_shoot stroke
 choose 4 29 7
 park
-shoot flipped
+ts_shoot flipped
 ts_do xdotool key ctrl+z
-shoot undone
+ts_shoot undone
 choose 8 32 20
 entry 1
 park
@@ -74,22 +73,22 @@ echo "PRESET_CAPTION=$(caption 32 20)"
 shut
 choose 3 7 2
 park
-shoot placed
+ts_shoot placed
 choose 9 33 1
 park
 echo "ABOUT=$(ts_note window 40)"
-shoot about
+ts_shoot about
 read X1 Y1 X2 Y2 < <(ts_note window 40)
 ts_to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
 ts_do xdotool click 1
 park
-shoot closed
+ts_shoot closed
 for m in "6 30 layer" "7 31 selection" "9 33 other" "31 55 filters"; do
   set -- $m
   pull "$1"
   park
   echo "MENU_$3=$(ts_note window "$2")"
-  shoot "$3"
+  ts_shoot "$3"
   shut
 done
 echo "DRIVEN"
@@ -99,26 +98,23 @@ echo "DRIVEN"
 
 TEST(GuiMenuCommands, FlipUndoKeyPresetPlaceImagesAboutAndTheMenus) {
   tstest::TempDir dir;
-  const fs::path trace = dir.path() / "trace.txt";
   const std::string image = (dir.path() / "Magenta.png").string();
   ASSERT_EQ(std::system(("convert -size 200x150 xc:'#e020c0' '" + image + "'").c_str()), 0);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_OPEN_PANEL", image.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string scenario = "SHOTS='" + dir.path().string() + "'\n" + kScenario + tstest::closeAndDontSave();
+  tstest::ScenarioHooks hooks(dir.path(), {.canvas = ""});
+  hooks.set("TESSARO_TEST_OPEN_PANEL", image);
+  const std::string scenario = kScenario + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 240);
-  for (const char* v : {"TESSARO_INPUT_TRACE", "TESSARO_TEST_OPEN_PANEL", "TESSARO_TEST_SAVE_PANEL"}) unsetenv(v);
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   auto v = tstest::scenarioValues(run.output);
   int W = 0, H = 0;
-  ASSERT_EQ(std::sscanf(v["GEOMETRY"].c_str(), "%dx%d", &W, &H), 2) << run.output;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
 
   std::vector<std::vector<unsigned char>> shots;
   const char* names[] = {"start", "stroke", "flipped", "undone", "placed", "about", "closed"};
   for (const char* n : names) {
-    shots.push_back(tstest::readFileBytes(dir.path() / (std::string(n) + ".rgb")));
-    ASSERT_EQ(shots.back().size(), size_t(W) * H * 3) << n;
+    shots.push_back(tstest::readShot(dir.path(), n, W, H));
+    ASSERT_FALSE(shots.back().empty()) << n;
   }
   enum { START, STROKE, FLIPPED, UNDONE, PLACED, ABOUT, CLOSED };
   // Pixels of the box that differ by more than `tolerance` in a channel between two shots.
@@ -160,8 +156,8 @@ TEST(GuiMenuCommands, FlipUndoKeyPresetPlaceImagesAboutAndTheMenus) {
   for (const char* m : {"layer", "selection", "other", "filters"}) {
     const std::vector<double> r = tstest::numbers(v[std::string("MENU_") + m]);
     ASSERT_EQ(r.size(), 4u) << m;
-    const auto shot = tstest::readFileBytes(dir.path() / (std::string(m) + ".rgb"));
-    ASSERT_EQ(shot.size(), size_t(W) * H * 3) << m;
+    const auto shot = tstest::readShot(dir.path(), m, W, H);
+    ASSERT_FALSE(shot.empty()) << m;
     const int x0 = int(r[0]), y0 = int(r[1]), w = int(r[2]) - x0, h = int(r[3]) - y0;
     ASSERT_TRUE(w > 0 && h > 0 && x0 >= 0 && y0 >= 0 && x0 + w <= W && y0 + h <= H) << m;
     EXPECT_EQ(tstest::differenceFromReference(tstest::cropShot(shot, W, x0, y0, w, h), w, h, std::string("menu-") + m),

@@ -15,7 +15,7 @@ TEST(OpenFromCommandLine, FilesNamedAtStartOpenAsDocuments) {
   const std::string scenario = std::string(R"(
 ts_start
 ts_wait_log "opened second.png"
-)") + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+)") + tstest::closeWindow();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 90, {first, second});
   EXPECT_NE(run.output.find("Tessaro Studio: opened first.png in document 1 (37 x 21)"), std::string::npos)
       << run.output;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,14 +65,11 @@ TEST(RulerScenario, RulerStrokeShiftLineAndGuides) {
     kb.entries[77].keys.key[0] = kKeyK;
     ASSERT_TRUE(kb.savePresetFile(dir.path() / "Tessaro Studio" / "Data" / "prs1.kbd"));
   }
-  const auto dumpFile = dir.path() / "canvas.dump";
-  const auto strokeShot = dir.path() / "stroke.rgb", guidesShot = dir.path() / "guides.rgb";
   const std::vector<Pt> path = wavyPath();
   std::string moves;
   for (size_t i = 1; i < path.size(); i++)
     moves += "at \"$ox + " + std::to_string(path[i].x) + "\" \"$oy + " + std::to_string(path[i].y) + "\"\n";
-  setenv("DUMP", dumpFile.c_str(), 1);
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dumpFile.string()).c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path(), {.trace = false});
   const std::string scenario = std::string(tstest::kBrushScenarioHelpers) + R"(
 ts_do xdotool key k
 at "$ox + 374" "$oy + 200"
@@ -92,36 +88,28 @@ ts_do xdotool keydown shift
 ts_do xdotool click 1
 ts_do xdotool keyup shift
 at "$ox + 300" "$oy + 450"
-import -window "$wid" -depth 8 "RGB:)" + strokeShot.string() +
-                               R"("
+ts_shoot stroke
 ts_do xdotool key g
 at "$ox + 300" "$oy + 460"
-import -window "$wid" -depth 8 "RGB:)" + guidesShot.string() +
-                               R"("
+ts_shoot guides
 echo "SHOTS_TAKEN"
-)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+)" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 240);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
-  unsetenv("TESSARO_TEST_CANVAS");
-  unsetenv("DUMP");
   ASSERT_NE(run.output.find("SHOTS_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
-  const auto dump = tstest::readFileBytes(dumpFile);
-  ASSERT_EQ(dump.size(), 32 + size_t(kW) * kH * 4) << run.output;
-  int32_t ww = 0, wh = 0;
-  float offset[2] = {};
-  std::memcpy(&ww, &dump[8], 4), std::memcpy(&wh, &dump[12], 4);
-  std::memcpy(offset, &dump[16], 8);
-  const int ox = int(offset[0]), oy = int(offset[1]);
-  const auto shot = tstest::readFileBytes(strokeShot), guides = tstest::readFileBytes(guidesShot);
-  ASSERT_EQ(shot.size(), size_t(ww) * wh * 3);
-  ASSERT_EQ(guides.size(), size_t(ww) * wh * 3);
+  tstest::CanvasDump view;
+  ASSERT_TRUE(view.read(hooks.dump)) << run.output;
+  ASSERT_EQ(view.width, kW);
+  ASSERT_EQ(view.height, kH);
+  const int ww = view.windowWidth, wh = view.windowHeight;
+  const int ox = int(view.offsetX), oy = int(view.offsetY);
+  const auto shot = tstest::readShot(dir.path(), "stroke", ww, wh), guides = tstest::readShot(dir.path(), "guides", ww, wh);
+  ASSERT_FALSE(shot.empty());
+  ASSERT_FALSE(guides.empty());
   auto differs = [&](const std::vector<unsigned char>& a, int x, int y, bool fromDump) {
     const unsigned char* s = &a[(size_t(y + oy) * ww + size_t(x + ox)) * 3];
-    const unsigned char* d = fromDump ? &dump[32 + (size_t(y) * kW + size_t(x)) * 4] : &shot[(size_t(y + oy) * ww + size_t(x + ox)) * 3];
+    const unsigned char* d = fromDump ? &view.rgba[(size_t(y) * kW + size_t(x)) * 4] : &shot[(size_t(y + oy) * ww + size_t(x + ox)) * 3];
     int diff = 0;
     for (int c = 0; c < 3; c++) diff = std::max(diff, std::abs(int(s[c]) - int(d[c])));
     return diff > 24;

@@ -15,15 +15,13 @@ TEST(SaveProgress, ASaveWaitingForAnotherShowsTheProgressBar) {
   tstest::TempDir data;
   const auto target = data.path() / "Sketch.tsd";
   const auto hold = data.path() / "let-the-save-finish";
-  const auto shot = [&](const char* name) { return (data.path() / name).string(); };
-  setenv("TESSARO_TEST_SAVE_PANEL", target.c_str(), 1);
-  setenv("TESSARO_TEST_HOLD_SAVE", hold.c_str(), 1);
+  tstest::ScenarioHooks hooks(data.path(), {.canvas = "", .trace = false, .savePanel = "Sketch.tsd"});
+  hooks.set("TESSARO_TEST_HOLD_SAVE", hold.string());
   const std::string scenario = std::string(R"SH(
 set -e
 ts_start
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
-shoot() { import -window "$wid" -depth 8 "RGB:$1"; }
-shoot ")SH") + shot("before.rgb") + R"SH("
+ts_shoot before
 # The first save asks for its file and writes it; the second writes in the background, and its
 # writer is held.
 ts_do xdotool key ctrl+s
@@ -31,32 +29,26 @@ ts_do xdotool key ctrl+s
 # The third waits for the second.
 xdotool key ctrl+s
 ts_wait_log "waiting for a save" 1 300
-shoot ")SH" + shot("during.rgb") + R"SH("
+ts_shoot during
 since=$(ts_now)
-touch ")SH" + hold.string() + R"SH("
+touch ")SH") + hold.string() + R"SH("
 TS_SINCE=$since ts_settle "the saves finished"
-shoot ")SH" + shot("after.rgb") + R"SH("
+ts_shoot after
 echo "DRIVEN"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+)SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 180);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
-  unsetenv("TESSARO_TEST_HOLD_SAVE");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   EXPECT_GT(std::filesystem::exists(target) ? std::filesystem::file_size(target) : 0, 0u);
 
   int W = 0, H = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
-  const auto before = tstest::readFileBytes(shot("before.rgb"));
-  const auto during = tstest::readFileBytes(shot("during.rgb"));
-  const auto after = tstest::readFileBytes(shot("after.rgb"));
-  const size_t size = size_t(W) * H * 3;
-  ASSERT_EQ(before.size(), size);
-  ASSERT_EQ(during.size(), size);
-  ASSERT_EQ(after.size(), size);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto before = tstest::readShot(data.path(), "before", W, H);
+  const auto during = tstest::readShot(data.path(), "during", W, H);
+  const auto after = tstest::readShot(data.path(), "after", W, H);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(during.empty());
+  ASSERT_FALSE(after.empty());
   auto px = [&](const std::vector<unsigned char>& img, int x, int y) {
     const size_t i = (size_t(y) * W + x) * 3;
     return int(img[i]) << 16 | int(img[i + 1]) << 8 | img[i + 2];

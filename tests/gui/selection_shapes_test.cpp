@@ -91,11 +91,8 @@ struct Changes {
 
 TEST(GuiSelectionShapes, OutlinesWhileDrawingAndAntsAfterEachShape) {
   tstest::TempDir dir;
-  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
-  setenv("TESSARO_TEST_CANVAS", (std::to_string(kW) + "x" + std::to_string(kH) + ",1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
   // The selections are undo steps: the close question is answered "don't save".
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = std::to_string(kW) + "x" + std::to_string(kH) + ",1,0"});
   // Document points of the four shapes; the pointer visits them in whole pixels.
   const Path loop = circle(150, 130, 70, 70, 36);
   const Path polygon = {{330, 40}, {540, 50}, {520, 170}, {350, 160}, {330, 40}};
@@ -107,12 +104,9 @@ TEST(GuiSelectionShapes, OutlinesWhileDrawingAndAntsAfterEachShape) {
       s += "canvas " + std::to_string(std::lround(l[i].x)) + " " + std::to_string(std::lround(l[i].y)) + "\n";
     return s;
   };
-  const std::string d = dir.path().string();
   const std::string scenario = std::string(R"SH(
 set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 ')SH") + dump.string() + R"SH(' | awk '{ printf "%d %d\n", $1, $2 }')
+ts_start_canvas
 read TX TY TX2 TY2 < <(awk '$1 == "#" && $2 == "window" && $3 == 15 { print $4, $5, $6, $7; exit }' "$TESSARO_INPUT_TRACE")
 echo "OFFSET=$ox,$oy"
 canvas() { ts_do xdotool mousemove --window "$wid" $((ox + $1)) $((oy + $2)); }
@@ -125,64 +119,59 @@ shiftButton() {
   ts_do xdotool click 1
   ts_do xdotool keyup shift
 }
-shot() { import -window "$wid" -depth 8 "RGB:)SH" + d + R"SH(/$1.rgb"; }
 canvas -60 200
-shot before
+ts_shoot before
 ts_do xdotool key l
 canvas 220 130
 ts_do xdotool mousedown 1
-)SH" + moves(loop, 1, 25) + "shot loop-drawing\n" + moves(loop, 25, loop.size()) +
+)SH") + moves(loop, 1, 25) + "ts_shoot loop-drawing\n" + moves(loop, 25, loop.size()) +
                                R"SH(ts_do xdotool mouseup 1
 canvas -60 200
-shot loop-ants
+ts_shoot loop-ants
 shiftButton 3
 click 330 40
 click 540 50
 click 520 170
 click 350 160
 canvas 400 120
-shot polygon-drawing
+ts_shoot polygon-drawing
 click 332 42
 canvas -60 200
-shot polygon-ants
+ts_shoot polygon-ants
 ts_do xdotool key m
 canvas 60 240
 ts_do xdotool mousedown 1
 )SH" + moves(Path{{100, 260}, {150, 300}, {200, 330}, {240, 360}, {260, 370}}, 0, 5) +
-                               R"SH(shot rect-drawing
+                               R"SH(ts_shoot rect-drawing
 ts_do xdotool mouseup 1
 canvas -60 200
-shot rect-ants
+ts_shoot rect-ants
 shiftButton 2
 canvas 430 290
 ts_do xdotool mousedown 1
 )SH" + moves(Path{{450, 300}, {480, 320}, {500, 340}, {520, 350}}, 0, 4) +
-                               R"SH(shot ellipse-drawing
+                               R"SH(ts_shoot ellipse-drawing
 ts_do xdotool mouseup 1
 canvas -60 200
-shot ellipse-ants
+ts_shoot ellipse-ants
 echo "SHOT_TAKEN"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+)SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
-  unsetenv("TESSARO_TEST_CANVAS");
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   tstest::CanvasDump view;
-  ASSERT_TRUE(view.read(dump));
+  ASSERT_TRUE(view.read(hooks.dump));
   const int ww = view.windowWidth, wh = view.windowHeight, ox = int(view.offsetX), oy = int(view.offsetY);
   ASSERT_TRUE(ox >= 0 && oy >= 0 && ox + kW <= ww && oy + kH <= wh) << ox << "," << oy;
-  const auto before = tstest::readFileBytes(dir.path() / "before.rgb");
-  ASSERT_EQ(before.size(), size_t(ww) * wh * 3);
+  const auto before = tstest::readShot(dir.path(), "before", ww, wh);
+  ASSERT_FALSE(before.empty());
   auto changes = [&](const char* name) {
-    const auto shot = tstest::readFileBytes(dir.path() / (std::string(name) + ".rgb"));
+    const auto shot = tstest::readShot(dir.path(), name, ww, wh);
     Changes c;
     c.changed.assign(size_t(kW) * kH, 0);
-    EXPECT_EQ(shot.size(), before.size()) << name;
-    if (shot.size() != before.size()) return c;
+    EXPECT_FALSE(shot.empty()) << name;
+    if (shot.empty()) return c;
     for (int y = 0; y < kH; y++)
       for (int x = 0; x < kW; x++) {
         const size_t i = (size_t(y + oy) * ww + size_t(x + ox)) * 3;

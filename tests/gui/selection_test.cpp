@@ -49,27 +49,26 @@ TEST(GuiSelection, AntsFollowTheSelectionThroughQuickMaskAndDeleteClearsWhatIsSe
   tstest::TempDir data;
   const auto file = [&](const std::string& name) { return (data.path() / name).string(); };
   ASSERT_EQ(std::system(("convert -size 1000x1000 xc:'#ff00ff' '" + file("canvas.png") + "'").c_str()), 0);
-  setenv("TESSARO_TEST_SAVE_PANEL", file("unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = "", .trace = false});
   // The ants move by themselves: the second shot is taken once the screen has changed.
   const std::string scenario = std::string(R"SH(
 set -e
 ts_start
 ts_wait_log "opened canvas.png"
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
-shoot() { import -window "$wid" -depth 8 "RGB:)SH") + file("") + R"SH($1.rgb"; }
 park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
 xdotool windowfocus "$wid" || true
 park
-shoot before
+ts_shoot before
 ts_do xdotool key ctrl+a
-shoot ants
+ts_shoot ants
 for i in $(seq 1 100); do
-  shoot moved
-  cmp -s ')SH" + file("ants.rgb") + "' '" + file("moved.rgb") + R"SH(' || break
+  ts_shoot moved
+  cmp -s "$TS_SHOTS/ants.rgb" "$TS_SHOTS/moved.rgb" || break
   sleep 0.05
 done
 ts_do xdotool key shift+ctrl+i
-shoot inverted
+ts_shoot inverted
 ts_do xdotool key shift+q
 cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
 ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
@@ -78,26 +77,22 @@ for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 60 + 20
 ts_do xdotool mouseup 1
 park
 ts_do xdotool key shift+q
-shoot masked
+ts_shoot masked
 ts_do xdotool key Delete
-shoot deleted
+ts_shoot deleted
 ts_do xdotool key ctrl+z
-shoot restored
+ts_shoot restored
 echo "DRIVEN"
-')SH" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+)SH") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120, {file("canvas.png")});
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   int W = 0, H = 0;
-  const auto g = run.output.find("GEOMETRY=");
-  ASSERT_NE(g, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.output.c_str() + g, "GEOMETRY=%dx%d", &W, &H), 2);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
   const auto shot = [&](const char* name) {
-    Shot s{W, H, tstest::readFileBytes(file(std::string(name) + ".rgb"))};
-    EXPECT_EQ(s.rgb.size(), size_t(W) * H * 3) << name;
+    Shot s{W, H, tstest::readShot(data.path(), name, W, H)};
+    EXPECT_FALSE(s.rgb.empty()) << name;
     s.rgb.resize(size_t(W) * H * 3);
     return s;
   };

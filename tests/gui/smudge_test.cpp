@@ -19,11 +19,10 @@ set -e
 ts_start
 ts_wait_log "opened redblue.png"
 xdotool windowfocus "$wid" || true
-shot() { import -window "$wid" -depth 8 "RGB:$SHOTS/$1.rgb"; }
 py=$((HEIGHT / 2))
 ts_to 5 5
-shot before
-border=$(od -An -v -tu1 -j $((py * WIDTH * 3)) -N $((WIDTH * 3)) "$SHOTS/before.rgb" | tr -s ' ' '\n' | awk 'NF {
+ts_shoot before
+border=$(od -An -v -tu1 -j $((py * WIDTH * 3)) -N $((WIDTH * 3)) "$TS_SHOTS/before.rgb" | tr -s ' ' '\n' | awk 'NF {
   v[n % 3] = $1; n++
   if (n % 3 == 0) {
     x = n / 3 - 1
@@ -39,7 +38,7 @@ echo "ROW=$py"
 ts_to $((border - 80)) "$py"
 ts_drag $((border + 80)) "$py"
 ts_to 5 5
-shot after
+ts_shoot after
 echo "SHOT_TAKEN"
 )SH";
 
@@ -53,20 +52,19 @@ TEST(GuiSmudge, ADragFromRedIntoBlueCarriesRedPastTheBorder) {
   ASSERT_TRUE(tstest::writeBrushLibrary(dir.path(), {{L"Smudge", false, true, 30, L"", true},
                                                      {L"Small", false, true, 6},
                                                      {L"Eraser", true}}));
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string scenario = "SHOTS='" + dir.path().string() + "'\n" + kScenario + tstest::closeAndDontSave();
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = "", .trace = false});
+  const std::string scenario = kScenario + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 240, {picture});
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   auto v = tstest::scenarioValues(run.output);
   int W = 0, H = 0, border = 0, row = 0;
-  ASSERT_EQ(std::sscanf(v["GEOMETRY"].c_str(), "%dx%d", &W, &H), 2) << run.output;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
   border = std::atoi(v["BORDER"].c_str()), row = std::atoi(v["ROW"].c_str());
-  const auto before = tstest::readFileBytes(dir.path() / "before.rgb");
-  const auto after = tstest::readFileBytes(dir.path() / "after.rgb");
-  ASSERT_EQ(before.size(), size_t(W) * H * 3);
-  ASSERT_EQ(after.size(), before.size());
+  const auto before = tstest::readShot(dir.path(), "before", W, H);
+  const auto after = tstest::readShot(dir.path(), "after", W, H);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
   auto at = [&](const std::vector<unsigned char>& shot, int dx) { return &shot[(size_t(row) * W + size_t(border + dx)) * 3]; };
 
   // Past the border, along the drag: blue before, red carried into it after.

@@ -50,52 +50,39 @@ double distanceToPolyline(const std::vector<Pt>& l, double x, double y) {
 
 TEST(StrokeDrag, ACurvedDragPaintsAlongThePointersPath) {
   tstest::TempDir dir;
-  const auto dumpFile = dir.path() / "canvas.dump";
-  const auto shotFile = dir.path() / "shot.rgb";
   const std::vector<Pt> path = arc();
-  // The scenario reads the canvas offset from the dump (two floats at byte 16) to turn the
-  // document points into window points.
+  // The scenario turns the document points into window points by the canvas's offset (ox, oy).
   std::string moves;
   for (size_t i = 1; i < path.size(); i++)
     moves += "ts_do xdotool mousemove --window \"$wid\" $((ox + " + std::to_string(int(path[i].x)) + ")) $((oy + " +
              std::to_string(int(path[i].y)) + "))\n";
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dumpFile.string()).c_str(), 1);
+  // The painted document is asked about on close: the scenario answers "don't save".
+  const tstest::ScenarioHooks hooks(dir.path(), {.trace = false});
   const std::string scenario = std::string(R"(
 set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 ')") +
-                               dumpFile.string() +
-                               R"(' | awk '{ printf "%d %d\n", $1, $2 }')
+ts_start_canvas
 echo "OFFSET=$ox,$oy"
-ts_do xdotool mousemove --window "$wid" $((ox + )" +
+ts_do xdotool mousemove --window "$wid" $((ox + )") +
                                std::to_string(int(path[0].x)) + ")) $((oy + " + std::to_string(int(path[0].y)) +
                                R"())
 ts_do xdotool mousedown 1
 )" + moves + R"(ts_do xdotool mouseup 1
-import -window "$wid" -depth 8 "RGB:)" +
-                               shotFile.string() + R"("
+ts_shoot shot
 echo "SHOT_TAKEN"
-)" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
-  // The painted document is asked about on close: the scenario answers "don't save".
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+)" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 180);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
-  unsetenv("TESSARO_TEST_CANVAS");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   // The dump holds the document as it was before the drag; what differs on screen was painted.
-  const auto dump = tstest::readFileBytes(dumpFile);
-  ASSERT_EQ(dump.size(), 32 + size_t(kW) * kH * 4) << run.output;
-  int32_t ww = 0, wh = 0;
-  float offset[2] = {};
-  std::memcpy(&ww, &dump[8], 4), std::memcpy(&wh, &dump[12], 4);
-  std::memcpy(offset, &dump[16], 8);
-  const int ox = int(offset[0]), oy = int(offset[1]);
-  const auto shot = tstest::readFileBytes(shotFile);
-  ASSERT_EQ(shot.size(), size_t(ww) * wh * 3) << "window " << ww << "x" << wh;
+  tstest::CanvasDump view;
+  ASSERT_TRUE(view.read(hooks.dump)) << run.output;
+  ASSERT_EQ(view.width, kW);
+  ASSERT_EQ(view.height, kH);
+  const int ww = view.windowWidth, wh = view.windowHeight;
+  const int ox = int(view.offsetX), oy = int(view.offsetY);
+  const auto shot = tstest::readShot(dir.path(), "shot", ww, wh);
+  ASSERT_FALSE(shot.empty()) << "window " << ww << "x" << wh;
   ASSERT_TRUE(ox >= 0 && oy >= 0 && ox + kW <= ww && oy + kH <= wh) << ox << "," << oy;
 
   std::vector<unsigned char> painted(size_t(kW) * kH, 0), canvas(size_t(kW) * kH * 3);
@@ -104,7 +91,7 @@ echo "SHOT_TAKEN"
   for (int y = 0; y < kH; y++)
     for (int x = 0; x < kW; x++) {
       const unsigned char* s = &shot[(size_t(y + oy) * ww + size_t(x + ox)) * 3];
-      const unsigned char* d = &dump[32 + (size_t(y) * kW + size_t(x)) * 4];
+      const unsigned char* d = &view.rgba[(size_t(y) * kW + size_t(x)) * 4];
       std::memcpy(&canvas[(size_t(y) * kW + size_t(x)) * 3], s, 3);
       int diff = 0;
       for (int c = 0; c < 3; c++) diff = std::max(diff, std::abs(int(s[c]) - int(d[c])));

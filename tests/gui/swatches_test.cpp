@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -28,9 +27,7 @@ constexpr int kF5 = 96;  // the virtual code of F5
 // headers half a cell plus 8 high, the 90 stored swatches in ROWS rows).
 const char* kHelpers = R"SH(
 set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 "$DUMP" | awk '{ printf "%d %d\n", $1, $2 }')
+ts_start_canvas
 L() { awk '$1 == "#" && $2 == "list" && $3 == 36 && $4 == 0 { v = $5 " " $6 " " $7 " " $8 " " $10 " " $12 } END { print v }' "$TESSARO_INPUT_TRACE"; }
 geom() {
   read LX LY LX2 LY2 OFF CONTENT < <(L)
@@ -39,22 +36,17 @@ geom() {
 }
 calc() { awk "BEGIN { printf \"%.4f\", $* }"; }
 at() { ts_do xdotool mousemove --window "$wid" "$(printf %.0f "$(calc "$1")")" "$(printf %.0f "$(calc "$2")")"; }
-shot() { import -window "$wid" -depth 8 "RGB:$1"; }
 )SH";
 
 }  // namespace
 
 TEST(GuiSwatches, ScrollFoldersPickAndStoreInTheSwatchesPanel) {
   tstest::TempDir dir;
-  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path());
   // Painting brushes at full opacity, so that a stroke shows its colour unmixed.
   ASSERT_TRUE(tstest::writeBrushLibrary(dir.path(), {{L"Round", false, true}, {L"Round", false, true}, {L"Round", false, true}}));
   ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{103, kF5}}));  // F5 opens the swatches panel
-  const std::string d = dir.path().string();
-  const std::string scenario = "DUMP='" + dump.string() + "'\n" + kHelpers + R"SH(
+  const std::string scenario = kHelpers + std::string(R"SH(
 ts_do xdotool key F5
 geom
 echo "OPENED=$LX $LY $LX2 $LY2 $OFF $CONTENT"
@@ -83,7 +75,7 @@ echo "STROKE=$((ox + 100)) $((oy + 360))"
 # Ctrl-click on corner 90 (the first cell of group 1) stores the main colour; the grid follows.
 GY=$(calc "$LY + $HDR + $ROWS * $D + $HDR + $D / 2")
 echo "GRID=$(printf %.0f "$(calc "$LX + 2 * $D + $D / 2")") $(printf %.0f "$GY")"
-shot ")SH" + d + R"SH(/before.rgb"
+ts_shoot before
 awk '$1 == "#" && $2 == "window" && $3 == 36 { v = $4 " " $5 " " $6 " " $7 } END { print "PANEL=" v }' "$TESSARO_INPUT_TRACE"
 at "$LX + $D / 2" "$GY"
 xdotool keydown ctrl
@@ -91,7 +83,7 @@ ts_do xdotool click 1
 xdotool keyup ctrl
 ts_settle ctrl-click
 at "$LX + 60" "$LY + 60"
-shot ")SH" + d + R"SH(/after.rgb"
+ts_shoot after
 # The wheel moves the list 8 x content / h.
 ts_do xdotool click 5
 geom
@@ -118,12 +110,8 @@ ts_settle mouseup
 geom
 echo "ARROW=$OFF $END"
 echo "SCENARIO_DONE"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-                               "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+)SH") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
-  unsetenv("TESSARO_TEST_CANVAS");
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   auto v = tstest::scenarioValues(run.output);
@@ -146,7 +134,7 @@ echo "SCENARIO_DONE"
 
   // The stroke has the picked swatch's colour.
   tstest::CanvasDump view;
-  ASSERT_TRUE(view.read(dump));
+  ASSERT_TRUE(view.read(hooks.dump));
   ASSERT_EQ(view.width, kW);
   ASSERT_EQ(view.height, kH);
   const int ww = view.windowWidth, wh = view.windowHeight;
@@ -154,10 +142,10 @@ echo "SCENARIO_DONE"
   ASSERT_EQ(cell.size(), 2u);
   ASSERT_EQ(stroke.size(), 2u);
   const auto px = [&](const std::vector<unsigned char>& img, int x, int y) { return &img[(size_t(y) * ww + x) * 3]; };
-  const auto after = tstest::readFileBytes(dir.path() / "after.rgb");
-  const auto before = tstest::readFileBytes(dir.path() / "before.rgb");
-  ASSERT_EQ(before.size(), size_t(ww) * wh * 3);
-  ASSERT_EQ(after.size(), before.size());
+  const auto after = tstest::readShot(dir.path(), "after", ww, wh);
+  const auto before = tstest::readShot(dir.path(), "before", ww, wh);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
   // Read once the pointer has left the cell: the program's own cursor is drawn over it.
   const unsigned char* swatch = px(before, int(cell[0]), int(cell[1]));
   const unsigned char* paint = px(before, int(stroke[0]), int(stroke[1]));
@@ -178,7 +166,5 @@ echo "SCENARIO_DONE"
   ASSERT_EQ(panel.size(), 4u) << run.output;
   const int x0 = int(panel[0]), y0 = int(panel[1]), pw = int(panel[2]) - x0, ph = int(panel[3]) - y0;
   ASSERT_TRUE(pw > 0 && ph > 0 && x0 >= 0 && y0 >= 0 && x0 + pw <= ww && y0 + ph <= wh);
-  std::vector<unsigned char> crop(size_t(pw) * ph * 3);
-  for (int y = 0; y < ph; y++) std::memcpy(&crop[size_t(y) * pw * 3], px(before, x0, y0 + y), size_t(pw) * 3);
-  EXPECT_EQ(tstest::differenceFromReference(crop, pw, ph, "swatches-panel"), "");
+  EXPECT_EQ(tstest::differenceFromReference(tstest::cropShot(before, ww, x0, y0, pw, ph), pw, ph, "swatches-panel"), "");
 }

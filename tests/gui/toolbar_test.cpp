@@ -19,36 +19,34 @@ namespace {
 constexpr int kBrush = 24;
 
 // lift X Y: the bar grabbed in its top strip, 120 pixels in, and dragged until the pointer is at
-// window point (X, Y); shot NAME: the window as RGB.
+// window point (X, Y).
 const char* kScenario = R"SH(
 lift() {
   read X1 Y1 X2 Y2 < <(ts_note window 18)
   ts_to $((X1 + 120)) $((Y1 + 5))
   ts_drag "$1" "$2"
 }
-shot() { import -window "$wid" -depth 8 "RGB:$SHOTS/$1.rgb"; }
-echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 echo "OFFSET=$ox $oy"
 echo "START=$(ts_note window 18)"
 echo "START_UNDO=$(ts_note button 18 4)"
 lift $((ox + 150)) $((oy + 440))
 echo "FLOATING=$(ts_note window 18)"
 at "$ox + 300" "$oy + 200"
-shot before
+ts_shoot before
 stroke 100
 read X1 Y1 X2 Y2 < <(ts_note button 18 42)
 ts_to $(((X1 + X2) / 2)) $(((Y1 + Y2) / 2))
 ts_do xdotool click 1
 stroke 300
 at "$ox + 300" "$oy + 200"
-shot after
+ts_shoot after
 read X1 Y1 X2 Y2 < <(ts_note window 18)
 ts_to $((X1 + 120)) $((Y1 + 5))
 ts_drag $((X1 + 120)) 2
 at "$ox + 300" "$oy + 200"
 echo "DOCKED=$(ts_note window 18)"
 echo "DOCKED_UNDO=$(ts_note button 18 4)"
-shot docked
+ts_shoot docked
 lift $((ox + 250)) $((oy + 450))
 echo "FLOATING_AGAIN=$(ts_note window 18)"
 echo "SCENARIO_DONE"
@@ -83,23 +81,16 @@ double outerEdgeShare(const std::vector<unsigned char>& before, const std::vecto
 
 TEST(GuiToolBar, FloatsWithTheBrushSwitchesAntiAliasingDocksAndFloatsAgain) {
   tstest::TempDir dir;
-  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path());
   ASSERT_TRUE(tstest::writeBrushLibrary(
       dir.path(), {{L"Round", false, true, float(kBrush)}, {L"Thin", false, true, 4}, {L"Eraser", true}}));
-  const std::string scenario = "DUMP='" + dump.string() + "'\nSHOTS='" + dir.path().string() + "'\n" +
-                               tstest::kBrushScenarioHelpers + kScenario + tstest::closeAndDontSave();
+  const std::string scenario = tstest::kBrushScenarioHelpers + std::string(kScenario) + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
-  unsetenv("TESSARO_TEST_CANVAS");
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   auto v = tstest::scenarioValues(run.output);
   int W = 0, H = 0;
-  ASSERT_EQ(std::sscanf(v["GEOMETRY"].c_str(), "%dx%d", &W, &H), 2);
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
   const auto offset = tstest::numbers(v["OFFSET"]), start = tstest::numbers(v["START"]),
              startUndo = tstest::numbers(v["START_UNDO"]), floating = tstest::numbers(v["FLOATING"]),
              docked = tstest::numbers(v["DOCKED"]), dockedUndo = tstest::numbers(v["DOCKED_UNDO"]),
@@ -137,12 +128,12 @@ TEST(GuiToolBar, FloatsWithTheBrushSwitchesAntiAliasingDocksAndFloatsAgain) {
   EXPECT_EQ(again[2] - again[0], floating[2] - floating[0]);
 
   // The first stroke has the soft anti-aliased edge; after the switch the next one is hard.
-  const auto before = tstest::readFileBytes(dir.path() / "before.rgb");
-  const auto after = tstest::readFileBytes(dir.path() / "after.rgb");
-  const auto dockedShot = tstest::readFileBytes(dir.path() / "docked.rgb");
-  ASSERT_EQ(before.size(), size_t(W) * H * 3);
-  ASSERT_EQ(after.size(), before.size());
-  ASSERT_EQ(dockedShot.size(), before.size());
+  const auto before = tstest::readShot(dir.path(), "before", W, H);
+  const auto after = tstest::readShot(dir.path(), "after", W, H);
+  const auto dockedShot = tstest::readShot(dir.path(), "docked", W, H);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  ASSERT_FALSE(dockedShot.empty());
   ASSERT_GE(tstest::paintedRows(before, after, W, ox, oy, 100), kBrush - 4) << "the first stroke painted";
   ASSERT_GE(tstest::paintedRows(before, after, W, ox, oy, 300), kBrush - 4) << "the second stroke painted";
   const double soft = outerEdgeShare(before, after, W, ox, oy, 100), hard = outerEdgeShare(before, after, W, ox, oy, 300);

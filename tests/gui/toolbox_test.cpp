@@ -24,21 +24,16 @@ struct Shot {
   const unsigned char* at(int x, int y) const { return &px[(size_t(y) * size_t(w) + size_t(x)) * 3]; }
 };
 
-Shot readShot(const std::filesystem::path& f, int w, int h) {
-  Shot s;
-  s.w = w, s.h = h;
-  s.px = tstest::readFileBytes(f);
-  if (s.px.size() != size_t(w) * h * 3) s.px.clear();
-  return s;
+// The picture `ts_shoot NAME` took into folder dir; no pixels when it is missing or not w x h.
+Shot shotOf(const std::filesystem::path& dir, const std::string& name, int w, int h) {
+  return Shot{w, h, tstest::readShot(dir, name, w, h)};
 }
 
 // The scenario prologue: the test document, its offset (ox, oy) and the tool box's place
 // (TX, TY, scale TS) from the trace's window notes; bx PLACE gives a button's centre.
 const char* kPrologue = R"SH(
 set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 "$DUMP" | awk '{ printf "%d %d\n", $1, $2 }')
+ts_start_canvas
 read TX TY TX2 TY2 < <(awk '$1 == "#" && $2 == "window" && $3 == 15 { print $4, $5, $6, $7; exit }' "$TESSARO_INPUT_TRACE")
 echo "OFFSET=$ox,$oy TOOLBOX=$TX,$TY,$TX2,$TY2"
 bx() { awk -v x="$TX" -v y="$TY" -v x2="$TX2" -v p="$1" 'BEGIN { s = (x2 - x) / 40; printf "%d %d\n", x + s * 20, y + s * (16 + 33 * p + 16.5) }'; }
@@ -51,58 +46,45 @@ stroke() {
   for x in $(seq "$1" 20 "$3"); do canvas "$x" "$2"; done
   ts_do xdotool mouseup 1
 }
-shot() { import -window "$wid" -depth 8 "RGB:$1"; }
 )SH";
-
-std::string closeAndAnswer() {
-  return "'" + std::string(TESSARO_WM_DELETE) + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-         "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
-}
 
 }  // namespace
 
 TEST(GuiToolBox, ButtonsChooseToolsTheEraserErasesAndBReturnsToTheBrush) {
   tstest::TempDir dir;
-  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path());
   // Two painting brushes and an eraser.
   ASSERT_TRUE(tstest::writeBrushLibrary(dir.path(), {{L"Round"}, {L"Soft"}, {L"Eraser sharp", true}}));
   // Places in the box: 5 colour picker, 6 brush, 7 eraser, 12 zoom, 13 hand. Interface colouring
   // (11) is left out: its first choice opens a notice.
-  const std::string d = dir.path().string();
-  const std::string scenario = "DUMP='" + dump.string() + "'\n" + kPrologue + R"SH(
+  const std::string scenario = kPrologue + std::string(R"SH(
 for p in 13 12 5 6; do
   button $p
   canvas 300 20
   echo "CHOSE $p"
-  shot ")SH" + d + R"SH(/box$p.rgb"
+  ts_shoot "box$p"
 done
 stroke 60 100 540
 stroke 60 300 300
 button 7
 canvas 300 20
 echo "CHOSE 7"
-shot ")SH" + d + R"SH(/box7.rgb"
+ts_shoot box7
 stroke 200 100 400
 canvas 300 200
 ts_do xdotool key b
 echo "CHOSE b"
 stroke 320 300 540
 button 13
-shot ")SH" + d + R"SH(/final.rgb"
+ts_shoot final
 echo "SHOT_TAKEN"
-)SH" + closeAndAnswer();
+)SH") + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
-  unsetenv("TESSARO_TEST_CANVAS");
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   // The cursors the trace names once the pointer is over the canvas after each choice.
-  std::ifstream in(trace);
+  std::ifstream in(hooks.trace);
   std::string line;
   std::vector<std::string> cursors;
   while (std::getline(in, line))
@@ -115,7 +97,7 @@ echo "SHOT_TAKEN"
 
   // Each chosen button shows pressed: its cell differs from the same cell in the other shots.
   tstest::CanvasDump view;
-  ASSERT_TRUE(view.read(dump));
+  ASSERT_TRUE(view.read(hooks.dump));
   ASSERT_EQ(view.width, kW);
   ASSERT_EQ(view.height, kH);
   const int ww = view.windowWidth, wh = view.windowHeight;
@@ -138,7 +120,7 @@ echo "SHOT_TAKEN"
   constexpr size_t kShots = std::size(places);
   std::vector<Shot> shots;
   for (int p : places) {
-    shots.push_back(readShot(dir.path() / ("box" + std::to_string(p) + ".rgb"), ww, wh));
+    shots.push_back(shotOf(dir.path(), "box" + std::to_string(p), ww, wh));
     ASSERT_FALSE(shots.back().px.empty()) << "shot of place " << p;
   }
   for (size_t i = 0; i < kShots; i++)
@@ -159,7 +141,7 @@ echo "SHOT_TAKEN"
 
   // Strokes: the first line painted and then erased between x 200 and 400; the line painted
   // after b goes back to the brush.
-  const Shot fin = readShot(dir.path() / "final.rgb", ww, wh);
+  const Shot fin = shotOf(dir.path(), "final", ww, wh);
   ASSERT_FALSE(fin.px.empty());
   auto paintedAt = [&](int x, int y) {
     for (int dy = -2; dy <= 2; dy++) {
@@ -180,30 +162,24 @@ echo "SHOT_TAKEN"
 
 TEST(GuiToolBox, AStrokeOnAHiddenLayerPaintsNothing) {
   tstest::TempDir dir;
-  const auto dump = dir.path() / "canvas.dump";
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_TEST_CANVAS_HIDDEN", "1", 1);
-  setenv("TESSARO_INPUT_TRACE", (dir.path() / "trace.txt").c_str(), 1);
-  const std::string d = dir.path().string();
-  const std::string scenario = "DUMP='" + dump.string() + "'\n" + kPrologue + R"SH(
+  tstest::ScenarioHooks hooks(dir.path(), {.savePanel = ""});
+  hooks.set("TESSARO_TEST_CANVAS_HIDDEN", "1");
+  const std::string scenario = kPrologue + std::string(R"SH(
 stroke 60 200 540
 button 13
-shot ")SH" + d + R"SH(/hidden.rgb"
+ts_shoot hidden
 echo "SHOT_TAKEN"
-)SH" + "'" + TESSARO_WM_DELETE + "' \"$wid\"\n";
+)SH") + tstest::closeWindow();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 180);
-  unsetenv("TESSARO_TEST_CANVAS");
-  unsetenv("TESSARO_TEST_CANVAS_HIDDEN");
-  unsetenv("TESSARO_INPUT_TRACE");
   ASSERT_NE(run.output.find("SHOT_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << "nothing painted, nothing to ask\n" << run.output;
   tstest::CanvasDump view;
-  ASSERT_TRUE(view.read(dump));
+  ASSERT_TRUE(view.read(hooks.dump));
   ASSERT_EQ(view.width, kW);
   ASSERT_EQ(view.height, kH);
   const int ww = view.windowWidth, wh = view.windowHeight;
   const int ox = int(view.offsetX), oy = int(view.offsetY);
-  const Shot shot = readShot(dir.path() / "hidden.rgb", ww, wh);
+  const Shot shot = shotOf(dir.path(), "hidden", ww, wh);
   ASSERT_FALSE(shot.px.empty());
   int changed = 0;
   for (int y = 180; y < 220; y++)

@@ -40,16 +40,14 @@ struct Shot {
 };
 
 // The start of a scenario on the painted canvas test document: `canvas X Y` moves the pointer to
-// document point (X, Y), `shot FILE` takes the window's picture with the pointer parked at
+// document point (X, Y), `shot NAME` takes the window's picture with the pointer parked at
 // (580, 380), and `select_rect` drags the rectangle selection from (120, 60) to (360, 300).
-std::string scenarioStart(const std::filesystem::path& dump) {
-  return std::string(R"SH(
+std::string scenarioStart() {
+  return R"SH(
 set -e
-ts_start
-ts_wait_log "canvas test document ready"
-read ox oy < <(od -An -v -t f4 -j 16 -N 8 ')SH") + dump.string() + R"SH(' | awk '{ printf "%d %d\n", $1, $2 }')
+ts_start_canvas
 canvas() { ts_do xdotool mousemove --window "$wid" $((ox + $1)) $((oy + $2)); }
-shot() { canvas 585 385; canvas 580 380; import -window "$wid" -depth 8 "RGB:$1"; }
+shot() { canvas 585 385; canvas 580 380; ts_shoot "$1"; }
 select_rect() {
   ts_do xdotool key m
   canvas 120 60
@@ -60,18 +58,16 @@ select_rect() {
 )SH";
 }
 
-// The window pictures of a scenario, each placed by the view offset of the canvas dump.
-void readShots(const std::filesystem::path& dump, const std::array<std::filesystem::path, 3>& files,
-               const std::string& output, Shot* shots) {
-  const auto d = tstest::readFileBytes(dump);
-  ASSERT_GE(d.size(), 32u) << output;
-  int32_t ww = 0, wh = 0;
-  float offset[2] = {};
-  std::memcpy(&ww, &d[8], 4), std::memcpy(&wh, &d[12], 4);
-  std::memcpy(offset, &d[16], 8);
+// The window pictures a scenario took into folder dir, each placed by the view offset of the
+// canvas dump.
+void readShots(const tstest::ScenarioHooks& hooks, const std::filesystem::path& dir,
+               const std::array<const char*, 3>& names, const std::string& output, Shot* shots) {
+  tstest::CanvasDump view;
+  ASSERT_TRUE(view.read(hooks.dump)) << output;
+  const int ww = view.windowWidth, wh = view.windowHeight;
   for (size_t k = 0; k < 3; k++) {
-    shots[k] = Shot{tstest::readFileBytes(files[k]), ww, int(offset[0]), int(offset[1])};
-    ASSERT_EQ(shots[k].rgb.size(), size_t(ww) * wh * 3) << output;
+    shots[k] = Shot{tstest::readShot(dir, names[k], ww, wh), ww, int(view.offsetX), int(view.offsetY)};
+    ASSERT_FALSE(shots[k].rgb.empty()) << names[k] << "\n" << output;
   }
   ASSERT_TRUE(shots[0].ox >= 0 && shots[0].oy >= 0 && shots[0].ox + kW <= ww && shots[0].oy + kH <= wh);
 }
@@ -90,19 +86,15 @@ int differAwayFromPointer(const Shot& a, const Shot& b) {
 
 TEST(GuiTransform, CtrlTLiftsTheStrokeIntoAFrameAndEscPutsItBack) {
   tstest::TempDir dir;
-  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
-  const auto before = dir.path() / "before.rgb", during = dir.path() / "during.rgb", after = dir.path() / "after.rgb";
-  setenv("TESSARO_TEST_CANVAS", (std::to_string(kW) + "x" + std::to_string(kH) + ",1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
   // The stroke is an undo step: the close question is answered "don't save".
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
-  const std::string scenario = scenarioStart(dump) + R"SH(
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = std::to_string(kW) + "x" + std::to_string(kH) + ",1,0"});
+  const std::string scenario = scenarioStart() + R"SH(
 # a diagonal stroke from (150, 90) to (330, 270)
 canvas 150 90
 ts_do xdotool mousedown 1
 for k in $(seq 1 12); do canvas $((150 + 15 * k)) $((90 + 15 * k)); done
 ts_do xdotool mouseup 1
-shot ')SH" + before.string() + R"SH('
+shot before
 # a rectangle selection around it
 select_rect
 ts_do xdotool key ctrl+t
@@ -114,21 +106,18 @@ canvas "$X2" "$Y2"
 ts_do xdotool mousedown 1
 for k in $(seq 1 6); do canvas $((X2 + 20 * k)) $((Y2 + 12 * k)); done
 ts_do xdotool mouseup 1
-shot ')SH" + during.string() + R"SH('
+shot during
 ts_do xdotool key Escape
 ts_do xdotool key ctrl+d
-shot ')SH" + after.string() + R"SH('
+shot after
 echo "SHOTS_TAKEN"
 )SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), tstest::kScenarioDeadline);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_CANVAS");
   ASSERT_NE(run.output.find("SHOTS_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   Shot shots[3];
-  ASSERT_NO_FATAL_FAILURE(readShots(dump, {before, during, after}, run.output, shots));
+  ASSERT_NO_FATAL_FAILURE(readShots(hooks, dir.path(), {"before", "during", "after"}, run.output, shots));
   const Shot &b = shots[0], &m = shots[1], &a = shots[2];
   const int ww = b.w;
 
@@ -139,9 +128,7 @@ echo "SHOTS_TAKEN"
   EXPECT_TRUE(std::abs(f[2] - 360) <= 2 && std::abs(f[3] - 300) <= 2) << run.output;
   const double x1 = f[0], y1 = f[1], x2 = f[2] + 120, y2 = f[3] + 72;
   // the canvas with the frame, kept in the working folder for a look
-  std::vector<unsigned char> canvas(size_t(kW) * kH * 3);
-  for (int y = 0; y < kH; y++)
-    std::memcpy(&canvas[size_t(y) * kW * 3], &m.rgb[(size_t(y + m.oy) * ww + size_t(m.ox)) * 3], size_t(kW) * 3);
+  const auto canvas = tstest::cropShot(m.rgb, ww, m.ox, m.oy, kW, kH);
   stbi_write_png("transform-frame.png", kW, kH, 3, canvas.data(), kW * 3);
 
   // Frame lines along the new edges: most points of the bottom and right edges changed.
@@ -208,15 +195,11 @@ class GuiTransformApply : public CutTest {
 
 TEST_F(GuiTransformApply, EnterPutsTheRotatedPixelsDownAndCtrlZTakesThemBack) {
   tstest::TempDir dir;
-  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
-  const auto before = dir.path() / "before.rgb", applied = dir.path() / "applied.rgb", after = dir.path() / "after.rgb";
-  setenv("TESSARO_TEST_CANVAS", (std::to_string(kW) + "x" + std::to_string(kH) + ",1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = std::to_string(kW) + "x" + std::to_string(kH) + ",1,0"});
   // The pointer turns the frame from outside its upper right corner (beyond the handle's reach),
   // 30 degrees about its centre.
-  const std::string scenario = scenarioStart(dump) + R"SH(
-shot ')SH" + before.string() + R"SH('
+  const std::string scenario = scenarioStart() + R"SH(
+shot before
 select_rect
 ts_do xdotool key ctrl+t
 canvas 300 120
@@ -229,25 +212,22 @@ done
 ts_do xdotool mouseup 1
 ts_do xdotool key Return
 ts_do xdotool key ctrl+d
-shot ')SH" + applied.string() + R"SH('
+shot applied
 ts_do xdotool key ctrl+z
 ts_do xdotool key ctrl+z
 ts_do xdotool key ctrl+d
-shot ')SH" + after.string() + R"SH('
+shot after
 read a b c d < <(awk '$1 == "#" && $2 == "transform" && $3 == "frame" { v = $4 " " $5 " " $6 " " $7 } END { print v }' "$TESSARO_INPUT_TRACE")
 echo "FRAME=$a $b $c $d"
 echo "APPLIED=$(awk '$1 == "#" && $2 == "transform" && $3 == "applied" { v = $4 " " $5 " " $6 " " $7 " " $8 " " $9 " " $10 " " $11 } END { print v }' "$TESSARO_INPUT_TRACE")"
 echo "SHOTS_TAKEN"
 )SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), tstest::kScenarioDeadline);
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_CANVAS");
   ASSERT_NE(run.output.find("SHOTS_TAKEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   Shot shots[3];
-  ASSERT_NO_FATAL_FAILURE(readShots(dump, {before, applied, after}, run.output, shots));
+  ASSERT_NO_FATAL_FAILURE(readShots(hooks, dir.path(), {"before", "applied", "after"}, run.output, shots));
   const Shot &b = shots[0], &m = shots[1], &a = shots[2];
   const int ww = b.w;
 
@@ -293,9 +273,7 @@ echo "SHOTS_TAKEN"
       far += worst > 24;
       compared++;
     }
-  std::vector<unsigned char> canvas(size_t(kW) * kH * 3);
-  for (int y = 0; y < kH; y++)
-    std::memcpy(&canvas[size_t(y) * kW * 3], &m.rgb[(size_t(y + m.oy) * ww + size_t(m.ox)) * 3], size_t(kW) * 3);
+  const auto canvas = tstest::cropShot(m.rgb, ww, m.ox, m.oy, kW, kH);
   stbi_write_png("transform-applied.png", kW, kH, 3, canvas.data(), kW * 3);
   EXPECT_LT(off, compared / 200) << "pixels off the composite by more than 2; mean difference " << sum / (3.0 * compared);
   EXPECT_EQ(far, 0);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,24 +31,20 @@ carry() {
   ts_do xdotool mouseup 1
 }
 park() { at "$ox + 300" "$oy + 380"; }
-shot() { park; import -window "$wid" -depth 8 "RGB:$1"; }
+shot() { park; ts_shoot "$1"; }
 )SH";
 
 }  // namespace
 
 TEST(GuiUserPanel, CopiedBrushAndSliderActLikeTheirSources) {
   tstest::TempDir dir;
-  const auto dump = dir.path() / "canvas.dump", trace = dir.path() / "trace.txt";
-  setenv("TESSARO_TEST_CANVAS", ("600x400,1,0," + dump.string()).c_str(), 1);
-  setenv("TESSARO_INPUT_TRACE", trace.c_str(), 1);
-  setenv("TESSARO_TEST_SAVE_PANEL", (dir.path() / "unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path());
   ASSERT_TRUE(tstest::writeBrushLibrary(
       dir.path(), {{L"Thin", false, true, float(kThin)}, {L"Wide", false, true, float(kWide)}, {L"Eraser", true}}));
   // F5 opens the brush library, F7 user panel 1
   ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{102, kF5}, {107, kF7}}));
-  const std::string d = dir.path().string();
-  const std::string scenario = "DUMP='" + dump.string() + "'\n" + tstest::kBrushScenarioHelpers + kHelpers + R"SH(
-shot ")SH" + d + R"SH(/blank.rgb"
+  const std::string scenario = tstest::kBrushScenarioHelpers + std::string(kHelpers) + R"SH(
+shot blank
 ts_do xdotool key F5
 ts_do xdotool key F7
 centre button 23 3
@@ -70,18 +65,15 @@ stroke 150
 centre button 23 50
 ts_do xdotool click 1
 stroke 300
-shot ")SH" + d + R"SH(/painted.rgb"
+shot painted
 echo "PANEL_SHOWN=$(ts_note window 23)"
 centre slider 23 "$SLOT"
 carry "$X1 - 40" "($Y1 + $Y2) / 2"
-shot ")SH" + d + R"SH(/faded.rgb"
+shot faded
 echo "OFFSET=$ox $oy"
 echo "SCENARIO_DONE"
 )SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
-  unsetenv("TESSARO_TEST_CANVAS");
-  unsetenv("TESSARO_INPUT_TRACE");
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   auto v = tstest::scenarioValues(run.output);
@@ -89,14 +81,14 @@ echo "SCENARIO_DONE"
   ASSERT_FALSE(v["SLIDER_COPY"].empty()) << "the slider was copied into the panel\n" << run.output;
 
   tstest::CanvasDump view;
-  ASSERT_TRUE(view.read(dump));
+  ASSERT_TRUE(view.read(hooks.dump));
   const int ww = view.windowWidth, wh = view.windowHeight;
-  const auto blank = tstest::readFileBytes(dir.path() / "blank.rgb");
-  const auto painted = tstest::readFileBytes(dir.path() / "painted.rgb");
-  const auto faded = tstest::readFileBytes(dir.path() / "faded.rgb");
-  ASSERT_EQ(blank.size(), size_t(ww) * wh * 3);
-  ASSERT_EQ(painted.size(), blank.size());
-  ASSERT_EQ(faded.size(), blank.size());
+  const auto blank = tstest::readShot(dir.path(), "blank", ww, wh);
+  const auto painted = tstest::readShot(dir.path(), "painted", ww, wh);
+  const auto faded = tstest::readShot(dir.path(), "faded", ww, wh);
+  ASSERT_FALSE(blank.empty());
+  ASSERT_FALSE(painted.empty());
+  ASSERT_FALSE(faded.empty());
   const auto offset = tstest::numbers(v["OFFSET"]);
   ASSERT_EQ(offset.size(), 2u);
   auto band = [&](int cy) { return tstest::paintedRows(blank, painted, ww, int(offset[0]), int(offset[1]), cy); };

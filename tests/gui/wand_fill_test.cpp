@@ -44,19 +44,18 @@ TEST(GuiWandFillGradient, WandSelectsARingsInsideTheBucketFillsAnotherAndAGradie
                          "-draw 'circle 150,200 230,200' -draw 'circle 450,200 530,200' '" + picture + "'")
                             .c_str()),
             0);
-  setenv("TESSARO_TEST_SAVE_PANEL", (d + "/unused.tsd").c_str(), 1);
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = "", .trace = false});
   // Document points become window points through the canvas's box, found by the paper colour.
   const std::string scenario = R"SH(
 set -e
 ts_start
 ts_wait_log "opened rings.png"
 echo "GEOMETRY=${WIDTH}x${HEIGHT}"
-shoot() { import -window "$wid" -depth 8 "RGB:)SH" + d + R"SH(/$1.rgb"; }
 park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
 xdotool windowfocus "$wid" || true
 park
-shoot before
-read CW CH CX CY < <(convert -size ${WIDTH}x${HEIGHT} -depth 8 "RGB:)SH" + d + R"SH(/before.rgb" \
+ts_shoot before
+read CW CH CX CY < <(convert -size ${WIDTH}x${HEIGHT} -depth 8 "RGB:$TS_SHOTS/before.rgb" \
   -fuzz 3% -fill black +opaque '#f0e0b0' -fill white -opaque '#f0e0b0' -format '%@' info: |
   awk -F'[x+]' '{ print $1, $2, $3, $4 }')
 echo "CANVAS=$CX $CY $CW $CH"
@@ -66,7 +65,7 @@ ts_do xdotool key w
 to 150 200
 ts_do xdotool click 1
 park
-shoot wand
+ts_shoot wand
 ts_do xdotool key ctrl+d
 ts_do xdotool keydown space
 ts_do xdotool key f
@@ -74,7 +73,7 @@ ts_do xdotool keyup space
 to 450 200
 ts_do xdotool click 1
 park
-shoot fill
+ts_shoot fill
 ts_do xdotool keydown space
 ts_do xdotool key g
 ts_do xdotool keyup space
@@ -83,28 +82,26 @@ ts_do xdotool mousedown 1
 for x in 200 300 400 500; do to $x 350; done
 ts_do xdotool mouseup 1
 park
-shoot gradient
+ts_shoot gradient
 echo "DRIVEN"
 )SH" + tstest::closeAndDontSave();
   tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), tstest::kScenarioDeadline, {picture});
-  unsetenv("TESSARO_TEST_SAVE_PANEL");
   ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 
   auto values = tstest::scenarioValues(run.output);
-  const auto geometry = tstest::numbers(values["GEOMETRY"].replace(values["GEOMETRY"].find('x'), 1, " "));
+  int W = 0, H = 0;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
   const auto box = tstest::numbers(values["CANVAS"]);
-  ASSERT_EQ(geometry.size(), 2u) << run.output;
   ASSERT_EQ(box.size(), 4u) << run.output;
-  const int W = int(geometry[0]), H = int(geometry[1]);
   const int cx = int(box[0]), cy = int(box[1]), cw = int(box[2]), ch = int(box[3]);
   ASSERT_TRUE(cw > 200 && ch > 100 && cx + cw <= W && cy + ch <= H) << values["CANVAS"];
   const double scale = double(cw) / kW;
   ASSERT_NEAR(double(ch) / kH, scale, 0.02) << "the canvas box is the whole picture";
 
   const auto shot = [&](const char* name) {
-    Shot s{W, H, tstest::readFileBytes(d + "/" + name + ".rgb")};
-    EXPECT_EQ(s.rgb.size(), size_t(W) * H * 3) << name;
+    Shot s{W, H, tstest::readShot(dir.path(), name, W, H)};
+    EXPECT_FALSE(s.rgb.empty()) << name;
     s.rgb.resize(size_t(W) * H * 3);
     return s;
   };

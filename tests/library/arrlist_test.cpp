@@ -78,6 +78,7 @@ struct Arrange : ::testing::Test {
   tstest::CaptionedMessages messages;
   fs::path textures = profile.profile() / "Brush" / "Textures";
   fs::path forms = profile.profile() / "Brush" / "Brforms";
+  void (*const savedReinstall)(int) = reinstallLibraryKind;  // put back after each test
   void SetUp() override {
     createTessaroFolders(0);
     reinstallLibraryKind = [](int) {};
@@ -85,6 +86,7 @@ struct Arrange : ::testing::Test {
     brushf.clear();
   }
   void TearDown() override {
+    reinstallLibraryKind = savedReinstall;
     mthr.bgloader.enabled = 0;
     brushf.clear();
     texturef.clear(), brformf.clear();

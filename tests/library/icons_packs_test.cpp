@@ -51,12 +51,14 @@ struct Icons : ::testing::Test {
   tstest::TempProfile profile;
   tstest::CaptionedMessages messages;
   fs::path brush = profile.profile() / "Brush";
+  void (*const savedReinstall)(int) = reinstallLibraryKind;  // put back after each test
   void SetUp() override {
     createTessaroFolders(0);
     reinstallLibraryKind = [](int) {};
     brushf.clear();
   }
   void TearDown() override {
+    reinstallLibraryKind = savedReinstall;
     brushf.clear();
     brprev.destructor();
     groupiconf.clear();

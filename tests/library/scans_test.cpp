@@ -44,6 +44,7 @@ struct Scans : ::testing::Test {
   tstest::TempProfile profile;
   tstest::CaptionedMessages messages;
   fs::path brush = profile.profile() / "Brush";
+  void (*const savedReinstall)(int) = reinstallLibraryKind;  // put back after each test
   void SetUp() override {
     createTessaroFolders(0);
     reinstalls = 0, reinstalledKinds.clear();
@@ -51,6 +52,7 @@ struct Scans : ::testing::Test {
     mthr.bgloader.enabled = 0;
   }
   void TearDown() override {
+    reinstallLibraryKind = savedReinstall;
     mthr.bgloader.enabled = 0;
     for (auto& f : brformf) f.destructor();
     brformf.clear(), texturef.clear(), groupiconf.clear();

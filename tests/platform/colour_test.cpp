@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "document/_blend.h"
+#include "document/_planar.h"
 #include "platform/_globalMATH.h"
 
 TEST(Colour, Conversions) {
@@ -108,6 +110,45 @@ TEST(Colour, BilinearAndBicubicSamples) {
   getInterpolatedPixel(red.data(), 1, 1, 0.5, 0.5, 4, 4, 0, out);
   EXPECT_EQ(out[0], 255);
   EXPECT_LT(out[3], 255);
+}
+
+// The vector form of the bicubic sample (4 x 4 neighbourhoods inside the buffer without faint
+// neighbours, or with every neighbour transparent) gives the bytes of the general one everywhere.
+TEST(Colour, BicubicSampleIsTheSameInEveryVectorForm) {
+  struct Case {
+    const char* what;
+    int alphaLow, alphaHigh;  // alphas drawn from this range
+    int transparentEvery;     // and every n-th pixel alpha 0 (0: none)
+  } cases[] = {{"opaque", 255, 255, 0},
+               {"partly transparent, none faint", 10, 255, 0},
+               {"faint neighbours", 0, 40, 0},
+               {"opaque with transparent holes", 255, 255, 7},
+               {"all transparent", 0, 0, 0},
+               {"mixed", 0, 255, 3}};
+  const double fractions[] = {0, 1e-9, 0.25, 0.5, 0.7312, 0.999999};
+  const int w = 9, h = 7;
+  std::mt19937 rng(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> img(size_t(w) * h * 4);
+    for (size_t i = 0; i < img.size(); i += 4) {
+      for (int k = 0; k < 3; k++) img[i + k] = uint8_t(rng());
+      img[i + 3] = uint8_t(c.alphaLow + int(rng() % unsigned(c.alphaHigh - c.alphaLow + 1)));
+      if (c.transparentEvery && (i / 4) % c.transparentEvery == 0) img[i + 3] = 0;
+    }
+    for (int y = -1; y <= h; y++)
+      for (int x = -1; x <= w; x++)
+        for (double fx : fractions)
+          for (double fy : fractions) {
+            uint8_t want[4], got[4];
+            planar::forEachVectorLevel([&](int level) {
+              uint8_t* out = level == 0 ? want : got;
+              getInterpolatedPixel(img.data(), x, y, fx, fy, w, h, 0, out);
+            });
+            if (planar::vectorLevel == 0) std::memcpy(got, want, 4);
+            ASSERT_EQ(std::memcmp(want, got, 4), 0) << x << "," << y << " at " << fx << "," << fy;
+          }
+  }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/_globalMATH.h"
 
@@ -55,6 +56,37 @@ TEST(Geometry, Angles) {
   r = raznicaUglov(-1, 1);  // -1 wraps to 2pi-1; the short way from there to 1 increases
   EXPECT_NEAR(r.first, 2, 1e-5);
   EXPECT_EQ(r.second, 1);
+}
+
+// A row's runs inside a quad are exactly the pixels whose centres pnpolyf finds inside.
+TEST(Geometry, RowRunsAreThePixelsPnpolyfFindsInside) {
+  struct Case {
+    const char* what;
+    float x[4], y[4];
+  } cases[] = {
+      {"upright square", {10, 50, 50, 10}, {10, 10, 50, 50}},
+      {"turned 15 degrees", {17.2f, 55.8f, 45.4f, 6.8f}, {6.8f, 17.2f, 55.8f, 45.4f}},
+      {"turned 45 degrees", {30, 60, 30, 0}, {0, 30, 60, 30}},
+      {"perspective", {12, 58, 49, 20}, {5, 14, 61, 50}},
+      {"thin sliver", {3, 61, 62, 4}, {30, 31.5f, 32.5f, 31}},
+      {"half-pixel corners", {9.5f, 40.5f, 40.5f, 9.5f}, {9.5f, 9.5f, 40.5f, 40.5f}},
+      {"crossed (bow tie)", {5, 55, 5, 55}, {5, 55, 55, 5}},
+      {"partly left of the range", {-20, 30, 30, -20}, {0, 0, 40, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int lo = 0, hi = 64;
+    for (int y = -2; y < 66; y++) {
+      const float py = float(y + 0.5);
+      int runs[2][2];
+      const int n = pnpolyfRowRuns(c.x, c.y, py, lo, hi, runs);
+      std::vector<bool> fromRuns(hi - lo, false);
+      for (int k = 0; k < n; k++)
+        for (int x = runs[k][0]; x < runs[k][1]; x++) fromRuns[x - lo] = true;
+      for (int x = lo; x < hi; x++)
+        ASSERT_EQ(fromRuns[x - lo], pnpolyf(c.x, c.y, float(x + 0.5), py)) << x << "," << y;
+    }
+  }
 }
 
 TEST(Geometry, PointInPolygonFamily) {

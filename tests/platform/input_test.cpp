@@ -354,6 +354,7 @@ TEST_F(InputFixture, WheelSetsTheSmoothZoomAndTheZoomRequest) {
   _DOCUMENT* docs = new _DOCUMENT[DOC_SLOTS];
   doc = docs;
   cd = 1;
+  ASSERT_TRUE(doc[1].init(8, 8, 1));
   opt.wheelZoomSpeed.max = 0.5f;
   _canvas& view = doc[1].canvas;
 

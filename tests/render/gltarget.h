@@ -1,9 +1,11 @@
 // An offscreen GL context with a framebuffer-object target drawn in window pixels (y down), and
 // the interface globals the primitives read.
 #pragma once
+
 #include "render/_shaders.h"  // GL with the 2.x entry points
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -102,15 +104,21 @@ class InterfaceGlobals {
 };
 
 // One GL context for the whole test binary: the kit and the engine are set up once, as at start-up.
+// It is closed at exit, before the leak checker runs, so the driver's threads have ended by then:
+// the checker stops every live thread to scan it, and its tracer has crashed on the driver's.
 inline OffscreenGL& sharedGL() {
-  static OffscreenGL* gl = [] {
-    auto* g = new OffscreenGL(256, 256);
-    if (g->ok()) {
+  static OffscreenGL* gl = nullptr;
+  if (!gl) {
+    gl = new OffscreenGL(256, 256);
+    if (gl->ok()) {
       shad.preinit();
       shirf.init();
     }
-    return g;
-  }();
+    std::atexit([] {
+      delete gl;
+      gl = nullptr;
+    });
+  }
   return *gl;
 }
 

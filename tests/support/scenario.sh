@@ -71,6 +71,21 @@ ts_start() {
   eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
+# The prologue of a scenario on the test document (TESSARO_TEST_CANVAS): ts_start, then waits until
+# the document is shown; prints the window's size as GEOMETRY=WxH (tstest::windowSize reads it)
+# and sets DUMP, the dump file, and ox oy, the canvas's top left in the window.
+ts_start_canvas() {
+  ts_start || return 1
+  ts_wait_log "canvas test document ready" || { echo "NO_TEST_DOCUMENT"; return 1; }
+  echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+  DUMP="${TESSARO_TEST_CANVAS#*,*,*,}"
+  read ox oy < <(od -An -v -t f4 -j 16 -N 8 "$DUMP" | awk '{ printf "%d %d\n", $1, $2 }')
+}
+
+# ts_shoot NAME: a picture of the window, RGB at 8 bits a channel, as $TS_SHOTS/NAME.rgb (the
+# test's folder; tstest::readShot reads it back).
+ts_shoot() { import -window "$wid" -depth 8 "RGB:$TS_SHOTS/$1.rgb"; }
+
 # With the input trace on (TESSARO_INPUT_TRACE): ts_note KIND WINDOW [INDEX] prints the latest
 # place "x1 y1 x2 y2" the trace noted for a window ("window 9") or one of its controls
 # ("button 18 42", "slider 0 3").

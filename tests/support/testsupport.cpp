@@ -192,6 +192,47 @@ bool writeBrushLibrary(const fs::path& dataHome, const std::vector<TestBrush>& b
   return true;
 }
 
+void EnvScope::set(const char* name, const std::string& value) {
+  const char* was = std::getenv(name);
+  earlier_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+  setenv(name, value.c_str(), 1);
+}
+
+EnvScope::~EnvScope() {
+  // Latest first, so a variable set twice ends with the value from before the first.
+  for (auto it = earlier_.rbegin(); it != earlier_.rend(); ++it) {
+    if (it->second)
+      setenv(it->first.c_str(), it->second->c_str(), 1);
+    else
+      unsetenv(it->first.c_str());
+  }
+}
+
+ScenarioHooks::ScenarioHooks(const fs::path& dir, const Hooks& hooks)
+    : dump(dir / "canvas.dump"), trace(dir / "trace.txt") {
+  if (!hooks.canvas.empty()) set("TESSARO_TEST_CANVAS", hooks.canvas + "," + dump.string());
+  if (hooks.trace) set("TESSARO_INPUT_TRACE", trace.string());
+  if (!hooks.savePanel.empty()) set("TESSARO_TEST_SAVE_PANEL", (dir / hooks.savePanel).string());
+  set("TS_SHOTS", dir.string());
+}
+
+std::vector<unsigned char> readShot(const fs::path& dir, const std::string& name, int w, int h) {
+  std::vector<unsigned char> shot = readFileBytes(dir / (name + ".rgb"));
+  if (w <= 0 || h <= 0 || shot.size() != size_t(w) * size_t(h) * 3) shot.clear();
+  return shot;
+}
+
+std::vector<unsigned char> cropShot(const std::vector<unsigned char>& shot, int ww, int x0, int y0, int w, int h) {
+  std::vector<unsigned char> crop(size_t(w) * h * 3);
+  for (int y = 0; y < h; y++) std::memcpy(&crop[size_t(y) * w * 3], &shot[(size_t(y0 + y) * ww + x0) * 3], size_t(w) * 3);
+  return crop;
+}
+
+bool windowSize(const std::string& output, int& width, int& height) {
+  const size_t at = output.find("GEOMETRY=");
+  return at != std::string::npos && std::sscanf(output.c_str() + at, "GEOMETRY=%dx%d", &width, &height) == 2;
+}
+
 std::vector<std::string> stackNotes(const fs::path& trace) {
   std::vector<std::string> out;
   std::ifstream in(trace);

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tstest {
@@ -138,6 +140,54 @@ struct CanvasDump {
 };
 void writeFileBytes(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
 
+// Environment variables set while it lives. At its end each one gets back the value it had before,
+// or is unset again, also when a failed ASSERT leaves the test early: no hook of one test reaches
+// the next test in the same process.
+class EnvScope {
+ public:
+  EnvScope() = default;
+  ~EnvScope();
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+  void set(const char* name, const std::string& value);
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> earlier_;
+};
+
+// The test document most scenarios start on: 600 x 400 at 100 %, not turned.
+inline constexpr const char* kTestCanvas = "600x400,1,0";
+
+// Which of the application's test hooks a scenario runs with (see ScenarioHooks).
+struct Hooks {
+  std::string canvas = kTestCanvas;  // the test document "WxH,zoom,degrees"; empty: the usual start
+  bool trace = true;                 // the input trace
+  std::string savePanel = "unused.tsd";  // a save is answered with this file of the test's folder;
+                                         // empty: the save panel opens
+};
+
+// The test hooks of a whole-application scenario, set while it lives (an EnvScope, to which a
+// scenario adds its own), with their files in the test's folder `dir`:
+//   TESSARO_TEST_CANVAS     the test document, its view and render data dumped to `dump`;
+//   TESSARO_INPUT_TRACE     the input trace, written to `trace`;
+//   TESSARO_TEST_SAVE_PANEL a save is answered with a file in dir (unused.tsd unless chosen);
+//   TS_SHOTS                the folder the scenario's ts_shoot keeps its pictures in (readShot).
+// A scenario on the test document starts with ts_start_canvas (tests/support/scenario.sh).
+class ScenarioHooks : public EnvScope {
+ public:
+  explicit ScenarioHooks(const std::filesystem::path& dir, const Hooks& hooks = {});
+  const std::filesystem::path dump, trace;
+};
+
+// The window picture a scenario took with `ts_shoot NAME` into folder dir: w x h pixels, RGB at
+// 8 bits a channel. Empty when it is missing or of another size.
+std::vector<unsigned char> readShot(const std::filesystem::path& dir, const std::string& name, int w, int h);
+// The part x0 <= x < x0 + w, y0 <= y < y0 + h of an RGB picture ww pixels wide.
+std::vector<unsigned char> cropShot(const std::vector<unsigned char>& shot, int ww, int x0, int y0, int w, int h);
+// The window's size, width x height, as the scenario printed it (GEOMETRY=WxH, see
+// ts_start_canvas). False when it did not.
+bool windowSize(const std::string& output, int& width, int& height);
+
 // One brush of a test library: an eraser or a painting brush, at full or default opacity.
 struct TestBrush {
   std::wstring name;
@@ -168,10 +218,11 @@ std::vector<double> numbers(const std::string& text);
 std::string differenceFromReference(const std::vector<unsigned char>& rgb, int w, int h, const std::string& name);
 
 #ifdef TESSARO_WM_DELETE
+// The scenario line that asks the main window to close, as a window manager would.
+inline std::string closeWindow() { return std::string("'") + TESSARO_WM_DELETE + "' \"$wid\"\n"; }
 // Scenario lines that close the main window and answer "don't save" if the document asks.
 inline std::string closeAndDontSave() {
-  return std::string("'") + TESSARO_WM_DELETE + "' \"$wid\"\n" + "bash '" + TESSARO_SOURCE_DIR +
-         "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
+  return closeWindow() + "bash '" + TESSARO_SOURCE_DIR + "/tests/support/answer-close-question.sh' \"$wid\" 1\n";
 }
 #endif
 

@@ -110,6 +110,50 @@ TEST_F(FillTexTest, PreparedCopyFollowsScaleOffsetAndInversion) {
   texturef.clear();
 }
 
+// The row call against the pixel call, byte for byte: every channel count, colour handling,
+// repeat and colour mode, over rows that start anywhere in a repeat, end anywhere, run shorter or
+// far longer than one repeat, and lie left of or above the origin.
+TEST_F(FillTexTest, RowEqualsPixelByPixel) {
+  maincolor = {200, 40, 100, 255};
+  struct {
+    int w, h, ox, oy;
+    int x, y, n;
+    const char* why;
+  } rows[] = {
+      {7, 5, 0, 0, 0, 0, 40, "from the origin, several repeats"},
+      {7, 5, 0, 0, 3, 2, 2, "shorter than a repeat, inside it"},
+      {7, 5, 0, 0, 5, 1, 5, "shorter than a repeat, across its end"},
+      {7, 5, 0, 0, 6, 4, 9, "starts on the last column"},
+      {7, 5, 0, 0, 13, 3, 30, "mirrored: starts on the last column, running backward"},
+      {7, 5, 3, 2, -50, -9, 123, "left of and above the origin, with an offset"},
+      {7, 5, -4, -3, -1, -1, 16, "negative offsets"},
+      {1, 1, 0, 0, -3, 0, 10, "a one-pixel texture"},
+      {2, 3, 1, 1, 0, 7, 1, "a single pixel"},
+      {64, 9, 17, 5, 30, 4, 500, "a wide texture, a long row"},
+  };
+  for (const auto& r : rows)
+    for (int channels = 1; channels <= 4; channels++) {
+      texture(r.w, r.h, channels, uint32_t(r.w * 10 + channels));
+      f.data.shrink_to_fit();  // the last texel ends the allocation: no read past it
+      f.pixelOffsetX = r.ox, f.pixelOffsetY = r.oy;
+      for (int handling : {0, 1, 2, 3})
+        for (int mirror : {0, 1})
+          for (int mode : {0, 1}) {
+            D().colorMode = mode;
+            f.colorHandling = uint8_t(handling), f.mirror = uint8_t(mirror);
+            std::vector<uint8_t> want(size_t(r.n) * 4), got(size_t(r.n) * 4, 0xcd);
+            for (int i = 0; i < r.n; i++) f.getTexPixel(&want[size_t(i) * 4], r.x + i, r.y);
+            f.getTexRow(got.data(), r.x, r.y, r.n);
+            EXPECT_EQ(got, want) << r.why << "; channels " << channels << ", handling " << handling << ", mirror "
+                                 << mirror << ", mode " << mode;
+          }
+    }
+  f.data.clear();
+  std::vector<uint8_t> got(8, 0xcd);
+  f.getTexRow(got.data(), 0, 0, 2);
+  EXPECT_EQ(got, std::vector<uint8_t>(8, 0)) << "no prepared copy: transparent, like the pixel call";
+}
+
 // A whole 4000 x 3000 fill against ImageMagick's tile: plain, and mirrored as the tile of four
 // flipped copies.
 TEST_F(FillTexTest, WholeFillMatchesImageMagickTiling) {

@@ -3,8 +3,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "cutfixture.h"
+#include "document/_planar.h"
 #include "document/_seamless.h"
 #include "files/_options.h"
 #include "history/_ctrlz.h"
@@ -293,6 +295,80 @@ TEST_F(ApplyTest, PoolGivesTheSameBytesAsOneThread) {
     if (ref.empty()) ref = bytes();
     else EXPECT_TRUE(bytes() == ref);
   }
+}
+
+// The fast forms (the vector sampler, whole-row runs inside the frame, the area path's band of
+// rows) put down the bytes and the selection of the general forms: a lifted rectangle of random
+// pixels (opaque, partly transparent, faint and transparent ones) over a painted layer, through
+// frames of both paths, partly off the canvas too.
+TEST_F(ApplyTest, FastFormsGiveTheBytesOfTheGeneralOnes) {
+  auto turned = [](double cx, double cy, double half, double deg) {
+    const double a = deg * kPi / 180, c = std::cos(a), s = std::sin(a);
+    std::array<_vec2d, 4> q;
+    const double u[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; k++)
+      q[k] = _vec2d(cx + half * (u[k][0] * c - u[k][1] * s), cy + half * (u[k][0] * s + u[k][1] * c));
+    return q;
+  };
+  struct Case {
+    const char* what;
+    std::array<_vec2d, 4> frame;
+    bool area;
+  } cases[] = {
+      {"bicubic, turned 20 degrees", turned(160, 160, 100, 20), false},
+      {"bicubic, perspective", {_vec2d(50, 70), _vec2d(300, 40), _vec2d(330, 290), _vec2d(70, 250)}, false},
+      {"bicubic, partly off the canvas", turned(20, 480, 110, 33), false},
+      {"area, 80 %", {_vec2d(60, 60), _vec2d(220, 60), _vec2d(220, 220), _vec2d(60, 220)}, true},
+      {"area, 75 % turned 12 degrees", turned(200, 200, 75, 12), true},
+      {"area, perspective shrink", {_vec2d(70, 60), _vec2d(230, 72), _vec2d(222, 228), _vec2d(64, 216)}, true},
+      {"area, partly off the canvas", turned(30, 30, 80, -7), true},
+  };
+  auto run = [&](const Case& c, bool fast) {
+    L().freeAllTiles();
+    H().clearAllCtrlzMemory();
+    std::mt19937 rng(3);
+    for (int y = 0; y < 400; y++)
+      for (int x = 0; x < 400; x++) {
+        const uint32_t r = rng();
+        const int kind = int(r >> 28);
+        const uint8_t a = kind < 8 ? 255 : kind < 11 ? uint8_t(r >> 20) : kind < 13 ? uint8_t((r >> 20) % 10) : 0;
+        put(L(), x, y, uint8_t(r), uint8_t(r >> 8), uint8_t(r >> 16), a);
+      }
+    selectRect(60, 60, 260, 260);
+    EXPECT_TRUE(D().Cut());
+    setFrame(c.frame);
+    _vec2d src[4] = {{0, 0}, {double(K().bufWidth), 0}, {double(K().bufWidth), double(K().bufHeight)}, {0, double(K().bufHeight)}};
+    EXPECT_EQ(cutUsesAreaPath(K().corners, src, K().bufWidth, K().bufHeight, K().frameBox), c.area);
+    const int level = planar::vectorLevel;
+    if (!fast) planar::vectorLevel = 0;
+    cutAreaBanded = fast;
+    D().cutAddcutdFinal();
+    planar::vectorLevel = level;
+    cutAreaBanded = true;
+    return std::make_pair(bytes(), mask());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto general = run(c, false), fast = run(c, true);
+    EXPECT_TRUE(fast.first == general.first) << "the layer's bytes";
+    EXPECT_TRUE(fast.second == general.second) << "the selection";
+  }
+}
+
+// Over an empty pixel the apply writes the floating value without the blend: the same bytes.
+TEST(CutCompositeOver, OverAnEmptyPixelTheShortcutIsTheBlend) {
+  std::vector<double> alphas = {1e-6, 0.3333333, 0.5, 0.99, 1};
+  for (int k = 1; k < 256; k++) alphas.push_back(k / 255.0);
+  const double colours[] = {0, 1, 0.49, 127, 127.5, 200.25, 254, 254.6, 255};
+  for (bool roundColour : {false, true})
+    for (double a : alphas)
+      for (double v : colours) {
+        const double rgb[3] = {v, 255 - v, v / 2};
+        uint8_t general[4] = {9, 200, 33, 0}, shortcut[4] = {9, 200, 33, 0};
+        cutCompositeOver(general, rgb, a, roundColour, false);
+        cutCompositeOver(shortcut, rgb, a, roundColour);
+        ASSERT_EQ(std::memcmp(general, shortcut, 4), 0) << a << " " << v << " " << roundColour;
+      }
 }
 
 TEST_F(ApplyTest, AreaPathNeverDarkensWithTransparentPixels) {

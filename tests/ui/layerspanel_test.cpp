@@ -475,8 +475,10 @@ TEST_F(LayerMenu, ItemsInOrderAndGreyedWhereNotBuilt) {
   ASSERT_TRUE(M().visible);
   EXPECT_NEAR(M().x + M().width / 2, mousex, 1) << "centred on the pointer";
   EXPECT_NEAR(M().y + M().height / 2, mousey, 1);
-  for (int i : {LMENU_FLIP_H, LMENU_FLIP_V, LMENU_TAG_COLOUR, LMENU_EXPORT, LMENU_SOLO, LMENU_ISOLATE, LMENU_RESET_TAGS})
+  EXPECT_TRUE(M().cheacks[LMENU_TAG_COLOUR].enabled) << "the quick colour picker";
+  for (int i : {LMENU_FLIP_H, LMENU_FLIP_V, LMENU_EXPORT, LMENU_SOLO, LMENU_ISOLATE})
     EXPECT_FALSE(M().cheacks[size_t(i)].enabled) << i;
+  EXPECT_LT(M().cheacks[LMENU_RESET_TAGS].x, 0) << "no colour tag to reset: out of sight";
   world_.press(M().x - 40, M().y + 5);  // outside
   world_.release(mousex, mousey);
   EXPECT_FALSE(M().visible);

@@ -172,6 +172,40 @@ TEST_F(Navigator, ButtonsFitMirrorShow100AndUnturn) {
   }
 }
 
+// The rotation slider shows the view's turn between 0 and 360, also when the mirror button has
+// negated it or a turn the shorter way went past 0 or a full circle.
+TEST_F(Navigator, RotationSliderShowsTheTurnWithinACircle) {
+  const struct {
+    const char* what;
+    float rotation;
+    bool pressMirror;
+    float shown;
+  } cases[] = {
+      {"turned", 30, false, 30},
+      {"turned, then mirrored", 30, true, 330},
+      {"mirrored twice", -30, true, 30},
+      {"turned back past 0", -75, false, 285},
+      {"turned on past a full circle", 370, false, 10},
+      {"a hair below 0", -1e-6f, false, 0},
+  };
+  _wnd& w = nav();
+  _button& mirror = w.buttons[NAV_MIRROR];
+  _polzun& slider = w.polzuns[NAV_SLIDER_ROTATION];
+  for (const auto& c : cases) {
+    D().viewMirrored = 0;
+    D().canvas.zoom = 2, D().canvas.rotation = c.rotation, D().canvas.offsetX = 77, D().canvas.offsetY = -30;
+    if (c.pressMirror) {
+      mirror.x = 20, mirror.y = 260, mirror.w = mirror.h = 16;  // where the drawing will put it
+      world_.press(w.x + 25, w.y + 265);
+      world_.release(w.x + 25, w.y + 265);
+      mirror.y = -10000;
+      ASSERT_EQ(D().viewMirrored, 1) << c.what;
+    }
+    slider.calculateParam();
+    EXPECT_NEAR(slider.prop.max, c.shown, 1e-3) << c.what;
+  }
+}
+
 // ---- The reference panel ----
 
 class Reference : public Navigator {

@@ -216,3 +216,41 @@ TEST_F(Panel, InALabDocumentThePointIsALabColourAndTheRgbRowGoesThroughTheTables
   EXPECT_NEAR(picker().sat, h.s, 1e-4) << "the picker's point follows the Lab colour";
   EXPECT_NEAR(picker().val, h.b, 1e-4);
 }
+
+// The Lab row is there while the document is a Lab document: alone at the bottom, the RGB row
+// 5 units above it, and only then does it take input.
+TEST_F(Panel, TheLabRowFollowsTheDocumentAndSitsBelowTheOthers) {
+  u.place(4, 300, 100, 250, 600);
+  picker().showRgb = 1, picker().showHsv = 0;
+  const std::vector<_polzun>& s = wnd[4].polzuns;
+  for (int lab : {1, 0}) {
+    doc[cd].colorMode = lab;
+    layout();
+    layout();
+    const float e = s[0].h;
+    if (lab) {
+      EXPECT_EQ(picker().showLab, 1);
+      EXPECT_FLOAT_EQ(s[8].y + e, 600 - 8) << "B at the bottom";
+      EXPECT_FLOAT_EQ(s[6].y, s[7].y - e);
+      EXPECT_FLOAT_EQ(s[2].y + e, s[6].y - 5) << "RGB 5 units above";
+    } else {
+      EXPECT_EQ(picker().showLab, 0);
+      EXPECT_LT(s[6].y, -1000);
+      EXPECT_FLOAT_EQ(s[2].y + e, 600 - 8) << "RGB at the bottom";
+    }
+  }
+  // A press on the L slider's track: nothing in an RGB document (the row is hidden), the
+  // lightness in a Lab document.
+  doc[cd].colorMode = 1;
+  layout();
+  const _polzun& L = wnd[4].polzuns[6];
+  const float lx = wnd[4].x + L.trackX + 0.25f * L.trackLength, ly = wnd[4].y + L.trackY + L.trackH / 2;
+  doc[cd].colorMode = 0;
+  maincolor = _rgbaf{200, 128, 128, 255};
+  clickAt(lx, ly);
+  EXPECT_EQ(maincolor.r, 200);
+  doc[cd].colorMode = 1;
+  clickAt(lx, ly);
+  EXPECT_LT(maincolor.r, 100) << "L a quarter of the way";
+  doc[cd].colorMode = 0;
+}

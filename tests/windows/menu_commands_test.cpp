@@ -117,6 +117,7 @@ TEST_F(MenuDoc, PanelKeysFollowTheirViewMenuItems) {
   } cases[] = {
       {98, 4, true, "colour picker"},   {102, 11, true, "brush library"}, {103, 36, true, "swatches"},
       {107, 23, true, "custom panel 1"}, {109, 28, true, "custom panel 3"}, {96, 0, false, "brush settings: greyed"},
+      {97, 9, true, "layers"},          {99, 8, true, "navigator"},      {105, 37, true, "reference"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -247,9 +247,9 @@ TEST(Menus, EveryItemIsGreyedOrReachesItsCommand) {
     }
     // Without a document: new, open, recent files, language and exit, the black-and-white
     // view, the selection outline's auto-hide, the tool box, the tool options bar, the colour
-    // picker, brush library and swatches panels, the three user panels, key presets, hidden
-    // panels, About and the resets.
-    const int expected = m == 7 ? 5 : m == 25 ? 1 : m == 31 ? 1 : m == 32 ? 10 : m == 33 ? 2 : 0;
+    // picker, layers, navigator, reference, brush library, swatches, colour library and mixing
+    // palette panels, the three user panels, key presets, hidden panels, About and the resets.
+    const int expected = m == 7 ? 5 : m == 25 ? 1 : m == 31 ? 1 : m == 32 ? 15 : m == 33 ? 2 : 0;
     EXPECT_EQ(enabled, expected) << "menu " << m;
   }
 }
