@@ -104,8 +104,7 @@ class InterfaceGlobals {
 };
 
 // One GL context for the whole test binary: the kit and the engine are set up once, as at start-up.
-// It is closed at exit, before the leak checker runs, so the driver's threads have ended by then:
-// the checker stops every live thread to scan it, and its tracer has crashed on the driver's.
+// It is closed at exit, before the leak checker runs, so the driver's threads have ended by then.
 inline OffscreenGL& sharedGL() {
   static OffscreenGL* gl = nullptr;
   if (!gl) {
