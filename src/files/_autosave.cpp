@@ -117,8 +117,9 @@ std::wstring _autosave::getPathCut(bool steps) const {
 }
 
 bool _autosave::documentIdle() const {
-  if (!doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers) return false;
-  const _DOCUMENT& d = doc[cd];
+  const _DOCUMENT* current = currentDoc();
+  if (!current) return false;
+  const _DOCUMENT& d = *current;
   if (d.canvas.strokeActive.load() != 0 || d.splitPending) return false;
   if (tool.load() != maintool) return false;  // a pop-up, a text entry or another interface state
   if (d.cut.active) return false;
@@ -179,12 +180,13 @@ void _autosave::calculate() {
 
 void _autosave::saveFile() {
   Crumb crumb("_autosave::saveFile");
-  if (!doc || !doc[cd].layers) return;
+  const _DOCUMENT* d = currentDoc();
+  if (!d) return;
   const std::wstring folder = getPath(false);
   if (folder.empty()) return;
   makeFolder(folder);
   deleteOldFiles(false);
-  lastAutosavePath = folder + baseName(doc[cd].name) + L" " + getCurTimeWstring() + L".tsd";
+  lastAutosavePath = folder + baseName(d->name) + L" " + getCurTimeWstring() + L".tsd";
   _savepsdthread& saver = mthr.savepsd;
   isAutosaving.store(true);
   saver.format = 1;
@@ -197,12 +199,13 @@ void _autosave::saveFile() {
 
 void _autosave::step_saveFile() {
   Crumb crumb("_autosave::step_saveFile");
-  if (!doc || !doc[cd].layers) return;
+  const _DOCUMENT* d = currentDoc();
+  if (!d) return;
   const std::wstring folder = getPath(true);
   if (folder.empty()) return;
   makeFolder(folder);
   deleteOldFiles(true);
-  mthr.savepsd.saveJpg_inBackground(folder + baseName(doc[cd].name) + L" " + getCurTimeWstring() + L".jpg");
+  mthr.savepsd.saveJpg_inBackground(folder + baseName(d->name) + L" " + getCurTimeWstring() + L".jpg");
 }
 
 void _autosave::saveScriptFile() {

@@ -334,8 +334,9 @@ bool savePsdFormat(const wchar_t* path) {
   mthr.savepsd.waitForFileSaving_withHDD();
   resetAutosaveTimer();
   progress(0, 1);
-  if (!doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers) return false;
-  _DOCUMENT& d = doc[cd];
+  _DOCUMENT* current = currentDoc();
+  if (!current) return false;
+  _DOCUMENT& d = *current;
   int result = psdlib::PSD_OK;
   try {
     psdlib::Psd psd;
