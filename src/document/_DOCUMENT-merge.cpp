@@ -41,6 +41,8 @@ struct MergeRule {
   const struct OpaqueWeights* opaque = nullptr;
   // the same in integers (simple rules on AVX-512 rows), or null
   const struct OpaqueIntegers* integers = nullptr;
+  // the same in word products (AVX-512 rows with byte permutes and word dot products), or null
+  const struct OpaqueWords* words = nullptr;
 };
 
 // What mergePixel's arithmetic gives, by source alpha 0..255, over a destination of alpha 255:
@@ -88,6 +90,26 @@ struct OpaqueIntegers {
     near = (t & kLow) == 0 && (lo & kNearBits) == 0;
     return t >> kShift;
   }
+};
+
+// The integer form again, cheaper per channel: a channel is floor((s B + d (2^30 - B) + C) / 2^30)
+// = d + floor((e B + C) / 2^30), B a 30-bit weight and C = add 2^30, taken exactly in 32-bit lanes
+// as two word dot products (each channel's (s, d) as a pair of words, against B's and 2^30 - B's
+// high 15 bits, then their low 15). B need not be the weight rounded: it is chosen, alpha by alpha,
+// so that every e the integer form settles gets the very unit that form gives, checked for all
+// 511 e's, so the rows need no near test. Where A times one step does that for every alpha the
+// rows multiply instead of looking B up. Where the integer form looks up its answer, only e = 0
+// without rounding is taken here: the doubles give d or d - 1 there, by a bit for each (alpha, d).
+// An alpha with any other lookup, no such weight, or a result alpha other than 255 sends its
+// groups back to the integer form.
+struct OpaqueWords {
+  static constexpr int kHalf = 15;
+  static constexpr int64_t kOne = int64_t(1) << (2 * kHalf);
+  static constexpr uint32_t kOther = 1u << 31;  // this alpha's groups take the integer form
+  alignas(64) uint32_t weight[256];              // by source alpha: B (1 .. 2^30 - 1), or kOther
+  alignas(64) uint32_t lower[256 * 8];           // by alpha * 256 + d: e = 0 gives d - 1
+  int32_t add = 0;                               // C in units of 2^-30
+  int32_t step = 0;                              // when not 0, A step serves every alpha as B (no lookup)
 };
 
 MergeRule ruleFor(const _DOCUMENT& d, const _layer& src, const _layer& dst, bool mergeDown) {
@@ -425,6 +447,89 @@ TS_AVX512 TS_INLINE bool mergeIntegers16(const OpaqueIntegers& t, const uint8_t*
   return true;
 }
 
+// AVX-512 with byte permutes (VBMI), word dot products (VNNI) and bit extraction (BMI2).
+#define TS_AVX512_WORDS __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni,bmi2")))
+
+bool useWords() {
+  static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni") &&
+                          __builtin_cpu_supports("bmi2");
+  return has && planar::useAvx512();
+}
+
+// Channel C of sixteen pixels by OpaqueWords, put into its byte of out (out's other bytes zero
+// before channel 0). x: the channel's (s, d) as the two words of each lane.
+template <int C>
+TS_AVX512_WORDS TS_INLINE void wordChannel(__m512i sp, __m512i dp, __m512i high, __m512i low, __m512i add,
+                                           __m512i& out) {
+  const __m512i pick = _mm512_set_epi32(
+      0x0040'0000 | (64 + 60 + C) << 16 | (60 + C), 0x0040'0000 | (64 + 56 + C) << 16 | (56 + C),
+      0x0040'0000 | (64 + 52 + C) << 16 | (52 + C), 0x0040'0000 | (64 + 48 + C) << 16 | (48 + C),
+      0x0040'0000 | (64 + 44 + C) << 16 | (44 + C), 0x0040'0000 | (64 + 40 + C) << 16 | (40 + C),
+      0x0040'0000 | (64 + 36 + C) << 16 | (36 + C), 0x0040'0000 | (64 + 32 + C) << 16 | (32 + C),
+      0x0040'0000 | (64 + 28 + C) << 16 | (28 + C), 0x0040'0000 | (64 + 24 + C) << 16 | (24 + C),
+      0x0040'0000 | (64 + 20 + C) << 16 | (20 + C), 0x0040'0000 | (64 + 16 + C) << 16 | (16 + C),
+      0x0040'0000 | (64 + 12 + C) << 16 | (12 + C), 0x0040'0000 | (64 + 8 + C) << 16 | (8 + C),
+      0x0040'0000 | (64 + 4 + C) << 16 | (4 + C), 0x0040'0000 | (64 + C) << 16 | C);
+  const __m512i x = _mm512_maskz_permutex2var_epi8(0x5555'5555'5555'5555ull, sp, pick, dp);
+  const __m512i hi = _mm512_dpwssd_epi32(add, x, high);
+  const __m512i lo = _mm512_dpwssd_epi32(_mm512_setzero_si512(), x, low);
+  // (hi 2^15 + lo) / 2^30, the channel's byte in bits 15..22
+  const __m512i v = _mm512_add_epi32(hi, _mm512_maskz_srli_epi32(all, lo, OpaqueWords::kHalf));
+  if constexpr (C == 0) out = _mm512_maskz_srli_epi32(all, v, 15);
+  if constexpr (C == 1) out = _mm512_ternarylogic_epi32(out, _mm512_maskz_srli_epi32(all, v, 7), _mm512_set1_epi32(0xFF00), 0xF8);
+  if constexpr (C == 2) out = _mm512_ternarylogic_epi32(out, _mm512_maskz_slli_epi32(all, v, 1), _mm512_set1_epi32(0xFF0000), 0xF8);
+}
+
+// Sixteen pixels by OpaqueWords, into res; false unless every destination pixel is opaque and
+// every source alpha has the form. Round: the rule adds 0.5.
+template <bool Round>
+TS_AVX512_WORDS TS_INLINE bool mergeWords16(const OpaqueWords& t, __m512i sp, __m512i dp, __m512i& res) {
+  using W = OpaqueWords;
+  const __m512i opaque = _mm512_set1_epi32(int(0xFF000000u));
+  if (_mm512_cmplt_epu32_mask(dp, opaque)) return false;  // a destination alpha below 255
+  const __m512i A = _mm512_maskz_srli_epi32(all, sp, 24);
+  const __mmask16 keep = _mm512_cmplt_epu32_mask(sp, _mm512_set1_epi32(1 << 24));  // alpha 0: nothing to lay
+  __m512i B;
+  if (t.step) {
+    B = _mm512_mullo_epi32(A, _mm512_set1_epi32(t.step));
+  } else {
+    B = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), __mmask16(~keep), A, t.weight, 4);
+    if (_mm512_test_epi32_mask(B, _mm512_set1_epi32(int(W::kOther)))) return false;
+  }
+  // (B, 2^30 - B) as word pairs: their high 15 bits, and their low 15
+  const __m512i Bd = _mm512_sub_epi32(_mm512_set1_epi32(int32_t(W::kOne)), B);
+  const __m512i high = _mm512_ternarylogic_epi32(_mm512_maskz_srli_epi32(all, B, W::kHalf),
+                                                 _mm512_maskz_slli_epi32(all, Bd, 16 - W::kHalf),
+                                                 _mm512_set1_epi32(int(0xFFFF0000u)), 0xF8);
+  const __m512i low = _mm512_and_si512(_mm512_mask_blend_epi16(0xAAAA'AAAAu, B, _mm512_maskz_slli_epi32(all, Bd, 16)),
+                                       _mm512_set1_epi32(0x7FFF'7FFF));
+  const __m512i add = _mm512_set1_epi32(t.add >> W::kHalf);
+  __m512i out;
+  wordChannel<0>(sp, dp, high, low, add, out);
+  wordChannel<1>(sp, dp, high, low, add, out);
+  wordChannel<2>(sp, dp, high, low, add, out);
+  out = _mm512_or_si512(out, opaque);
+  if constexpr (!Round) {
+    // e = 0: d, or d - 1 where the doubles fall just short of d
+    const uint64_t same = _mm512_cmpeq_epi8_mask(sp, dp) & 0x7777'7777'7777'7777ull;
+    if (same) {
+      const __m512i row = _mm512_maskz_slli_epi32(all, A, 3);
+      for (int c = 0; c < 3; c++) {
+        const __mmask16 m = __mmask16(_pext_u64(same, 0x1111'1111'1111'1111ull << c) & ~uint32_t(keep));
+        if (!m) continue;
+        const __m512i dc = _mm512_maskz_srli_epi32(all, _mm512_maskz_slli_epi32(all, dp, 24 - 8 * c), 24);
+        const __m512i at = _mm512_add_epi32(row, _mm512_maskz_srli_epi32(all, dc, 5));
+        const __m512i bits = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, t.lower, 4);
+        const __m512i one = _mm512_and_si512(_mm512_maskz_srlv_epi32(all, bits, _mm512_and_si512(dc, _mm512_set1_epi32(31))),
+                                             _mm512_set1_epi32(1));
+        out = _mm512_mask_sub_epi32(out, m, out, _mm512_maskz_slli_epi32(all, one, 8 * c));
+      }
+    }
+  }
+  res = _mm512_mask_mov_epi32(out, keep, dp);
+  return true;
+}
+
 TS_AVX512 void alphaSummaryAvx512(AlphaSummary& sum, const uint8_t* p, int n) {
   __m512i all = _mm512_load_si512(sum.all), any = _mm512_load_si512(sum.any);
   int i = 0;
@@ -500,6 +605,55 @@ TS_AVX512 int mergeRowAvx512(const MergeRule& r, const uint8_t* s, const uint8_t
   if (sum) alphaSummaryAvx512(*sum, d + 4 * summed, i - summed);
   return i;
 }
+
+// mergeRowAvx512 with OpaqueWords tried first on each group of sixteen (r.words and r.integers
+// set), then the integer form, then the doubles; a last group of fewer than sixteen takes
+// OpaqueWords too where it can (rows cut at tile borders).
+TS_AVX512_WORDS int mergeRowAvx512Words(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n,
+                                        AlphaSummary* sum) {
+  constexpr int kAhead = 2048;  // bytes
+  const bool stream = sum && streams(d);
+  __m512i all = _mm512_set1_epi32(-1), any = _mm512_setzero_si512();
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + 4 * i + kAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(din + 4 * i + kAhead), _MM_HINT_T0);
+    const __m512i sp = _mm512_loadu_si512(s + 4 * i), dp = _mm512_loadu_si512(din + 4 * i);
+    __m512i out;
+    if (r.round ? mergeWords16<true>(*r.words, sp, dp, out) || mergeIntegers16<true>(*r.integers, s + 4 * i, din + 4 * i, out)
+                : mergeWords16<false>(*r.words, sp, dp, out) || mergeIntegers16<false>(*r.integers, s + 4 * i, din + 4 * i, out)) {
+      if (stream)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + 4 * i), out);
+      else
+        _mm512_storeu_si512(d + 4 * i, out);
+    } else {
+      mergeRows<Dbl8>(r, s + 4 * i, din + 4 * i, d + 4 * i, 16);
+      out = _mm512_loadu_si512(d + 4 * i);
+    }
+    all = _mm512_and_si512(all, out), any = _mm512_or_si512(any, out);
+  }
+  if (i < n) {
+    // the last few pixels in masked lanes; those past the row lay nothing over an opaque pixel
+    const __mmask16 in = __mmask16((1u << (n - i)) - 1);
+    const __m512i sp = _mm512_maskz_loadu_epi32(in, s + 4 * i);
+    const __m512i dp = _mm512_mask_loadu_epi32(_mm512_set1_epi32(int(0xFF000000u)), in, din + 4 * i);
+    __m512i out;
+    if (r.round ? mergeWords16<true>(*r.words, sp, dp, out) : mergeWords16<false>(*r.words, sp, dp, out)) {
+      _mm512_mask_storeu_epi32(d + 4 * i, in, out);
+      all = _mm512_mask_and_epi32(all, in, all, out), any = _mm512_mask_or_epi32(any, in, any, out);
+      i = n;
+    }
+  }
+  if (sum) {
+    _mm512_store_si512(sum->all, _mm512_and_si512(all, _mm512_load_si512(sum->all)));
+    _mm512_store_si512(sum->any, _mm512_or_si512(any, _mm512_load_si512(sum->any)));
+  }
+  const int summed = i;
+  i += mergeRows<Dbl8>(r, s + 4 * i, din + 4 * i, d + 4 * i, n - i);
+  i += mergeRowAvx2(r, s + 4 * i, din + 4 * i, d + 4 * i, n - i);
+  if (sum) alphaSummaryAvx512(*sum, d + 4 * summed, i - summed);
+  return i;
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -547,6 +701,99 @@ bool makeOpaqueIntegers(const MergeRule& r, const OpaqueWeights& w, OpaqueIntege
   return true;
 }
 
+#ifdef TS_PLANAR
+// OpaqueWords from a rule's integer form: for each alpha, the weights B that settle every e as
+// that form does (an interval, from q 2^30 <= e B + C < (q + 1) 2^30 for its unit q), and for
+// e = 0 without rounding, where that form looks up, which d the doubles give as d - 1.
+void makeOpaqueWords(const MergeRule& r, const OpaqueWeights& w, const OpaqueIntegers& t, OpaqueWords& ow) {
+  using I = OpaqueIntegers;
+  using W = OpaqueWords;
+  constexpr int64_t kLooked = INT64_MIN;  // a unit the integer form looks up
+  const auto floorDiv = [](int64_t x, int64_t y) { return x / y - ((x % y != 0) && ((x < 0) != (y < 0))); };
+  const auto ceilDiv = [&](int64_t x, int64_t y) { return -floorDiv(-x, y); };
+  const double add = r.round ? 0.5 : 0.0;
+  ow.add = r.round ? int32_t(W::kOne / 2) : 0;
+  ow.step = 0;
+  std::fill(std::begin(ow.lower), std::end(ow.lower), 0u);
+  // each e's unit by alpha A's integer form; false when A has none, or looks up more than e = 0
+  // without rounding
+  const auto unitsOf = [&](int A, int64_t* q) {
+    if ((t.entry[A] & I::kSlow) || uint32_t(t.entry[A]) >> 24 != 255) return false;
+    const int32_t high = t.entry[A] & (I::kSlow - 1), low = t.low[A];
+    for (int e = -255; e <= 255; e++) {
+      bool near;
+      q[e + 255] = I::whole(e, high, low, t.add, near);
+      if (!near) continue;
+      if (e != 0 || r.round) return false;
+      q[e + 255] = kLooked;
+    }
+    return true;
+  };
+  const auto settles = [&](const int64_t* q, int64_t B) {
+    for (int e = -255; e <= 255; e++)
+      if (q[e + 255] != kLooked && (e * B + ow.add) >> (2 * W::kHalf) != q[e + 255]) return false;
+    return true;
+  };
+  // The weights grow with alpha nearly in proportion: where A times one step settles every alpha
+  // (the near ties sit just above it, k255 being a little below 1/255), the rows multiply instead
+  // of looking B up. Tried first, with the step of alpha 1 and its two neighbours.
+  const int64_t first = w.b[1] >= 0 && w.b[1] <= 1 ? std::llround(std::ldexp(w.b[1], 2 * W::kHalf)) : 0;
+  bool live[3];
+  for (int k = 0; k < 3; k++) live[k] = first - 1 + k >= 1 && (first - 1 + k) * 255 < W::kOne;
+  bool every = true;  // every alpha has the form
+  int64_t q[511];
+  for (int A = 0; A < 256; A++) {
+    ow.weight[A] = W::kOther;
+    if (A == 0) continue;
+    if (!unitsOf(A, q)) {
+      every = false;
+      continue;
+    }
+    // e = 0 without rounding: d, or d - 1 where the doubles fall just short of d
+    bool fits = true;
+    for (int d = 0; d < 256 && fits && q[255] == kLooked; d++) {
+      const int v = int(d * w.a[A] + d * w.b[A] + add);
+      fits = v == d || v == d - 1;
+      if (v == d - 1) ow.lower[A * 8 + d / 32] |= 1u << (d % 32);
+    }
+    if (!fits) {
+      every = false;
+      continue;
+    }
+    ow.weight[A] = 0;  // to be chosen
+    for (int k = 0; k < 3; k++) live[k] = live[k] && settles(q, A * (first - 1 + k));
+  }
+  for (int k = 0; k < 3 && every; k++)
+    if (live[k]) {
+      ow.step = int32_t(first - 1 + k);
+      for (int A = 1; A < 256; A++) ow.weight[A] = uint32_t(A * ow.step);
+      return;
+    }
+  // Else a weight for each alpha: rounded to 30 bits it mostly settles every e; if not, one within
+  // the interval all e allow (q 2^30 <= e B + C < (q + 1) 2^30).
+  for (int A = 1; A < 256; A++) {
+    if (ow.weight[A] != 0) continue;
+    ow.weight[A] = W::kOther;
+    unitsOf(A, q);
+    const int64_t rounded = ((int64_t(t.entry[A] & (I::kSlow - 1)) << I::kShift | t.low[A]) + (1 << 13)) >> 14;
+    if (rounded >= 1 && rounded < W::kOne && settles(q, rounded)) {
+      ow.weight[A] = uint32_t(rounded);
+      continue;
+    }
+    int64_t from = 1, to = W::kOne - 1;
+    bool ok = true;
+    for (int e = -255; e <= 255 && ok; e++) {
+      if (q[e + 255] == kLooked) continue;
+      const int64_t lo = q[e + 255] * W::kOne - ow.add, hi = lo + W::kOne - 1;  // e B within [lo, hi]
+      if (e == 0) ok = lo <= 0 && hi >= 0;
+      else if (e > 0) from = std::max(from, ceilDiv(lo, e)), to = std::min(to, floorDiv(hi, e));
+      else from = std::max(from, ceilDiv(hi, e)), to = std::min(to, floorDiv(lo, e));
+    }
+    if (ok && from <= to) ow.weight[A] = uint32_t(from + (to - from) / 2);
+  }
+}
+#endif
+
 void AlphaSummary::add(const uint8_t* p, int n) {
 #ifdef TS_PLANAR
   if (planar::useAvx512()) return alphaSummaryAvx512(*this, p, n);
@@ -572,7 +819,8 @@ void copyRow(const uint8_t* from, uint8_t* to, int n, AlphaSummary& sum) {
 void mergeRow(const MergeRule& r, const uint8_t* s, const uint8_t* din, uint8_t* d, int n, AlphaSummary* sum) {
   int i = 0, summed = 0;
 #ifdef TS_PLANAR
-  if (planar::useAvx512()) summed = i = mergeRowAvx512(r, s, din, d, n, sum);
+  if (r.words && useWords()) summed = i = mergeRowAvx512Words(r, s, din, d, n, sum);
+  else if (planar::useAvx512()) summed = i = mergeRowAvx512(r, s, din, d, n, sum);
   else if (planar::useAvx2()) i = mergeRowAvx2(r, s, din, d, n);
 #endif
   if (din != d) std::memcpy(d + 4 * i, din + 4 * i, size_t(n - i) * 4);
@@ -585,10 +833,15 @@ struct RowRule {
   MergeRule rule;
   OpaqueWeights weights;
   OpaqueIntegers integers;
+  OpaqueWords words;
   RowRule(const MergeRule& r, bool rows) : rule(r) {
     if (!rows || !makeOpaqueWeights(rule, weights)) return;
     rule.opaque = &weights;
-    if (planar::useAvx512() && makeOpaqueIntegers(rule, weights, integers)) rule.integers = &integers;
+    if (!planar::useAvx512() || !makeOpaqueIntegers(rule, weights, integers)) return;
+    rule.integers = &integers;
+#ifdef TS_PLANAR
+    if (useWords()) makeOpaqueWords(rule, weights, integers, words), rule.words = &words;
+#endif
   }
   RowRule(const RowRule&) = delete;
   RowRule& operator=(const RowRule&) = delete;
@@ -1258,7 +1511,7 @@ void _DOCUMENT::dropToDownLayerBundle() {
   addLayerRecord({27});
 }
 
-int mergeRowForTest(float opacity, bool mergeDown, const uint8_t* s, uint8_t* d, int n, TestRowPath path) {
+int mergeRowForTest(float opacity, bool mergeDown, const uint8_t* s, uint8_t* d, int n, TestRowPath path, bool words) {
   MergeRule r;
   r.opacity = opacity;
   r.threshold = mergeDown ? 0.99 : 0.999;
@@ -1268,15 +1521,17 @@ int mergeRowForTest(float opacity, bool mergeDown, const uint8_t* s, uint8_t* d,
     return 0;
   }
   const RowRule tables(r, true);
+  MergeRule rule = tables.rule;
+  if (!words) rule.words = nullptr;
   if (path == TestRowPath::InPlace) {
-    mergeRow(tables.rule, s, d, d, n, nullptr);
+    mergeRow(rule, s, d, d, n, nullptr);
     return 0;
   }
   const size_t skew = path == TestRowPath::FreshUnaligned ? 4 : 0;
   std::vector<uint8_t> fresh(size_t(n) * 4 + 128, 0xCD);
   uint8_t* row = fresh.data() + ((64 - reinterpret_cast<uintptr_t>(fresh.data()) % 64) % 64) + skew;
   AlphaSummary sum;
-  mergeRow(tables.rule, s, d, row, n, &sum);
+  mergeRow(rule, s, d, row, n, &sum);
   std::memcpy(d, row, size_t(n) * 4);
   return (sum.full() ? 1 : 0) | (sum.empty() ? 2 : 0);
 }

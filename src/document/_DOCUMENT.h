@@ -644,8 +644,10 @@ void failTileCopyForTest(int n);
 enum class TestRowPath { Reference, InPlace, FreshAligned, FreshUnaligned };
 // Tests: source row s over destination row d (n pixels) by merge down's rule (mergeDown) or the
 // drops' at the given opacity, normal mode. A fresh row is copied back into d; what its alpha
-// was summed up to is returned (bit 0: all 255, bit 1: all 0), 0 for the other paths.
-int mergeRowForTest(float opacity, bool mergeDown, const uint8_t* s, uint8_t* d, int n, TestRowPath path);
+// was summed up to is returned (bit 0: all 255, bit 1: all 0), 0 for the other paths. Without
+// words the AVX-512 rows leave out their word-product form (as on processors without it).
+int mergeRowForTest(float opacity, bool mergeDown, const uint8_t* s, uint8_t* d, int n, TestRowPath path,
+                    bool words = true);
 
 // The Deselect command of the menu and the keys: the deselect and its action record.
 void deselectCommand();
