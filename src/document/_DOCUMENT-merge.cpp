@@ -92,6 +92,7 @@ struct OpaqueIntegers {
   }
 };
 
+#ifdef TS_PLANAR
 // The integer form again, cheaper per channel: a channel is floor((s B + d (2^30 - B) + C) / 2^30)
 // = d + floor((e B + C) / 2^30), B a 30-bit weight and C = add 2^30, taken exactly in 32-bit lanes
 // as two word dot products (each channel's (s, d) as a pair of words, against B's and 2^30 - B's
@@ -111,6 +112,7 @@ struct OpaqueWords {
   int32_t add = 0;                               // C in units of 2^-30
   int32_t step = 0;                              // when not 0, A step serves every alpha as B (no lookup)
 };
+#endif
 
 MergeRule ruleFor(const _DOCUMENT& d, const _layer& src, const _layer& dst, bool mergeDown) {
   MergeRule r;
@@ -833,7 +835,9 @@ struct RowRule {
   MergeRule rule;
   OpaqueWeights weights;
   OpaqueIntegers integers;
+#ifdef TS_PLANAR
   OpaqueWords words;
+#endif
   RowRule(const MergeRule& r, bool rows) : rule(r) {
     if (!rows || !makeOpaqueWeights(rule, weights)) return;
     rule.opaque = &weights;
