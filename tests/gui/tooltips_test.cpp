@@ -62,29 +62,25 @@ ts_do xdotool mousemove --window "$wid" 18 10
 ts_do xdotool mousemove --window "$wid" 22 10
 ts_wait_log "Tessaro Studio: tooltip shown: File" 1 300 || { echo "NO_TIP"; exit 1; }
 import -window root ')SH") + shown.string() + R"SH('
-# Resting at the new place brings the tip back after a second, which a slow screenshot can
-# outlast: a try counts only when no tip was shown again between the move and the next input.
+# A move of 3 pixels hides the tip. Resting there would bring it back after a second, which a
+# slow screenshot can outlast, so the picture is taken with the pointer off the bar, where no tip
+# comes, and only while the last tip the application reported is still the hidden one.
+last_tip() { grep -E "Tessaro Studio: tooltip (shown|hidden)" "$APP_LOG" | tail -n1; }
 tip_is() {
   local i
   for ((i = 0; i < 300; i++)); do
-    grep -E "Tessaro Studio: tooltip (shown|hidden)" "$APP_LOG" | tail -n1 | grep -q "$1" && return 0
+    last_tip | grep -q "$1" && return 0
     sleep 0.1
   done
   return 1
 }
-x=22 ok=""
-for try in 1 2 3 4 5; do
-  tip_is shown || { echo "NO_TIP"; exit 1; }
-  shows=$(grep -c -F "Tessaro Studio: tooltip shown: File" "$APP_LOG")
-  x=$((x == 22 ? 25 : 22))
-  ts_do xdotool mousemove --window "$wid" "$x" 10
-  tip_is hidden || { echo "NOT_HIDDEN"; exit 1; }
-  import -window root ')SH" + moved.string() + R"SH('
-  x=$((x == 22 ? 25 : 22))
-  ts_do xdotool mousemove --window "$wid" "$x" 10
-  if [ "$(grep -c -F "Tessaro Studio: tooltip shown: File" "$APP_LOG")" -eq "$shows" ]; then ok=1; break; fi
-done
-[ -n "$ok" ] && echo "SHOTS" || echo "TIP_CAME_BACK_EVERY_TIME"
+hides=$(grep -c -F "Tessaro Studio: tooltip hidden" "$APP_LOG" || true)
+ts_do xdotool mousemove --window "$wid" 25 10
+ts_wait_log "Tessaro Studio: tooltip hidden" $((hides + 1)) 300 || { echo "NOT_HIDDEN"; exit 1; }
+ts_do xdotool mousemove --window "$wid" 300 400
+tip_is hidden || { echo "NOT_HIDDEN"; exit 1; }
+import -window root ')SH" + moved.string() + R"SH('
+last_tip | grep -q hidden && echo "SHOTS" || echo "TIP_CAME_BACK"
 )SH";
   tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
   ASSERT_NE(run.output.find("SHOTS"), std::string::npos) << run.output;
