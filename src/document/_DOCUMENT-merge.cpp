@@ -512,20 +512,21 @@ TS_AVX512_WORDS TS_INLINE bool mergeWords16(const OpaqueWords& t, __m512i sp, __
   wordChannel<2>(sp, dp, high, low, add, out);
   out = _mm512_or_si512(out, opaque);
   if constexpr (!Round) {
-    // e = 0: d, or d - 1 where the doubles fall just short of d
-    const uint64_t same = _mm512_cmpeq_epi8_mask(sp, dp) & 0x7777'7777'7777'7777ull;
+    // e = 0: d, or d - 1 where the doubles fall just short of d. Such channels are rare (about
+    // one group in six holds one), so each is looked up on its own.
+    uint64_t same = _mm512_cmpeq_epi8_mask(sp, dp) & 0x7777'7777'7777'7777ull;
     if (same) {
-      const __m512i row = _mm512_maskz_slli_epi32(all, A, 3);
-      for (int c = 0; c < 3; c++) {
-        const __mmask16 m = __mmask16(_pext_u64(same, 0x1111'1111'1111'1111ull << c) & ~uint32_t(keep));
-        if (!m) continue;
-        const __m512i dc = _mm512_maskz_srli_epi32(all, _mm512_maskz_slli_epi32(all, dp, 24 - 8 * c), 24);
-        const __m512i at = _mm512_add_epi32(row, _mm512_maskz_srli_epi32(all, dc, 5));
-        const __m512i bits = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, t.lower, 4);
-        const __m512i one = _mm512_and_si512(_mm512_maskz_srlv_epi32(all, bits, _mm512_and_si512(dc, _mm512_set1_epi32(31))),
-                                             _mm512_set1_epi32(1));
-        out = _mm512_mask_sub_epi32(out, m, out, _mm512_maskz_slli_epi32(all, one, 8 * c));
+      alignas(64) uint8_t sb[64], db[64];
+      _mm512_store_si512(sb, sp);
+      _mm512_store_si512(db, dp);
+      alignas(64) uint32_t minus[16] = {};
+      bool any = false;
+      for (; same; same &= same - 1) {
+        const int at = __builtin_ctzll(same), lane = at >> 2;
+        const uint32_t a = sb[4 * lane + 3], dc = db[at];
+        if (a && (t.lower[a * 8 + (dc >> 5)] >> (dc & 31) & 1)) minus[lane] += 1u << 8 * (at & 3), any = true;
       }
+      if (any) out = _mm512_sub_epi32(out, _mm512_load_si512(minus));
     }
   }
   res = _mm512_mask_mov_epi32(out, keep, dp);
@@ -543,7 +544,7 @@ TS_AVX512 void alphaSummaryAvx512(AlphaSummary& sum, const uint8_t* p, int n) {
   _mm512_store_si512(sum.any, any);
   for (; i < n; i++) {
     uint32_t w;
-    std::memcpy(&w, p + 4 * i, 4);
+    std::memcpy(&w, p + 4 * size_t(i), 4);
     sum.all[0] &= w, sum.any[0] |= w;
   }
 }
@@ -918,6 +919,35 @@ class Touched {
   std::vector<uint8_t> state_;  // by tile index
 };
 
+// Source tile s lying exactly on destination tile (tx, ty): one visitRow over all its pixels when
+// any holds paint (a transparent source pixel leaves its place as it is), else, for a tile handed
+// over, a plain copy. One call instead of a row at a time spares each row's set-up, which costs
+// about as much as a row's arithmetic.
+template <class VisitRow>
+void mapAlignedTile(uint8_t* s, _layer& dst, int64_t tx, int64_t ty, Touched& touched, VisitRow& visitRow) {
+  if (tx < 0 || ty < 0 || tx >= TILES_PER_SIDE || ty >= TILES_PER_SIDE) return;
+  const int idx = int(ty * TILES_PER_SIDE + tx);
+  dst.calculateMinmaxtile(int(tx), int(ty));
+  const uint8_t* old = touched.handOver(idx);
+  uint8_t* t = old ? dst.tiles.dataAt(idx) : nullptr;
+  constexpr int kPixels = TILE_SIZE * TILE_SIZE;
+  bool paint = false;
+  for (int k = 0; k < kPixels && !paint; k++) paint = s[4 * k + 3] != 0;
+  AlphaSummary alpha;
+  if (paint) {
+    if (!t) t = dst.makeTile(idx);
+    visitRow(s, old ? old : t, t, kPixels, 0, 0, old ? &alpha : nullptr);
+  } else if (old) {
+    copyRow(old, t, kPixels, alpha);
+  }
+  if (old) {
+#ifdef TS_PLANAR
+    _mm_sfence();  // the streamed rows are in memory before anything else may read the tile
+#endif
+    touched.written(idx, alpha);
+  }
+}
+
 // Lays source tile (i, j) onto dst where its canvas pixels fall: visitRow(sp, din, dp, n, x, y,
 // sum) for every run of n source pixels whose places lie on one row of a dst tile and that holds
 // some paint, (x, y) the canvas place of its first pixel, dp in a tile made on first need, din the
@@ -927,14 +957,19 @@ class Touched {
 // fresh tile, its rows without paint copied over, instead of being copied for the record first;
 // then sum is not null, visitRow adds the pixels it wrote to it, and the tile's alpha, summed up
 // as it was written, is not scanned again.
+//
+// With wholeTiles, a source tile lying exactly on a destination tile is visited as one run of all
+// its pixels (see mapAlignedTile): for visitors that treat every pixel alike and use neither the
+// run's place nor its shape.
 template <class VisitRow>
-void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, VisitRow visitRow) {
+void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, VisitRow visitRow, bool wholeTiles = false) {
   uint8_t* s = src.tiles.dataAt(j * TILES_PER_SIDE + i);
   if (!s) return;
   const int64_t u = int64_t(i) * TILE_SIZE - src.xoffset + dst.xoffset;
   const int64_t v = int64_t(j) * TILE_SIZE - src.yoffset + dst.yoffset;
   const int64_t tx = u >> TILE_SHIFT, ty = v >> TILE_SHIFT;
   const int ox = int(u - tx * TILE_SIZE), oy = int(v - ty * TILE_SIZE);
+  if (wholeTiles && ox == 0 && oy == 0) return mapAlignedTile(s, dst, tx, ty, touched, visitRow);
   for (int b = 0; b < 2; b++)
     for (int a = 0; a < 2; a++) {
       const int64_t dx = tx + a, dy = ty + b;
@@ -1046,7 +1081,7 @@ void mergeLayer(_DOCUMENT& d, _layer& src, _layer& dst, const MergeRule& ruleIn,
     if (rows)
       return mapTileRows(src, dst, tx, ty, touched,
                          [&](uint8_t* sp, const uint8_t* din, uint8_t* dp, int n, int64_t, int64_t,
-                             AlphaSummary* sum) { mergeRow(rule, sp, din, dp, n, sum); });
+                             AlphaSummary* sum) { mergeRow(rule, sp, din, dp, n, sum); }, true);
     mapTile(src, dst, tx, ty, touched, [&](uint8_t* sp, uint8_t* dp, int64_t x, int64_t y) {
       mergePixel(rule, sp, sp[3], mask ? maskWeight(d, *mask, x, y) : 1.0, dp);
     });

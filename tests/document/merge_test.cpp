@@ -173,11 +173,14 @@ TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
       // a whole opaque tile below the paint, and tiles of both holding only transparent pixels
       fillTiles(a, int((200 + a.xoffset) >> TILE_SHIFT), int((200 + a.yoffset) >> TILE_SHIFT), 1, 1);
       put(a, 300, 20, 1, 2, 3, 0), put(b, 300, 20, 4, 5, 6, 0);
+      // paint over a place where the target has no tile yet
+      put(b, 20, 300, 7, 8, 9, 200);
       b.opacity = 0.7f;
-      std::vector<uint8_t> expected(256 * 256 * 4, 0);
-      for (int y = 0; y < 256; y++)
-        for (int x = 0; x < 256; x++) {
-          uint8_t* e = &expected[size_t(y * 256 + x) * 4];
+      constexpr int kWide = 256, kHigh = 384;  // the canvas pixels compared
+      std::vector<uint8_t> expected(kWide * kHigh * 4, 0);
+      for (int y = 0; y < kHigh; y++)
+        for (int x = 0; x < kWide; x++) {
+          uint8_t* e = &expected[size_t(y * kWide + x) * 4];
           if (const uint8_t* p = a.pixelAt(x, y)) std::memcpy(e, p, 4);
           const uint8_t* s = b.pixelAt(x, y);
           if (!s || s[3] == 0) continue;
@@ -188,10 +191,10 @@ TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
           e[3] = V > 0.99 ? 255 : uint8_t(int(V * 255));
         }
       auto pixels = [&a] {
-        std::vector<uint8_t> v(256 * 256 * 4, 0);
-        for (int y = 0; y < 256; y++)
-          for (int x = 0; x < 256; x++)
-            if (const uint8_t* p = a.pixelAt(x, y)) std::memcpy(&v[size_t(y * 256 + x) * 4], p, 4);
+        std::vector<uint8_t> v(kWide * kHigh * 4, 0);
+        for (int y = 0; y < kHigh; y++)
+          for (int x = 0; x < kWide; x++)
+            if (const uint8_t* p = a.pixelAt(x, y)) std::memcpy(&v[size_t(y * kWide + x) * 4], p, 4);
         return v;
       };
       const std::vector<uint8_t> before = pixels();
