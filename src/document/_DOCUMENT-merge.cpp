@@ -458,10 +458,31 @@ bool useWords() {
   return has && planar::useAvx512();
 }
 
+// The constants of the word-product rows, made once per row: kept in registers rather than
+// built again for every group of sixteen.
+struct WordLanes {
+  __m512i opaque, alpha1, one, highHalf, low15, add, step, other, byte1, byte2;
+};
+
+// Hides v's value from the compiler, so that it keeps v in a register instead of building the
+// constant again inside the loop (which it prefers for constants, at two instructions each).
+TS_AVX512_WORDS TS_INLINE void kept(__m512i& v) { asm("" : "+v"(v)); }
+
+TS_AVX512_WORDS TS_INLINE void makeWordLanes(const OpaqueWords& t, WordLanes& k) {
+  using W = OpaqueWords;
+  k.opaque = _mm512_set1_epi32(int(0xFF000000u)), k.alpha1 = _mm512_set1_epi32(1 << 24);
+  k.one = _mm512_set1_epi32(int32_t(W::kOne)), k.highHalf = _mm512_set1_epi32(int(0xFFFF0000u));
+  k.low15 = _mm512_set1_epi32(0x7FFF'7FFF), k.add = _mm512_set1_epi32(t.add >> W::kHalf);
+  k.step = _mm512_set1_epi32(t.step), k.other = _mm512_set1_epi32(int(W::kOther));
+  k.byte1 = _mm512_set1_epi32(0xFF00), k.byte2 = _mm512_set1_epi32(0xFF0000);
+  for (__m512i* v : {&k.opaque, &k.alpha1, &k.one, &k.highHalf, &k.low15, &k.add, &k.step, &k.other, &k.byte1, &k.byte2})
+    kept(*v);
+}
+
 // Channel C of sixteen pixels by OpaqueWords, put into its byte of out (out's other bytes zero
 // before channel 0). x: the channel's (s, d) as the two words of each lane.
 template <int C>
-TS_AVX512_WORDS TS_INLINE void wordChannel(__m512i sp, __m512i dp, __m512i high, __m512i low, __m512i add,
+TS_AVX512_WORDS TS_INLINE void wordChannel(const WordLanes& k, __m512i sp, __m512i dp, __m512i high, __m512i low,
                                            __m512i& out) {
   const __m512i pick = _mm512_set_epi32(
       0x0040'0000 | (64 + 60 + C) << 16 | (60 + C), 0x0040'0000 | (64 + 56 + C) << 16 | (56 + C),
@@ -473,44 +494,42 @@ TS_AVX512_WORDS TS_INLINE void wordChannel(__m512i sp, __m512i dp, __m512i high,
       0x0040'0000 | (64 + 12 + C) << 16 | (12 + C), 0x0040'0000 | (64 + 8 + C) << 16 | (8 + C),
       0x0040'0000 | (64 + 4 + C) << 16 | (4 + C), 0x0040'0000 | (64 + C) << 16 | C);
   const __m512i x = _mm512_maskz_permutex2var_epi8(0x5555'5555'5555'5555ull, sp, pick, dp);
-  const __m512i hi = _mm512_dpwssd_epi32(add, x, high);
+  const __m512i hi = _mm512_dpwssd_epi32(k.add, x, high);
   const __m512i lo = _mm512_dpwssd_epi32(_mm512_setzero_si512(), x, low);
   // (hi 2^15 + lo) / 2^30, the channel's byte in bits 15..22
   const __m512i v = _mm512_add_epi32(hi, _mm512_maskz_srli_epi32(all, lo, OpaqueWords::kHalf));
   if constexpr (C == 0) out = _mm512_maskz_srli_epi32(all, v, 15);
-  if constexpr (C == 1) out = _mm512_ternarylogic_epi32(out, _mm512_maskz_srli_epi32(all, v, 7), _mm512_set1_epi32(0xFF00), 0xF8);
-  if constexpr (C == 2) out = _mm512_ternarylogic_epi32(out, _mm512_maskz_slli_epi32(all, v, 1), _mm512_set1_epi32(0xFF0000), 0xF8);
+  if constexpr (C == 1) out = _mm512_ternarylogic_epi32(out, _mm512_maskz_srli_epi32(all, v, 7), k.byte1, 0xF8);
+  if constexpr (C == 2) out = _mm512_ternarylogic_epi32(out, _mm512_maskz_slli_epi32(all, v, 1), k.byte2, 0xF8);
 }
 
 // Sixteen pixels by OpaqueWords, into res; false unless every destination pixel is opaque and
 // every source alpha has the form. Round: the rule adds 0.5.
 template <bool Round>
-TS_AVX512_WORDS TS_INLINE bool mergeWords16(const OpaqueWords& t, __m512i sp, __m512i dp, __m512i& res) {
-  using W = OpaqueWords;
-  const __m512i opaque = _mm512_set1_epi32(int(0xFF000000u));
-  if (_mm512_cmplt_epu32_mask(dp, opaque)) return false;  // a destination alpha below 255
+TS_AVX512_WORDS TS_INLINE bool mergeWords16(const OpaqueWords& t, const WordLanes& k, __m512i sp, __m512i dp,
+                                            __m512i& res) {
+  if (_mm512_cmplt_epu32_mask(dp, k.opaque)) return false;  // a destination alpha below 255
   const __m512i A = _mm512_maskz_srli_epi32(all, sp, 24);
-  const __mmask16 keep = _mm512_cmplt_epu32_mask(sp, _mm512_set1_epi32(1 << 24));  // alpha 0: nothing to lay
+  const __mmask16 keep = _mm512_cmplt_epu32_mask(sp, k.alpha1);  // alpha 0: nothing to lay
   __m512i B;
   if (t.step) {
-    B = _mm512_mullo_epi32(A, _mm512_set1_epi32(t.step));
+    B = _mm512_mullo_epi32(A, k.step);
   } else {
     B = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), __mmask16(~keep), A, t.weight, 4);
-    if (_mm512_test_epi32_mask(B, _mm512_set1_epi32(int(W::kOther)))) return false;
+    if (_mm512_test_epi32_mask(B, k.other)) return false;
   }
   // (B, 2^30 - B) as word pairs: their high 15 bits, and their low 15
-  const __m512i Bd = _mm512_sub_epi32(_mm512_set1_epi32(int32_t(W::kOne)), B);
-  const __m512i high = _mm512_ternarylogic_epi32(_mm512_maskz_srli_epi32(all, B, W::kHalf),
-                                                 _mm512_maskz_slli_epi32(all, Bd, 16 - W::kHalf),
-                                                 _mm512_set1_epi32(int(0xFFFF0000u)), 0xF8);
-  const __m512i low = _mm512_and_si512(_mm512_mask_blend_epi16(0xAAAA'AAAAu, B, _mm512_maskz_slli_epi32(all, Bd, 16)),
-                                       _mm512_set1_epi32(0x7FFF'7FFF));
-  const __m512i add = _mm512_set1_epi32(t.add >> W::kHalf);
+  const __m512i Bd = _mm512_sub_epi32(k.one, B);
+  const __m512i high = _mm512_ternarylogic_epi32(_mm512_maskz_srli_epi32(all, B, OpaqueWords::kHalf),
+                                                 _mm512_maskz_slli_epi32(all, Bd, 16 - OpaqueWords::kHalf), k.highHalf,
+                                                 0xF8);
+  const __m512i low =
+      _mm512_and_si512(_mm512_mask_blend_epi16(0xAAAA'AAAAu, B, _mm512_maskz_slli_epi32(all, Bd, 16)), k.low15);
   __m512i out;
-  wordChannel<0>(sp, dp, high, low, add, out);
-  wordChannel<1>(sp, dp, high, low, add, out);
-  wordChannel<2>(sp, dp, high, low, add, out);
-  out = _mm512_or_si512(out, opaque);
+  wordChannel<0>(k, sp, dp, high, low, out);
+  wordChannel<1>(k, sp, dp, high, low, out);
+  wordChannel<2>(k, sp, dp, high, low, out);
+  out = _mm512_or_si512(out, k.opaque);
   if constexpr (!Round) {
     // e = 0: d, or d - 1 where the doubles fall just short of d. Such channels are rare (about
     // one group in six holds one), so each is looked up on its own.
@@ -616,6 +635,8 @@ TS_AVX512_WORDS int mergeRowAvx512Words(const MergeRule& r, const uint8_t* s, co
                                         AlphaSummary* sum) {
   constexpr int kAhead = 2048;  // bytes
   const bool stream = sum && streams(d);
+  WordLanes k;
+  makeWordLanes(*r.words, k);
   __m512i all = _mm512_set1_epi32(-1), any = _mm512_setzero_si512();
   int i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -623,8 +644,8 @@ TS_AVX512_WORDS int mergeRowAvx512Words(const MergeRule& r, const uint8_t* s, co
     _mm_prefetch(reinterpret_cast<const char*>(din + 4 * i + kAhead), _MM_HINT_T0);
     const __m512i sp = _mm512_loadu_si512(s + 4 * i), dp = _mm512_loadu_si512(din + 4 * i);
     __m512i out;
-    if (r.round ? mergeWords16<true>(*r.words, sp, dp, out) || mergeIntegers16<true>(*r.integers, s + 4 * i, din + 4 * i, out)
-                : mergeWords16<false>(*r.words, sp, dp, out) || mergeIntegers16<false>(*r.integers, s + 4 * i, din + 4 * i, out)) {
+    if (r.round ? mergeWords16<true>(*r.words, k, sp, dp, out) || mergeIntegers16<true>(*r.integers, s + 4 * i, din + 4 * i, out)
+                : mergeWords16<false>(*r.words, k, sp, dp, out) || mergeIntegers16<false>(*r.integers, s + 4 * i, din + 4 * i, out)) {
       if (stream)
         _mm512_stream_si512(reinterpret_cast<__m512i*>(d + 4 * i), out);
       else
@@ -641,7 +662,7 @@ TS_AVX512_WORDS int mergeRowAvx512Words(const MergeRule& r, const uint8_t* s, co
     const __m512i sp = _mm512_maskz_loadu_epi32(in, s + 4 * i);
     const __m512i dp = _mm512_mask_loadu_epi32(_mm512_set1_epi32(int(0xFF000000u)), in, din + 4 * i);
     __m512i out;
-    if (r.round ? mergeWords16<true>(*r.words, sp, dp, out) : mergeWords16<false>(*r.words, sp, dp, out)) {
+    if (r.round ? mergeWords16<true>(*r.words, k, sp, dp, out) : mergeWords16<false>(*r.words, k, sp, dp, out)) {
       _mm512_mask_storeu_epi32(d + 4 * i, in, out);
       all = _mm512_mask_and_epi32(all, in, all, out), any = _mm512_mask_or_epi32(any, in, any, out);
       i = n;
