@@ -475,8 +475,8 @@ TS_AVX512_WORDS TS_INLINE void makeWordLanes(const OpaqueWords& t, WordLanes& k)
   k.low15 = _mm512_set1_epi32(0x7FFF'7FFF), k.add = _mm512_set1_epi32(t.add >> W::kHalf);
   k.step = _mm512_set1_epi32(t.step), k.other = _mm512_set1_epi32(int(W::kOther));
   k.byte1 = _mm512_set1_epi32(0xFF00), k.byte2 = _mm512_set1_epi32(0xFF0000);
-  for (__m512i* v : {&k.opaque, &k.alpha1, &k.one, &k.highHalf, &k.low15, &k.add, &k.step, &k.other, &k.byte1, &k.byte2})
-    kept(*v);
+  kept(k.opaque), kept(k.alpha1), kept(k.one), kept(k.highHalf), kept(k.low15);
+  kept(k.add), kept(k.step), kept(k.other), kept(k.byte1), kept(k.byte2);
 }
 
 // Channel C of sixteen pixels by OpaqueWords, put into its byte of out (out's other bytes zero
@@ -531,21 +531,20 @@ TS_AVX512_WORDS TS_INLINE bool mergeWords16(const OpaqueWords& t, const WordLane
   wordChannel<2>(k, sp, dp, high, low, out);
   out = _mm512_or_si512(out, k.opaque);
   if constexpr (!Round) {
-    // e = 0: d, or d - 1 where the doubles fall just short of d. Such channels are rare (about
-    // one group in six holds one), so each is looked up on its own.
-    uint64_t same = _mm512_cmpeq_epi8_mask(sp, dp) & 0x7777'7777'7777'7777ull;
+    // e = 0: d, or d - 1 where the doubles fall just short of d
+    const uint64_t same = _mm512_cmpeq_epi8_mask(sp, dp) & 0x7777'7777'7777'7777ull;
     if (same) {
-      alignas(64) uint8_t sb[64], db[64];
-      _mm512_store_si512(sb, sp);
-      _mm512_store_si512(db, dp);
-      alignas(64) uint32_t minus[16] = {};
-      bool any = false;
-      for (; same; same &= same - 1) {
-        const int at = __builtin_ctzll(same), lane = at >> 2;
-        const uint32_t a = sb[4 * lane + 3], dc = db[at];
-        if (a && (t.lower[a * 8 + (dc >> 5)] >> (dc & 31) & 1)) minus[lane] += 1u << 8 * (at & 3), any = true;
+      const __m512i row = _mm512_maskz_slli_epi32(all, A, 3);
+      for (int c = 0; c < 3; c++) {
+        const __mmask16 m = __mmask16(_pext_u64(same, 0x1111'1111'1111'1111ull << c) & ~uint32_t(keep));
+        if (!m) continue;
+        const __m512i dc = _mm512_maskz_srli_epi32(all, _mm512_maskz_slli_epi32(all, dp, 24 - 8 * c), 24);
+        const __m512i at = _mm512_add_epi32(row, _mm512_maskz_srli_epi32(all, dc, 5));
+        const __m512i bits = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, t.lower, 4);
+        const __m512i one = _mm512_and_si512(_mm512_maskz_srlv_epi32(all, bits, _mm512_and_si512(dc, _mm512_set1_epi32(31))),
+                                             _mm512_set1_epi32(1));
+        out = _mm512_mask_sub_epi32(out, m, out, _mm512_maskz_slli_epi32(all, one, 8 * c));
       }
-      if (any) out = _mm512_sub_epi32(out, _mm512_load_si512(minus));
     }
   }
   res = _mm512_mask_mov_epi32(out, keep, dp);
