@@ -458,7 +458,7 @@ bool useWords() {
   return has && planar::useAvx512();
 }
 
-// The constants of the word-product rows, made once per row: kept in registers rather than
+// The constants of the word-product rows, made once per run of pixels: kept in registers rather than
 // built again for every group of sixteen.
 struct WordLanes {
   __m512i opaque, alpha1, one, highHalf, low15, add, step, other, byte1, byte2;
