@@ -939,35 +939,6 @@ class Touched {
   std::vector<uint8_t> state_;  // by tile index
 };
 
-// Source tile s lying exactly on destination tile (tx, ty): one visitRow over all its pixels when
-// any holds paint (a transparent source pixel leaves its place as it is), else, for a tile handed
-// over, a plain copy. One call instead of a row at a time spares each row's set-up, which costs
-// about as much as a row's arithmetic.
-template <class VisitRow>
-void mapAlignedTile(uint8_t* s, _layer& dst, int64_t tx, int64_t ty, Touched& touched, VisitRow& visitRow) {
-  if (tx < 0 || ty < 0 || tx >= TILES_PER_SIDE || ty >= TILES_PER_SIDE) return;
-  const int idx = int(ty * TILES_PER_SIDE + tx);
-  dst.calculateMinmaxtile(int(tx), int(ty));
-  const uint8_t* old = touched.handOver(idx);
-  uint8_t* t = old ? dst.tiles.dataAt(idx) : nullptr;
-  constexpr int kPixels = TILE_SIZE * TILE_SIZE;
-  bool paint = false;
-  for (int k = 0; k < kPixels && !paint; k++) paint = s[4 * k + 3] != 0;
-  AlphaSummary alpha;
-  if (paint) {
-    if (!t) t = dst.makeTile(idx);
-    visitRow(s, old ? old : t, t, kPixels, 0, 0, old ? &alpha : nullptr);
-  } else if (old) {
-    copyRow(old, t, kPixels, alpha);
-  }
-  if (old) {
-#ifdef TS_PLANAR
-    _mm_sfence();  // the streamed rows are in memory before anything else may read the tile
-#endif
-    touched.written(idx, alpha);
-  }
-}
-
 // Lays source tile (i, j) onto dst where its canvas pixels fall: visitRow(sp, din, dp, n, x, y,
 // sum) for every run of n source pixels whose places lie on one row of a dst tile and that holds
 // some paint, (x, y) the canvas place of its first pixel, dp in a tile made on first need, din the
@@ -978,9 +949,9 @@ void mapAlignedTile(uint8_t* s, _layer& dst, int64_t tx, int64_t ty, Touched& to
 // then sum is not null, visitRow adds the pixels it wrote to it, and the tile's alpha, summed up
 // as it was written, is not scanned again.
 //
-// With wholeTiles, a source tile lying exactly on a destination tile is visited as one run of all
-// its pixels (see mapAlignedTile): for visitors that treat every pixel alike and use neither the
-// run's place nor its shape.
+// With wholeTiles, a source tile lying exactly on a destination tile (its rows follow one another
+// in both) is visited as one run of all its pixels, which spares each row's set-up: for visitors
+// that treat every pixel alike and use the run's place for nothing but its first pixel.
 template <class VisitRow>
 void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, VisitRow visitRow, bool wholeTiles = false) {
   uint8_t* s = src.tiles.dataAt(j * TILES_PER_SIDE + i);
@@ -989,7 +960,7 @@ void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit
   const int64_t v = int64_t(j) * TILE_SIZE - src.yoffset + dst.yoffset;
   const int64_t tx = u >> TILE_SHIFT, ty = v >> TILE_SHIFT;
   const int ox = int(u - tx * TILE_SIZE), oy = int(v - ty * TILE_SIZE);
-  if (wholeTiles && ox == 0 && oy == 0) return mapAlignedTile(s, dst, tx, ty, touched, visitRow);
+  const bool whole = wholeTiles && ox == 0 && oy == 0;
   for (int b = 0; b < 2; b++)
     for (int a = 0; a < 2; a++) {
       const int64_t dx = tx + a, dy = ty + b;
@@ -1002,20 +973,21 @@ void mapTileRows(_layer& src, _layer& dst, int i, int j, Touched& touched, Visit
       const int x0 = a ? TILE_SIZE - ox : 0, x1 = a ? TILE_SIZE : TILE_SIZE - ox;
       const int y0 = b ? TILE_SIZE - oy : 0, y1 = b ? TILE_SIZE : TILE_SIZE - oy;
       const int px0 = ox + x0 - (a ? TILE_SIZE : 0);
+      const int n = whole ? TILE_SIZE * TILE_SIZE : x1 - x0, yEnd = whole ? y0 + 1 : y1;
       uint8_t* t = old ? dst.tiles.dataAt(idx) : nullptr;
       AlphaSummary alpha;
-      for (int y = y0; y < y1; y++) {
+      for (int y = y0; y < yEnd; y++) {
         uint8_t* sp = s + (size_t(y) * TILE_SIZE + size_t(x0)) * 4;
         const int py = oy + y - (b ? TILE_SIZE : 0);
         const size_t at = (size_t(py) * TILE_SIZE + size_t(px0)) * 4;
         bool paint = false;
-        for (int x = 0; x < x1 - x0 && !paint; x++) paint = sp[4 * x + 3] != 0;
+        for (int x = 0; x < n && !paint; x++) paint = sp[4 * x + 3] != 0;
         if (!paint) {
-          if (old) copyRow(old + at, t + at, x1 - x0, alpha);
+          if (old) copyRow(old + at, t + at, n, alpha);
           continue;
         }
         if (!t) t = dst.makeTile(idx);
-        visitRow(sp, old ? old + at : t + at, t + at, x1 - x0, int64_t(i) * TILE_SIZE + x0 - src.xoffset,
+        visitRow(sp, old ? old + at : t + at, t + at, n, int64_t(i) * TILE_SIZE + x0 - src.xoffset,
                  int64_t(j) * TILE_SIZE + y - src.yoffset, old ? &alpha : nullptr);
       }
       if (old) {
