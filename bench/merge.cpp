@@ -1,12 +1,15 @@
 // Merge down of a painted 4000 x 4000 layer into a painted layer below, with equal offsets and with
 // the upper layer 37 px apart, and the upper layer dropped into the lower one through a selection
 // of 50 % everywhere; beside pixman's OVER of the same two images (premultiplied copies made
-// outside the clock). One thread. Each iteration starts from the same two layers: the step is
-// undone and the history cleared outside the clock.
+// outside the clock), and beside the memory traffic the merge cannot do without. One thread. Each
+// iteration starts from the same two layers: the step is undone and the history cleared outside
+// the clock.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -141,6 +144,39 @@ void BM_DropThroughHalfSelection(benchmark::State& st) {
   report(st);
 }
 
+// The memory traffic merge down with equal offsets cannot do without, and no arithmetic: every
+// upper tile and the lower tile under it read, a fresh tile written past the cache (as the merge
+// writes the target's new tiles, the old ones kept for undo), and the display's underlayer filled
+// with the background (the layers below the merged one change); underlayer:0 leaves the fill out.
+// Whatever the rule, the undo record and the thumbnail cost comes on top of this time.
+void BM_MergeTrafficFloor(benchmark::State& st) {
+  const bool underlayer = st.range(0) != 0;
+  images();
+  Doc doc;
+  doc.reset(0);
+  std::vector<int> pairs;
+  for (int t = 0; t < TILE_COUNT; t++)
+    if (doc.upper().tiles.dataAt(t) && doc.lower().tiles.dataAt(t)) pairs.push_back(t);
+  constexpr size_t kTileBytes = size_t(TILE_SIZE) * TILE_SIZE * 4;
+  auto* fresh = static_cast<uint8_t*>(std::aligned_alloc(64, pairs.size() * kTileBytes));
+  std::memset(fresh, 0, pairs.size() * kTileBytes);
+  for (auto _ : st) {
+    for (size_t k = 0; k < pairs.size(); k++) {
+      const auto* s = reinterpret_cast<const __m128i*>(doc.upper().tiles.dataAt(pairs[k]));
+      const auto* d = reinterpret_cast<const __m128i*>(doc.lower().tiles.dataAt(pairs[k]));
+      auto* out = reinterpret_cast<__m128i*>(fresh + k * kTileBytes);
+      for (size_t i = 0; i < kTileBytes / 16; i += 4)
+        for (size_t u = 0; u < 4; u++)
+          _mm_stream_si128(out + i + u, _mm_or_si128(_mm_load_si128(s + i + u), _mm_load_si128(d + i + u)));
+    }
+    _mm_sfence();
+    if (underlayer) doc.d().fillBufferByBgc(doc.d().underlayer);
+    benchmark::ClobberMemory();
+  }
+  std::free(fresh);
+  report(st);
+}
+
 void BM_PixmanOver(benchmark::State& st) {
   Images& im = images();
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, im.pupper.data(), kSide * 4);
@@ -160,4 +196,5 @@ void BM_PixmanOver(benchmark::State& st) {
 
 BENCHMARK(BM_MergeDown)->ArgName("offset_difference")->Arg(0)->Arg(37)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DropThroughHalfSelection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MergeTrafficFloor)->ArgName("underlayer")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixmanOver)->Unit(benchmark::kMillisecond)->UseRealTime();
