@@ -1,8 +1,8 @@
 // Paint-mixing dabs: a smudge brush (no colour of its own) along a path over a striped layer,
 // round dabs of diameter 10, 50 and 300 px at blur 0.2, 0.5 and 0.99, beside libmypaint's brush
 // engine with smudge 1.0 painting the same path over the same stripes on its fixed tiled surface.
-//   tessaro/sampler : the sampler alone per dab (blendSaiCircleBlur filling the pick-up grid below
-//                     blur 0.99, blendSaiCircle at 0.99)
+//   tessaro/sampler : the sampler alone per dab (blendPickCircleBlur filling the pick-up grid below
+//                     blur 0.99, blendPickCircle at 0.99)
 //   tessaro/dab     : the whole dab as the dispatcher draws it: the sampler, then the round dab in
 //                     the picked paint into the 16-bit stroke buffer
 //   mypaint         : mypaint_brush_stroke_to along the path's points, then end_atomic; its dabs
@@ -74,9 +74,9 @@ void tessaro(benchmark::State& st, bool wholeDab) {
         mazok[0].drawTo(p.first, p.second, &l);
         mazok[0].calculatePuts(float(p.first), float(p.second));
       } else if (blur < 0.99f) {
-        l.blendSaiCircleBlur(float(p.first), float(p.second));
+        l.blendPickCircleBlur(float(p.first), float(p.second));
       } else {
-        benchmark::DoNotOptimize(l.blendSaiCircle(float(p.first), float(p.second)));
+        benchmark::DoNotOptimize(l.blendPickCircle(float(p.first), float(p.second)));
       }
     }
     st.PauseTiming();

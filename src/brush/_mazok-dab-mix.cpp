@@ -185,8 +185,8 @@ float roundRadius(float size) { return dilurfl && size >= 100 ? size / 2 + 2 : s
 
 }  // namespace
 
-_rgbaf _layer::blendSaiCircle(float x, float y) {
-  Crumb crumb("blendSaiCircle");
+_rgbaf _layer::blendPickCircle(float x, float y) {
+  Crumb crumb("blendPickCircle");
   Reader rd;
   if (!rd.init(this) || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e8f || std::fabs(y) > 1e8f)
     return brush ? brushColour() : _rgbaf{};
@@ -200,8 +200,8 @@ _rgbaf _layer::blendSaiCircle(float x, float y) {
   return afterBlend(sum.r, sum.g, sum.b, sum.a, sum.W, sum.n);
 }
 
-void _layer::blendSaiCircleBlur(float x, float y) {
-  Crumb crumb("blendSaiCircleBlur");
+void _layer::blendPickCircleBlur(float x, float y) {
+  Crumb crumb("blendPickCircleBlur");
   Reader rd;
   if (!mazok || !rd.init(this) || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e8f ||
       std::fabs(y) > 1e8f)
@@ -222,8 +222,8 @@ void _layer::blendSaiCircleBlur(float x, float y) {
   g.calculateAfter(afterBlend(sum.r, sum.g, sum.b, sum.a, sum.W, sum.n));
 }
 
-_rgbaf _layer::blendSai(float x, float y, int size) {
-  Crumb crumb("blendSai");
+_rgbaf _layer::blendPick(float x, float y, int size) {
+  Crumb crumb("blendPick");
   Reader rd;
   FormBox f;
   if (!mazok || !rd.init(this) || !formBox(x, y, std::clamp(size, 0, 1000000), f))
@@ -240,8 +240,8 @@ _rgbaf _layer::blendSai(float x, float y, int size) {
   return afterBlend(sum.r, sum.g, sum.b, sum.a, sum.W, sum.n);
 }
 
-void _layer::blendSaiBlur(float x, float y, int size) {
-  Crumb crumb("blendSaiBlur");
+void _layer::blendPickBlur(float x, float y, int size) {
+  Crumb crumb("blendPickBlur");
   Reader rd;
   FormBox f;
   if (!mazok || !rd.init(this) || !formBox(x, y, std::clamp(size, 0, 1000000), f)) return;

@@ -146,16 +146,16 @@ void _mazok::drawTo(double x, double y, _layer* layer) {
   if (B.colorAmount.cur != 1 || (dilurfl && !B.pickUnder)) {
     if (B.brMode == 2) {
       if (B.blur.cur >= 0.99f) {
-        _rgbaf c = layer->blendSai(fx, fy, int(B.size.cur));
+        _rgbaf c = layer->blendPick(fx, fy, int(B.size.cur));
         col[0] = c.r, col[1] = c.g, col[2] = c.b, col[3] = c.a;
       } else {
-        layer->blendSaiBlur(fx, fy, int(B.size.cur));
+        layer->blendPickBlur(fx, fy, int(B.size.cur));
       }
     } else if (B.blur.cur >= 0.99f) {
-      _rgbaf c = layer->blendSaiCircle(fx, fy);
+      _rgbaf c = layer->blendPickCircle(fx, fy);
       col[0] = c.r, col[1] = c.g, col[2] = c.b, col[3] = c.a;
     } else {
-      layer->blendSaiCircleBlur(fx, fy);
+      layer->blendPickCircleBlur(fx, fy);
     }
   }
   if (B.brMode == 2) {

@@ -12,7 +12,7 @@
 //      (_mazok-stroke-walk.cpp), with each parameter's per-dab value from calculateMain
 //      (_mazok-dyn.cpp, control slots CTRL_* in _brush.h)
 //   5. each dab: emitDab (_mazok.cpp), drawTo with its mirrored copies (_mazok-dab.cpp); a mixing
-//      brush first picks up the paint under the dab (_mazok-dab-mix.cpp, _layer::blendSai*); the
+//      brush first picks up the paint under the dab (_mazok-dab-mix.cpp, _layer::blendPick*); the
 //      round dab into the document's stroke buffer ldataf (_mazok-dab-round.cpp, _layer::putCircle)
 //      or the brush-tip dab (_mazok-dab-form.cpp, _layer::putbrForm)
 //   6. the view shows the stroke buffer over the layer (render/_canvas-upload.cpp,

@@ -534,6 +534,8 @@ bool _ruler::shiftFastRulerKeyb(bool keyDown) {
 
 void _ruler::getMessage(unsigned msg) {
   if (!doc || !enabled) return;
+  // A panel under the pointer keeps its messages; only a handle drag goes on across one.
+  if (irf && irf->activeWnd != -1 && tool != TOOL_RULER_DRAG) return;
   if (shiftFastRulerGetMessage(msg)) return;
   _DOCUMENT& D = doc[cd];
   if (msg == MSG_LBUTTON_DOWN && tool == TOOL_BRUSH) {
@@ -543,7 +545,6 @@ void _ruler::getMessage(unsigned msg) {
     if (rulerKind >= RULER_PERSP2) return;
   }
   if (aidsLocked() || D.canvas.strokeActive.load()) return;
-  if (irf && irf->activeWnd != -1 && tool != TOOL_RULER_DRAG) return;
   // A tool held by its key (hand, zoom, picker, ...) keeps the pointer.
   if (tool != maintool && tool != TOOL_RULER_HOVER && tool != TOOL_RULER_DRAG) return;
   const bool held = buttonHeld();

@@ -5,7 +5,7 @@
 //   _layer-transfer.cpp         whole images in and out, the thumbnail
 //   brush/_mazok-dab-round.cpp  putCircle, the round dab
 //   brush/_mazok-dab-form.cpp   putbrForm, the brush-tip dab
-//   brush/_mazok-dab-mix.cpp    blendSai*, afterBlend: the paint under a dab, mixed
+//   brush/_mazok-dab-mix.cpp    blendPick*, afterBlend: the paint under a dab, mixed
 //   _tilepool.cpp               the tiles' pixel buffers (tileBufferNew, tileBufferFree)
 #pragma once
 
@@ -201,10 +201,10 @@ class _layer {
   // 0..255, alpha 0..1) for a round dab or a tip dab of the given size; the blur samplers fill the
   // stroke object's pick-up grid instead. They read this layer, the stroke and, picking under,
   // the layers below.
-  _rgbaf blendSaiCircle(float x, float y);
-  void blendSaiCircleBlur(float x, float y);
-  _rgbaf blendSai(float x, float y, int size);
-  void blendSaiBlur(float x, float y, int size);
+  _rgbaf blendPickCircle(float x, float y);
+  void blendPickCircleBlur(float x, float y);
+  _rgbaf blendPick(float x, float y, int size);
+  void blendPickBlur(float x, float y, int size);
   // The sums of a sampler (weighted colour, alpha, weight, samples) into the dab's mean colour,
   // evolving the brush's picked colour; returns the colour the dab paints.
   _rgbaf afterBlend(float Sr, float Sg, float Sb, float Sa, float W, float n);

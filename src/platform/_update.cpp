@@ -16,7 +16,40 @@
 
 extern char** environ;
 
-const wchar_t version[] = L"Version: 2.50-120423";
+namespace {
+// The program's version, written with two digits after the point: with the six-digit date the
+// line has 20 characters and the check's 19 leave out the date's last digit.
+constexpr char kProgramVersion[] = "0.10";
+
+struct _versionline {
+  wchar_t text[21] = {};
+};
+
+// "Version: 0.10-yymmdd" from the compiler's date ("Mmm dd yyyy", the day padded with a space).
+constexpr _versionline versionLine(const char* date) {
+  _versionline v;
+  int n = 0;
+  for (const char* p = "Version: "; *p; p++) v.text[n++] = wchar_t(*p);
+  for (const char* p = kProgramVersion; *p; p++) v.text[n++] = wchar_t(*p);
+  v.text[n++] = L'-';
+  constexpr const char* kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  int month = 0;
+  for (int m = 0; m < 12; m++)
+    if (date[0] == kMonths[3 * m] && date[1] == kMonths[3 * m + 1] && date[2] == kMonths[3 * m + 2]) month = m + 1;
+  v.text[n++] = wchar_t(date[9]);
+  v.text[n++] = wchar_t(date[10]);
+  v.text[n++] = wchar_t(L'0' + month / 10);
+  v.text[n++] = wchar_t(L'0' + month % 10);
+  v.text[n++] = date[4] == ' ' ? L'0' : wchar_t(date[4]);
+  v.text[n++] = wchar_t(date[5]);
+  return v;
+}
+
+constexpr _versionline kVersionLine = versionLine(__DATE__);
+static_assert(kVersionLine.text[19] != 0 && kVersionLine.text[20] == 0);
+}  // namespace
+
+const wchar_t* const version = kVersionLine.text;
 bool forceCheackVersion = false;
 std::wstring helpPageAddress = stringToWstring(TESSARO_HELP_URL);
 std::wstring downloadPageAddress = stringToWstring(TESSARO_DOWNLOAD_URL);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-extern const wchar_t version[];   // the built-in version line
+// The built-in version line: "Version: ", the program's version and the build date as yymmdd.
+extern const wchar_t* const version;
 extern bool forceCheackVersion;   // a manual check also reports "up to date" and failures
 // The product's online help and download pages, set by the build; empty when it names none.
 extern std::wstring helpPageAddress;

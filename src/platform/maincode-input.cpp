@@ -16,7 +16,8 @@ void exchange(float& target, float value) { std::atomic_ref<float>(target).excha
 
 bool tabletHoldsStroke() { return mthr.wthread.handOver.load() == 1; }
 
-// The drawing aids' handles see every pointer message before the interface and the tools.
+// The drawing aids' handles take the pointer messages the interface leaves them: they come after
+// it, so that its window under the pointer is known, and before the tools.
 void aidsGetMessage(unsigned msg) {
   if (!doc) return;
   doc[cd].guides.getMessage(msg);
@@ -120,8 +121,8 @@ void onMouseMove(float x, float y) {
     wacom->rotation = 0.0f;
   }
   if (wacom && wacom->buttonDown.load()) onMouseActiveMove(x, y);
-  aidsGetMessage(MSG_MOUSE_MOVE);
   sendInterfaceMessage(MSG_MOUSE_MOVE);
+  aidsGetMessage(MSG_MOUSE_MOVE);
   if (_DOCUMENT* d = currentDoc(); d && d->cut.active) d->cut.getMessage(MSG_MOUSE_MOVE);
   // The picker's options ask for a live pick while hovering.
   if (tool == TOOL_COLOR_PICKER && irf && irf->tooloptions == -5 && doc) doc[cd].canvas.pickColor();
@@ -227,8 +228,8 @@ void onMouseLeftDown(float x, float y) {
   if (tool == TOOL_LIST_COAST && irf) irf->smove.move(4);
   // pending: title bars, the text tool, mirror, kaleidoscope and colour range take message 513
   // around the interface
-  aidsGetMessage(MSG_LBUTTON_DOWN);
   sendInterfaceMessage(MSG_LBUTTON_DOWN);
+  aidsGetMessage(MSG_LBUTTON_DOWN);
   if (d && d->cut.active && irf && irf->activeWnd == -1) {
     d->cut.getMessage(MSG_LBUTTON_DOWN);
     d->cut.cutundo.getMessage(MSG_LBUTTON_DOWN);
@@ -277,8 +278,8 @@ void onMouseLeftUp(float x, float y) {
   }
   Crumb crumb("onMouseLeftUp");
   if (wacom) wacom->buttonDown.exchange(0);
-  aidsGetMessage(MSG_LBUTTON_UP);
   sendInterfaceMessage(MSG_LBUTTON_UP);
+  aidsGetMessage(MSG_LBUTTON_UP);
   reccol.addColor();
   if (irf) irf->wndDrag = 0;
   _DOCUMENT* d = currentDoc();

@@ -145,6 +145,7 @@ class _cutundo {
   void before();
   // Completes step pos with the after-state; nothing without a before-state.
   void after();
+  // Undo and redo of one step; nothing while a drag is under way.
   void ctrlz();
   void ctrly();
   void und(int i, bool undo);

@@ -65,12 +65,14 @@ void _cutundo::after() {
   pos++;
 }
 
+// Refused while a drag's step is open: its after-state does not exist yet, and the release
+// completes step pos, which must still be that drag's.
 void _cutundo::ctrlz() {
-  if (pos > 0) und(pos - 1, true);
+  if (!pending && pos > 0) und(pos - 1, true);
 }
 
 void _cutundo::ctrly() {
-  if (pos < int(steps.size())) und(pos, false);
+  if (!pending && pos < int(steps.size())) und(pos, false);
 }
 
 void _cutundo::und(int i, bool undo) {

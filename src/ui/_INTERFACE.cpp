@@ -380,7 +380,7 @@ void _INTERFACE::setInitColors() {
   }
 }
 
-// ---- Parts built later ----
+// ---- Work space ----
 
 void _INTERFACE::loadWorkSpace() {
   loadBrushes();

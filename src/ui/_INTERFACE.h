@@ -86,7 +86,7 @@ class _INTERFACE {
   _property pickerLab[3] = {{0, 1, 0, 100}, {128, 1, 0, 255}, {128, 1, 0, 255}};
   bool rgbStale = false, labStale = false, hsvStale = false;
 
-  // ---- State kept for the other interface Parts ----
+  // ---- Pop-ups, tool state and drawing state shared with the windows ----
   uint8_t popupFl = 0;
   int32_t somemenu = -1;       // the open pop-up, -1 none
   uint8_t infinitytool = 0;

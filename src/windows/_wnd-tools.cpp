@@ -84,9 +84,12 @@ bool buttonEnabled(int b) {
     case BTN_PICKER:
     case BTN_RECT:
     case BTN_LASSO:
+    case BTN_WAND:
+    case BTN_FILL:
+    case BTN_GRADIENT:
       return true;
     default:
-      return false;  // pending: move, crop, wand, fill, gradient and text enable their buttons
+      return false;  // pending: move, crop and text enable their buttons
   }
 }
 

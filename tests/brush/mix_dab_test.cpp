@@ -111,8 +111,8 @@ TEST_F(MixDabTest, ColourSamplerTable) {
     }
     B().hale.cur = c.hale, B().colorAmount.cur = c.k;
     B().pickedColorValid = false;
-    expectColour(L().blendSaiCircle(100, 100), c.first.r, c.first.g, c.first.b, c.first.a, c.why);
-    expectColour(L().blendSaiCircle(400, 100), c.second.r, c.second.g, c.second.b, c.second.a, c.why);
+    expectColour(L().blendPickCircle(100, 100), c.first.r, c.first.g, c.first.b, c.first.a, c.why);
+    expectColour(L().blendPickCircle(400, 100), c.second.r, c.second.g, c.second.b, c.second.a, c.why);
     if (c.under) {
       EXPECT_FLOAT_EQ(picked()[3], 1) << c.why << ": picking under, the mean alpha is 1";
     }
@@ -138,7 +138,7 @@ TEST_F(MixDabTest, WetSamplersReachFurtherFromSize100) {
     B().size.cur = c.size;
     dilurfl = c.wet;
     B().pickedColorValid = false;
-    L().blendSaiCircle(c.x, c.x);
+    L().blendPickCircle(c.x, c.x);
     EXPECT_EQ(picked()[3] > 0, c.reached) << c.size << (c.wet ? " wet" : " dry") << " at " << c.x;
   }
 }
@@ -153,7 +153,7 @@ TEST_F(MixDabTest, TipSamplerSkipsTraces) {
     Z.formBitmap.assign(50 * 50, 0);
     Z.formBitmap[10 * 20 + 10] = v;  // the one covered pixel: (100, 100)
     B().pickedColorValid = false;
-    L().blendSai(100, 100, 20);
+    L().blendPick(100, 100, 20);
     EXPECT_FLOAT_EQ(picked()[3], v > 2 ? 1 : 0) << int(v);
   }
 }
@@ -163,7 +163,7 @@ TEST_F(MixDabTest, TipSamplerSkipsTraces) {
 TEST_F(MixDabTest, BlurSamplerFillsTheGridByPlace) {
   redBlue();
   B().blur.cur = 0.5f, B().colorAmount.cur = 0, B().size.cur = 40;
-  L().blendSaiCircleBlur(256, 100);
+  L().blendPickCircleBlur(256, 100);
   const _blur& g = M().pickup;
   ASSERT_EQ(g.side, 33);
   const _blurquad& left = g.cells[16 * 33 + 4];

@@ -6,9 +6,13 @@
 
 #include <cmath>
 
+#include <memory>
+
 #include "aidsfixture.h"
 #include "brush/_ruler.h"
 #include "platform/_messages.h"
+#include "platform/_mouseFlags.h"
+#include "windows/_wnd.h"
 
 namespace {
 
@@ -463,4 +467,43 @@ TEST_F(RulerTest, AToolHeldByItsKeyKeepsThePointerOverAHandle) {
   pointer(1000, 600);
   R().getMessage(MSG_MOUSE_MOVE);
   EXPECT_EQ(tool, TOOL_HAND);
+}
+
+// Pointer messages as the platform delivers them, with a panel over the right of the document: the
+// panel keeps Shift-clicks, and the fast ruler's line stops where the pointer leaves the canvas.
+TEST_F(RulerTest, APanelUnderThePointerKeepsItsMessagesFromTheFastRuler) {
+  std::unique_ptr<_wnd[]> panels(new _wnd[80]);
+  struct Restore {
+    _wnd* old = wnd;
+    ~Restore() { wnd = old; }
+  } restore;
+  wnd = panels.get();
+  for (int i = 0; i < 80; i++) wnd[i].id = i, wnd[i].order = i;
+  _wnd& P = wnd[9];
+  P.x = 1200, P.y = 100, P.width = 200, P.height = 300, P.visible = 1;
+  _ruler& r = R();
+  auto line = [&] { return std::vector<float>{r.linePoint1[0], r.linePoint1[1], r.linePoint2[0], r.linePoint2[1]}; };
+  auto shift = [&](bool down) {
+    keyb->pressed[KEY_SHIFT] = down;
+    r.shiftFastRulerKeyb(down);
+  };
+  auto click = [](float x, float y) { onMouseLeftDown(x, y), onMouseLeftUp(x, y); };
+
+  const std::vector<float> placed = line();
+  onMouseMove(1250, 200);
+  ASSERT_EQ(irf->activeWnd, 9);
+  shift(true);
+  click(1250, 200);
+  EXPECT_EQ(line(), placed) << "a Shift-click in the panel";
+  shift(false);
+
+  onMouseMove(100, 100);
+  ASSERT_EQ(irf->activeWnd, -1);
+  shift(true);
+  click(100, 100);
+  onMouseMove(150, 400);
+  ASSERT_EQ(line(), (std::vector<float>{100, 100, 150, 400})) << "the line follows over the canvas";
+  onMouseMove(1250, 200);
+  EXPECT_EQ(line(), (std::vector<float>{100, 100, 150, 400})) << "the line's end went into the panel";
+  shift(false);
 }

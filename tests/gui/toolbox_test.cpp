@@ -1,5 +1,6 @@
 // The tool box in the running application under Xvfb: each enabled tool button shows pressed
-// once clicked and the pointer over the canvas takes the tool's cursor; the eraser button and a
+// once clicked or its tool chosen by key, and the pointer over the canvas takes the tool's cursor;
+// the eraser button and a
 // drag erase a painted stroke; the key b goes back to the brush, which paints again; and a
 // stroke on a hidden layer paints nothing. The box with each tool chosen is compared with the
 // reviewed tests/gui/toolbox-pressed-reference.png (TESSARO_UPDATE_REFERENCE=1 renews it).
@@ -55,9 +56,23 @@ TEST(GuiToolBox, ButtonsChooseToolsTheEraserErasesAndBReturnsToTheBrush) {
   const tstest::ScenarioHooks hooks(dir.path());
   // Two painting brushes and an eraser.
   ASSERT_TRUE(tstest::writeBrushLibrary(dir.path(), {{L"Round"}, {L"Soft"}, {L"Eraser sharp", true}}));
-  // Places in the box: 5 colour picker, 6 brush, 7 eraser, 12 zoom, 13 hand. Interface colouring
-  // (11) is left out: its first choice opens a notice.
+  // Places in the box: 4 wand, 5 colour picker, 6 brush, 7 eraser, 8 bucket, 9 gradient, 12 zoom,
+  // 13 hand. Interface colouring (11) is left out: its first choice opens a notice. The wand and
+  // the gradient are chosen by their keys, the bucket by its button.
   const std::string scenario = kPrologue + std::string(R"SH(
+canvas 300 20
+ts_do xdotool key w
+echo "CHOSE w"
+ts_shoot box4
+button 8
+canvas 300 20
+echo "CHOSE 8"
+ts_shoot box8
+ts_do xdotool keydown space
+ts_do xdotool key g
+ts_do xdotool keyup space
+echo "CHOSE space+g"
+ts_shoot box9
 for p in 13 12 5 6; do
   button $p
   canvas 300 20
@@ -116,7 +131,7 @@ echo "SHOT_TAKEN"
       }
     return sum;
   };
-  const int places[] = {13, 12, 5, 6, 7};
+  const int places[] = {4, 8, 9, 13, 12, 5, 6, 7};
   constexpr size_t kShots = std::size(places);
   std::vector<Shot> shots;
   for (int p : places) {

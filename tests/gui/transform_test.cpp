@@ -4,7 +4,8 @@
 // deselect, so that no marching ants run) the canvas is exactly what it was before. Then a
 // rotation: Ctrl+T, the frame turned by a drag outside it, Enter; the window shows the same
 // picture as the same apply composited here, soft slanted edges and all, and Ctrl+Z brings back the
-// picture of before the start.
+// picture of before the start. Ctrl+Y pressed while the frame is dragged waits for the drag: the
+// frame stays under the pointer and Enter puts it down there.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -285,4 +286,41 @@ echo "SHOTS_TAKEN"
 
   // Ctrl+Z: the canvas exactly as before the start.
   EXPECT_EQ(differAwayFromPointer(a, b), 0) << "canvas pixels differ after Ctrl+Z";
+}
+
+TEST(GuiTransform, RedoWhileTheFrameIsDraggedLeavesTheFrameWhereThePointerPutsIt) {
+  tstest::TempDir dir;
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = std::to_string(kW) + "x" + std::to_string(kH) + ",1,0"});
+  // A first move of the frame, undone, leaves a step to redo; the second move presses Ctrl+Y with
+  // the button held and lets go, then Enter.
+  const std::string scenario = scenarioStart() + R"SH(
+select_rect
+ts_do xdotool key ctrl+t
+move_frame() {
+  canvas 200 150
+  ts_do xdotool mousedown 1
+  for k in 1 2 3; do canvas $((200 + $1 * k / 3)) $((150 + $2 * k / 3)); done
+}
+move_frame 40 0
+ts_do xdotool mouseup 1
+ts_do xdotool key ctrl+z
+move_frame 60 30
+ts_do xdotool key ctrl+y
+ts_do xdotool mouseup 1
+ts_do xdotool key Return
+echo "APPLIED=$(awk '$1 == "#" && $2 == "transform" && $3 == "applied" { v = $4 " " $5 " " $6 " " $7 " " $8 " " $9 " " $10 " " $11 } END { print v }' "$TESSARO_INPUT_TRACE")"
+echo "DRIVEN"
+)SH" + tstest::closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), tstest::kScenarioDeadline);
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  // The selection (120, 60) to (360, 300) put down 60 right and 30 down.
+  const std::vector<double> q = tstest::numbers(tstest::scenarioValues(run.output)["APPLIED"]);
+  ASSERT_EQ(q.size(), 8u) << "Enter applied nothing\n" << run.output;
+  const auto [x1, x2] = std::minmax({q[0], q[2], q[4], q[6]});
+  const auto [y1, y2] = std::minmax({q[1], q[3], q[5], q[7]});
+  EXPECT_NEAR(x1, 180, 2) << run.output;
+  EXPECT_NEAR(y1, 90, 2) << run.output;
+  EXPECT_NEAR(x2, 420, 2) << run.output;
+  EXPECT_NEAR(y2, 330, 2) << run.output;
 }

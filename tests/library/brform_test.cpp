@@ -172,7 +172,7 @@ TEST(BrushForm, ScaledCopyAveragesColourOverVisiblePixelsOnly) {
 
 namespace {
 
-// The fill as written, step by step, without the shortcuts of the program's version.
+// The same fill done the slow, plain way, to check the program's faster one against.
 void plainFill(std::vector<uint8_t>& px, int s) {
   std::vector<int> mark(size_t(s) * s);
   for (int i = 0; i < s * s; i++) mark[size_t(i)] = px[size_t(i) * 4 + 3] ? 1 : 0;

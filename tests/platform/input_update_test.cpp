@@ -1,6 +1,8 @@
 // Update check: off without an address, HTTPS only, the version comparison and its messages.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <cwchar>
 #include <fstream>
 
 #include "platform/_includes.h"
@@ -22,12 +24,32 @@ struct Boxes {
 };
 }  // namespace
 
+TEST(UpdateCheck, TheVersionLineIsTheProgramsVersionAndItsBuildDate) {
+  const std::wstring v(version);
+  ASSERT_EQ(v.size(), 20u) << wstringToString(v);
+  EXPECT_EQ(v.substr(0, 14), L"Version: 0.10-");
+  int yy = 0, mm = 0, dd = 0;
+  ASSERT_EQ(std::swscanf(v.c_str() + 14, L"%2d%2d%2d", &yy, &mm, &dd), 3) << wstringToString(v);
+  EXPECT_TRUE(mm >= 1 && mm <= 12 && dd >= 1 && dd <= 31) << wstringToString(v);
+  // Built today or earlier, and not before this line was written.
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  gmtime_r(&now, &today);
+  const int built = yy * 10000 + mm * 100 + dd;
+  EXPECT_GE(built, 261216);
+  EXPECT_LE(built, (today.tm_year % 100) * 10000 + (today.tm_mon + 1) * 100 + today.tm_mday + 1);
+}
+
 TEST(UpdateCheck, ComparesTheFirst19CharactersOfTheVersionLine) {
-  EXPECT_TRUE(versionLineIsCurrent(L"Version: 2.50-120423"));
-  EXPECT_TRUE(versionLineIsCurrent(L"Version: 2.50-120429"));  // the last digit is not compared
-  EXPECT_TRUE(versionLineIsCurrent(L"Version: 2.50-12042 and more"));
-  EXPECT_FALSE(versionLineIsCurrent(L"Version: 2.51-120423"));
-  EXPECT_FALSE(versionLineIsCurrent(L"Version: 2.50-12"));
+  const std::wstring v(version);
+  std::wstring lastDigit = v, newer = v;
+  lastDigit[19] = lastDigit[19] == L'9' ? L'0' : L'9';
+  newer[12] = newer[12] == L'9' ? L'0' : L'9';
+  EXPECT_TRUE(versionLineIsCurrent(v));
+  EXPECT_TRUE(versionLineIsCurrent(lastDigit));  // the last digit is not compared
+  EXPECT_TRUE(versionLineIsCurrent(v.substr(0, 19) + L" and more"));
+  EXPECT_FALSE(versionLineIsCurrent(newer));
+  EXPECT_FALSE(versionLineIsCurrent(v.substr(0, 15)));
   EXPECT_FALSE(versionLineIsCurrent(L""));
 }
 
@@ -66,19 +88,21 @@ TEST(UpdateCheck, WithoutAnHttpsAddressNothingIsFetched) {
 TEST(UpdateCheck, DownloadedFileIsComparedAndReported) {
   tstest::TempProfile profile;
   std::filesystem::create_directories(profile.profile());
-  auto write = [&](const char* line) {
-    std::ofstream(profile.profile() / "version.ini") << line << "\n";
+  auto write = [&](const std::wstring& line) {
+    std::ofstream(profile.profile() / "version.ini") << wstringToString(line) << "\n";
   };
+  std::wstring newer(version);
+  newer[12] = newer[12] == L'9' ? L'0' : L'9';
   Boxes boxes;
   forceCheackVersion = false;
-  write("Version: 2.50-120424");
+  write(version);
   macCheckVersion(true);  // automatic and current: silent
   EXPECT_TRUE(boxes.texts.empty());
   forceCheackVersion = true;
   macCheckVersion(true);
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "You have the latest version");
-  write("Version: 2.51-130101");
+  write(newer);
   macCheckVersion(true);  // newer: the notice window, no message box
   EXPECT_EQ(boxes.texts.size(), 1u);
   std::filesystem::remove(profile.profile() / "version.ini");

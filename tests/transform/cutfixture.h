@@ -47,8 +47,12 @@ class CutTest : public ShapeTestOn<DocTest> {
   }
   const uint8_t* lifted(int slot, int x, int y) { return L(slot).cutd + (size_t(y) * K().bufWidth + x) * 4; }
   // A press, moves and a release of the left button at window points, as the pointer handlers
-  // deliver them.
+  // deliver them; hold is all but the release, letGo the release.
   void drag(std::vector<std::pair<float, float>> path) {
+    hold(path);
+    letGo();
+  }
+  void hold(std::vector<std::pair<float, float>> path) {
     pointAt(path[0].first, path[0].second);
     K().selectTool();
     mousestartx = mousex, mousestarty = mousey;
@@ -59,6 +63,8 @@ class CutTest : public ShapeTestOn<DocTest> {
       pointAt(path[k].first, path[k].second);
       K().getMessage(MSG_MOUSE_MOVE);
     }
+  }
+  void letGo() {
     button(false);
     K().cutundo.getMessage(MSG_LBUTTON_UP);
   }

@@ -223,6 +223,35 @@ TEST_F(FrameTest, UndoStepsThroughDragsAndANewDragDropsTheRedoTail) {
   EXPECT_AT(P(0), 110, 120);  // nothing beyond the end
 }
 
+TEST_F(FrameTest, UndoAndRedoWaitWhileTheFrameIsDragged) {
+  drag({{120, 120}, {130, 120}});  // +10
+  K().cutundo.ctrlz();             // a redo tail of one step
+  struct Case {
+    const char* key;
+    void (_cutundo::*press)();
+    std::pair<float, float> from, to;
+    double x;  // the frame's left edge under the pointer
+  };
+  const Case cases[] = {{"redo", &_cutundo::ctrly, {120, 120}, {140, 120}, 120},
+                        {"undo", &_cutundo::ctrlz, {130, 130}, {150, 130}, 140}};
+  for (const Case& c : cases) {
+    hold({c.from, c.to});
+    (K().cutundo.*c.press)();
+    EXPECT_AT(P(0), c.x, 100);
+    letGo();
+    EXPECT_AT(P(0), c.x, 100);
+  }
+  // Both drags are steps of their own; the first dropped the redo tail.
+  EXPECT_EQ(K().cutundo.steps.size(), 2u);
+  K().cutundo.ctrlz();
+  EXPECT_AT(P(0), 120, 100);
+  K().cutundo.ctrlz();
+  EXPECT_AT(P(0), 100, 100);
+  K().cutundo.ctrly();
+  K().cutundo.ctrly();
+  EXPECT_AT(P(0), 140, 100);
+}
+
 TEST_F(FrameTest, FrameCommandsAreOneStepEach) {
   const int n = H().num;
   K().rotate(float(90 * kDeg));

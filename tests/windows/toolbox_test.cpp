@@ -66,9 +66,11 @@ TEST(ToolBox, EachEnabledButtonChoosesItsToolAndCursor) {
   };
   const Case cases[] = {{13, TOOL_HAND, 1},  {12, TOOL_ZOOM, 22}, {9, TOOL_INTERFACE_COLOR, 30},
                         {14, TOOL_COLOR_PICKER, 7}, {6, TOOL_BRUSH, 3}, {7, TOOL_BRUSH, 3},
-                        {4, TOOL_RECT_NEW, 15}, {10, TOOL_LASSO_NEW, 18}};
+                        {4, TOOL_RECT_NEW, 15}, {10, TOOL_LASSO_NEW, 18}, {5, TOOL_WAND_NEW, 10},
+                        {8, TOOL_FILL, 9}, {11, TOOL_GRADIENT, 15}};
   for (const Case& c : cases) {
     maintool = TOOL_ZOOM == c.maintool ? TOOL_HAND : TOOL_ZOOM;
+    EXPECT_TRUE(wnd[15].buttons[size_t(c.button)].enabled) << "button " << c.button;
     u.click(c.button);
     EXPECT_EQ(maintool, c.maintool) << "button " << c.button;
     EXPECT_EQ(toolcursor, c.cursor) << "button " << c.button;
@@ -82,7 +84,7 @@ TEST(ToolBox, EachEnabledButtonChoosesItsToolAndCursor) {
             1);
   // Greyed buttons (tools not built) change nothing.
   maintool = TOOL_HAND;
-  for (int b : {3, 5, 8, 11, 15, 16}) {
+  for (int b : {3, 15, 16}) {
     u.click(b);
     EXPECT_EQ(maintool, TOOL_HAND) << "greyed button " << b;
     EXPECT_FALSE(wnd[15].buttons[size_t(b)].enabled);
