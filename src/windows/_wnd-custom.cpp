@@ -29,8 +29,8 @@ int panelNumber(int id) { return id == WND_CUSTOM2 ? 1 : id == WND_CUSTOM3 ? 2 :
 // the same source, wherever the pointer is then.
 int pressedCopy[3] = {-1, -1, -1};
 
-// A copy by its source-table entry: its kind, its rectangle in the panel, and the source control's
-// rectangle in its own window.
+// A control's kind (as the replay record names it) and rectangle in its window's units: a copy in
+// its panel, or its source in the source's window.
 struct Copy {
   int kind = 0;
   float x = 0, y = 0, w = 0, h = 0;
