@@ -283,7 +283,9 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
     if (A.pack == -1) {
       if (!modalFl && !A.popup) {
         const float r = (activeWnd == WND_TOOLS || activeWnd == WND_WNDENABLES) ? 25 : 54;
-        hit = mouseInRect(0, 0, A.width - r, A.captionHeight, activeWnd) && !fastwnd.isEnableIdw(activeWnd);
+        // a control at the left of the title bar is pressed, not dragged
+        const float from = A.captionStart();
+        hit = mouseInRect(from, 0, A.width - r - from, A.captionHeight, activeWnd) && !fastwnd.isEnableIdw(activeWnd);
       }
       if (A.captionDrag) {
         const float c = A.captionHeight == 0 ? 20 : std::trunc(A.captionHeight);

@@ -455,9 +455,10 @@ void _INTERFACE::wndEnableDisable(int window) {
     wnd[WND_WNDENABLES].redraw = 1;
     return;
   }
-  if (window < 0 || window >= wndCount || customFillWnd > 0) return;
+  if (window < 0 || window >= wndCount) return;
   _wnd& p = wnd[window];
   if (p.visible) {
+    if (customFillWnd == window) endCustomising();
     p.visible = 0;
     if (p.margin >= 0) {
       marg_undock(window);

@@ -48,8 +48,10 @@ int commonRules(float x, float y, float w, float h, int owner, bool enabled, int
     if (tooltips.seekCurrentTip(owner, tipKind, tipIndex, tooltipKey)) return 0;
   }
   // While customising, a transferable control of another window is carried into the panel, never
-  // clicked; the panel's own copies are edited by the panel.
-  if (irf->customFillWnd > 0 && controlIndex >= 0) {
+  // clicked; the panel's own copies are edited by the panel. Menus and question boxes stay live:
+  // they are how the user gets out.
+  const bool popupOwner = wnd && owner >= 0 && owner < WND_COUNT && wnd[owner].popup;
+  if (irf->customFillWnd > 0 && controlIndex >= 0 && !popupOwner) {
     if (owner == irf->customFillWnd) return 0;
     if (msg == MSG_LBUTTON_DOWN && inside && transferTool > 0) {
       const float s = Scale(owner);

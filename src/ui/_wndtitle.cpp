@@ -243,8 +243,9 @@ void _wndtitle::drawCaption(int p) {
   const _wnd& W = wnd[n];
   const int others = int(P.tabs.size()) - 1;
   const int avail = int(W.width - 60 - getTextLengthW(W.caption) - 16);
-  const int per = std::max(30, others > 0 ? avail / others : avail);
-  int x = 2;
+  const int start = int(W.captionStart());
+  const int per = std::max(30, others > 0 ? (avail - start) / others : avail - start);
+  int x = 2 + start;
   const bool dragging = tool == TOOL_TAB_DRAG && irf->pressedFl && irf->activeWnd == n;
   for (size_t i = 0; i < P.tabs.size(); i++) {
     _wzakl& t = P.tabs[i];

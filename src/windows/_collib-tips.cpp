@@ -39,6 +39,15 @@ std::wstring bracketed(const _definekeybase& k, const wchar_t* whenEmpty) {
 
 bool customPanel(int window) { return _fastwnd::isWndCustom(window); }
 
+// A menu-bar title's tip would lie over the first items of the menu it opened.
+bool menuOfTheBarOpen(int window) {
+  if (window != WND_TOP_MENU || !wnd || !irf) return false;
+  for (int m : {WND_MENU_FILE, WND_MENU_IMAGE, WND_MENU_EDIT, WND_MENU_LAYER, WND_MENU_SELECTION, WND_MENU_VIEW,
+                WND_MENU_OTHER, WND_MENU_FILTERS})
+    if (wnd[m].visible) return true;
+  return false;
+}
+
 const _rgbaf kTipColour{255 / 255.0f, 243 / 255.0f, 188 / 255.0f, 1};
 const _rgbaf kDefiningColour{255 / 255.0f, 131 / 255.0f, 131 / 255.0f, 1};
 const _rgbaf kOutlineColour{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
@@ -83,10 +92,15 @@ void _tooltips::reset() {
   anchorX = anchorY = -1;
 }
 
+void _tooltips::hide() {
+  shown = _ttip();
+  shortcut = -1;
+}
+
 // ---- Hover ----
 
 bool _tooltips::seekCurrentTip(int window, int kind, int index, int shortcutEntry) {
-  if (!opt.showTooltips || customPanel(window)) return false;
+  if (!opt.showTooltips || customPanel(window) || menuOfTheBarOpen(window)) return false;
   if (shortcutEntry == TIP_SLIDER) {
     if (keyText.empty()) shortcutEntry = -1;
   } else {

@@ -363,6 +363,8 @@ class _tooltips {
   void initLoadFrom(const std::filesystem::path& languageTxt, const std::filesystem::path& tipFolder,
                     bool showBoxes);
   void reset();
+  // The tip shown now goes away; the timer keeps running.
+  void hide();
   // A control's message handler asks while the pointer is over it; true when the tooltip tool is
   // on, and the control then does nothing else.
   bool seekCurrentTip(int window, int kind, int index, int shortcutEntry);

@@ -166,6 +166,7 @@ void _keyboard::sendCommand(bool down) {
 
   bool escHandled = false;
   if (keyDown(KEY_ESC)) {
+    if (irf && irf->customFillWnd > 0) endCustomising();
     if (irf) {
       irf->sendMessage(MSG_PRESSED_OUTSIDE);
       const int a = irf->activeWnd;

@@ -13,6 +13,7 @@
 #include "render/_closealldocs.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
+#include "windows/_collib.h"
 #include "windows/_menus.h"
 #include "windows/_wnd.h"
 
@@ -203,6 +204,7 @@ void _wnd::getMessage_TopMenu(unsigned msg) {
     menu.setAnim(3);
     menu.redraw = 1;
     swapArrange(menu.order);
+    tooltips.hide();
     return;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/_language.h"
+#include "files/_options.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/_messages.h"
@@ -25,6 +26,9 @@ const wchar_t* const kLanguages[] = {L"English", L"Russian", L"Polish",  L"Japan
                                      L"Spanish", L"Italian", L"German",  L"Chinese",
                                      L"French",  L"Portuguese", L"Korean"};
 constexpr int kLanguageCount = int(std::size(kLanguages));
+
+// The colour of a greyed menu item.
+_rgbaf greyedText() { return darken(themeColour(DARKWHITE), 0.85f); }
 
 void closePopup(_wnd& w) {
   w.visible = 0;
@@ -121,12 +125,24 @@ void _wnd::createObj_Language() {
   }
 }
 
+void markLanguageChoices(const std::wstring& localFolder) {
+  if (!wnd) return;
+  std::vector<_cheack>& items = wnd[WND_LANGUAGE].cheacks;
+  for (int i = 0; i < kLanguageCount && size_t(i) < items.size(); i++) {
+    std::error_code ec;
+    _cheack& c = items[size_t(i)];
+    c.enabled = fs::is_regular_file(fs::path(localFolder) / (std::wstring(kLanguages[i]) + L".txt"), ec);
+    c.textColor = c.enabled ? themeColour(BLACK) : greyedText();
+  }
+}
+
 void _wnd::drawObjects_Language() {
   width = 170;
   height = 24.0f * float(kLanguageCount);
   x = float(WindowWidth) / 2 - 170;
   y = float(WindowHeight) / 2 - height;
   if (measuring) return;
+  markLanguageChoices(getExePath(L"/Local"));
   float next = 7;
   for (_cheack& c : cheacks) {
     c.x = 0, c.y = next, c.w = width, c.h = 16;
@@ -140,6 +156,13 @@ void _wnd::getMessage_Language(unsigned msg) {
     closePopup(*this);
   } else {
     for (int i = 0; i < kLanguageCount && size_t(i) < cheacks.size(); i++) {
+      const _cheack& c = cheacks[size_t(i)];
+      if (!c.enabled && opt.showTooltips && irf && irf->mouseInRect(c.x, c.y, c.w, c.h, id)) {
+        // A greyed choice says why it is greyed.
+        tooltips.hovered = _ttip{id, 4, i, L""};
+        tooltips.shown = _ttip{id, 4, i, L"The " + std::wstring(kLanguages[i]) + L" language file is not installed"};
+        tooltips.shortcut = -1;
+      }
       if (!cheacks[size_t(i)].getMessage(msg)) continue;
       closePopup(*this);
       chooseLanguage(kLanguages[i], getExePath(L"/Local"));

@@ -256,7 +256,13 @@ void _wnd::drawCaption() {
   if (pack >= 0)
     wtit.drawCaption(pack);
   else
-    drawText(11, 15, 1, themeColour(BLACK), caption);
+    drawText(captionStart() > 0 ? captionStart() + 5 : 11, 15, 1, themeColour(BLACK), caption);
+}
+
+float _wnd::captionStart() const {
+  if (!isCustomWnd(id) || buttons.size() <= 3) return 0;
+  const _button& sw = buttons[3];
+  return sw.x + sw.w;
 }
 
 void _wnd::getMessageStandart(unsigned msg) {
@@ -277,7 +283,7 @@ void _wnd::getMessageStandart(unsigned msg) {
       irf->pressedFl = false;
       tool = maintool;
     }
-    if (irf->customFillWnd == id) irf->customFillWnd = -1;
+    if (irf->customFillWnd == id) endCustomising();
     visible = 0;
     if (wnd) wnd[16].redraw = 1;
   }

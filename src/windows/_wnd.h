@@ -124,6 +124,9 @@ class _wnd {
   void getMessageStandart(unsigned msg);
   void createStandart(int n);
   void drawCaption();
+  // Where the caption's text or tabs may begin: right of a control at the left of the title bar
+  // (a user panel's customising switch), 0 for an ordinary window.
+  float captionStart() const;
   void close();
   // Renders into the texture when dirty, then composites the texture at the window's place.
   void draw();
@@ -277,6 +280,8 @@ void wndResizeStretch(int window);
 bool isWndVisible(int window);
 // Windows 23, 27 and 28: the user-assembled panels.
 bool isCustomWnd(int window);
+// Ends the customising of whichever user panel is being customised; the switches show it.
+void endCustomising();
 // Opens a pop-up at (x, y): visible, dirty, on top, active and modal; tool 4.
 void showMenuWnd(int window, int x, int y);
 // The 1024 x 2048 shared window texture lent to a drawing of its own (the layer list's drag copy),
@@ -304,6 +309,9 @@ void showNewVersionNotice();
 // reloads the interface texts from `localFolder` and every window's font. False, after telling the
 // user, when the file cannot be written: the texts stay.
 bool chooseLanguage(const std::wstring& language, const std::wstring& localFolder);
+// Greys the choices of the language pop-up (window 42) whose file is missing from `localFolder`;
+// a greyed choice does nothing and its tip says the file is not there.
+void markLanguageChoices(const std::wstring& localFolder);
 // Builds window `window` by its kind (the createObj_ family).
 void createWndObj(int window);
 // Texture of window `id`: maxW x maxH pixels and its kind (0 own texture made at the build,

@@ -98,3 +98,35 @@ last_tip | grep -q hidden && echo "SHOTS" || echo "TIP_CAME_BACK"
   EXPECT_GT(tip.dark, 30) << "with its text";
   EXPECT_EQ(findTip(b).pixels, 0) << "gone after a move of 3 pixels";
 }
+
+// The File title's tip, come while the pointer rests there, is gone as soon as a click opens the
+// File menu: it would lie over the menu's first items.
+TEST(GuiTooltips, OpeningTheMenuHidesItsTitlesTip) {
+  tstest::TempDir data;
+  tstest::Hooks usualStart;
+  usualStart.canvas.clear();
+  const tstest::ScenarioHooks hooks(data.path(), usualStart);  // for the input trace
+  const std::filesystem::path open = std::filesystem::current_path() / "tooltip-menu-open.png";
+  std::filesystem::remove(open);
+  const std::string scenario = std::string(R"SH(
+set -e
+ts_start
+ts_do xdotool mousemove --window "$wid" 300 400
+ts_do xdotool mousemove --window "$wid" 18 10
+ts_do xdotool mousemove --window "$wid" 22 10
+ts_wait_log "Tessaro Studio: tooltip shown: File" 1 300 || { echo "NO_TIP"; exit 1; }
+ts_do xdotool click 1
+echo "MENU=$(ts_note window 7)"
+import -window root ')SH") + open.string() + R"SH('
+echo "SHOT"
+)SH";
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  ASSERT_NE(run.output.find("SHOT"), std::string::npos) << run.output;
+  ASSERT_EQ(tstest::numbers(tstest::scenarioValues(run.output)["MENU"]).size(), 4u) << "the File menu opened\n"
+                                                                                     << run.output;
+  Shot s;
+  int n = 0;
+  s.px = stbi_load(open.c_str(), &s.w, &s.h, &n, 3);
+  ASSERT_NE(s.px, nullptr);
+  EXPECT_EQ(findTip(s).pixels, 0) << "no tip over the open menu";
+}

@@ -34,6 +34,19 @@ park() { at "$ox + 300" "$oy + 380"; }
 shot() { park; ts_shoot "$1"; }
 )SH";
 
+// choose T W I: item I of menu W, opened by bar title T, clicked. layers: how many layers the
+// layers panel lists.
+const char* kMenuHelpers = R"SH(
+choose() {
+  centre title 6 "$1"
+  ts_do xdotool click 1
+  read X1 Y1 X2 Y2 < <(ts_note item "$2" "$3")
+  at "$X1 + 30" "($Y1 + $Y2) / 2"
+  ts_do xdotool click 1
+}
+layers() { grep '^# layers ' "$TESSARO_INPUT_TRACE" | tail -n1 | sed -E 's/^# layers (.*) visible .*/\1/' | awk -F'|' '{ print NF }'; }
+)SH";
+
 }  // namespace
 
 TEST(GuiUserPanel, CopiedBrushAndSliderActLikeTheirSources) {
@@ -116,4 +129,95 @@ echo "SCENARIO_DONE"
   ASSERT_TRUE(pw > 0 && ph > 0 && x0 >= 0 && y0 >= 0 && x0 + pw <= ww && y0 + ph <= wh);
   const auto crop = tstest::cropShot(painted, ww, x0, y0, pw, ph);
   EXPECT_EQ(tstest::differenceFromReference(crop, pw, ph, "userpanel-panel"), "");
+}
+
+// A button and a check item of the layers panel copied into user panel 2 act as their sources
+// when clicked there: the copied new-layer button adds a layer, the copied blend-mode item opens
+// the blend-mode list.
+TEST(GuiUserPanel, CopiedButtonAndCheckItemClickTheirSources) {
+  tstest::TempDir dir;
+  const tstest::ScenarioHooks hooks(dir.path());
+  const std::string scenario = tstest::kBrushScenarioHelpers + std::string(kHelpers) + kMenuHelpers + R"SH(
+choose 8 32 17
+centre button 27 3
+ts_do xdotool click 1
+read PX1 PY1 PX2 PY2 < <(ts_note window 27)
+centre button 9 3
+carry "$PX1 + 40" "$PY1 + 60"
+centre item 9 0
+carry "$PX1 + 150" "$PY1 + 120"
+centre button 27 3
+ts_do xdotool click 1
+echo "COPY=$(ts_note button 27 4)"
+echo "BEFORE=$(layers)"
+centre button 27 4
+ts_do xdotool click 1
+echo "AFTER=$(layers)"
+echo "LIST_BEFORE=$(ts_note window 10)"
+at "$PX1 + 150" "$PY1 + 120"
+ts_do xdotool click 1
+echo "LIST=$(ts_note window 10)"
+ts_do xdotool key Escape
+echo "SCENARIO_DONE"
+)SH" + tstest::closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
+  ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
+  auto v = tstest::scenarioValues(run.output);
+  ASSERT_EQ(tstest::numbers(v["COPY"]).size(), 4u) << "the new-layer button was copied\n" << run.output;
+  const auto before = tstest::numbers(v["BEFORE"]), after = tstest::numbers(v["AFTER"]);
+  ASSERT_EQ(before.size(), 1u) << run.output;
+  ASSERT_EQ(after.size(), 1u) << run.output;
+  EXPECT_EQ(after[0], before[0] + 1) << "the copied button added a layer\n" << run.output;
+  EXPECT_TRUE(v["LIST_BEFORE"].empty()) << run.output;
+  EXPECT_EQ(tstest::numbers(v["LIST"]).size(), 4u) << "the copied item opened the blend-mode list\n" << run.output;
+}
+
+// Three user panels opened from the View menu lie apart; the switch of the top one starts
+// customising without joining them; while customising the menus work (a layer added through the
+// Layer menu), Escape ends it (the layers panel's own button adds a layer again), and a quit in
+// customising mode still gets its question answered.
+TEST(GuiUserPanel, CustomisingNeverTrapsTheUser) {
+  tstest::TempDir dir;
+  const tstest::ScenarioHooks hooks(dir.path());
+  const std::string scenario = tstest::kBrushScenarioHelpers + std::string(kHelpers) + kMenuHelpers + R"SH(
+stroke 150
+choose 8 32 16
+choose 8 32 17
+choose 8 32 18
+echo "PANELS=$(ts_note window 23) $(ts_note window 27) $(ts_note window 28)"
+centre button 28 3
+ts_do xdotool click 1
+park
+echo "TABS=$(grep -c '^# tab ' "$TESSARO_INPUT_TRACE" || true)"
+echo "L0=$(layers)"
+centre button 9 3
+ts_do xdotool click 1
+echo "L1=$(layers)"
+choose 6 30 0
+echo "L2=$(layers)"
+park
+ts_do xdotool key Escape
+centre button 9 3
+ts_do xdotool click 1
+echo "L3=$(layers)"
+centre button 28 3
+ts_do xdotool click 1
+park
+echo "SCENARIO_DONE"
+)SH" + tstest::closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
+  ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << "the quit's question was answered\n" << run.output;
+  auto v = tstest::scenarioValues(run.output);
+  const auto p = tstest::numbers(v["PANELS"]);
+  ASSERT_EQ(p.size(), 12u) << run.output;
+  for (int a = 0; a < 3; a++)
+    for (int b = a + 1; b < 3; b++)
+      EXPECT_FALSE(p[size_t(4 * a)] == p[size_t(4 * b)] && p[size_t(4 * a + 1)] == p[size_t(4 * b + 1)])
+          << "panels " << a << " and " << b << " open at one place";
+  EXPECT_EQ(v["TABS"], "0") << "the switch joined no panels\n" << run.output;
+  const double l0 = tstest::numbers(v["L0"]).at(0);
+  EXPECT_EQ(tstest::numbers(v["L1"]).at(0), l0) << "while customising a panel's button is carried, not clicked";
+  EXPECT_EQ(tstest::numbers(v["L2"]).at(0), l0 + 1) << "the Layer menu works while customising";
+  EXPECT_EQ(tstest::numbers(v["L3"]).at(0), l0 + 2) << "Escape ended customising";
 }

@@ -1,5 +1,5 @@
 // User panels: dropping carried controls into panel 23 (slot limits with their warnings, a drop
-// outside, one slider per type), pressed copies, redraw coupling and brush buttons across a
+// outside, one slider per type), clicks on copies replayed on their sources, redraw coupling and brush buttons across a
 // reload of the brushes.
 #include <gtest/gtest.h>
 
@@ -41,12 +41,12 @@ class PanelWorld : public UiWorld {
     for (int i = from; i < to; i++) n += panel().buttons[size_t(i)].enabled;
     return n;
   }
-  // A control of window 9 carried (state `state`) and released at screen (x, y).
-  void drop(int state, int index, float x, float y) {
+  // A control of window `source` carried (state `state`) and released at screen (x, y).
+  void drop(int state, int index, float x, float y, int source = 9) {
     tool = state;
     irf->pressedFl = true;
     irf->trans.srcIndex = index;
-    irf->trans.srcWnd = 9;
+    irf->trans.srcWnd = source;
     irf->trans.pressKind = irf->trans.pressIndex = 30;
     irf->trans.grabX = 5, irf->trans.grabY = 4;
     mousex = x, mousey = y;
@@ -122,7 +122,76 @@ TEST(UserPanel, ADropOutsideOrASecondSliderOfATypeAddsNothing) {
   EXPECT_TRUE(world.panel().polzuns[0].customCopy);
 }
 
-TEST(UserPanel, APressedCopyIsRecordedForItsSourceAndABrushButtonChoosesItsBrush) {
+TEST(UserPanel, AClickOnACopyIsAClickOnItsSource) {
+  // Window 20 (handled as any plain window: every control polled) holds a push button, a toggle
+  // button, a check item and a check button; each copy, clicked in the panel, clicks its source.
+  struct Case {
+    const char* what;
+    int state, index;
+    const char* sourceClick;  // the source's click as the message log shows it
+  } cases[] = {
+      {"push button", TOOL_CARRY_BUTTON, 3, "button 20:3 514"},
+      {"toggle button", TOOL_CARRY_BUTTON, 4, "button 20:4 514"},
+      {"check item", TOOL_CARRY_CHECK, 1, "cheack 20:1 514"},
+      {"check button", TOOL_CARRY_TOGGLE, 1, "cheackbtn 20:1 513"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PanelWorld world;
+    _wnd& S = world.place(20, 100, 450, 300, 200);
+    S.buttons.assign(5, _button());
+    S.cheacks.assign(2, _cheack());
+    S.cheackbtns.assign(2, _cheackbtn());
+    for (int i = 0; i < 5; i++) {
+      _button& b = S.buttons[size_t(i)];
+      b.owner = 20, b.controlIndex = i, b.x = 10 + 40.0f * float(i), b.y = 40, b.w = 30, b.h = 20;
+    }
+    S.buttons[4].toggle = true;
+    for (int i = 0; i < 2; i++) {
+      _cheack& k = S.cheacks[size_t(i)];
+      k.owner = 20, k.controlIndex = i, k.x = 10, k.y = 80 + 30.0f * float(i), k.w = 120, k.h = 18;
+      _cheackbtn& t = S.cheackbtns[size_t(i)];
+      t.owner = 20, t.controlIndex = i, t.x = 150, t.y = 80 + 30.0f * float(i), t.w = 120, t.h = 18;
+    }
+    // The copy lands with its top left at (55, 76) of the panel: screen (555, 176).
+    world.drop(c.state, c.index, 560, 180, 20);
+    irf->customFillWnd = -1;
+    world.log.clear();
+    world.move(565, 183);
+    world.press(565, 183);
+    world.release(565, 183);
+    const std::string log = world.joined();
+    EXPECT_NE(log.find(c.sourceClick), std::string::npos) << log;
+    EXPECT_FLOAT_EQ(mousex, 565) << "the pointer is back on the panel";
+    EXPECT_FLOAT_EQ(mousestartx, 565);
+    EXPECT_EQ(irf->activeWnd, 23);
+    EXPECT_EQ(irf->trans.pressKind, -1) << "the replay record is cleared";
+    // A toggling source flipped once, and its copy shows the same.
+    _wnd& P = world.panel();
+    if (c.index == 4) {
+      EXPECT_TRUE(S.buttons[4].pressed);
+      EXPECT_TRUE(P.buttons[4].pressed);
+    }
+    if (c.state == TOOL_CARRY_CHECK) {
+      EXPECT_TRUE(S.cheacks[1].pressed);
+      EXPECT_TRUE(P.cheacks[0].pressed);
+    }
+    if (c.state == TOOL_CARRY_TOGGLE) {
+      EXPECT_TRUE(S.cheackbtns[1].state);
+      EXPECT_TRUE(P.cheackbtns[0].state);
+    }
+
+    // While customising, the copy does not act.
+    irf->customFillWnd = 23;
+    world.log.clear();
+    world.press(565, 183);
+    world.release(565, 183);
+    EXPECT_EQ(world.joined().find(c.sourceClick), std::string::npos) << world.joined();
+    irf->customFillWnd = -1;
+  }
+}
+
+TEST(UserPanel, ABrushButtonChoosesItsBrush) {
   PanelWorld world;
   brushf.clear();
   for (int i = 0; i < 3; i++) brushf.emplace_back().category = 0;
@@ -141,12 +210,6 @@ TEST(UserPanel, APressedCopyIsRecordedForItsSourceAndABrushButtonChoosesItsBrush
     wacom->buttonDown.store(0);
     wnd[23].getMessage(MSG_LBUTTON_UP);
   };
-  click(565, 185);
-  EXPECT_TRUE(irf->trans.isPressed(CUSTOM_PRESS_BUTTON, 3));
-  EXPECT_FALSE(irf->trans.isPressed(CUSTOM_PRESS_CHECK, 3));
-  irf->trans.onLbuttonUp();
-  EXPECT_FALSE(irf->trans.isPressed(CUSTOM_PRESS_BUTTON, 3)) << "only until the release";
-
   click(605, 245);
   EXPECT_EQ(currentBrush, 2);
   EXPECT_EQ(maintool, TOOL_BRUSH);

@@ -8,6 +8,7 @@
 
 #include "document/stackfixture.h"
 #include "files/_language.h"
+#include "files/_options.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/_messages.h"
@@ -333,6 +334,53 @@ TEST(MenuCommands, ChoosingALanguageRewritesTheFileAndRelabelsTheMenus) {
   EXPECT_EQ(asked.back(), "Can not create language.txt");
   EXPECT_EQ(wnd[7].cheacks[FILE_NEW].caption, L"Nowy");
   EXPECT_TRUE(fs::is_directory(profile.profile() / "language.txt"));
+  fontFileLookup = oldLookup;
+}
+
+TEST(MenuCommands, ALanguageWhoseFileIsMissingIsGreyedAndSaysWhy) {
+  tstest::TempProfile profile;
+  fs::create_directories(profile.profile());
+  std::ofstream(profile.profile() / "language.txt") << "English";
+  tstest::TempDir local;
+  std::ofstream(local.path() / "English.txt") << "#137 New#\n";
+  std::ofstream(local.path() / "Polish.txt") << "#137 Nowy#\n";
+  fs::create_directories(local.path() / "German.txt");  // a folder of that name is no language file
+  std::vector<std::string> asked;
+  tstest::MessageLog answers(asked);
+  auto oldLookup = fontFileLookup;
+  fontFileLookup = [](const std::string&) { return std::string(); };
+  const bool oldShow = opt.showTooltips;
+  opt.showTooltips = true;
+  Menus u({7, 42});
+  markLanguageChoices(local.path().wstring());
+  std::vector<std::wstring> offered;
+  for (const _cheack& c : wnd[42].cheacks)
+    if (c.enabled) offered.push_back(c.caption);
+  EXPECT_EQ(offered, (std::vector<std::wstring>{L"English", L"Polish"}));
+
+  showMenuWnd(42, 400, 300);
+  std::vector<_cheack>& items = wnd[42].cheacks;
+  for (size_t i = 0; i < items.size(); i++) items[i].x = 0, items[i].y = 7 + 22 * float(i), items[i].w = 170, items[i].h = 16;
+  const auto at = [&](int i) {
+    return std::pair{400 + Scale(42) * 20, 300 + Scale(42) * (items[size_t(i)].y + 8)};
+  };
+  tooltips.reset();
+  const auto [rx, ry] = at(1);
+  ASSERT_EQ(items[1].caption, L"Russian");
+  u.move(rx, ry);
+  EXPECT_EQ(tooltips.shown.text, L"The Russian language file is not installed");
+  u.press(rx, ry);
+  u.release(rx, ry);
+  EXPECT_EQ(fileText(profile.profile() / "language.txt"), "English") << "a greyed choice does nothing";
+  EXPECT_TRUE(wnd[42].visible);
+  const auto [px, py] = at(2);
+  ASSERT_EQ(items[2].caption, L"Polish");
+  u.move(px, py);
+  u.press(px, py);
+  u.release(px, py);
+  EXPECT_EQ(fileText(profile.profile() / "language.txt"), "Polish");
+  tooltips.reset();
+  opt.showTooltips = oldShow;
   fontFileLookup = oldLookup;
 }
 

@@ -334,6 +334,14 @@ TEST_F(Tips, AMenuBarTitleShowsItsTipThroughTheDispatch) {
   world.move(x + 1, y);
   EXPECT_EQ(tooltips.hovered.window, 6);
   EXPECT_EQ(tooltips.shown.text, L"File menu");
+  // The menu it opens takes the tip's place: gone at once, and not back while the menu is open.
+  createWndObj(7);
+  world.press(x + 1, y);
+  world.release(x + 1, y);
+  ASSERT_TRUE(wnd[7].visible);
+  EXPECT_EQ(tooltips.shown.window, -1);
+  world.move(x + 2, y);
+  EXPECT_EQ(tooltips.shown.window, -1);
   tooltips.reset();
 }
 
