@@ -421,10 +421,27 @@ TEST_F(PsdExport, TheMergedImageIsThePngExportOverTheBackground) {
          L(1).visible = 0;
          L(2).opacity = 0.4f, L(2).blendMode = 3;
        }},
-      {"black background", [this] { D().bgPreset = 1; }},
+      {"black background",
+       [this] {
+         D().bgPreset = 1;
+         std::memset(D().bgColor, 0, 3);
+       }},
       {"custom background", [this] {
          D().bgPreset = 2;
          D().bgColor[0] = 30, D().bgColor[1] = 160, D().bgColor[2] = 90;
+       }},
+      {"opened from a file ImageMagick wrote",
+       [this] {
+         const fs::path im = at("im.psd");
+         ASSERT_EQ(std::system(("convert \\( -size 40x30 xc:none -fill 'rgba(255,0,0,0.5)' -draw 'circle 15,15 15,2' \\) "
+                                "\\( -size 40x30 xc:none -fill 'rgba(0,128,255,0.6)' -draw 'rectangle 10,5 35,25' \\) "
+                                "\\( -size 40x30 xc:none -fill 'rgba(20,200,20,0.3)' -draw 'circle 28,12 28,1' \\) "
+                                "\\( -clone 0--1 -background none -flatten \\) -insert 0 -depth 8 -type TrueColorAlpha '" +
+                                im.string() + "'").c_str()),
+                   0);
+         D().modifiedState = 1;
+         ASSERT_TRUE(loadPsdFormat(im.wstring().c_str()));
+         ASSERT_EQ(D().numOflayers, 3);
        }},
   };
   for (const Case& c : cases) {
