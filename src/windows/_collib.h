@@ -203,6 +203,8 @@ class _collib {
   // ASE: mode 0 adds a folder named after the file, 1 replaces the library.
   bool importAse(int mode);
   bool importAseFrom(const std::wstring& path, int mode);
+  // UTF-16 units as a wide string: surrogate pairs combined, any other unit kept as it is.
+  static std::wstring wideFromUtf16(const std::vector<uint16_t>& units);
   static uint16_t swap2b(uint16_t v) { return uint16_t(v >> 8 | v << 8); }
   static uint32_t swap4b(uint32_t v) {
     return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
