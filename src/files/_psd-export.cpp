@@ -212,8 +212,8 @@ void backgroundRgb(const _DOCUMENT& d, uint8_t c[3]) {
 
 // The merged image as A, R, G, B: the picture the PNG export writes, laid over the colour of the
 // file's "Background" record, or over white when there is none, since the merged image has no
-// transparency. The display composite cannot stand in: it is not the flattening other programs
-// compare the layers with. Main thread; false after a message when memory runs out.
+// transparency. The display composite cannot stand in: its own steps round otherwise and it does
+// not follow the file's layers exactly. Main thread; false after a message when memory runs out.
 bool mergedImage(_DOCUMENT& d, std::vector<uint8_t>& out) {
   const int w = d.canvas.width, h = d.canvas.height;
   if (paperTextureApplies(d, true)) {
@@ -441,7 +441,6 @@ bool savePsdFormat_THREAD(const wchar_t* path) {
       // without the picture the main thread made, the display composite is better than none
       if (backgroundMerged.size() == size_t(psd.width) * size_t(psd.height) * 4) psd.imageData.swap(backgroundMerged);
       else copyComposite(psd, d);
-      std::vector<uint8_t>().swap(backgroundMerged);
       saver.renderDataInUse.exchange(0);
       Export e{di, true};
       buildRecords(psd, e);
@@ -450,6 +449,7 @@ bool savePsdFormat_THREAD(const wchar_t* path) {
       ok = false;
     }
   }
+  std::vector<uint8_t>().swap(backgroundMerged);
   saver.renderDataInUse.exchange(0);
   return ok;
 }
