@@ -98,13 +98,11 @@ std::wstring readColour(BigEndian& r, AseColour& out) {
 struct AseRead {
   std::vector<AseColour> colours;  // in file order, as far as the file could be read
   std::wstring failure;            // why it could not be read whole; empty when it was
-  bool foreign = false;            // not an ASE file: nothing of it may be taken
 };
 
 AseRead parseAse(const std::vector<uint8_t>& b) {
   AseRead out;
-  if (b.size() < 4 ? std::memcmp(b.data(), "ASEF", b.size()) != 0 : std::memcmp(b.data(), "ASEF", 4) != 0) {
-    out.foreign = true;
+  if (b.size() < 4 || std::memcmp(b.data(), "ASEF", 4) != 0) {
     out.failure = L"it is not an ASE swatch file";
     return out;
   }
@@ -151,8 +149,14 @@ bool _collib::importAse(int mode) {
 }
 
 bool _collib::importAseFrom(const std::wstring& path, int mode) {
+  const auto refuse = [&path](const std::wstring& why) {
+    MessageBoxW(0, L"Can not import " + path + L": " + why + L".", L"Tessaro Studio", 0);
+  };
   FILE* f = _wfopen(path, L"rb");
-  if (!f) return false;
+  if (!f) {
+    refuse(L"the file can not be opened");
+    return false;
+  }
   const uint64_t size = myGetFileSize(path);
   std::vector<uint8_t> bytes;
   bool ok = size <= ASE_MAX_BYTES;
@@ -162,21 +166,19 @@ bool _collib::importAseFrom(const std::wstring& path, int mode) {
   }
   std::fclose(f);
   if (!ok) {
-    MessageBoxW(0, size > ASE_MAX_BYTES ? L"The ASE file is too large" : L"The ASE file could not be read",
-                L"Tessaro Studio", 0);
+    refuse(size > ASE_MAX_BYTES ? L"the file is too large" : L"the file could not be read");
     return false;
   }
   const AseRead read = parseAse(bytes);
   const std::vector<AseColour>& found = read.colours;
   const bool damaged = !read.failure.empty();
-  if (damaged)
-    MessageBoxW(0, L"Can not import " + path + L": " + read.failure + L".", L"Tessaro Studio", 0);
+  if (damaged) refuse(read.failure);
   if (mode == 1) {
     // A library is replaced by a whole file only.
     if (damaged) return false;
     // The library keeps at least one entry: a file without colours replaces nothing.
     if (found.empty()) {
-      MessageBoxW(0, L"The ASE file holds no colours", L"Tessaro Studio", 0);
+      refuse(L"the file holds no colours");
       return false;
     }
     // The first colour of the file on top.
@@ -194,7 +196,7 @@ bool _collib::importAseFrom(const std::wstring& path, int mode) {
     return true;
   }
   // The colours read before any damage stay, in their folder.
-  if (read.foreign || (damaged && found.empty())) return false;
+  if (damaged && found.empty()) return false;
   addFolderForFile(path);
   // The folder on top, the file's colours under it in file order.
   const int folder = current;

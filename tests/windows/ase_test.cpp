@@ -211,6 +211,7 @@ TEST_F(AseImport, DamagedAndForeignFilesSaySoAndReplaceNothing) {
       {"values cut short", Ase().colour(u"Red", "RGB ", {1, 0}).b, "colour entry is cut short", 0},
       {"an unknown model", Ase().colour(u"Red", "RGB ", {1, 0, 0}).colour(u"Odd", "HSV ", {0.5f, 1, 1}).b,
        "unknown colour model \"HSV\"", 1},
+      {"an empty file", {}, "not an ASE swatch file", 0},
   };
   cases[2].bytes[11] = 3;
   cases[3].bytes[second + 2] = 0x7f;
@@ -240,6 +241,12 @@ TEST_F(AseImport, DamagedAndForeignFilesSaySoAndReplaceNothing) {
     ASSERT_TRUE(replacing.saveTo(after.wstring()));
     EXPECT_EQ(tstest::readFileBytes(after), tstest::readFileBytes(before));
   }
+  messages_.clear();
+  _collib lib;
+  EXPECT_FALSE(lib.importAseFrom((dir_.path() / "gone swatches.ase").wstring(), 0));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("gone swatches.ase"), std::string::npos) << messages_[0];
+  EXPECT_EQ(lib.getSize(), 3);
 }
 
 TEST_F(AseImport, NamesBeyondTheBasicPlaneKeepTheirCharacters) {
