@@ -200,7 +200,9 @@ class _collib {
   // 3 replace by a chosen file. A damaged file changes nothing and shows a message.
   bool load(int mode);
   bool loadFrom(const std::wstring& path, bool add);
-  // ASE: mode 0 adds a folder named after the file, 1 replaces the library.
+  // ASE: mode 0 adds a folder named after the file, 1 replaces the library. A file that is not
+  // ASE or cannot be read whole is told in one message naming it and gives false: replacing then
+  // changes nothing, adding keeps the colours read before the damage in their folder.
   bool importAse(int mode);
   bool importAseFrom(const std::wstring& path, int mode);
   // UTF-16 units as a wide string: surrogate pairs combined, any other unit kept as it is.
