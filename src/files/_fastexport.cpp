@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <filesystem>
 #include <memory>
@@ -66,6 +67,14 @@ bool endsWithNoCase(const std::wstring& s, const std::wstring& tail) {
   for (size_t i = 0; i < tail.size(); i++)
     if (towlower(s[s.size() - tail.size() + i]) != towlower(tail[i])) return false;
   return true;
+}
+
+// The kind a typed name asks for by its own ending (1 JPEG, 2 PNG), 0 when it names neither.
+int formatOfName(const std::wstring& name) {
+  for (const wchar_t* e : {L".jpg", L".jpeg"})
+    if (name.size() > wcslen(e) && endsWithNoCase(name, e)) return 1;
+  if (name.size() > 4 && endsWithNoCase(name, L".png")) return 2;
+  return 0;
 }
 
 // One piece of a name pattern: literal text, a counter of at least `digits` digits, or four random
@@ -268,7 +277,8 @@ std::wstring _fastexport::exportAs(int fmt, bool canvas) {
   flSomeDialog = true;
   std::wstring path = BasicFileSave_jpgPng(fmt, canvas ? 1 : 0, getFilenameFromPath(calcName(near, fmt, canvas)));
   flSomeDialog = false;
-  if (!path.empty() && !endsWithNoCase(getFilenameFromPath(path), extensionOf(fmt))) path += extensionOf(fmt);
+  // A typed ending of a kind the export writes stands; any other name gets the format's.
+  if (!path.empty() && !formatOfName(getFilenameFromPath(path))) path += extensionOf(fmt);
   if (wnd) wnd[WND_TOP_MENU].redraw = 1;
   return path;
 }
@@ -323,9 +333,17 @@ void _fastexport::doExport(int fmt, bool settingsFirstAllowed, bool canvas) {
     if (path.empty()) continue;
 
     if (!d.renderData && !ensureRenderData(d)) return;
+    const int typed = formatOfName(getFilenameFromPath(path));
+    const int kind = typed ? typed : fmt;
     jpgQuality = float(caclJpgQuality());
     std::wstring result;
-    const bool ok = canvas ? savePicture(path) == 1 : writeLayer(path, fmt, slot, result);
+    bool ok;
+    if (canvas) {
+      ok = saveBmpJpg(path.c_str(), kind == 2 ? RASTOR_PNG : RASTOR_JPG) == 1;
+      lastsavePath = deleteFilenameFromPath_withSlash(path);
+    } else {
+      ok = writeLayer(path, kind, slot, result);
+    }
     jpgQuality = 100;
     if (ok) {
       // pending: closes the export-settings window (74) when it is open

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -146,8 +147,8 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
     }
     psdlib::Layer r;
     setNames(r, l.name);
-    // truncated as the format has always been written, but not below a value the float stands for
-    r.setOpacity(uint8_t(std::clamp(l.opacity, 0.0f, 1.0f) * 255 + 0.001f));
+    // nearest byte: the reader divides by 255, so a truncated value would drop a step per save
+    r.setOpacity(uint8_t(std::lround(std::clamp(l.opacity, 0.0f, 1.0f) * 255)));
     if (l.folder) {
       r.setFolderType(l.folderOpen ? 1 : 2);
       // pass-through whichever way the file is saved, unless the folder came from a file that
@@ -182,6 +183,8 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
   addCanvasTextureLayer_forPSD(&psd, e.di, false);
 }
 
+// The display composite as the merged image: only where a paper texture lies under the layers,
+// which the flattening leaves out.
 bool copyComposite(psdlib::Psd& psd, const _DOCUMENT& d) {
   const int w = d.canvas.width, h = d.canvas.height;
   psd.width = w, psd.height = h;
@@ -197,6 +200,48 @@ bool copyComposite(psdlib::Psd& psd, const _DOCUMENT& d) {
   }
   return true;
 }
+
+// The colour of the "Background" record, white when the file has none.
+void backgroundRgb(const _DOCUMENT& d, uint8_t c[3]) {
+  c[0] = c[1] = c[2] = 255;
+  if (d.bgPreset == 0) return;
+  c[0] = c[1] = c[2] = 0;
+  if (d.bgPreset != 1) c[0] = d.bgColor[0], c[1] = d.bgColor[1], c[2] = d.bgColor[2];
+  if (isLab(d)) labToRgb(d, c);
+}
+
+// The merged image as A, R, G, B: the picture the PNG export writes, laid over the colour of the
+// file's "Background" record, or over white when there is none, since the merged image has no
+// transparency. The display composite cannot stand in: its own steps round otherwise and it does
+// not follow the file's layers exactly. Main thread; false after a message when memory runs out.
+bool mergedImage(_DOCUMENT& d, std::vector<uint8_t>& out) {
+  const int w = d.canvas.width, h = d.canvas.height;
+  if (paperTextureApplies(d, true)) {
+    psdlib::Psd p;
+    if (!copyComposite(p, d)) return false;
+    out.swap(p.imageData);
+    return true;
+  }
+  const size_t n = size_t(w) * size_t(h);
+  out.assign(n * 4, 0);
+  _rectd all{0, 0, d.canvas.docWidth, d.canvas.docHeight};
+  if (!d.createBufferForPngFromTo_withMaskFolds(0, d.numOflayers - 1, all, out.data(), 0)) return false;
+  uint8_t bg[3];
+  backgroundRgb(d, bg);
+  const bool lab = isLab(d);
+  uint8_t* p = out.data();
+  for (size_t i = 0; i < n; i++, p += 4) {
+    uint8_t c[4] = {p[0], p[1], p[2], p[3]};
+    if (lab) labToRgb(d, c);
+    const int a = c[3];
+    p[0] = 255;
+    for (int k = 0; k < 3; k++) p[k + 1] = uint8_t((c[k] * a + bg[k] * (255 - a) + 127) / 255);
+  }
+  return true;
+}
+
+// The merged image of the background save, made on the main thread before the writer starts.
+std::vector<uint8_t> backgroundMerged;
 
 void copyResources(psdlib::Psd& psd, int di) {
   createImageResources(di);
@@ -347,7 +392,8 @@ bool savePsdFormat(const wchar_t* path) {
       d.refresh();
       d.makeRenderData();
     }
-    copyComposite(psd, d);
+    psd.width = d.canvas.width, psd.height = d.canvas.height;
+    if (!mergedImage(d, psd.imageData)) return false;
     mtry.addToStrLabel("2");
     Export e{cd, false};
     const int current = d.CL;
@@ -370,7 +416,12 @@ bool savePsdFormat(const wchar_t* path) {
 
 std::vector<uint8_t> psdDocumentBlocks(int di) {
   createImageResources(di);
-  const _DOCUMENT& d = doc[di];
+  _DOCUMENT& d = doc[di];
+  try {
+    if (!mergedImage(d, backgroundMerged)) backgroundMerged.clear();
+  } catch (const std::bad_alloc&) {
+    backgroundMerged.clear();
+  }
   if (!d.psdResources || d.psdResourcesSize <= 0) return {};
   return std::vector<uint8_t>(d.psdResources, d.psdResources + d.psdResourcesSize);
 }
@@ -386,7 +437,10 @@ bool savePsdFormat_THREAD(const wchar_t* path) {
       psdlib::Psd psd;
       const std::vector<uint8_t>& resources = saver.documentBlocks;  // taken before the writer started
       psd.setResources(resources.data(), int32_t(resources.size()));
-      copyComposite(psd, d);
+      psd.width = d.canvas.width, psd.height = d.canvas.height;
+      // without the picture the main thread made, the display composite is better than none
+      if (backgroundMerged.size() == size_t(psd.width) * size_t(psd.height) * 4) psd.imageData.swap(backgroundMerged);
+      else copyComposite(psd, d);
       saver.renderDataInUse.exchange(0);
       Export e{di, true};
       buildRecords(psd, e);
@@ -395,6 +449,7 @@ bool savePsdFormat_THREAD(const wchar_t* path) {
       ok = false;
     }
   }
+  std::vector<uint8_t>().swap(backgroundMerged);
   saver.renderDataInUse.exchange(0);
   return ok;
 }

@@ -31,7 +31,7 @@ bool savePsdFormat(const wchar_t* path);
 // saved only when the file was written. Returns the same as savePsdFormat.
 bool savePsdFormat_THREAD(const wchar_t* path);
 // Main thread, before a background PSD save starts: the document's image resources as the file
-// will hold them.
+// will hold them; the merged image is taken with them for the writer.
 std::vector<uint8_t> psdDocumentBlocks(int di);
 
 void addBackgroundLayer(psdlib::Psd* psd, int doc);

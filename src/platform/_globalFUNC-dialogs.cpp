@@ -172,10 +172,5 @@ DialogAnswer platformDialog(const DialogRequest& r) {
     return a;
   }
   for (const std::string& p : chosen) a.paths.push_back(stringToWstring(p));
-  if (r.kind == DialogKind::SaveFastExport && !a.paths.empty()) {
-    // Whatever the name field held, the quick export keeps its own format's extension.
-    std::wstring want = r.format == 1 ? L".jpg" : L".png";
-    if (getExtensionFromPath(getFilenameFromPath(a.paths[0])) != want) a.paths[0] += want;
-  }
   return a;
 }

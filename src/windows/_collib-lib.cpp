@@ -276,6 +276,21 @@ void _collib::writeMainColor(int i) {
 // ---------------------------------------------------------------------------------------------
 // The ".tsrcollib" file
 
+std::wstring _collib::wideFromUtf16(const std::vector<uint16_t>& units) {
+  std::wstring s;
+  s.reserve(units.size());
+  for (size_t k = 0; k < units.size(); k++) {
+    const uint16_t u = units[k];
+    if (u >= 0xD800 && u < 0xDC00 && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] < 0xE000) {
+      s.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (units[k + 1] - 0xDC00)));
+      k++;
+    } else {
+      s.push_back(wchar_t(u));
+    }
+  }
+  return s;
+}
+
 namespace {
 
 // Little-endian fields of a file held in memory; every read checks the end.
@@ -288,17 +303,9 @@ class Reader {
   bool string(std::wstring& s) {
     int32_t n = 0;
     if (!i32(n) || n < 0 || uint64_t(n) * 2 > left()) return false;
-    s.clear();
-    for (int32_t k = 0; k < n; k++) {
-      uint16_t u = 0, w = 0;
-      take(&u, 2);
-      if (u >= 0xD800 && u < 0xDC00 && k + 1 < n && std::memcpy(&w, &b_[at_], 2) && w >= 0xDC00 && w < 0xE000) {
-        at_ += 2, k++;
-        s.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (w - 0xDC00)));
-      } else {
-        s.push_back(wchar_t(u));
-      }
-    }
+    std::vector<uint16_t> units(static_cast<size_t>(n));
+    for (uint16_t& u : units) take(&u, 2);
+    s = _collib::wideFromUtf16(units);
     const size_t zero = s.find(L'\0');
     if (zero != std::wstring::npos) s.resize(zero);
     return true;

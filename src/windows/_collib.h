@@ -200,9 +200,13 @@ class _collib {
   // 3 replace by a chosen file. A damaged file changes nothing and shows a message.
   bool load(int mode);
   bool loadFrom(const std::wstring& path, bool add);
-  // ASE: mode 0 adds a folder named after the file, 1 replaces the library.
+  // ASE: mode 0 adds a folder named after the file, 1 replaces the library. A file that is not
+  // ASE or cannot be read whole is told in one message naming it and gives false: replacing then
+  // changes nothing, adding keeps the colours read before the damage in their folder.
   bool importAse(int mode);
   bool importAseFrom(const std::wstring& path, int mode);
+  // UTF-16 units as a wide string: surrogate pairs combined, any other unit kept as it is.
+  static std::wstring wideFromUtf16(const std::vector<uint16_t>& units);
   static uint16_t swap2b(uint16_t v) { return uint16_t(v >> 8 | v << 8); }
   static uint32_t swap4b(uint32_t v) {
     return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);

@@ -264,6 +264,46 @@ TEST_F(FastExport, SettingsFileRoundTripsAndDamageKeepsTheSettings) {
   EXPECT_EQ(fastexport.format, 1);
 }
 
+TEST_F(FastExport, ATypedNameKeepsAnEndingOfAKindTheExportWrites) {
+  paint(0, 0, 0, 4, 4, 200, 10, 10, 255);
+  fastexport.folderMode = 0;  // ask for the name
+  struct Case {
+    const char* typed;
+    int format;  // the settings' format
+    bool canvas;
+    const char* written;
+    bool png;
+  } cases[] = {
+      {"pic.png", 1, true, "pic.png", true},        {"pic.PNG", 1, true, "pic.PNG", true},
+      {"pic.jpeg", 2, true, "pic.jpeg", false},     {"pic.JPG", 2, true, "pic.JPG", false},
+      {"pic", 1, true, "pic.jpg", false},           {"pic", 2, true, "pic.png", true},
+      {"pic.bmp", 2, true, "pic.bmp.png", true},    {"pic.png.txt", 1, true, "pic.png.txt.jpg", false},
+      {"layer.png", 1, false, "layer.png", true},   {"layer.jpeg", 2, false, "layer.jpeg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    fastexport.format = c.format;
+    D().lbundle.arr = {0};
+    DialogProvider earlier = setDialogProvider([&](const DialogRequest& r) {
+      DialogAnswer a;
+      if (r.kind == DialogKind::SaveFastExport) a.paths.push_back((dir.path() / c.typed).wstring());
+      return a;
+    });
+    fastexport.doExport(0, false, c.canvas);
+    setDialogProvider(earlier);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+    ASSERT_EQ(files, std::vector<std::string>{c.written});
+    const std::vector<unsigned char> b = tstest::readFileBytes(dir.path() / c.written);
+    ASSERT_GE(b.size(), 4u);
+    EXPECT_EQ(b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G', c.png);
+    EXPECT_EQ(b[0] == 0xFF && b[1] == 0xD8, !c.png);
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(FastExport, NothingHappensInQuickMaskMode) {
   paint(0, 0, 0, 4, 4, 1, 2, 3, 255);
   D().qmask.Start();

@@ -2,7 +2,10 @@
 // third-party reader (ag-psd through Node).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -13,6 +16,8 @@
 #include "document/_blend.h"
 #include "document/docfixture.h"
 #include "files/_psd.h"
+#include "files/_rastor.h"
+#include "files/_savefile.h"
 #include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
@@ -151,6 +156,29 @@ TEST_F(PsdExport, ImportGivesBackTheDocument) {
 
 namespace {
 
+// The current document's PNG export laid over the colour of its "Background" record (white
+// without one), as R, G, B: the picture the merged image of its PSD export shows.
+std::vector<uint8_t> pngOverBackground(const fs::path& png) {
+  const _DOCUMENT& d = doc[cd];
+  EXPECT_EQ(savePicture(png.wstring()), 1);
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = loadRastorToBuffer(png.wstring().c_str(), w, h, n);
+  std::vector<uint8_t> out;
+  if (px && n == 4) {
+    uint8_t bg[3] = {255, 255, 255};
+    if (d.bgPreset == 1) bg[0] = bg[1] = bg[2] = 0;
+    if (d.bgPreset > 1) std::memcpy(bg, d.bgColor, 3);
+    if (d.bgPreset != 0 && d.isColorModeLAB()) mlab.labToRgbOfMode(d.colorMode, bg);
+    for (size_t i = 0; i < size_t(w) * h; i++)
+      for (int c = 0; c < 3; c++) {
+        const int a = px[i * 4 + 3];
+        out.push_back(uint8_t((px[i * 4 + c] * a + bg[c] * (255 - a) + 127) / 255));
+      }
+  }
+  std::free(px);
+  return out;
+}
+
 const char* agpsdFolderMode(const _layer& l) {
   if (l.folderBlendKey.size() != 4 || l.folderBlendKey == "pass") return "pass through";
   const int m = blendModeFromPsdKey(l.folderBlendKey.c_str());
@@ -158,20 +186,17 @@ const char* agpsdFolderMode(const _layer& l) {
 }
 
 // What read.js should print for a file exported from the document.
-std::string agpsdView(const _DOCUMENT& d) {
+// `merged` is the picture the merged image should hold (pngOverBackground).
+std::string agpsdView(const _DOCUMENT& d, const std::vector<uint8_t>& merged) {
   std::ostringstream want;
   const int w = d.canvas.width, h = d.canvas.height;
   uint32_t hash = 0x811c9dc5u;
+  for (uint8_t v : merged) hash = fnv(hash, v);
   // A Lab document is written as RGB through its Lab table.
   auto rgbOf = [&d](const uint8_t* q, uint8_t out[4]) {
     std::memcpy(out, q, 4);
     if (d.isColorModeLAB()) mlab.labToRgbOfMode(d.colorMode, out);
   };
-  for (size_t i = 0; i < size_t(w) * h; i++) {
-    uint8_t px[4];
-    rgbOf(&d.renderData[i * 4], px);
-    for (int c = 0; c < 3; c++) hash = fnv(hash, px[c]);
-  }
   want << "W " << w << " " << h << " " << std::hex << hash << std::dec << "\n";
   std::function<void(int, int)> items = [&](int parent, int depth) {
     for (int p = 0; p < d.numOflayers; p++) {
@@ -241,7 +266,7 @@ TEST_F(PsdExport, AThirdPartyReaderSeesTheSameTreeAndPixels) {
   ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
   const std::string out = psdtest::agpsdRead(f);
   if (out.empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
-  EXPECT_EQ(out, agpsdView(D()));
+  EXPECT_EQ(out, agpsdView(D(), pngOverBackground(at("doc.png"))));
 }
 
 // Every fixture opened and saved again reads in a third-party reader with the tree and pixels
@@ -270,7 +295,12 @@ TEST_F(PsdExport, ExportsOfOtherProgramsFilesReadElsewhereWithTheSameTree) {
     if (!loadPsdFormat(path.c_str())) continue;  // refused files are the import's tests
     const fs::path f = at("again.psd");
     ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
-    EXPECT_EQ(psdtest::agpsdRead(f), agpsdView(D()));
+    std::string seen = psdtest::agpsdRead(f), want = agpsdView(D(), pngOverBackground(at("again.png")));
+    // dissolve's noise differs from one flattening to the next: only its layers can be compared
+    bool dissolve = false;
+    for (int p = 0; p < D().numOflayers; p++) dissolve |= D().layers[D().findId(p)].blendMode == BM_DISSOLVE;
+    if (dissolve) seen.erase(0, seen.find('\n')), want.erase(0, want.find('\n'));
+    EXPECT_EQ(seen, want);
   }
 }
 
@@ -299,7 +329,7 @@ TEST_F(PsdExport, FolderBlendKeysAndClippingSurviveOpenAndSave) {
   EXPECT_EQ(got, std::vector<std::string>({"M mul  mul  0", "C pass pass 1"}));
   const std::string seen = psdtest::agpsdRead(out);
   if (seen.empty()) GTEST_SKIP() << "node or ag-psd is missing: run scripts/setup";
-  EXPECT_EQ(seen, agpsdView(D()));
+  EXPECT_EQ(seen, agpsdView(D(), pngOverBackground(at("out.png"))));
   EXPECT_NE(seen.find("M|0,0,0,0|multiply|"), std::string::npos);
   EXPECT_NE(seen.find("C|0,0,0,0|pass through|255|0|1|closed"), std::string::npos);
 }
@@ -358,4 +388,118 @@ TEST_F(PsdExport, BackgroundColourAndResourcesTravelWithTheFile) {
   ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
   EXPECT_EQ(D().dpi, 300);
   EXPECT_EQ(L(0).name, L"Background");
+}
+
+// What other programs show of an exported file (ImageMagick's first image, the merged one) is
+// the program's own PNG export, over the background record's colour or white.
+TEST_F(PsdExport, TheMergedImageIsThePngExportOverTheBackground) {
+  if (tstest::runOut("convert -version").find("ImageMagick") == std::string::npos)
+    GTEST_SKIP() << "ImageMagick is missing: run scripts/setup";
+  constexpr int w = 40, h = 30;
+  // Every case paints three layers with partial alpha first.
+  struct Case {
+    const char* what;
+    std::function<void()> more;
+  } cases[] = {
+      {"partial alpha", [] {}},
+      {"offsets and an empty layer",
+       [this] {
+         L(1).xoffset += 13, L(1).yoffset -= 7;
+         L(2).freeAllTiles();
+         L(2).calculateMinmaxtileAll();
+       }},
+      {"a mask",
+       [this] {
+         L(2).freeAllTiles();
+         L(2).mask = 1;
+         for (int y = 0; y < h; y++)
+           for (int x = 0; x < w; x++) put(L(2), x, y, uint8_t(x * 6), uint8_t(x * 6), uint8_t(x * 6), 255);
+         L(2).calculateMinmaxtileAll();
+       }},
+      {"hidden layers and opacity",
+       [this] {
+         L(1).visible = 0;
+         L(2).opacity = 0.4f, L(2).blendMode = 3;
+       }},
+      {"black background",
+       [this] {
+         D().bgPreset = 1;
+         std::memset(D().bgColor, 0, 3);
+       }},
+      {"custom background", [this] {
+         D().bgPreset = 2;
+         D().bgColor[0] = 30, D().bgColor[1] = 160, D().bgColor[2] = 90;
+       }},
+      {"opened from a file ImageMagick wrote",
+       [this] {
+         const fs::path im = at("im.psd");
+         ASSERT_EQ(std::system(("convert \\( -size 40x30 xc:none -fill 'rgba(255,0,0,0.5)' -draw 'circle 15,15 15,2' \\) "
+                                "\\( -size 40x30 xc:none -fill 'rgba(0,128,255,0.6)' -draw 'rectangle 10,5 35,25' \\) "
+                                "\\( -size 40x30 xc:none -fill 'rgba(20,200,20,0.3)' -draw 'circle 28,12 28,1' \\) "
+                                "\\( -clone 0--1 -background none -flatten \\) -insert 0 -depth 8 -type TrueColorAlpha '" +
+                                im.string() + "'").c_str()),
+                   0);
+         D().modifiedState = 1;
+         ASSERT_TRUE(loadPsdFormat(im.wstring().c_str()));
+         ASSERT_EQ(D().numOflayers, 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    delete[] doc;
+    doc = nullptr;
+    makeDoc(w, h, 3);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        if (x < 30) put(L(0), x, y, 220, uint8_t(x * 8), 40, uint8_t(40 + x * 5));
+        if (y > 5) put(L(1), x, y, 20, 90, uint8_t(y * 8), uint8_t(y * 8));
+        if ((x + y) % 4) put(L(2), x, y, uint8_t(x * 6), 200, 10, uint8_t((x * y) % 256));
+      }
+    for (int s = 0; s < 3; s++) L(s).calculateMinmaxtileAll();
+    c.more();
+    D().remakeUnderlayerInstant();
+    D().refresh();
+    D().makeRenderData();
+    const fs::path psd = at("m.psd"), rgb = at("m.rgb");
+    ASSERT_TRUE(savePsdFormat(psd.wstring().c_str()));
+    const std::vector<uint8_t> want = pngOverBackground(at("m.png"));
+    ASSERT_EQ(want.size(), size_t(w) * h * 3);
+    fs::remove(rgb);
+    ASSERT_EQ(std::system(("convert '" + psd.string() + "[0]' -alpha off -depth 8 'rgb:" + rgb.string() + "'").c_str()), 0);
+    const std::vector<unsigned char> seen = tstest::readFileBytes(rgb);
+    ASSERT_EQ(seen.size(), want.size());
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < want.size(); i++) {
+      const int d = std::abs(int(seen[i]) - int(want[i]));
+      off += d > 1, worst = std::max(worst, d);
+    }
+    EXPECT_EQ(off, 0) << "channels off by more than 1, worst " << worst;
+  }
+}
+
+// An opacity goes out as its nearest byte and comes back as that byte, however often it is saved.
+TEST_F(PsdExport, OpacityRoundTripsToTheNearestByte) {
+  std::vector<float> table;
+  for (int b = 0; b <= 255; b++) table.push_back(b / 255.0f);
+  for (int permille = 0; permille <= 1000; permille += 7) table.push_back(permille / 1000.0f);
+  table.push_back(0.712f);
+  constexpr int perDoc = 64;
+  for (size_t from = 0; from < table.size(); from += perDoc) {
+    const int n = int(std::min<size_t>(perDoc, table.size() - from));
+    delete[] doc;
+    doc = nullptr;
+    makeDoc(8, 8, n);
+    for (int s = 0; s < n; s++) L(s).opacity = table[from + size_t(s)];
+    for (int round = 0; round < 2; round++) {
+      const fs::path f = at("op.psd");
+      ASSERT_TRUE(savePsdFormat(f.wstring().c_str()));
+      D().modifiedState = 1;
+      ASSERT_TRUE(loadPsdFormat(f.wstring().c_str()));
+      ASSERT_EQ(D().numOflayers, n);
+      for (int p = 0; p < n; p++) {
+        const float o = table[from + size_t(p)];
+        EXPECT_EQ(D().layers[D().findId(p)].opacity, std::lround(o * 255) / 255.0f) << "opacity " << o << " round " << round;
+      }
+    }
+  }
 }

@@ -181,7 +181,8 @@ TEST_F(AseImport, LyingCountsAndLengthsReadNothingBeyondTheFile) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
     _collib lib;
     lib.importAseFrom(p.wstring(), 0);
-    EXPECT_EQ(lib.getSize(), 3 + 1 + c.colours) << c.what;
+    // the folder stays when it holds what was read
+    EXPECT_EQ(lib.getSize(), 3 + (c.colours ? 1 + c.colours : 0)) << c.what;
   }
   // Larger than 16 MiB: refused before it is read.
   const fs::path big = dir_.path() / "big.ase";
@@ -190,6 +191,74 @@ TEST_F(AseImport, LyingCountsAndLengthsReadNothingBeyondTheFile) {
   _collib lib;
   EXPECT_FALSE(lib.importAseFrom(big.wstring(), 0));
   EXPECT_EQ(lib.getSize(), 3);
+}
+
+TEST_F(AseImport, DamagedAndForeignFilesSaySoAndReplaceNothing) {
+  const Ase good = Ase().colour(u"Red", "RGB ", {1, 0, 0}).colour(u"Blue", "RGB ", {0, 0, 1});
+  const size_t second = 12 + 6 + (2 + 8 + 4 + 12 + 2);  // where the second block starts
+  const std::string text = "Red 255 0 0\nBlue 0 0 255\n";
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+    int colours;  // read before the damage
+  } cases[] = {
+      {"a text file", std::vector<uint8_t>(text.begin(), text.end()), "not an ASE swatch file", 0},
+      {"cut inside the header", std::vector<uint8_t>(good.b.begin(), good.b.begin() + 10), "cut short", 0},
+      {"more blocks counted than written", good.b, "ends before its last block", 2},
+      {"second block runs past the end", good.b, "runs past its end", 1},
+      {"second name runs past its block", good.b, "colour entry is cut short", 1},
+      {"values cut short", Ase().colour(u"Red", "RGB ", {1, 0}).b, "colour entry is cut short", 0},
+      {"an unknown model", Ase().colour(u"Red", "RGB ", {1, 0, 0}).colour(u"Odd", "HSV ", {0.5f, 1, 1}).b,
+       "unknown colour model \"HSV\"", 1},
+      {"an empty file", {}, "not an ASE swatch file", 0},
+  };
+  cases[2].bytes[11] = 3;
+  cases[3].bytes[second + 2] = 0x7f;
+  cases[4].bytes[second + 6] = 0x7f;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = dir_.path() / "damaged swatches.ase";
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+
+    messages_.clear();
+    _collib adding;
+    EXPECT_FALSE(adding.importAseFrom(p.wstring(), 0));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("damaged swatches.ase"), std::string::npos) << messages_[0];
+    EXPECT_NE(messages_[0].find(c.reason), std::string::npos) << messages_[0];
+    EXPECT_EQ(adding.getSize(), 3 + (c.colours ? 1 + c.colours : 0));
+
+    messages_.clear();
+    _collib replacing;
+    replacing.newColor(1);
+    replacing.colors[0].name = L"Mine \U0001F47D";
+    const fs::path before = dir_.path() / "before.tsrcollib", after = dir_.path() / "after.tsrcollib";
+    ASSERT_TRUE(replacing.saveTo(before.wstring()));
+    EXPECT_FALSE(replacing.importAseFrom(p.wstring(), 1));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("damaged swatches.ase"), std::string::npos) << messages_[0];
+    ASSERT_TRUE(replacing.saveTo(after.wstring()));
+    EXPECT_EQ(tstest::readFileBytes(after), tstest::readFileBytes(before));
+  }
+  messages_.clear();
+  _collib lib;
+  EXPECT_FALSE(lib.importAseFrom((dir_.path() / "gone swatches.ase").wstring(), 0));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("gone swatches.ase"), std::string::npos) << messages_[0];
+  EXPECT_EQ(lib.getSize(), 3);
+}
+
+TEST_F(AseImport, NamesBeyondTheBasicPlaneKeepTheirCharacters) {
+  const fs::path p = Ase()
+                         .colour(u"Alien \U0001F47D", "RGB ", {0, 1, 0})
+                         .colour(u"\U0001D11E clef", "Gray", {0.5f})
+                         .colour(std::u16string(u"lone ") + char16_t(0xD83D), "Gray", {0.5f})
+                         .write(dir_.path() / "wide.ase");
+  ASSERT_TRUE(lib_.importAseFrom(p.wstring(), 1));
+  EXPECT_EQ(topDownNames(lib_), (std::vector<std::wstring>{L"Alien \U0001F47D", L"\U0001D11E clef",
+                                                           std::wstring(L"lone ") + wchar_t(0xD83D)}));
+  EXPECT_TRUE(messages_.empty());
 }
 
 // The colours of an expected-parse JSON file in order: name, model and values.
