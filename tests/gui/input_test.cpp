@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,9 +226,50 @@ echo "DRIVEN"
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
 }
 
-// Back from another program: the press that gives the window the focus starts its stroke. An
-// open menu closes with Escape.
-TEST(GuiInput, TheFocusingPressPaintsAndEscapeClosesTheMenu) {
+// An open menu closes with Escape.
+TEST(GuiInput, EscapeClosesTheOpenMenu) {
+  tstest::TempDir data;
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
+  const std::string scenario = std::string(R"SH(
+set -e
+ts_start
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+ts_do xdotool mousemove --window "$wid" 60 120
+ts_shoot closed
+ts_do xdotool mousemove --window "$wid" 22 10
+ts_do xdotool click 1
+ts_do xdotool mousemove --window "$wid" 60 120
+ts_shoot open
+ts_do xdotool key Escape
+ts_shoot escaped
+echo "DRIVEN"
+)SH") + tstest::closeWindow();
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 180);
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  int W = 0, H = 0;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto closed = tstest::readShot(data.path(), "closed", W, H);
+  const auto open = tstest::readShot(data.path(), "open", W, H);
+  const auto escaped = tstest::readShot(data.path(), "escaped", W, H);
+  for (const auto* s : {&closed, &open, &escaped}) ASSERT_FALSE(s->empty());
+  // Where the File menu opens.
+  auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int n = 0;
+    for (int y = 40; y < 300; y++)
+      for (int x = 20; x < 200; x++) {
+        const size_t i = (size_t(y) * W + x) * 3;
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+      }
+    return n;
+  };
+  const int opened = differing(closed, open);
+  EXPECT_GT(opened, 5000) << "the menu opened";
+  EXPECT_LT(differing(closed, escaped), opened / 10) << "Escape closed it";
+}
+
+// Back from another program: the press that gives the window the focus starts its stroke.
+TEST(GuiInput, TheFocusingPressPaints) {
   tstest::TempDir data;
   const tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
   const std::string scenario = std::string(R"SH(
@@ -239,14 +279,6 @@ echo "GEOMETRY=${WIDTH}x${HEIGHT}"
 cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
 park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
 xdotool windowfocus --sync "$wid" || true
-ts_do xdotool mousemove --window "$wid" 60 120
-ts_shoot closed
-ts_do xdotool mousemove --window "$wid" 22 10
-ts_do xdotool click 1
-ts_do xdotool mousemove --window "$wid" 60 120
-ts_shoot open
-ts_do xdotool key Escape
-ts_shoot escaped
 park
 ts_shoot before
 ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
@@ -255,9 +287,11 @@ other=$!
 for i in $(seq 1 300); do ow=$(xdotool search --name "^ts-other$" 2>/dev/null | head -n1 || true); [ -n "$ow" ] && break; sleep 0.1; done
 [ -n "$ow" ] || { echo "NO_OTHER_WINDOW"; exit 1; }
 xdotool windowfocus --sync "$ow"
-ts_do xdotool windowfocus "$wid" mousedown 1
-for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
-ts_do xdotool mouseup 1
+# The focus and the press reach the program together, as a click on its window gives them.
+TS_SINCE=$(ts_now); xdotool windowfocus "$wid" mousedown 1
+for s in 1 2 3 4 5 6; do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
+xdotool mouseup 1
+ts_settle "the stroke" || true
 kill $other || true
 park
 ts_shoot stroke
@@ -268,24 +302,15 @@ echo "DRIVEN"
   EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
   int W = 0, H = 0;
   ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
-  std::map<std::string, std::vector<unsigned char>> shot;
-  for (const char* name : {"closed", "open", "escaped", "before", "stroke"}) {
-    shot[name] = tstest::readShot(data.path(), name, W, H);
-    ASSERT_FALSE(shot[name].empty()) << name;
-  }
-  auto differing = [&](const char* a, const char* b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-      for (int x = x0; x < x1; x++) {
-        const size_t i = (size_t(y) * W + x) * 3;
-        n += shot[a][i] != shot[b][i] || shot[a][i + 1] != shot[b][i + 1] || shot[a][i + 2] != shot[b][i + 2];
-      }
-    return n;
-  };
-  // Where the File menu opens.
-  const int opened = differing("closed", "open", 20, 40, 200, 300);
-  EXPECT_GT(opened, 5000) << "the menu opened";
-  EXPECT_LT(differing("closed", "escaped", 20, 40, 200, 300), opened / 10) << "Escape closed it";
-  EXPECT_GT(differing("before", "stroke", W / 2 - 100, H / 2 - 60, W / 2 + 100, H / 2 + 80), 100)
-      << "the focusing press painted";
+  const auto before = tstest::readShot(data.path(), "before", W, H);
+  const auto stroke = tstest::readShot(data.path(), "stroke", W, H);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(stroke.empty());
+  int n = 0;
+  for (int y = H / 2 - 60; y < H / 2 + 80; y++)
+    for (int x = W / 2 - 100; x < W / 2 + 100; x++) {
+      const size_t i = (size_t(y) * W + x) * 3;
+      n += before[i] != stroke[i] || before[i + 1] != stroke[i + 1] || before[i + 2] != stroke[i + 2];
+    }
+  EXPECT_GT(n, 100) << "the focusing press painted";
 }
