@@ -2,6 +2,7 @@
 #include "document/_DOCUMENT.h"
 #include "history/_ctrlz.h"
 #include "platform/_try.h"
+#include "render/_canvas.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_wndids.h"
 
@@ -13,8 +14,9 @@ void step(bool back) {
   const bool onPad = irf && irf->activeWnd == WND_PALETTE;
   _DOCUMENT& d = doc[onPad ? 0 : cd];
   if (!d.layers) return;
-  // The previous step has not reached the screen yet: a second one would skip its redraw.
-  if (d.needRedraw.load() != 0) return;
+  // The previous change has not reached the view yet, and this step's area would replace its
+  // area: bring it to the view first.
+  if (d.needRedraw.load() != 0) d.canvas.drawSubImage();
   // pending: the action recorder steps back or forward with the document (_script::undo/redo)
   if (d.splitPending) return;
   _ctrlz& h = d.undoHistory;

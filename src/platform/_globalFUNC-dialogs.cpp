@@ -28,7 +28,11 @@ DialogAnswer askDialog(const DialogRequest& r) {
     std::lock_guard<std::mutex> lock(providerMutex);
     p = provider;
   }
-  return p ? p(r) : platformDialog(r);
+  if (p) return p(r);
+  DialogAnswer a = platformDialog(r);
+  // What the pointer and keys did while the dialog was up was for the dialog, not the document.
+  macDropInputOfModalQuestion();
+  return a;
 }
 
 // ---- Message boxes ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <deque>
+#include <vector>
 
 #include "platform/_includes.h"
 #include "platform/_messages.h"
@@ -15,6 +16,7 @@ namespace {
 std::deque<std::wstring> fileQueue;
 bool cursorHidden = false;
 unsigned lastFlags = 0;
+bool quitAtStart = false;
 
 // Window points to backing pixels.
 void backingScale(float& sx, float& sy) {
@@ -118,6 +120,7 @@ void onWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE:
       // No dock to come back from: closing the window starts the quit path.
       if (mainInitFl) _closealldocs::start();
+      else quitAtStart = true;
       break;
     default:
       break;
@@ -198,6 +201,9 @@ void macFlagsChanged(unsigned flags) {
   static constexpr Mod mods[] = {{kFlagShift, 56, 8}, {kFlagControl, 59, 9}, {kFlagOption, 58, 10}, {kFlagCommand, 55, 123}};
   for (const Mod& m : mods) {
     if (flags & m.bit) {
+      // A modifier still held is no new press: sending it again would run the shortcut of the
+      // keys still down (letting go of Shift from Shift+Ctrl+C would copy again with Ctrl+C).
+      if (keyb->pressed[m.entry]) continue;
       keyb->onKeyDown(m.code);
       keyb->sendCommand(true);
     } else if (keyb->pressed[m.entry]) {
@@ -288,6 +294,46 @@ void macOpenQueuedFiles() {
   startfileopen.pending = 0;
 }
 
+// ---- quit during start-up -----------------------------------------------------------------------
+
+void macQuitIfAskedAtStart() {
+  if (!quitAtStart || !mainInitFl) return;
+  quitAtStart = false;
+  _closealldocs::start();
+}
+
+// ---- modal questions ----------------------------------------------------------------------------
+
+void macDropInputOfModalQuestion() {
+  if (!macWindow) return;
+  SDL_PumpEvents();
+  std::vector<SDL_Event> kept;
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    bool drop = false;
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEWHEEL:
+      case SDL_KEYDOWN:
+      case SDL_TEXTINPUT:
+      case SDL_TEXTEDITING:
+        drop = true;
+        break;
+      case SDL_MOUSEBUTTONUP:
+        // Only a button the program saw go down is let go of.
+        if (e.button.button == SDL_BUTTON_LEFT) drop = !(wacom && wacom->buttonDown.load());
+        else if (e.button.button == SDL_BUTTON_RIGHT) drop = !(keyb && keyb->keyDown(KEY_RIGHTCLICK));
+        else drop = true;
+        break;
+      default:
+        break;
+    }
+    if (!drop) kept.push_back(e);
+  }
+  for (SDL_Event& k : kept) SDL_PeepEvents(&k, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 // ---- cursor -------------------------------------------------------------------------------------
 
 bool macSystemCursorHidden() { return cursorHidden; }
@@ -336,6 +382,7 @@ void macHandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       if (mainInitFl) _closealldocs::start();
+      else quitAtStart = true;
       break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID == (macWindow ? SDL_GetWindowID(macWindow) : 0)) onWindowEvent(e.window);

@@ -77,6 +77,8 @@ int MacInit() {
   // XInput2 tablet input needs the X11 window of the SDL window.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The press that brings the window back from another program starts the stroke it begins.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     platformFailure("cannot open the display");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -156,6 +158,7 @@ void macTick() {
     noteStartForTrace();
     macUpdateSystemCursor();
     macOpenQueuedFiles();
+    macQuitIfAskedAtStart();
     macTakeGestures();
     updatePoll();
     macClipboardTick();

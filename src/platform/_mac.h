@@ -98,6 +98,13 @@ void macOpenQueuedFiles();
 // Takes the oldest waiting file into out; false when none waits.
 bool macTakeQueuedFile(std::wstring& out);
 
+// A close request (the window's close, a TERM) made during start-up waits here; the main loop
+// starts the quit once start-up is over.
+void macQuitIfAskedAtStart();
+// Input that arrived while a modal question was up was meant for the question: presses, moves,
+// the wheel and typing are dropped, releases of what was held before stay.
+void macDropInputOfModalQuestion();
+
 // Per-tick cursor visibility over the view (the program draws its own cursor).
 void macUpdateSystemCursor();
 bool macSystemCursorHidden();

@@ -149,6 +149,8 @@ static bool completeStroke(int k, bool drewPartner) {
     irf->mixer.active = 0;
     shad.returnFromMixer(true);
   }
+  // Shortcuts pressed while the stroke was being finished run now that it is in the layer.
+  if (keyb) keyb->runAfterStroke();
   (void)drewPartner;
   return true;
 }

@@ -125,7 +125,7 @@ void onMouseMove(float x, float y) {
   aidsGetMessage(MSG_MOUSE_MOVE);
   if (_DOCUMENT* d = currentDoc(); d && d->cut.active) d->cut.getMessage(MSG_MOUSE_MOVE);
   // The picker's options ask for a live pick while hovering.
-  if (tool == TOOL_COLOR_PICKER && irf && irf->tooloptions == -5 && doc) doc[cd].canvas.pickColor();
+  if (tool == TOOL_COLOR_PICKER && irf && irf->toolArg == -5 && doc) doc[cd].canvas.pickColor();
   // Painting follows the pointer without waiting for the next tick.
   if (mainInitFl) MyIdle();
 }
@@ -261,9 +261,12 @@ void onMouseLeftDown(float x, float y) {
     case TOOL_GRADIENT:
       if (d && cd != 0 && mouseFlags.isNormalClickOnCanvas()) gradglob.onPress();
       break;
+    case TOOL_FIT_PREVIEW:
+      // the place clicked is what the view shows when the preview ends
+      if (d) d->fastPreview(true);
+      break;
     default:
-      // pending: layer move, preview, brush drag resize, crop and
-      // duplicate-and-move act on the press here
+      // pending: layer move, brush drag resize, crop and duplicate-and-move act on the press here
       break;
   }
 }

@@ -21,6 +21,7 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
 #include "windows/_keyboard.h"
+#include "windows/_menus.h"
 #include "windows/_wnd.h"
 #include "windows/_wndids.h"
 
@@ -111,6 +112,11 @@ void _keyboard::sendCommand(bool down) {
     irf->modalFl = false;
     irf->brushPickPopup = 0;
     dirty(0);
+  }
+  // Escape closes an open menu and does nothing else with that press.
+  if (keyDown(KEY_ESC) && down && closeOpenMenus()) {
+    releaseAll();
+    return;
   }
   // pending: Escape resets the brush library's marks (_brushtool::resetAllBr_onEsc)
   if (keyDown(KEY_TAB) && down && irf) irf->tabForFileNew();
@@ -275,6 +281,8 @@ void _keyboard::disableTool() {
       outside = !irf->mouseInRect(0, 0, w.width, w.height, irf->activeWnd);
     }
     if (outside) {
+      // The pick target a picker key chose ends with its temporary picker.
+      if (tool == TOOL_COLOR_PICKER && irf && irf->toolArg < -1) irf->toolArg = -1;
       tool = maintool;
       setCursorSlot(toolcursor);
     }

@@ -125,6 +125,9 @@ class _keyboard {
   bool oldalt = false;
   // Runs the command of table entry i (the dispatcher's table walk).
   void runCommand(int i, bool down);
+  // Commands pressed while a stroke is still being finished, run in order once it has ended.
+  std::vector<int> afterStroke;
+  void runAfterStroke();
 
   // Slider hot keys held: one frame's step of the slider (tool 71 minus, 72 plus).
   void polzunProp_plus();

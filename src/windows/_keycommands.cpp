@@ -14,7 +14,9 @@
 #include "windows/_holdkeys.h"
 #include "windows/_keyboard.h"
 #include "windows/_menus.h"
+#include "windows/_tools.h"
 #include "windows/_wnd.h"
+#include "windows/_wnd-up.h"
 
 namespace {
 
@@ -40,6 +42,13 @@ void chooseTool(int entry, int t, int cursor) {
 }
 
 }  // namespace
+
+void _keyboard::runAfterStroke() {
+  if (afterStroke.empty() || !doc || doc[cd].canvas.strokeActive.load() != 0) return;
+  const std::vector<int> waiting = std::move(afterStroke);
+  afterStroke.clear();
+  for (int i : waiting) runCommand(i, true);
+}
 
 void _keyboard::runCommand(int i, bool down) {
   _DOCUMENT* d = doc ? &doc[cd] : nullptr;
@@ -79,10 +88,11 @@ void _keyboard::runCommand(int i, bool down) {
       if (down) view.reverseCanvas();
       break;
     case 10:
-      ctrlz();
-      break;
     case 12:
-      ctrly();
+      // The stroke is not in the layer yet: the step waits for it instead of being lost.
+      if (view.strokeActive.load() != 0) afterStroke.push_back(i);
+      else if (i == 10) ctrlz();
+      else ctrly();
       break;
     case 13:
       holdkeys.set(13);
@@ -155,6 +165,40 @@ void _keyboard::runCommand(int i, bool down) {
       break;
     case 35:
       view.canvasFastZoom();
+      break;
+    case 34:  // the picked colour becomes the second colour
+    case 45:
+    case 74:  // picks at every pointer move, without a press
+      if (active == -1 && !(i == 45 && someSelectToolChoosen())) {
+        if (i == 74 && irf) irf->pressedFl = false;
+        tool = TOOL_COLOR_PICKER;
+        setCursorSlot(i == 34 ? 21 : 7);
+        if (irf) irf->toolArg = i == 34 ? -3 : i == 45 ? -4 : -5;
+      }
+      break;
+    case 46:
+      if (down && !sameAsLast) newDocumentCommand();
+      break;
+    case 120:
+    case 121:
+      // as the Edit menu's flips, and nothing while they are greyed
+      if (menuItemEnabled(29, i == 120 ? EDIT_FLIP_H : EDIT_FLIP_V, currentMenuState())) d->Flip(i == 120, true);
+      break;
+    case 131:
+      if (irf) setStrokeOption(!irf->strokeOption);
+      dirty(18);
+      break;
+    case 132:
+      if (irf) irf->greyscaleView = irf->greyscaleView ? 0 : 1;
+      dirty(25);
+      break;
+    case 78:
+      if (validSlot(*d, d->refLayer)) {
+        _layer& l = d->layers[d->refLayer];
+        l.visible = l.visible ? 0 : 1;
+        d->layerVisible(d->refLayer, l.visible != 0);
+        dirty(9);
+      }
       break;
     case 36:
       SaveFileInBackground();
@@ -361,12 +405,11 @@ void _keyboard::runCommand(int i, bool down) {
       break;
     // pending: the tooltip tool's shortcut calls tooltips.toggleTool() once the table gives it one
     // pending: 11 move tool
-    // pending: 26..31 workspaces, 34 second-colour picker
-    // pending: 45 picker, 46 new document window
+    // pending: 26..31 workspaces
     // pending: 48/49 adjustments
-    // pending: 64 drag resize, 68, 72, 74, 78 and 79 tools and layer toggles
+    // pending: 64 drag resize, 68, 72 and 79 tools and layer toggles
     // pending: 81..83 tools, 90, 91 and 110 (the panel switches 93..109 go by their View menu items above)
-    // pending: 112, 113, 115, 118..123, 125, 126, 129..134, 139..148, 158..160, 163, 173, 174 their owners' commands
+    // pending: 112, 113, 115, 118, 119, 122, 123, 125, 126, 129, 130, 133, 134, 139..148, 158..160, 163, 173, 174 their owners' commands
     default:
       break;
   }

@@ -49,7 +49,7 @@ const _itemdef kFileItems[FILE_COUNT] = {
     {142, -1, 56},  {354, -1, 165}, {143, -1, 0},   {355, -1, 166}};
 const _itemdef kEditItems[EDIT_COUNT] = {
     {132, 10, 77},  {133, 12, 78},  {134, 21, 167}, {623, 114, 168}, {135, 22, 169}, {136, 24, 170},
-    {148, 20, 101}, {468, -1, 29},  {469, -1, 98},  {484, 83, 171},  {658, -1, 140}};
+    {148, 20, 101}, {468, 120, 29}, {469, 121, 98},  {484, 83, 171},  {658, -1, 140}};
 const _itemdef kImageItems[IMAGE_COUNT] = {{144, 49, 123}, {145, 48, 172}, {700, 132, 195},
                                            {146, 122, 174}, {147, 123, 173}, {713, -1, 197},
                                            {633, -1, 57}};
@@ -316,6 +316,28 @@ void runReset(int kind) {
   }
 }
 
+bool closeOpenMenus() {
+  if (!wnd || !irf || irf->modalFl) return false;
+  static constexpr int kMenus[] = {7, 25, 29, 30, 31, 32, 33, 55};
+  bool closed = false;
+  for (int n : kMenus)
+    if (wnd[n].visible) closeMenu(wnd[n]), closed = true;
+  // The pointer was over the menu: it is over the canvas or a panel again.
+  if (closed && std::find(std::begin(kMenus), std::end(kMenus), irf->activeWnd) != std::end(kMenus)) {
+    irf->activeWnd = -1;
+    tool = maintool;
+  }
+  return closed;
+}
+
+void newDocumentCommand() {
+  // pending: the new-document window (5); until it exists a default-size document opens
+  if (tooManyDocuments()) return;
+  int w = 0, h = 0;
+  canvpres.getDefaultWH(w, h);
+  if (newDoc(w > 0 ? w : 1024, h > 0 ? h : 768, canvpres.getDefaultList().docName)) doc[cd].centerCanvas();
+}
+
 // ---- Shortcut labels ----
 
 bool shortcutKeys(int entry, int keys[4]) {
@@ -445,16 +467,7 @@ void _wnd::getMessage_Menu_File(unsigned msg) {
   }
   closeMenu(*this);
   switch (i) {
-    case FILE_NEW: {
-      // pending: the new-document window (5); until it exists a default-size document opens
-      if (!tooManyDocuments()) {
-        int w = 0, h = 0;
-        canvpres.getDefaultWH(w, h);
-        if (newDoc(w > 0 ? w : 1024, h > 0 ? h : 768, canvpres.getDefaultList().docName))
-          doc[cd].centerCanvas();
-      }
-      break;
-    }
+    case FILE_NEW: newDocumentCommand(); break;
     case FILE_OPEN: LoadFile(); break;
     case FILE_PLACE: placeImageDialog(); break;
     case FILE_SAVE: SaveFileInBackground(); break;

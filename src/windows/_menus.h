@@ -105,6 +105,13 @@ enum _resetkind : int { RESET_OPTIONS = 7, RESET_SHORTCUTS = 8 };
 // their defaults and are saved to the current preset.
 void runReset(int kind);
 
+// Escape: hides the open drop-down menus of the menu bar; false when none was open or a pop-up
+// of its own holds the input.
+bool closeOpenMenus();
+
+// File > New and its shortcut: a document of the default size.
+void newDocumentCommand();
+
 // Menu window of each bar title, and the bar button of each menu window (-1 when none).
 int menuTitleButton(int window);
 

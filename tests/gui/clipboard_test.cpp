@@ -115,8 +115,8 @@ echo "DRIVEN"
   EXPECT_NE(notes[notes.size() - 2].find('|'), std::string::npos) << "the paste made a layer";
 }
 
-// A stroke copied with shift+ctrl+c reaches other programs as a PNG over white; after the layer
-// is cleared, ctrl+v brings the stroke back in place on a new layer.
+// A stroke copied with shift+ctrl+c from a selection reaches other programs as a PNG over white;
+// after the layer is cleared, ctrl+v brings the stroke back in place on a new layer.
 TEST(GuiClipboard, ShiftCtrlCOfAStrokeReachesOtherProgramsAndCtrlVPutsItBackOnANewLayer) {
   tstest::TempDir data;
   const auto file = [&](const char* name) { return (data.path() / name).string(); };
@@ -136,7 +136,9 @@ for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 60 + 20
 ts_do xdotool mouseup 1
 park
 ts_shoot stroke
-ts_do xdotool key shift+ctrl+c
+ts_do xdotool key ctrl+a
+# Shift is let go of before the letter, as hands often do: only the merged copy may run.
+ts_do xdotool keydown shift keydown ctrl keydown c keyup shift keyup c keyup ctrl
 echo "TARGETS=$(timeout 20 xclip -selection clipboard -t TARGETS -o | tr '\n' ' ')"
 timeout 20 xclip -selection clipboard -t image/png -o > ')SH") + file("copied.png") + R"SH('
 echo "COPIED=$(identify -format '%wx%h %[opaque] %k' ')SH" + file("copied.png") + R"SH(')"
@@ -187,7 +189,10 @@ echo "DRIVEN"
   EXPECT_EQ(differing(blank, cleared, 0), 0) << "the layer was cleared";
   EXPECT_EQ(differing(stroke, pasted, 1), 0) << "ctrl+v puts the stroke back where it was";
 
-  const std::vector<std::string> notes = layerNotes(readText(hooks.trace));
+  const std::string trace = readText(hooks.trace);
+  EXPECT_NE(trace.find("# shortcut 114 down"), std::string::npos) << "copy merged";
+  EXPECT_EQ(trace.find("# shortcut 21 down"), std::string::npos) << "no plain copy when Shift goes first";
+  const std::vector<std::string> notes = layerNotes(trace);
   ASSERT_GE(notes.size(), 2u);
   EXPECT_EQ(std::count(notes.back().begin(), notes.back().end(), '|'),
             std::count(notes.front().begin(), notes.front().end(), '|') + 1)

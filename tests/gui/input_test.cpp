@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/_globalFUNC.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -171,4 +172,145 @@ echo "DRIVEN"
   ASSERT_GE(e0, 0);
   int e1 = find(t, 514, W - 1, H - 1, e0);
   ASSERT_GT(e1, e0) << "no release at the bottom-right pixel";
+}
+
+// The start after a crash asks whether to load the autosave. A click and a stroke made on the
+// canvas while the question is up were meant for it: they reach nothing once it is answered.
+TEST(GuiInput, PressesWhileTheAutosaveQuestionIsUpAreDropped) {
+  tstest::TempDir data;
+  const std::filesystem::path profile = data.path() / "Tessaro Studio";
+  std::filesystem::create_directories(profile / "Data");
+  std::filesystem::create_directories(profile / "Autosaves");
+  const std::filesystem::path saved = profile / "Autosaves" / "picture Sun-Dec-13-11-46-13-2026.tsd";
+  std::ofstream(saved) << "not loaded: the question is answered No";
+  {
+    FILE* f = std::fopen((profile / "Data" / "cr.dat").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const int32_t magic = 232;
+    const uint8_t pending = 1;
+    std::fwrite(&magic, 4, 1, f);
+    std::fwrite(&pending, 1, 1, f);
+    fwriteWstringToFile(stringToWstring(saved.string()), f);
+    std::fclose(f);
+  }
+  // No answer hook: the real question box comes up.
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = "", .savePanel = ""});
+  const std::string scenario = std::string(R"SH(
+ts_start
+boxes() { xdotool search --name '^Tessaro Studio$' 2>/dev/null | grep -v "^$wid$" || true; }
+for i in $(seq 1 600); do [ -n "$(boxes)" ] && break; sleep 0.1; done
+dlg=$(boxes | head -n1)
+[ -n "$dlg" ] || { echo "NO_QUESTION"; exit 1; }
+read bx by bw bh < <(xdotool getwindowgeometry --shell "$dlg" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')
+# Below the box, or beside it when it reaches the bottom half.
+x0=$((WIDTH / 2 - 80)); y0=$((by + bh + 40))
+[ $y0 -gt $((HEIGHT - 120)) ] && { x0=$((bx + bw + 40)); y0=$((HEIGHT / 2)); }
+xdotool mousemove --window "$wid" $x0 $y0 click 1
+xdotool mousemove --window "$wid" $x0 $((y0 + 30)) mousedown 1
+for s in 1 2 3 4 5 6; do xdotool mousemove --window "$wid" $((x0 + 20 * s)) $((y0 + 30 + 8 * s)); done
+xdotool mouseup 1
+[ -n "$(boxes)" ] && echo "STILL_ASKING"
+xdotool windowfocus --sync "$dlg" key Escape
+for i in $(seq 1 300); do [ -z "$(boxes)" ] && break; sleep 0.1; done
+ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3))
+echo "DRIVEN"
+)SH") + tstest::closeWindow();
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 180);
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  ASSERT_NE(run.output.find("STILL_ASKING"), std::string::npos) << "the presses came while the question was up";
+  const Trace t = readTrace(hooks.trace);
+  int presses = 0;
+  for (const Msg& m : t.msgs) presses += m.msg == 513;
+  EXPECT_EQ(presses, 0) << "a press made during the question reached the interface";
+  EXPECT_EQ(run.output.find("APP_KILLED"), std::string::npos) << "nothing was painted to be asked about";
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+}
+
+// An open menu closes with Escape.
+TEST(GuiInput, EscapeClosesTheOpenMenu) {
+  tstest::TempDir data;
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
+  const std::string scenario = std::string(R"SH(
+set -e
+ts_start
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+ts_do xdotool mousemove --window "$wid" 60 120
+ts_shoot closed
+ts_do xdotool mousemove --window "$wid" 22 10
+ts_do xdotool click 1
+ts_do xdotool mousemove --window "$wid" 60 120
+ts_shoot open
+ts_do xdotool key Escape
+ts_shoot escaped
+echo "DRIVEN"
+)SH") + tstest::closeWindow();
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 180);
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  int W = 0, H = 0;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto closed = tstest::readShot(data.path(), "closed", W, H);
+  const auto open = tstest::readShot(data.path(), "open", W, H);
+  const auto escaped = tstest::readShot(data.path(), "escaped", W, H);
+  for (const auto* s : {&closed, &open, &escaped}) ASSERT_FALSE(s->empty());
+  // Where the File menu opens.
+  auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int n = 0;
+    for (int y = 40; y < 300; y++)
+      for (int x = 20; x < 200; x++) {
+        const size_t i = (size_t(y) * W + x) * 3;
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+      }
+    return n;
+  };
+  const int opened = differing(closed, open);
+  EXPECT_GT(opened, 5000) << "the menu opened";
+  EXPECT_LT(differing(closed, escaped), opened / 10) << "Escape closed it";
+}
+
+// Back from another program: the press that gives the window the focus starts its stroke.
+TEST(GuiInput, TheFocusingPressPaints) {
+  tstest::TempDir data;
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
+  const std::string scenario = std::string(R"SH(
+set -e
+ts_start
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
+park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
+xdotool windowfocus --sync "$wid" || true
+park
+ts_shoot before
+ts_do xdotool mousemove --window "$wid" $((cx - 60)) $((cy - 20))
+xmessage -title ts-other -geometry +1300+800 "another program" &
+other=$!
+for i in $(seq 1 300); do ow=$(xdotool search --name "^ts-other$" 2>/dev/null | head -n1 || true); [ -n "$ow" ] && break; sleep 0.1; done
+[ -n "$ow" ] || { echo "NO_OTHER_WINDOW"; exit 1; }
+xdotool windowfocus --sync "$ow"
+# The focus and the press reach the program together, as a click on its window gives them.
+TS_SINCE=$(ts_now); xdotool windowfocus "$wid" mousedown 1
+for s in 1 2 3 4 5 6; do xdotool mousemove --window "$wid" $((cx - 60 + 20 * s)) $((cy - 20 + 8 * s)); done
+xdotool mouseup 1
+ts_settle "the stroke" || true
+kill $other || true
+park
+ts_shoot stroke
+echo "DRIVEN"
+)SH") + tstest::closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 180);
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  int W = 0, H = 0;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto before = tstest::readShot(data.path(), "before", W, H);
+  const auto stroke = tstest::readShot(data.path(), "stroke", W, H);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(stroke.empty());
+  int n = 0;
+  for (int y = H / 2 - 60; y < H / 2 + 80; y++)
+    for (int x = W / 2 - 100; x < W / 2 + 100; x++) {
+      const size_t i = (size_t(y) * W + x) * 3;
+      n += before[i] != stroke[i] || before[i + 1] != stroke[i + 1] || before[i + 2] != stroke[i + 2];
+    }
+  EXPECT_GT(n, 100) << "the focusing press painted";
 }

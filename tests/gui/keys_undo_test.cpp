@@ -86,3 +86,55 @@ echo "DRIVEN"
   // uploaded again.
   EXPECT_EQ(differing(stroke, redone, 1), 0) << "ctrl+y paints the stroke again";
 }
+
+// Ctrl+Z typed the moment the pen is lifted, while the stroke is still being finished, is not
+// lost: four strokes, each undone at once, leave the canvas as it was, and redo brings them back.
+TEST(GuiKeys, CtrlZRightAfterLiftingThePenUndoesTheStroke) {
+  tstest::TempDir data;
+  const tstest::ScenarioHooks hooks(data.path(), {.canvas = ""});
+  const std::string scenario = std::string(R"(
+set -e
+ts_start
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+cx=$((WIDTH / 2)); cy=$((HEIGHT / 2))
+park() { ts_do xdotool mousemove --window "$wid" $((WIDTH - 3)) $((HEIGHT - 3)); }
+xdotool windowfocus "$wid" || true
+park
+ts_shoot before
+for k in 0 1 2 3; do
+  y=$((cy - 50 + 30 * k))
+  ts_do xdotool mousemove --window "$wid" $((cx - 80)) $y
+  ts_do xdotool mousedown 1
+  for s in 1 2 3 4 5 6; do ts_do xdotool mousemove --window "$wid" $((cx - 80 + 25 * s)) $((y + 3 * s)); done
+  ts_do xdotool mouseup 1 key ctrl+z
+done
+park
+ts_shoot undone
+for k in 0 1 2 3; do ts_do xdotool key ctrl+y; done
+ts_shoot redone
+echo "DRIVEN"
+)") + tstest::closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, data.path(), 120);
+  ASSERT_NE(run.output.find("DRIVEN"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  int W = 0, H = 0;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto before = tstest::readShot(data.path(), "before", W, H);
+  const auto undone = tstest::readShot(data.path(), "undone", W, H);
+  const auto redone = tstest::readShot(data.path(), "redone", W, H);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(undone.empty());
+  ASSERT_FALSE(redone.empty());
+  const int cx = W / 2, cy = H / 2;
+  auto differing = [&](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int n = 0;
+    for (int y = cy - 70; y < cy + 100; y++)
+      for (int x = cx - 100; x < cx + 100; x++) {
+        const size_t i = (size_t(y) * W + x) * 3;
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+      }
+    return n;
+  };
+  EXPECT_EQ(differing(before, undone), 0) << "every ctrl+z undid its stroke";
+  EXPECT_GT(differing(before, redone), 400) << "the strokes were painted";
+}

@@ -59,6 +59,8 @@ class InputFixture : public ::testing::Test {
   void TearDown() override {
     inputTraceClose();
     mainInitFl = 0;
+    delete[] doc;
+    doc = nullptr;
     delete irf;
     irf = nullptr;
     delete[] keyb;
@@ -554,4 +556,59 @@ TEST(PressTimes, GapsFromStampsAcrossTheWrapAndOnlyBetweenStampedPresses) {
   EXPECT_LT(p.takeGap(), 0);  // and the one after it
   p.stamped(0x90);
   EXPECT_DOUBLE_EQ(p.takeGap(), 0.048);
+}
+
+namespace {
+std::vector<int> shortcutsRun;
+void noteShortcut(int entry, bool down) {
+  if (down) shortcutsRun.push_back(entry);
+}
+}  // namespace
+
+// Letting go of Shift while Ctrl and the letter are still down is no new press of Ctrl: only the
+// three-key shortcut runs.
+TEST_F(InputFixture, LettingGoOfShiftFirstRunsNoSecondShortcut) {
+  keyb->init();
+  keyb->commandLog = noteShortcut;
+  const struct {
+    int letter, entry;
+  } rows[] = {{8, 114}, {5, 89}, {1, 37}};  // c: copy merged, g: ungroup, s: save as
+  for (const auto& r : rows) {
+    shortcutsRun.clear();
+    macFlagsChanged(kFlagShift);
+    macFlagsChanged(kFlagShift | kFlagCommand);
+    macKeyDown(r.letter, 0);
+    macFlagsChanged(kFlagCommand);
+    macKeyUp(r.letter);
+    macFlagsChanged(0);
+    // 67 is Shift alone, 38 Ctrl alone
+    EXPECT_EQ(shortcutsRun, (std::vector<int>{67, r.entry})) << r.letter;
+  }
+}
+
+// A click in the fit-to-window preview (Shift+Space) picks the place the view shows, at the
+// earlier zoom, once the preview ends.
+TEST_F(InputFixture, AClickInTheFitPreviewCentresThatPlaceWhenThePreviewEnds) {
+  doc = new _DOCUMENT[DOC_SLOTS];
+  for (int i = 0; i < DOC_SLOTS; i++) doc[i].docIndex = i;
+  cd = 1;
+  ASSERT_TRUE(doc[1].init(1000, 1000, 1));
+  keyb->init();
+  WindowWidth = 800, WindowHeight = 600;
+  _canvas& v = doc[1].canvas;
+  v.zoom = 2, v.offsetX = 0, v.offsetY = 0, v.rotation = 0;
+  macFlagsChanged(kFlagShift);
+  macKeyDown(49, 0);  // Space
+  ASSERT_EQ(tool, TOOL_FIT_PREVIEW);
+  ASSERT_LT(v.zoom, 1);
+  mousex = 300, mousey = 200;
+  const double px = (mousex - v.offsetX) / v.zoom, py = (mousey - v.offsetY) / v.zoom;
+  onMouseLeftDown(mousex, mousey);
+  onMouseLeftUp(mousex, mousey);
+  macKeyUp(49);
+  macFlagsChanged(0);
+  EXPECT_EQ(tool, 1);
+  EXPECT_FLOAT_EQ(v.zoom, 2);
+  EXPECT_NEAR((WindowWidth / 2.0 - v.offsetX) / v.zoom, px, 0.5);
+  EXPECT_NEAR((WindowHeight / 2.0 - v.offsetY) / v.zoom, py, 0.5);
 }

@@ -2,6 +2,7 @@
 // undo and redo from the keyboard on a real stroke.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,8 @@ class KeysOnDocumentTest : public DabTest {
     tool = maintool = 1;
   }
   void TearDown() override {
+    delete irf;
+    irf = nullptr;
     delete[] keyb;
     keyb = nullptr;
     delete wacom;
@@ -108,8 +111,6 @@ class KeysOnDocumentTest : public DabTest {
   void tap(std::initializer_list<int> codes) {
     for (int c : codes) keyb->onKeyDown(c), keyb->sendCommand(true);
     for (auto it = std::rbegin(codes); it != std::rend(codes); ++it) keyb->onKeyUp(*it), keyb->sendCommand(false);
-    // the frame that shows the step
-    D().needRedraw.store(0);
   }
 };
 
@@ -118,11 +119,14 @@ TEST_F(KeysOnDocumentTest, CtrlZUndoesAStrokeAndCtrlYRedoesIt) {
   stroke({{60, 60}, {300, 120}, {180, 320}}, 3);
   const std::vector<uint8_t> after = picture();
   ASSERT_NE(after, before);
-  // Not before the stroke has been shown.
+  // Pressed while the stroke is still being finished: the undo waits for its end, and no frame
+  // comes between the steps.
+  D().canvas.strokeActive.store(1);
   tap({kCtrl, kZ});
+  keyb->runAfterStroke();
   EXPECT_EQ(picture(), after);
-  D().needRedraw.store(0);
-  tap({kCtrl, kZ});
+  D().canvas.strokeActive.store(0);
+  keyb->runAfterStroke();
   EXPECT_EQ(picture(), before);
   tap({kCtrl, kZ});  // nothing more to undo
   EXPECT_EQ(picture(), before);
@@ -203,4 +207,37 @@ TEST_F(KeysOnDocumentTest, AidKeysSwitchTheGuidesAndTheRulerAndShiftStartsTheStr
   keyb->onKeyUp(kShift), keyb->sendCommand(false);
   EXPECT_EQ(tool, TOOL_BRUSH);
   shiftd = _shiftdraw();
+}
+
+TEST_F(KeysOnDocumentTest, EveryEntryWithABuiltOperationRunsIt) {
+  irf = new _INTERFACE();
+  // The flips mirror the painted part of the layer in place.
+  put(L(), 10, 20, 255, 0, 0, 255);
+  put(L(), 30, 40, 0, 0, 255, 255);
+  auto redAt = [&](int x, int y) {
+    const uint8_t* p = L().pixelAt(x, y);
+    return p && p[0] == 255 && p[3] == 255;
+  };
+  auto picking = [&](int arg) { return tool == TOOL_COLOR_PICKER && irf->toolArg == arg; };
+  const struct {
+    int entry;
+    std::function<bool()> ran;
+  } rows[] = {
+      {120, [&] { return redAt(30, 20); }},
+      {121, [&] { return redAt(30, 40); }},
+      {131, [&] { return !irf->strokeOption; }},
+      {132, [&] { return irf->greyscaleView == 1; }},
+      {34, [&] { return picking(-3); }},
+      {45, [&] { return picking(-4); }},
+      {74, [&] { return picking(-5); }},
+      {78, [&] { return L(D().refLayer).visible == 0; }},
+      {46, [&] { return cd != 1 && doc[cd].layers; }},
+  };
+  for (const auto& r : rows) {
+    tool = maintool = TOOL_BRUSH;
+    ASSERT_FALSE(r.ran()) << r.entry;
+    keyb->runCommand(r.entry, true);
+    EXPECT_TRUE(r.ran()) << r.entry;
+    if (D().splitPending) D().splitUnderLayer();  // as the next tick does
+  }
 }
