@@ -258,9 +258,12 @@ TEST_F(BackgroundSave, RenameWaitsForTheWriterReadingTheLayer) {
     field.confirm(false);
     script.note("renamed");
   });
-  ASSERT_TRUE(script.waitFor(Script::name(HandoverStep::EditorRaised, kRenamed)));
-  std::this_thread::sleep_for(20ms);  // room for a rename that does not wait to show itself
-  EXPECT_FALSE(script.seen("renamed"));
+  const bool held = script.waitFor(Script::name(HandoverStep::EditorRaised, kRenamed));
+  EXPECT_TRUE(held) << "the rename holds the layer against the writer";
+  if (held) {
+    std::this_thread::sleep_for(20ms);  // room for a rename that does not wait to show itself
+    EXPECT_FALSE(script.seen("renamed"));
+  }
   script.release(HandoverStep::WriterEntered, kRenamed);
   editor.join();
   saver.waitForFileSaving_withHDD();
