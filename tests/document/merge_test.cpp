@@ -371,7 +371,8 @@ TEST_F(Merge, FlattenedMergesRefuseWithoutASlotForTheNewLayer) {
           if (L(s).arrange < 0) L(s).arrange = -1, L(s).deleted = 1;
       if (!c.bundle.empty()) select(c.bundle);
       if (!held) ASSERT_EQ(D().numOflayers, LAYER_SLOTS - 1);
-      expectStep([&] { (D().*c.command)(); }, "", std::string(c.stack) + (held ? " without a free slot" : " at the limit"));
+      const std::string what = std::string(c.stack) + (held ? " without a free slot" : " at the limit");
+      expectStep([&] { (D().*c.command)(); }, "", what);
     }
   }
 }
