@@ -1318,6 +1318,8 @@ bool _DOCUMENT::collapseMulti() {
     clipped += layers[m].clipping != 0;
   }
   if (!folder && clipped < 2) return false;
+  // the flattened image needs a slot of its own: without one the folder's slot would take it
+  if (!canAddLayers(1)) return true;
   mthr.savepsd.waitForFileSaving();
   lbundle.completeWithMasks();
   lbundle.sortByArrange();
@@ -1367,6 +1369,7 @@ bool _DOCUMENT::collapseMulti() {
 void _DOCUMENT::mergeGroup() {
   Crumb crumb("mergeGroup");
   if (!layers || quickMaskOn() || lbundle.cnum() != 1 || !validSlot(*this, CL) || !layers[CL].folder) return;
+  if (!canAddLayers(1)) return;
   const int F = CL;
   mthr.savepsd.waitForFileSaving();
   const _rectd rect = layersRect(*this, 0, layers[F].arrange);

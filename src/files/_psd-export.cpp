@@ -119,8 +119,10 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
   _savepsdthread& saver = mthr.savepsd;
   addBackgroundLayer(&psd, e.di);
   addCanvasTextureLayer_forPSD(&psd, e.di, true);
-  for (int p = 0; p < d.numOflayers; p++) {
-    const int s = d.findId(p);
+  const std::vector<int> stack = savedStack(d);
+  const int count = int(stack.size());
+  for (int p = 0; p < count; p++) {
+    const int s = stack[size_t(p)];
     if (s < 0) {
       if (!e.background) MessageBoxW(0, L"Error save layer", L"Error", 0);
       continue;
@@ -130,7 +132,7 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
     if (e.background) {
       saver.enterLayer(e.di, s);
     } else {
-      progress(p, d.numOflayers);
+      progress(p, count);
     }
     // dividers of the folders around s, outermost first
     std::vector<int> chain;
@@ -168,7 +170,7 @@ void buildRecords(psdlib::Psd& psd, Export& e) {
     if (e.background) {
       saver.leaveLayer(s);
       // the mask is a layer of its own, which the main thread may be painting
-      const int ms = p + 1 < d.numOflayers ? d.findId(p + 1) : -1;
+      const int ms = p + 1 < count ? stack[size_t(p + 1)] : -1;
       if (ms >= 0) saver.enterLayer(e.di, ms);
       addMask(e.di, p, r);
       if (ms >= 0) saver.leaveLayer(ms);
@@ -311,7 +313,7 @@ void addMask(int di, int arrange, psdlib::Layer& r) {
 int getSubFoldsNum(int di) {
   _DOCUMENT& d = doc[di];
   if (!d.layers) return 0;
-  int L = d.CL;
+  int L = savedCurrentLayer(d);
   if (L < 0 || L >= LAYER_SLOTS) return 0;
   if (d.layers[L].mask) {
     L = d.findId(d.layers[L].arrange - 1);

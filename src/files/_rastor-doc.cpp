@@ -44,7 +44,7 @@ void paperTextureOverlay(_DOCUMENT&, unsigned char*) {}
 // Every layer flattened onto transparency over the whole canvas, masks and folders included.
 bool flattenOntoTransparency(_DOCUMENT& d, unsigned char* buffer) {
   _rectd all{0, 0, d.canvas.docWidth, d.canvas.docHeight};
-  return d.createBufferForPngFromTo_withMaskFolds(0, d.numOflayers - 1, all, buffer, 0);
+  return d.createBufferForPngFromTo_withMaskFolds(0, int(savedStack(d).size()) - 1, all, buffer, 0);
 }
 
 void rebuildRenderData(_DOCUMENT& d) {

@@ -141,6 +141,7 @@ bool SaveFile() {
   Crumb crumb("SaveFile");
   if (!doc || !doc[cd].layers) return false;
   mthr.savepsd.waitForFileSaving_withHDD();
+  leaveQuickMask();
   _DOCUMENT& d = doc[cd];
   if (d.path.empty() || !isDocumentEnding(d.path)) return SaveAsFile();
   if (!savePicture(d.path)) return reportFailedSave(d.path);

@@ -220,11 +220,13 @@ bool _tsd::writeImageSection(_DOCUMENT& d) {
 
 bool _tsd::writeResourceSection(_DOCUMENT& d) {
   const int64_t sec = beginBlock(SEC_RESOURCES);
-  putI32(RES_LAYERS), putI32(12), putI32(d.numOflayers), putI32(TILES_PER_SIDE), putI32(TILE_SIZE);
+  const int count = int(savedStack(d).size());
+  putI32(RES_LAYERS), putI32(12), putI32(count), putI32(TILES_PER_SIDE), putI32(TILE_SIZE);
   auto posOf = [&](int slot) {
-    return slot >= 0 && slot < LAYER_SLOTS && d.layers[slot].arrange >= 0 ? d.layers[slot].arrange : 0;
+    const bool saved = slot >= 0 && slot < LAYER_SLOTS && d.layers[slot].arrange >= 0 && d.layers[slot].arrange < count;
+    return saved ? d.layers[slot].arrange : 0;
   };
-  putI32(RES_CURRENT), putI32(8), putI32(posOf(d.CL)), putI32(posOf(d.refLayer));
+  putI32(RES_CURRENT), putI32(8), putI32(posOf(savedCurrentLayer(d))), putI32(posOf(d.refLayer));
   putI32(RES_COLOR), putI32(11), putI32(d.colorMode), putI32(d.bgPreset);
   put(d.bgColor, 3);
   putI32(RES_DPI), putI32(4), putI32(d.dpi);
@@ -244,8 +246,8 @@ bool _tsd::writeResourceSection(_DOCUMENT& d) {
 bool _tsd::writeLayersSection(_DOCUMENT& d) {
   const int64_t sec = beginBlock(SEC_LAYERS);
   _savepsdthread& saver = mthr.savepsd;
-  for (int b = 0; b < d.numOflayers && !writeFailed_; b++) {
-    const int slot = d.findId(b);
+  for (const int slot : savedStack(d)) {
+    if (writeFailed_) break;
     if (slot < 0 || slot >= LAYER_SLOTS) {
       writeFailed_ = true;  // a broken stack is never written as if it were whole
       break;

@@ -17,7 +17,8 @@ _layer* slotOf(_DOCUMENT* d, int s) {
   return &d->layers[s];
 }
 
-bool holdsPixels(const _layer& l) { return !l.folder && !l.textLayer; }
+// A text layer's tiles count too: Delete, Clear and the drop into the layer below change them.
+bool holdsPixels(const _layer& l) { return !l.folder; }
 
 void markWindow(int id) {
   if (wnd) wnd[id].redraw = 1;
@@ -238,8 +239,8 @@ void _ctrlz::restorePixels(int r, bool undo) {
 // ---------------------------------------------------------------------------------------------
 // Layer-bundle records (kinds 12, 13, 18, 22 and the pixels of 24, 27, 28)
 //
-// ints: [n, slot1 .. slotn], then for every listed slot a tile count (0 for folders and text
-// layers, whose content is kept as text) and its tile indices. tilesB holds the copies before the
+// ints: [n, slot1 .. slotn], then for every listed slot a tile count (0 for folders) and its tile
+// indices. tilesB holds the copies before the
 // change and tilesA those after, in the same order.
 
 void _ctrlz::makeBufBundle(int x1, int y1, int x2, int y2, int kind, const std::vector<int>& slots) {

@@ -1,6 +1,7 @@
 // Quick mask (declared in _qmask.h) and the selection from a layer's grey.
 #include "history/_qmask.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -36,6 +37,14 @@ _DOCUMENT* _qmask::owner() const {
     if (&doc[i].qmask == this) return &doc[i];
   return nullptr;
 }
+
+std::vector<int> savedStack(const _DOCUMENT& d) {
+  std::vector<int> stack = d.stackOrder();
+  if (d.quickMaskOn()) stack.erase(std::remove(stack.begin(), stack.end(), QMASK_SLOT), stack.end());
+  return stack;
+}
+
+int savedCurrentLayer(const _DOCUMENT& d) { return d.quickMaskOn() ? d.qmask.previousLayer : d.CL; }
 
 void _qmask::clearQLayer(int slot) {
   _DOCUMENT* d = owner();

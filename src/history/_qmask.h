@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/_globalMATH.h"
 
@@ -34,3 +35,10 @@ class _qmask {
  private:
   _DOCUMENT* owner() const;
 };
+
+// The stack a file holds, bottom first, as slots (-3 where a position has none): every stack
+// position but the quick-mask layer, which is the selection being edited and never a layer of the
+// document. Every writer, export and autosave walks this.
+std::vector<int> savedStack(const _DOCUMENT& d);
+// The current layer a file records: while the quick mask is on, the layer it was entered from.
+int savedCurrentLayer(const _DOCUMENT& d);

@@ -11,6 +11,7 @@
 #include "library/_arrlist.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_messages.h"
+#include "platform/_thread.h"
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
 #include "recording/_script.h"
@@ -60,7 +61,15 @@ void applyToWindow(_edit& e) {
       if (!doc || cd < 0 || cd >= DOC_SLOTS || !doc[cd].layers) break;
       _DOCUMENT& d = doc[cd];
       if (d.CL < 0 || d.CL >= LAYER_SLOTS) break;
-      d.layers[d.CL].name = e.text;
+      _layer& l = d.layers[d.CL];
+      if (l.name != e.text) {
+        {
+          // a background save may be copying the name this very moment
+          _savepsdthread::LayerEdit hold(mthr.savepsd, d.docIndex, d.CL);
+          l.name = e.text;
+        }
+        d.markModified();
+      }
       if (script) {
         script->iparams.assign({31});
         script->addRecord(8);

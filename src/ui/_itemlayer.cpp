@@ -266,7 +266,14 @@ bool _itemlayer::getMessage(unsigned msg) {
       if (maintool == TOOL_INTERFACE_COLOR) {
         _rgbaf c = unpackColorTag(l.colorTag);
         mlab.paintWnds(&c);
-        l.colorTag = packColorTag(c);
+        const uint32_t tag = packColorTag(c);
+        if (tag != l.colorTag) {
+          {
+            _savepsdthread::LayerEdit hold(mthr.savepsd, d.docIndex, slot);
+            l.colorTag = tag;
+          }
+          d.markModified();
+        }
         dirty(owner);
         return false;
       }
@@ -309,7 +316,12 @@ bool _itemlayer::getMessage(unsigned msg) {
     if (!l.mask && !second && up >= 0 && d.layers[up].mask &&
         irf->mouseInRect(thumbRight + 1, y + 2, linkGap - 2, R - 4, owner)) {
       _layer& m = d.layers[up];
-      m.chained = m.chained ? 0 : 1;
+      {
+        // the writer reads the link with the mask's record
+        _savepsdthread::LayerEdit hold(mthr.savepsd, d.docIndex, up);
+        m.chained = m.chained ? 0 : 1;
+      }
+      d.markModified();
       recordLayerAction({18, m.arrange, int(m.chained)});
       dirty(owner);
       return false;
@@ -344,7 +356,10 @@ bool _itemlayer::getMessage(unsigned msg) {
     }
     // 7. The reference layer.
     if (irf->mouseInRect(x + 17, y, 15, h, owner)) {
-      d.refLayer = slot;
+      if (d.refLayer != slot) {
+        d.refLayer = slot;  // the file keeps it with the document's own blocks
+        d.markModified();
+      }
       dirty(owner);
       return false;
     }

@@ -185,6 +185,7 @@ void _wnd::getMessage_TopMenu(unsigned msg) {
       return;
     }
     if (buttons[size_t(19 + k)].getMessage(msg)) {
+      doc[cd].qmask.Confirm(true);
       if (script && script->deny()) return;
       doc[k].closeDoc(k, true);
       redraw = 1;

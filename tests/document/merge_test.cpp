@@ -349,6 +349,34 @@ TEST_F(Merge, FlattenedMergesMakeOneLayer) {
   EXPECT_EQ(shown(6, 10), 0) << "C lies above";
 }
 
+// A flattened merge needs a new layer: at the layer limit, or with every free slot held by the
+// undo history, it refuses and the folder stays.
+TEST_F(Merge, FlattenedMergesRefuseWithoutASlotForTheNewLayer) {
+  struct Case {
+    const char* stack;
+    std::vector<const char*> bundle;  // empty: the current layer
+    void (_DOCUMENT::*command)();
+  };
+  const Case cases[] = {
+      {"A,*F[B,C],D", {}, &_DOCUMENT::mergeGroup},
+      {"A,F[B,C],D", {"F", "B", "C", "D"}, &_DOCUMENT::collapseLayer},
+  };
+  for (const Case& c : cases) {
+    std::string full = c.stack;
+    for (int i = 6; i < LAYER_SLOTS; i++) full = "L" + std::to_string(i) + "," + full;
+    for (bool held : {false, true}) {
+      build(held ? std::string(c.stack) : full);
+      if (held)
+        for (int s = 0; s < LAYER_SLOTS - 1; s++)
+          if (L(s).arrange < 0) L(s).arrange = -1, L(s).deleted = 1;
+      if (!c.bundle.empty()) select(c.bundle);
+      if (!held) ASSERT_EQ(D().numOflayers, LAYER_SLOTS - 1);
+      const std::string what = std::string(c.stack) + (held ? " without a free slot" : " at the limit");
+      expectStep([&] { (D().*c.command)(); }, "", what);
+    }
+  }
+}
+
 TEST_F(Merge, AFlatteningThatDoesNotFitInMemoryLeavesNothing) {
   build("A,*F[B,C],D");
   // a member moved far away makes the rectangle larger than any flattening may be

@@ -18,6 +18,8 @@
 #include "history/_ctrlz.h"
 #include "platform/_thread.h"
 #include "render/_mydialogbox.h"
+#include "ui/_edit.h"
+#include "windows/_wndids.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -234,6 +236,45 @@ TEST_F(BackgroundSave, ChangesBehindTheWriterKeepTheDocumentModified) {
     mydialogbox.open = false;
     DocTest::TearDown();
   }
+}
+
+// A rename in the layers panel while the writer copies that layer's record: the rename waits
+// for the writer, so the file has the old name whole, and the document stays modified.
+TEST_F(BackgroundSave, RenameWaitsForTheWriterReadingTheLayer) {
+  constexpr int kRenamed = 1;
+  makePainted();
+  L(kRenamed).name = L"Before";
+  D().CL = kRenamed;
+  D().modifiedState = 0;
+  script.stopAt(HandoverStep::WriterEntered, kRenamed);
+  startSave();
+  ASSERT_TRUE(script.waitFor(Script::name(HandoverStep::WriterEntered, kRenamed)));
+  // long enough that the assignment takes a new buffer and frees the one being copied
+  const std::wstring renamed(200, L'x');
+  std::thread editor([&] {
+    _edit field;
+    field.window = WND_LAYERS;
+    field.text = renamed;
+    field.confirm(false);
+    script.note("renamed");
+  });
+  const bool held = script.waitFor(Script::name(HandoverStep::EditorRaised, kRenamed));
+  EXPECT_TRUE(held) << "the rename holds the layer against the writer";
+  if (held) {
+    std::this_thread::sleep_for(20ms);  // room for a rename that does not wait to show itself
+    EXPECT_FALSE(script.seen("renamed"));
+  }
+  script.release(HandoverStep::WriterEntered, kRenamed);
+  editor.join();
+  saver.waitForFileSaving_withHDD();
+  ASSERT_FALSE(saver.takeFailure());
+  EXPECT_LT(script.first(Script::name(HandoverStep::WriterLeft, kRenamed)), script.first("renamed"));
+  EXPECT_EQ(L(kRenamed).name, renamed);
+  EXPECT_EQ(D().modifiedState, 2);
+  ASSERT_EQ(loadTsdFormat(file().wstring().c_str()), 1);
+  EXPECT_EQ(doc[cd].layers[kRenamed].name, L"Before");
+  doc[cd].deleteDoc();
+  cd = 1;
 }
 
 // A save of document 1 holds up structural commands of document 1 only: document 2 gets a new

@@ -1,6 +1,7 @@
 // Undo history: pixel records, replay, limits, chains and the record array's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -443,6 +444,47 @@ TEST_F(UndoTest, BundleRecordsRestoreEveryListedLayer) {
     redo();
     EXPECT_TRUE(snap(L(0)) == b0);
     EXPECT_TRUE(snap(L(1)) == b1);
+  }
+}
+
+// Delete with a selection and a Clear of several layers change a text layer's pixels as well;
+// undo brings them back and redo takes them again.
+TEST_F(UndoTest, TextLayerPixelsComeBackOnUndo) {
+  // the text layer's alpha as the canvas shows it: an emptied tile and a missing one look alike
+  auto shown = [&] {
+    std::vector<uint8_t> v;
+    for (int y = 0; y < 64; y++)
+      for (int x = 0; x < 64; x++) {
+        const uint8_t* p = L(1).pixelAt(x, y);
+        v.push_back(p ? p[3] : 0);
+      }
+    return v;
+  };
+  for (bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "Clear of two layers" : "Delete with everything selected");
+    makeDoc(64, 64, 2);
+    L(1).textLayer = 1;
+    stroke(0, 4, 4, 40, 40, 3);
+    stroke(1, 8, 8, 60, 60, 4);
+    const Snap text = snap(L(1)), other = snap(L(0));
+    if (clear) {
+      D().CL = 0;
+      D().lbundle.arr = {0, 1};
+      clearCurrentLayerContent();
+    } else {
+      D().CL = 1;
+      D().lbundle.reset();
+      D().selectAll();
+      D().deleteAllFromSelection();
+    }
+    const std::vector<uint8_t> after = shown();
+    ASSERT_EQ(std::count(after.begin(), after.end(), 0), 64 * 64) << "the command emptied the text layer";
+    undo();
+    EXPECT_TRUE(snap(L(1)) == text);
+    EXPECT_TRUE(snap(L(0)) == other);
+    redo();
+    EXPECT_EQ(shown(), after);
+    DocTest::TearDown();
   }
 }
 

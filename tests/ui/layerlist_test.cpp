@@ -3,6 +3,7 @@
 // that undo and redo exactly.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "document/stackfixture.h"
@@ -10,6 +11,8 @@
 #include "ui/_sheet.h"
 #include "uiworld.h"
 #include "windows/_keyboard.h"
+#include "windows/_tools.h"
+#include "windows/_wnd-rclicklayer.h"
 
 namespace {
 
@@ -226,6 +229,48 @@ TEST_F(LayerList, LinkGapTogglesTheLinkAndAltSwitchesTheMask) {
   hold(KEY_ALT, false);
   EXPECT_EQ(L(m).visible, 0) << "Alt on the mask switches it off";
   EXPECT_EQ(irf->pendingCurrentLayer, m) << "and the mask is selected, not its layer";
+}
+
+// What the rows change is saved with the file: each change marks the document modified, so a
+// close asks before it is lost.
+TEST_F(LayerList, RowEditsMarkTheDocumentModified) {
+  int a = -1;  // A's slot; M, its mask, is the next
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    std::function<bool()> done;
+  } cases[] = {
+      {"rename",
+       [&] {
+         startLayerRename();
+         wnd[WND_LAYERS].edits[0].text = L"Ink";
+         wnd[WND_LAYERS].edits[0].confirm(false);
+       },
+       [&] { return L(a).name == L"Ink"; }},
+      {"mask link",
+       [&] { clickAt(row("A").thumbRight + row("A").linkGap / 2, row("A").y + 20); },
+       [&] { return L(a + 1).chained == 0; }},
+      {"reference layer", [&] { clickAt(24, row("A").y + 20); }, [&] { return D().refLayer == a; }},
+      {"colour tag",
+       [&] {
+         const int was = maintool;
+         maintool = TOOL_INTERFACE_COLOR;
+         maincolor = _rgbaf{200, 40, 40, 255};
+         pointAt(150, row("A").y + 20);
+         world_.press(mousex, mousey);
+         maintool = was;
+       },
+       [&] { return L(a).colorTag == packColorTag(_rgbaf{200.f / 255, 40.f / 255, 40.f / 255, 1}); }},
+  };
+  for (const Case& c : cases) {
+    panel("Back,*A^M");
+    a = slotOf("A");
+    ASSERT_EQ(slotOf("M"), a + 1);
+    D().modifiedState = 0;
+    c.edit();
+    ASSERT_TRUE(c.done()) << c.what;
+    EXPECT_EQ(D().modifiedState, 2) << c.what;
+  }
 }
 
 TEST_F(LayerList, DoubleClickOnTheCurrentNameStartsRenaming) {
