@@ -11,6 +11,7 @@
 #include "document/_blend.h"
 #include "files/_autosave.h"
 #include "files/_psd.h"
+#include "files/_rastor.h"
 #include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
@@ -226,8 +227,7 @@ bool mergedImage(_DOCUMENT& d, std::vector<uint8_t>& out) {
   }
   const size_t n = size_t(w) * size_t(h);
   out.assign(n * 4, 0);
-  _rectd all{0, 0, d.canvas.docWidth, d.canvas.docHeight};
-  if (!d.createBufferForPngFromTo_withMaskFolds(0, d.numOflayers - 1, all, out.data(), 0)) return false;
+  if (!flattenOntoTransparency(d, out.data())) return false;
   uint8_t bg[3];
   backgroundRgb(d, bg);
   const bool lab = isLab(d);

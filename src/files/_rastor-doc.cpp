@@ -41,11 +41,6 @@ bool paperTextureBackground(const _DOCUMENT&) { return false; }
 bool paperTextureOver(const _DOCUMENT&) { return false; }
 void paperTextureOverlay(_DOCUMENT&, unsigned char*) {}
 
-// Every layer flattened onto transparency over the whole canvas, masks and folders included.
-bool flattenOntoTransparency(_DOCUMENT& d, unsigned char* buffer) {
-  _rectd all{0, 0, d.canvas.docWidth, d.canvas.docHeight};
-  return d.createBufferForPngFromTo_withMaskFolds(0, int(savedStack(d).size()) - 1, all, buffer, 0);
-}
 
 void rebuildRenderData(_DOCUMENT& d) {
   d.refresh();
@@ -68,6 +63,12 @@ bool isLab(const _DOCUMENT& d) { return d.colorMode == 1 || d.colorMode == 2; }
 void showError(const wchar_t* text, const wchar_t* caption) { MessageBoxW(0, text, caption, 0); }
 
 }  // namespace
+
+// Every saved layer flattened onto transparency over the whole canvas, masks and folders included.
+bool flattenOntoTransparency(_DOCUMENT& d, unsigned char* buffer) {
+  _rectd all{0, 0, d.canvas.docWidth, d.canvas.docHeight};
+  return d.createBufferForPngFromTo_withMaskFolds(0, int(savedStack(d).size()) - 1, all, buffer, 0);
+}
 
 bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind) {
   mthr.savepsd.waitForFileSaving_withHDD();

@@ -87,3 +87,8 @@ int rastorWriteKind(const wchar_t* path, int kind, int w, int h, const unsigned 
 // saving looks at the last three characters in lower or upper case ("jpg", "JPG").
 int rastorKindForLoad(const std::wstring& path);
 int rastorKindForSave(const std::wstring& path);
+
+class _DOCUMENT;
+// Every layer a file holds (the quick mask left out) flattened onto transparency over the whole
+// canvas, masks and folders included: the picture every export writes. False when memory runs out.
+bool flattenOntoTransparency(_DOCUMENT& d, unsigned char* buffer);
