@@ -66,6 +66,11 @@ void markOpenedDocumentWindows() {
   wnd[WND_MENU_FILE].visible = 0;
 }
 
+std::wstring openRefusalText(const std::wstring& path, std::wstring why) {
+  if (!why.empty()) why[0] = wchar_t(std::towupper(why[0]));
+  return L"Can not open " + getFilenameFromPath(path) + L". " + why;
+}
+
 FILE* openRegularFile(const std::wstring& path) {
   const std::string p = wstringToString(path);
   if (path.empty() || p.find('\0') != std::string::npos) {
@@ -117,33 +122,26 @@ std::wstring unreadableReason(const std::wstring& path) {
 
 void refuse(const std::wstring& path, const std::wstring& why) { MessageBoxW(0, openRefusalText(path, why), L"Error", 0); }
 
-}  // namespace
-
-std::wstring openRefusalText(const std::wstring& path, std::wstring why) {
-  if (!why.empty()) why[0] = wchar_t(std::towupper(why[0]));
-  return L"Can not open " + getFilenameFromPath(path) + L". " + why;
-}
-
-namespace {
-
 int slotHolding(const std::wstring& path) {
   for (int s = 1; s <= 9; s++)
     if (doc[s].layers && doc[s].path == path) return s;
   return -1;
 }
 
-// Only the file's picture, into the current layer.
-bool placeIntoCurrentLayer(const std::wstring& path, int kind) {
+// Only the file's picture, into the current layer. False with `why` set.
+bool placeIntoCurrentLayer(const std::wstring& path, int kind, std::wstring& why) {
   _DOCUMENT& d = doc[cd];
-  if (!d.layers) return false;
-  switch (kind) {
-    case FILE_PSD:
-      return loadPsdFormatOnlyImageResource(path.c_str());
-    case FILE_TSD:
-      return loadTsdFormatOnlyImageResource(path.c_str()) == 1;
-    default:
-      return loadBmpJpg(path.c_str(), &d.layers[d.CL], false, kind);
-  }
+  bool ok = false;
+  if (!d.layers)
+    why = L"no document is open to place it in.";
+  else if (kind == FILE_PSD)
+    ok = loadPsdFormatOnlyImageResource(path.c_str());
+  else if (kind == FILE_TSD)
+    ok = loadTsdFormatOnlyImageResource(path.c_str()) == 1;
+  else
+    ok = loadRasterIntoLayer(path.c_str(), kind, d.layers[d.CL], why);
+  if (!ok && why.empty()) why = L"its picture could not be read.";
+  return ok;
 }
 
 }  // namespace
@@ -161,8 +159,8 @@ int loadPicture(const _openRequest& request) {
   }
   mthr.savepsd.waitForFileSaving_withHDD();
   if (request.placing) {
-    if (!placeIntoCurrentLayer(path, kind)) {
-      refuse(path, L"its picture could not be read.");
+    if (!placeIntoCurrentLayer(path, kind, why)) {
+      refuse(path, why);
       return OPEN_REFUSED;
     }
     shad.copyLayerToTextures(&doc[cd].layers[doc[cd].CL], -1, 0, 0, 0);

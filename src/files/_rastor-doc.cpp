@@ -70,6 +70,8 @@ unsigned char* decodeToBgra(const wchar_t* path, int kind, int& w, int& h, std::
     const std::string failure = rastorFailure();
     if (failure == "out of memory" || failure.find("outofmem") != std::string::npos)
       why = L"the picture is too large for the memory.";
+    else if (failure.find("too large") != std::string::npos)
+      why = L"the picture is larger than a canvas can be.";
     else
       why = L"it is not a picture the program can read, or it is damaged.";
     return nullptr;
@@ -83,21 +85,24 @@ unsigned char* decodeToBgra(const wchar_t* path, int kind, int& w, int& h, std::
 
 }  // namespace
 
+bool loadRasterIntoLayer(const wchar_t* path, int kind, _layer& layer, std::wstring& why) {
+  mthr.savepsd.waitForFileSaving_withHDD();
+  int w = 0, h = 0;
+  unsigned char* bgra = decodeToBgra(path, kind, w, h, why);
+  if (!bgra) return false;
+  if (doc && isLab(doc[cd])) rgbToLabInPlace(bgra, size_t(w) * size_t(h));
+  layer.loadFon(w, h, bgra);
+  std::free(bgra);
+  return true;
+}
+
 bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind) {
   if (asNewDoc) return loadPicture(_openRequest{path ? path : L""}) == OPEN_LOADED;
   if (!layer) return false;
-  mthr.savepsd.waitForFileSaving_withHDD();
-  int w = 0, h = 0;
   std::wstring why;
-  unsigned char* bgra = decodeToBgra(path, kind, w, h, why);
-  if (!bgra) {
-    showError(openRefusalText(path, why).c_str(), L"Error");
-    return false;
-  }
-  if (doc && isLab(doc[cd])) rgbToLabInPlace(bgra, size_t(w) * size_t(h));
-  layer->loadFon(w, h, bgra);
-  std::free(bgra);
-  return true;
+  if (loadRasterIntoLayer(path, kind, *layer, why)) return true;
+  showError(openRefusalText(path, why).c_str(), L"Error");
+  return false;
 }
 
 bool loadRasterDocument(const wchar_t* path, int kind, int target, std::wstring& why) {

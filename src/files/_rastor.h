@@ -24,6 +24,9 @@ constexpr int RASTOR_MAX_SIDE = 30000;
 // or with asNewDoc opens it through the open command's rule (loadPicture). False, after a
 // message, when the file cannot be read or is larger than a canvas can be.
 bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind);
+// Decodes the file into `layer`, in the current document's colours. False with `why` set (or
+// empty when the user was told already) and the layer untouched.
+bool loadRasterIntoLayer(const wchar_t* path, int kind, _layer& layer, std::wstring& why);
 // Decodes the file into a one-layer staged document that then becomes document `target` (a slot
 // in use is replaced, a free one opened) and current. False with no document changed; `why` then
 // says what is wrong with the file, or is empty when the user was told already.

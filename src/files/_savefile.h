@@ -14,7 +14,7 @@ extern int32_t mySaveFilterIndex;
 // The open panel's remembered filter.
 extern int32_t myOpenFilterIndex;
 
-// The Open command: asks for a file and opens it as a document. True when a file was loaded.
+// The Open command: asks for a file and opens it as openFileByPath does. True when it is shown.
 bool LoadFile();
 // True, after telling the user, when no document slot is free (defined with the life cycle).
 bool tooManyDocuments();
