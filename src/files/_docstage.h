@@ -19,6 +19,9 @@ struct _docStage {
   uint8_t bg[3] = {255, 255, 255};
   int32_t dpi = 72;
   uint8_t rulersOn = 0, mirrorOn = 0;
+  // The rulers, guides, paper texture, statistics and kaleidoscope below come from the file; a
+  // file that has none keeps what a new document starts with.
+  bool ownSettings = false;
   int32_t guideMode = -1;
   _rulerstates rulerStates;
   _doctex tex;

@@ -118,6 +118,7 @@ bool loadRasterDocument(const wchar_t* path, int kind, int target, std::wstring&
   st.count = 1;
   st.layers[0].init(w, h, 999);  // no thumbnail texture for a staged layer
   st.layers[0].id = 0;
+  st.layers[0].arrange = 0;
   st.layers[0].name = L"Layer 0";
   st.layers[0].loadFon(w, h, bgra);
   std::free(bgra);
@@ -126,11 +127,9 @@ bool loadRasterDocument(const wchar_t* path, int kind, int target, std::wstring&
   cd = target;
   _DOCUMENT& d = doc[target];
   switchPaintColours(oldMode, d.colorMode);
-  d.layers[0].calculateOpt();
+  // The composite is built from the layer once the open command has given it to the display.
   d.layers[0].makePreviewTexture();
-  d.remakeUnderlayerInstant();
   d.refresh();
-  d.makeRenderData();
   return true;
 }
 

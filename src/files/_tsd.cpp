@@ -725,6 +725,7 @@ bool _tsd::readAll(_docStage* st) {
   if (imageOnly || !st) return true;
   st->w = width_;
   st->h = height_;
+  st->ownSettings = true;
   if (!st->makeLayers(width_, height_)) {
     failure = L"the document is too large for the memory.";
     return false;
@@ -849,15 +850,17 @@ bool applyDocumentStage(_docStage& st, int target) {
   d.CL = st.clPos >= 0 && st.clPos < st.count ? st.clPos : 0;
   d.refLayer = st.refPos >= 0 && st.refPos < st.count ? st.refPos : 0;
   d.lbundle.arr.assign(1, d.CL);
-  d.ruler.enabled = st.rulersOn;
-  d.mirrors[0].on = st.mirrorOn;
-  d.guideMode = st.guideMode;
-  d.rulerStates = st.rulerStates;
-  d.doctex = st.tex;
-  d.docstat = st.stat;
-  d.docstat.start();
-  d.kalei = st.kalei;
-  d.kalei.enabled = 0;
+  if (st.ownSettings) {
+    d.ruler.enabled = st.rulersOn;
+    d.mirrors[0].on = st.mirrorOn;
+    d.guideMode = st.guideMode;
+    d.rulerStates = st.rulerStates;
+    d.doctex = st.tex;
+    d.docstat = st.stat;
+    d.docstat.start();
+    d.kalei = st.kalei;
+    d.kalei.enabled = 0;
+  }
   auto keep = [](const std::vector<uint8_t>& from, uint8_t*& to, uint32_t& size) {
     delete[] to;
     to = nullptr;

@@ -333,6 +333,7 @@ TEST_F(OpenSave, OwnFormatPsdAndPngOpenAsNamedDocuments) {
     EXPECT_EQ(D().canvas.docWidth, 20) << name;
     EXPECT_EQ(D().canvas.docHeight, 10) << name;
     EXPECT_EQ(D().modifiedState, 0) << name;
+    for (int pos = 0; pos < D().numOflayers; pos++) EXPECT_GE(D().findId(pos), 0) << name << ": a layer out of the stack";
     // The painted pixel comes back on the current layer (PSD chooses its own current layer).
     const uint8_t* p = D().layers[D().CL].pixelAt(1, 1);
     if (std::string(name) != "work.psd") {
