@@ -827,7 +827,7 @@ bool applyDocumentStage(_docStage& st, int target) {
   // Through the document life cycle, so the document it replaces or puts away lets go of its
   // view and history as any other would.
   if (d.layers) {
-    if (target != cd) changeDoc(cd, target);
+    if (target != cd && target != 0) changeDoc(cd, target);  // the pad is never shown as a document
     if (!d.newCanvas(st.w, st.h, L"Load")) return false;
   } else if (target == 0) {
     if (!d.init(st.w, st.h, 1)) return false;  // the mixing pad is no user document
