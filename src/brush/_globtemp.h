@@ -11,9 +11,6 @@ class _globtemp {
   int32_t axisLock = 2;
   uint8_t placing = 0;
   std::wstring savePath;
-  // The next load replaces the current document instead of opening a new one (read and cleared
-  // by every loader).
-  uint8_t loadIntoCurrentDoc = 0;
   // Which handle of a two-handle slider is dragged: 1 the upper, 0 the lower (set by the press).
   uint8_t upperHandle = 1;
   // The lasso's automatic action deletes the pixels instead of filling them.

@@ -266,7 +266,7 @@ void _autosave::loadCrash() {
   if (ec || fs::weakly_canonical(file, ec).parent_path() != folder || ec) return;
   if (MessageBoxW(0, L"Do you want to load the autosave?", L"Tessaro Studio", 4) != 1) return;
   if (!doc || tooManyDocuments()) return;
-  if (!loadPicture(path.c_str(), doc[cd].layers ? &doc[cd].layers[doc[cd].CL] : nullptr, true)) return;
+  if (!loadPicture(_openRequest{path})) return;
   // Saved under its own name the restored work would land in the autosave folder, where pruning
   // deletes it: without a path the next Save asks where to put it.
   _DOCUMENT& d = doc[cd];

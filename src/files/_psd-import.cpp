@@ -7,10 +7,11 @@
 #include <new>
 #include <vector>
 
-#include "brush/_globtemp.h"
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
+#include "files/_docstage.h"
 #include "files/_psd.h"
+#include "files/_savefile.h"
 #include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
@@ -20,22 +21,10 @@
 
 namespace {
 
-// ---- Seams to parts that are not built yet ----
-
-// The target document of a load through the document life cycle: the current slot replaced by an
-// empty canvas, or a new document in the first free slot. False when none could be made.
-bool makeTargetDocument(int w, int h, bool replaceCurrent) {
-  if (!doc) return false;
-  if (replaceCurrent) return doc[cd].newCanvas(w, h, L"Load");
-  return newDoc(w, h, L"Load");
-}
-
 void progress(double v, double max) {
   // the bar draws with GL; a load without a context (tests, tools) has nothing to draw on
   if (SDL_GL_GetCurrentContext()) drawProgressBar(v, max, 300, 100, L"");
 }
-
-void showError(const wchar_t* text) { MessageBoxW(0, text, L"Error", 0); }
 
 constexpr int T = TILE_SIZE;
 
@@ -321,43 +310,48 @@ bool loadPsdFormatOnlyImageResource(const wchar_t* path) {
   return true;
 }
 
-bool loadPsdFormat(const wchar_t* path) {
-  Crumb crumb("loadPsdFormat");
-  mthr.savepsd.waitForFileSaving_withHDD();
-  if (gtemp.placing) return loadPsdFormatOnlyImageResource(path);
-  // the flag asks for this load only, whatever becomes of it
-  const bool intoCurrent = gtemp.loadIntoCurrentDoc != 0;
-  gtemp.loadIntoCurrentDoc = 0;
+bool loadPsdFormat(const wchar_t* path) { return loadPicture(_openRequest{path}) == OPEN_LOADED; }
+
+namespace {
+
+// Why a file the PSD reader gave up on can not be opened, worded for the user.
+std::wstring psdFailure(int result, const psdlib::Psd& psd) {
+  switch (result) {
+    case psdlib::PSD_DEPTH:
+      return L"it has more than 8 bits per channel; only 8-bit pictures can be opened.";
+    case psdlib::PSD_COLOR_MODE:
+      return L"its colour mode can not be opened (RGB, greyscale and Lab can).";
+    case psdlib::PSD_NO_MEMORY:
+      return L"the picture is too large for the memory.";
+    case psdlib::PSD_COMPRESSION:
+      return psd.unsupportedCompression == 2 || psd.unsupportedCompression == 3
+                 ? L"its layers are ZIP-compressed, which is not supported."
+                 : L"it uses a compression that is not supported.";
+    case psdlib::PSD_NOT_PSD:
+      return psd.version == 2 ? L"it is a large document format (PSB) file; those are not supported yet."
+                              : L"it is not a PSD file.";
+    case psdlib::PSD_SHORT:
+      return L"the file is damaged: it ends before the data it announces.";
+    case psdlib::PSD_CANNOT_OPEN:
+      return L"the file can not be read.";
+    default:
+      return L"the file is damaged in its layer records.";
+  }
+}
+
+}  // namespace
+
+bool loadPsdDocument(const wchar_t* path, int target, std::wstring& why) {
+  Crumb crumb("loadPsdDocument");
+  why.clear();
   progress(0, 1);
 
   psdlib::Psd psd;
   psd.deferPixels = true;  // layer planes are decoded straight into the tiles
   const int result = psd.loadPsd(path);
-  if (result == psdlib::PSD_DEPTH) {
-    showError(L"Can not load file. Wrong Color Depth. Tessaro support only 8bit per channel");
-    return false;
-  }
-  if (result == psdlib::PSD_COLOR_MODE) {
-    showError(L"Can not load file. Wrong Color Mode");
-    return false;
-  }
-  if (result == psdlib::PSD_NO_MEMORY) {
-    reportNotEnoughMemory();
-    return false;
-  }
-  if (result == psdlib::PSD_NOT_PSD && psd.version == 2) {
-    showError(L"Can not load file. Large document format (PSB) files are not supported");
-    return false;
-  }
-  if (result == psdlib::PSD_COMPRESSION) {
-    const int c = psd.unsupportedCompression;
-    showError(c == 2 || c == 3 ? L"Can not load file. ZIP-compressed layers are not supported"
-                               : L"Can not load file. It uses a compression that is not supported");
-    return false;
-  }
   const int n = int(psd.layers.size());
   if (result != psdlib::PSD_OK || n == 0) {
-    showError(L"Error opening file");
+    why = result == psdlib::PSD_OK ? L"the file holds no layers." : psdFailure(result, psd);
     return false;
   }
   mtry.addToStrLabel("1");
@@ -371,19 +365,17 @@ bool loadPsdFormat(const wchar_t* path) {
     if (!divider[i]) slotsNeeded += psd.layers[i].hasMask ? 2 : 1;
   }
   if (slotsNeeded == 0) {
-    showError(L"Error opening file");
+    why = L"the file holds no layers.";
     return false;
   }
   // the last slot belongs to the quick mask
   if (slotsNeeded > LAYER_SLOTS - 1) {
-    showError(L"Can not load file. It has more layers than a document can hold (299 with masks)");
+    why = L"it has more layers than a document can hold (299 with masks).";
     return false;
   }
 
-  if (!doc) return false;
-  // Refused while the current document is still whole (making the document empties its slot
-  // first): the canvas buffers, 18 bytes a pixel as _DOCUMENT::init counts them, and at most every
-  // tile a layer or mask rectangle touches.
+  // The canvas buffers, 18 bytes a pixel as _DOCUMENT::init counts them, and at most every tile a
+  // layer or mask rectangle touches.
   uint64_t need = uint64_t(psd.width) * uint64_t(psd.height) * 18u;
   auto tilesOver = [](int64_t w, int64_t h) {
     return w <= 0 || h <= 0 ? 0 : uint64_t((w + T - 1) / T + 1) * uint64_t((h + T - 1) / T + 1) * TILE_BYTES;
@@ -395,39 +387,22 @@ bool loadPsdFormat(const wchar_t* path) {
     if (r.hasMask) need += tilesOver(r.maskWidth(), r.maskHeight());
   }
   if (!machineCanHold(need)) {
-    reportNotEnoughMemory();
+    why = L"the picture is too large for the memory.";
     return false;
   }
-  const bool replace = intoCurrent || doc[cd].modifiedState == 1 || (doc[cd].layers && doc[cd].path == path);
-  // a canvas that memory cannot hold was already reported by the document it failed to make
-  if ((!replace && tooManyDocuments()) || !makeTargetDocument(psd.width, psd.height, replace)) return false;
-  _DOCUMENT& d = doc[cd];
-  d.name = L"load";
-  mtry.addToStrLabel("2");
 
-  // kept for the next export
-  delete[] d.psdResources;
-  d.psdResources = nullptr;
-  d.psdResourcesSize = 0;
-  delete[] d.psdExtra;
-  d.psdExtra = nullptr;
-  d.psdExtraSize = 0;
-  if (psd.resourcesSize > 0) {
-    d.psdResources = new uint8_t[size_t(psd.resourcesSize)];
-    std::memcpy(d.psdResources, psd.resources, size_t(psd.resourcesSize));
-    d.psdResourcesSize = uint32_t(psd.resourcesSize);
-    getDpiFromPsd();
+  // The layers are built on a stage; the document is replaced only once every layer was made.
+  _docStage st;
+  if (!st.makeLayers(psd.width, psd.height)) {
+    why = L"the picture is too large for the memory.";
+    return false;
   }
-  if (psd.colorModeDataSize > 0) {
-    d.psdExtra = new uint8_t[size_t(psd.colorModeDataSize)];
-    std::memcpy(d.psdExtra, psd.colorModeData, size_t(psd.colorModeDataSize));
-    d.psdExtraSize = uint32_t(psd.colorModeDataSize);
-  }
+  mtry.addToStrLabel("2");
+  if (psd.resourcesSize > 0) st.psdResources.assign(psd.resources, psd.resources + psd.resourcesSize);
+  if (psd.colorModeDataSize > 0)
+    st.psdExtra.assign(psd.colorModeData, psd.colorModeData + psd.colorModeDataSize);
   // Lab planes are the document's own Lab bytes
-  if (psd.colorMode == 9) {
-    d.colorMode = 1;
-    mlab.createTables_LAB();  // without them the formulas convert, more slowly
-  }
+  if (psd.colorMode == 9) st.colorMode = 1;
   mtry.addToStrLabel("3");
 
   std::vector<int> slotOf(static_cast<size_t>(n), -1);
@@ -435,6 +410,7 @@ bool loadPsdFormat(const wchar_t* path) {
   std::vector<std::pair<int, int>> masks;  // mask slot, masked slot
   PlaneWork planes;
   int next = 0;
+  _layer* layers = st.layers.get();
   try {
     for (int i = 0; i < n; i++) {
       progress(i, 2 * n);
@@ -445,8 +421,9 @@ bool loadPsdFormat(const wchar_t* path) {
       }
       const int s = next++;
       slotOf[i] = s;
-      _layer& l = d.layers[s];
-      l.init(psd.width, psd.height, s);
+      _layer& l = layers[s];
+      l.init(psd.width, psd.height, 999);  // no thumbnail texture for a staged layer
+      l.id = s;
       l.arrange = s;
       l.name = psdLayerName(r);
       l.opacity = r.opacity / 255.0f;
@@ -463,7 +440,7 @@ bool loadPsdFormat(const wchar_t* path) {
         l.folderBlendKey = psdFolderBlendKey(r);
         l.folderClipping = r.clipping;
         if (!open.empty()) {
-          for (int m : open.back()) d.layers[m].parent = s;
+          for (int m : open.back()) layers[m].parent = s;
           open.pop_back();
         }
       } else if (r.hasPlanes) {
@@ -477,8 +454,9 @@ bool loadPsdFormat(const wchar_t* path) {
       if (!open.empty()) open.back().push_back(s);
       if (r.hasMask) {
         const int m = next++;
-        _layer& ml = d.layers[m];
-        ml.init(psd.width, psd.height, m);
+        _layer& ml = layers[m];
+        ml.init(psd.width, psd.height, 999);
+        ml.id = m;
         ml.arrange = m;
         ml.mask = 1;
         ml.name = l.name + L" mask";
@@ -491,23 +469,27 @@ bool loadPsdFormat(const wchar_t* path) {
     }
     placeAllPlanes(planes);
     progress(2 * n, 2 * n);
-    for (auto [m, s] : masks) d.layers[m].parent = d.layers[s].parent;
-    d.numOflayers = next;
+    for (auto [m, s] : masks) layers[m].parent = layers[s].parent;
   } catch (const std::exception&) {
     mtry.myCatch("loadPsd1");
-    showError(L"Error opening psd. See details in Documents/Tessaro Studio/Logs/");
+    why = L"an error stopped the reading. See details in Documents/Tessaro Studio/Logs/";
     return false;
   }
+  st.count = next;
   mtry.addToStrLabel("4");
 
   // the target record, or the nearest layer above (below) it when it was a divider
   int t = psd.targetLayer;
   if (t < 0 || t >= n) t = 0;
-  int target = -1;
-  for (int i = t; i < n && target < 0; i++) target = slotOf[i];
-  for (int i = t; i >= 0 && target < 0; i--) target = slotOf[i];
-  d.CL = std::max(0, target);
-  d.refLayer = d.CL;
+  int current = -1;
+  for (int i = t; i < n && current < 0; i++) current = slotOf[i];
+  for (int i = t; i >= 0 && current < 0; i--) current = slotOf[i];
+  st.clPos = st.refPos = std::max(0, current);
+
+  if (!applyDocumentStage(st, target)) return false;  // told by the document life cycle
+  cd = target;
+  _DOCUMENT& d = doc[target];
+  getDpiFromPsd();
   if (d.CL != 0) d.remakeUnderlayerInstant();
   for (int p = 0; p < d.numOflayers; p++) {
     const int s = d.findId(p);

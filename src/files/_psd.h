@@ -15,9 +15,12 @@ class Layer;
 }
 
 // ---- Import ----
-// Opens the file as a document (new, or in place of the current one by the open rules). False,
-// after a message, when the file cannot be used; nothing loaded before is then changed.
+// Opens the file through the open command's rule (loadPicture). True when it was read.
 bool loadPsdFormat(const wchar_t* path);
+// Reads the file into a staged document that then becomes document `target` (a slot in use is
+// replaced, a free one opened) and current. False with no document changed; `why` then says what
+// is wrong with the file, or is empty when the user was told already.
+bool loadPsdDocument(const wchar_t* path, int target, std::wstring& why);
 // Writes the merged image of the file into the current layer.
 bool loadPsdFormatOnlyImageResource(const wchar_t* path);
 // Sets the current document's DPI from its stored image resources.

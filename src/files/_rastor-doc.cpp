@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "brush/_globtemp.h"
 #include "document/_DOCUMENT.h"
+#include "files/_docstage.h"
 #include "files/_fastexport.h"
 #include "files/_rastor.h"
+#include "files/_savefile.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
 #include "windows/_collib.h"
@@ -41,21 +42,9 @@ bool paperTextureBackground(const _DOCUMENT&) { return false; }
 bool paperTextureOver(const _DOCUMENT&) { return false; }
 void paperTextureOverlay(_DOCUMENT&, unsigned char*) {}
 
-
 void rebuildRenderData(_DOCUMENT& d) {
   d.refresh();
   d.rebuildRenderData_split0();
-}
-
-// The target document of a load (the rule the open command gives): the current slot replaced by
-// an empty canvas, or a new document in the first free slot, fitted into the window. False when
-// none could be made.
-bool makeTargetDocument(int w, int h, bool replaceCurrent) {
-  if (!doc) return false;
-  if (replaceCurrent) return doc[cd].newCanvas(w, h, L"Load");
-  if (!newDoc(w, h, L"Load")) return false;
-  doc[cd].centerCanvas();
-  return true;
 }
 
 bool isLab(const _DOCUMENT& d) { return d.colorMode == 1 || d.colorMode == 2; }
@@ -70,55 +59,77 @@ bool flattenOntoTransparency(_DOCUMENT& d, unsigned char* buffer) {
   return d.createBufferForPngFromTo_withMaskFolds(0, int(savedStack(d).size()) - 1, all, buffer, 0);
 }
 
-bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind) {
-  mthr.savepsd.waitForFileSaving_withHDD();
-  // The flag asks for the next load only; a failed load must not leave it for the next file.
-  const bool intoCurrent = gtemp.loadIntoCurrentDoc != 0;
-  gtemp.loadIntoCurrentDoc = 0;
+namespace {
 
-  int w = 0, h = 0, n = 0;
+// The decoded file as B, G, R, A; null after `why` was set (or the user was told, `why` empty).
+unsigned char* decodeToBgra(const wchar_t* path, int kind, int& w, int& h, std::wstring& why) {
+  why.clear();
+  int n = 0;
   unsigned char* pixels = rastorDecodeKind(path, kind, w, h, n);
   if (!pixels) {
-    const std::string why = rastorFailure();
-    if (why == "out of memory" || why.find("outofmem") != std::string::npos)
-      reportNotEnoughMemory();
+    const std::string failure = rastorFailure();
+    if (failure == "out of memory" || failure.find("outofmem") != std::string::npos)
+      why = L"the picture is too large for the memory.";
+    else if (failure.find("too large") != std::string::npos)
+      why = L"the picture is larger than a canvas can be.";
     else
-      showError(L"Error opening file", L"Error");
-    return false;
+      why = L"it is not a picture the program can read, or it is damaged.";
+    return nullptr;
   }
-  const int oldMode = doc ? doc[cd].colorMode : 0;
-
-  if (doc && (intoCurrent || doc[cd].modifiedState == 1)) {
-    if (!makeTargetDocument(w, h, true)) {
-      std::free(pixels);
-      return false;
-    }
-  } else if (asNewDoc) {
-    // a canvas that memory cannot hold was already reported by the document it failed to make
-    if (tooManyDocuments() || !makeTargetDocument(w, h, false)) {
-      std::free(pixels);
-      return false;
-    }
-  }
-
   // PNG keeps its alpha; BMP, JPEG and three-channel pictures are opaque.
   unsigned char* bgra = rastorToBgra(pixels, w, h, n, kind == RASTOR_PNG);
   std::free(pixels);
-  if (!bgra) {
-    reportNotEnoughMemory();
+  if (!bgra) why = L"the picture is too large for the memory.";
+  return bgra;
+}
+
+}  // namespace
+
+bool loadRasterIntoLayer(const wchar_t* path, int kind, _layer& layer, std::wstring& why) {
+  mthr.savepsd.waitForFileSaving_withHDD();
+  int w = 0, h = 0;
+  unsigned char* bgra = decodeToBgra(path, kind, w, h, why);
+  if (!bgra) return false;
+  if (doc && isLab(doc[cd])) rgbToLabInPlace(bgra, size_t(w) * size_t(h));
+  layer.loadFon(w, h, bgra);
+  std::free(bgra);
+  return true;
+}
+
+bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind) {
+  if (asNewDoc) return loadPicture(_openRequest{path ? path : L""}) == OPEN_LOADED;
+  if (!layer) return false;
+  std::wstring why;
+  if (loadRasterIntoLayer(path, kind, *layer, why)) return true;
+  showError(openRefusalText(path, why).c_str(), L"Error");
+  return false;
+}
+
+bool loadRasterDocument(const wchar_t* path, int kind, int target, std::wstring& why) {
+  int w = 0, h = 0;
+  unsigned char* bgra = decodeToBgra(path, kind, w, h, why);
+  if (!bgra) return false;
+  _docStage st;
+  if (!st.makeLayers(w, h)) {
+    std::free(bgra);
+    why = L"the picture is too large for the memory.";
     return false;
   }
-  const bool target = asNewDoc || intoCurrent || (doc && doc[cd].modifiedState == 1);
-  if (!target && doc && isLab(doc[cd])) rgbToLabInPlace(bgra, size_t(w) * size_t(h));
-  if (doc) switchPaintColours(oldMode, doc[cd].colorMode);
-
-  _layer* into = layer;
-  if (target && doc && doc[cd].layers) into = &doc[cd].layers[doc[cd].CL];
-  if (into) {
-    into->loadFon(w, h, bgra);
-    if (target) into->makePreviewTexture();
-  }
+  st.count = 1;
+  st.layers[0].init(w, h, 999);  // no thumbnail texture for a staged layer
+  st.layers[0].id = 0;
+  st.layers[0].arrange = 0;
+  st.layers[0].name = L"Layer 0";
+  st.layers[0].loadFon(w, h, bgra);
   std::free(bgra);
+  const int oldMode = doc ? doc[cd].colorMode : 0;
+  if (!applyDocumentStage(st, target)) return false;  // told by the document life cycle
+  cd = target;
+  _DOCUMENT& d = doc[target];
+  switchPaintColours(oldMode, d.colorMode);
+  // The composite is built from the layer once the open command has given it to the display.
+  d.layers[0].makePreviewTexture();
+  d.refresh();
   return true;
 }
 

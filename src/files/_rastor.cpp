@@ -23,6 +23,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "files/_savefile.h"
 #include "platform/_globalFUNC.h"
 
 namespace {
@@ -31,7 +32,7 @@ thread_local std::string g_failure;
 
 void fail(const std::string& why) { g_failure = why; }
 
-FILE* openRead(const wchar_t* path) { return path ? _wfopen(path, L"rb") : nullptr; }
+FILE* openRead(const wchar_t* path) { return path ? openRegularFile(path) : nullptr; }
 
 void stbWriteToFile(void* context, void* data, int size) {
   static_cast<_atomicfile*>(context)->write(data, size > 0 ? static_cast<size_t>(size) : 0);

@@ -20,9 +20,17 @@ constexpr int RASTOR_MAX_SIDE = 30000;
 
 // ---- The file commands -------------------------------------------------------------------------
 
-// Decodes the file (kind 0 BMP, 1 JPEG, 2 PNG) into a document (asNewDoc) or into `layer`.
-// False, after a message, when the file cannot be read or is larger than a canvas can be.
+// Decodes the file (kind 0 BMP, 1 JPEG, 2 PNG) into `layer` (in the current document's colours),
+// or with asNewDoc opens it through the open command's rule (loadPicture). False, after a
+// message, when the file cannot be read or is larger than a canvas can be.
 bool loadBmpJpg(const wchar_t* path, _layer* layer, bool asNewDoc, int kind);
+// Decodes the file into `layer`, in the current document's colours. False with `why` set (or
+// empty when the user was told already) and the layer untouched.
+bool loadRasterIntoLayer(const wchar_t* path, int kind, _layer& layer, std::wstring& why);
+// Decodes the file into a one-layer staged document that then becomes document `target` (a slot
+// in use is replaced, a free one opened) and current. False with no document changed; `why` then
+// says what is wrong with the file, or is empty when the user was told already.
+bool loadRasterDocument(const wchar_t* path, int kind, int target, std::wstring& why);
 
 // Writes the current document's picture as BMP (0), JPEG (1) or PNG (2): 1 when the file was
 // written, 0 when the write failed (the target is then left as it was). Other kinds write nothing.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 class _layer;
@@ -13,16 +14,31 @@ extern int32_t mySaveFilterIndex;
 // The open panel's remembered filter.
 extern int32_t myOpenFilterIndex;
 
-// The Open command: asks for a file and opens it as a document. True when a file was loaded.
+// The Open command: asks for a file and opens it as openFileByPath does. True when it is shown.
 bool LoadFile();
 // True, after telling the user, when no document slot is free (defined with the life cycle).
 bool tooManyDocuments();
-// True when the caller must not load path: a document already holds it and the user declined to
-// reopen it. After a "Yes" that document is current and the next load replaces it.
-bool sameNamesForLoad(const std::wstring& path);
-// Loads the file by its extension: as a document with asNewDoc, otherwise (raster images) into
-// layer. False when nothing was loaded (an unknown extension loads nothing and says nothing).
-bool loadPicture(const wchar_t* path, _layer* layer, bool asNewDoc);
+// What an open asks for. Without intoCurrent or placing the file opens as its own document: a
+// document that already holds the path is shown (asked first when it was changed, then reloaded
+// in its slot), the untouched start-up document is replaced, otherwise the first free slot.
+struct _openRequest {
+  std::wstring path;
+  bool intoCurrent = false;  // replaces the current document
+  bool placing = false;      // only the file's picture, into the current layer
+};
+enum : int { OPEN_REFUSED = 0, OPEN_LOADED = 1, OPEN_SHOWN = 2 };
+// The one way a file is opened: OPEN_LOADED when it was read, OPEN_SHOWN when the document that
+// already holds it was made current instead, OPEN_REFUSED after one message naming the file and
+// why (a load that fails changes no document).
+int loadPicture(const _openRequest& request);
+// Opens a file the user handed over (Open, command line, drop, recent files) as loadPicture does,
+// then lists it among the recent files. False when it was refused.
+bool openFileByPath(const std::wstring& path);
+// "Can not open <file name>. <Why>", the one wording of a refused open.
+std::wstring openRefusalText(const std::wstring& path, std::wstring why);
+// The file opened for reading only when it is a regular file, so that no read can wait on a pipe
+// or a device; null otherwise, with errno set (EISDIR for a folder, ENODEV for anything else).
+FILE* openRegularFile(const std::wstring& path);
 // Why a file whose ending names no type the program opens is refused: its type when it is one
 // that cannot be opened yet (PSB, ABR, ASE), else that the type is not supported.
 std::wstring unsupportedFileText(const std::wstring& path);
@@ -52,9 +68,6 @@ enum : int { FILE_PSD = 3, FILE_TSD = 4 };
 // as well for JPEG); saving at the last three characters in lower or upper case.
 int fileKindForLoad(const std::wstring& path);
 int fileKindForSave(const std::wstring& path);
-// Whether the next load replaces the current document (asked for, or the untouched start-up
-// document) rather than opening a new one.
-bool loadTargetsCurrentDoc();
 void leaveQuickMask();
 // The menu bar, navigator, layers and reference panels show the new document; the File menu closes.
 void markOpenedDocumentWindows();

@@ -6,12 +6,10 @@
 #include <string>
 
 #include "document/_DOCUMENT.h"
-#include "files/_recentfilesN.h"
 #include "files/_savefile.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/_try.h"
-#include "recording/_script.h"
 
 void _startfileopen::start() {
   Crumb crumb("_startfileopen::start");
@@ -28,24 +26,8 @@ void _startfileopen::start() {
 
 void _startfileopen::openFile() {
   Crumb crumb("_startfileopen::openFile");
-  if (!doc || path.empty() || (script && script->deny())) return;
-  // a file handed over from outside is never dropped without a word
-  if (fileKindForLoad(path) < 0) {
-    MessageBoxW(0, L"Can not open " + getFilenameFromPath(path) + L". " + unsupportedFileText(path), L"Error", 0);
-    return;
-  }
-  leaveQuickMask();
-  // With every slot taken a file that needs a new document is refused, never loaded over the
-  // current one.
-  if (!loadTargetsCurrentDoc() && tooManyDocuments()) return;
-  _DOCUMENT* d = &doc[cd];
-  if (!loadPicture(path.c_str(), d->layers ? &d->layers[d->CL] : nullptr, true)) return;
-  d = &doc[cd];
-  d->name = getFilenameFromPath(path);
-  d->path = path;
-  recentN.addNewFromDcd(true);
-  d->timelapse.startAutorec();
-  markOpenedDocumentWindows();
-  std::fprintf(stderr, "Tessaro Studio: opened %s in document %d (%d x %d)\n", wstringToString(d->name).c_str(),
-               cd, d->canvas.docWidth, d->canvas.docHeight);
+  if (!doc || path.empty() || !openFileByPath(path)) return;
+  const _DOCUMENT& d = doc[cd];
+  std::fprintf(stderr, "Tessaro Studio: opened %s in document %d (%d x %d)\n", wstringToString(d.name).c_str(), cd,
+               d.canvas.docWidth, d.canvas.docHeight);
 }

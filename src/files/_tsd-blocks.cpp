@@ -18,8 +18,6 @@
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 
-bool tsdPlaceImageMode = false;
-
 // ---- codecs ----------------------------------------------------------------------------------
 
 static void appendBytes(void* ctx, void* data, int size) {
@@ -112,7 +110,7 @@ bool _tsd::write_Rstates(_DOCUMENT& d) {
   return !writeFailed_;
 }
 
-void _tsd::read_Rstates(_tsdStage& st) {
+void _tsd::read_Rstates(_docStage& st) {
   st.rulerStates.clearAllStates();
   st.rulersOn = get<uint8_t>();
   st.mirrorOn = get<uint8_t>();
@@ -173,7 +171,7 @@ bool _tsd::write_CanvasTexture(_DOCUMENT& d) {
   return !writeFailed_;
 }
 
-void _tsd::read_CanvasTexture(_tsdStage& st) {
+void _tsd::read_CanvasTexture(_docStage& st) {
   _doctex& t = st.tex;
   auto finite = [](float v, float def) { return std::isfinite(v) ? v : def; };
   t.scale = std::clamp(finite(get<float>(), 512), 1.0f, 4096.0f);
@@ -207,7 +205,7 @@ bool _tsd::write_CanvasTextureImage(_DOCUMENT& d) {
   return !writeFailed_;
 }
 
-void _tsd::read_CanvasTextureImage(_tsdStage& st, int id, int64_t end) {
+void _tsd::read_CanvasTextureImage(_docStage& st, int id, int64_t end) {
   const uint8_t enabled = get<uint8_t>();
   std::wstring folder, name;
   if (!getStr(folder, 1024) || !getStr(name, 1024)) return;
@@ -301,7 +299,7 @@ bool _tsd::write_docStats(_DOCUMENT& d) {
   return !writeFailed_;
 }
 
-void _tsd::read_docStats(_tsdStage& st) {
+void _tsd::read_docStats(_docStage& st) {
   _docstat& s = st.stat;
   s.opened = get<int32_t>() + 1;
   s.strokes = get<int32_t>();
@@ -334,7 +332,7 @@ bool _tsd::write_kalei(_DOCUMENT& d) {
   return !writeFailed_;
 }
 
-void _tsd::read_kalei(_tsdStage& st) {
+void _tsd::read_kalei(_docStage& st) {
   _kalei& k = st.kalei;
   auto fin = [](double v, double def) { return std::isfinite(v) ? v : def; };
   k.centerX = fin(get<double>(), 500), k.centerY = fin(get<double>(), 500);

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "brush/_globtemp.h"
 #include "document/_DOCUMENT.h"
 #include "files/_autosave.h"
 #include "files/_recentfilesN.h"
+#include "files/_savefile.h"
 #include "files/_tsd-internal.h"
 #include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
@@ -457,7 +457,7 @@ bool _tsd::readImageSection() {
   return seekTo(end);
 }
 
-bool _tsd::readResourceSection(_tsdStage& st) {
+bool _tsd::readResourceSection(_docStage& st) {
   int64_t end = 0;
   if (!openSection(SEC_RESOURCES, end)) return false;
   bool haveLayers = false;
@@ -510,7 +510,7 @@ bool _tsd::readResourceSection(_tsdStage& st) {
   return haveLayers && seekTo(end);
 }
 
-bool _tsd::readLayersSection(_tsdStage& st) {
+bool _tsd::readLayersSection(_docStage& st) {
   int64_t end = 0;
   if (!openSection(SEC_LAYERS, end)) return false;
   for (int i = 0; i < st.count; i++) {
@@ -526,7 +526,7 @@ bool _tsd::readLayersSection(_tsdStage& st) {
   return seekTo(end);
 }
 
-bool _tsd::readLayer(_tsdStage& st, int slot, int64_t rend) {
+bool _tsd::readLayer(_docStage& st, int slot, int64_t rend) {
   _layer& l = st.layers[slot];
   limit_ = rend;
   const int32_t plen = get<int32_t>();
@@ -695,7 +695,7 @@ bool _tsd::read_layerData_Jpg(_layer& l, int64_t end, int colorMode) {
   return boxToTiles(l, tx0, ty0, w, h, rgba.data());
 }
 
-void _tsd::convertOldMasks(_tsdStage& st) {
+void _tsd::convertOldMasks(_docStage& st) {
   for (int i = 0; i < st.count; i++) {
     _layer& l = st.layers[i];
     if (!l.mask) continue;
@@ -715,21 +715,25 @@ void _tsd::convertOldMasks(_tsdStage& st) {
   }
 }
 
-bool _tsd::readAll(_tsdStage* st) {
+bool _tsd::readAll(_docStage* st) {
   if (!readHeaderSection()) {
-    tellError(L"Wrong file format", L"Error");
+    failure = L"it is not a Tessaro Studio document, or its header is damaged.";
     return false;
   }
   if (!readImageSection()) {
-    tellError(L"Error read Image Section", L"error");
+    failure = L"the file is damaged in its composite image.";
     return false;
   }
   if (imageOnly || !st) return true;
   st->w = width_;
   st->h = height_;
-  st->layers.reset(new _layer[LAYER_SLOTS]);
+  st->ownSettings = true;
+  if (!st->makeLayers(width_, height_)) {
+    failure = L"the document is too large for the memory.";
+    return false;
+  }
   if (!readResourceSection(*st)) {
-    tellError(L"Error read Section", L"error");
+    failure = L"the file is damaged in its document settings.";
     return false;
   }
   for (int i = 0; i < st->count; i++) {
@@ -739,7 +743,7 @@ bool _tsd::readAll(_tsdStage* st) {
     st->layers[i].arrange = i;
   }
   if (!readLayersSection(*st)) {
-    tellError(L"Error read Layer Section", L"error");
+    failure = L"the file is damaged in its layers.";
     return false;
   }
   // A parent must be a folder; anything else leaves the layer at the top level.
@@ -751,71 +755,41 @@ bool _tsd::readAll(_tsdStage* st) {
   return true;
 }
 
-int _tsd::loadFileSimple(const std::wstring& p, int di) {
+bool _tsd::readFile(const std::wstring& p, _docStage* st) {
   path = p;
-  docIndex = di;
-  file = _wfopen(p, L"rb");
+  failure.clear();
+  file = openRegularFile(p);
   if (!file) {
-    tellError(L"Can not read file", L"Error");
-    return 0;
+    failure = L"the file can not be read.";
+    return false;
   }
   fileSize_ = int64_t(getFileLength(p));
   offset = 0;
-  _tsdStage st;
-  bool ok = readAll(imageOnly ? nullptr : &st);
+  const bool ok = readAll(st);
   std::fclose(file);
   file = nullptr;
-  if (!ok) return 0;
-  if (imageOnly) return 1;
-  return applyStage(st, di) ? 1 : 0;
+  return ok;
 }
 
-int _tsd::loadFile(const std::wstring& p, int di) {
-  path = p;
+int _tsd::loadFileSimple(const std::wstring& p, int di) {
   docIndex = di;
-  // The request is for this load only, whether or not it succeeds.
-  const bool intoCurrent = !imageOnly && gtemp.loadIntoCurrentDoc != 0;
-  if (!imageOnly) gtemp.loadIntoCurrentDoc = 0;
-  file = _wfopen(p, L"rb");
-  if (!file) {
-    tellError(L"Can not read file", L"Error");
+  _docStage st;
+  if (!readFile(p, imageOnly ? nullptr : &st)) {
+    tellError(openRefusalText(p, failure), L"Error");
     return 0;
   }
-  fileSize_ = int64_t(getFileLength(p));
-  offset = 0;
-  _tsdStage st;
-  const bool ok = readAll(imageOnly ? nullptr : &st);
-  std::fclose(file);
-  file = nullptr;
-  if (!ok) return 0;
   if (imageOnly) return 1;
+  return applyDocumentStage(st, di) ? 1 : 0;
+}
 
-  // Where the document goes: a load asked into the current document, or over the untouched
-  // start-up document, replaces it; the same file reloads in place (after asking when it was
-  // changed); anything else opens in the first free slot. With no free slot nothing is touched.
-  int target = -1;
-  const bool slotUsed = doc && di >= 0 && di < DOC_SLOTS && doc[di].layers;
-  if (slotUsed && (doc[di].modifiedState == 1 || intoCurrent)) {
-    target = di;
-  } else if (slotUsed && !doc[di].path.empty() && doc[di].path == p) {
-    if (doc[di].modifiedState == 2 &&
-        MessageBoxW(0, L"The document has unsaved changes. Reload it from the file?", L"Open", 4) != 1)
-      return 0;
-    target = di;
-  } else {
-    target = firstFreeDocument();
-    if (target < 0) {
-      tellError(L"Too many documents. Please close some", L"Warning");
-      return 0;
-    }
-  }
-  if (!applyStage(st, target)) return 0;
-  _DOCUMENT& d = doc[target];
-  std::filesystem::path fp(p);
-  d.path = p;
-  d.name = fp.stem().wstring();
-  cd = target;
+int _tsd::loadFile(const std::wstring& p, int target) {
   docIndex = target;
+  _docStage st;
+  if (!readFile(p, imageOnly ? nullptr : &st)) return 0;
+  if (imageOnly) return 1;
+  if (!applyDocumentStage(st, target)) return 0;  // told by the document life cycle
+  _DOCUMENT& d = doc[target];
+  cd = target;
   // Rebuild what the display needs from the loaded layers.
   for (int i = 0; i < d.numOflayers; i++) {
     _layer& l = d.layers[i];
@@ -834,8 +808,14 @@ int _tsd::loadFile(const std::wstring& p, int di) {
   return 1;
 }
 
-bool _tsd::applyStage(_tsdStage& st, int target) {
-  if (!doc || target < 0 || target >= DOC_SLOTS) return false;
+bool _docStage::makeLayers(int width, int height) {
+  w = width, h = height;
+  layers.reset(new (std::nothrow) _layer[LAYER_SLOTS]);
+  return layers != nullptr;
+}
+
+bool applyDocumentStage(_docStage& st, int target) {
+  if (!doc || target < 0 || target >= DOC_SLOTS || !st.layers) return false;
   // Refused while the target still holds what it held: making the document empties the slot first.
   // The canvas buffers take 18 bytes a pixel, as _DOCUMENT::init counts them.
   if (!machineCanHold(uint64_t(st.w) * uint64_t(st.h) * 18u)) {
@@ -849,10 +829,11 @@ bool _tsd::applyStage(_tsdStage& st, int target) {
   // Through the document life cycle, so the document it replaces or puts away lets go of its
   // view and history as any other would.
   if (d.layers) {
+    if (target != cd && target != 0) changeDoc(cd, target);  // the pad is never shown as a document
     if (!d.newCanvas(st.w, st.h, L"Load")) return false;
   } else if (target == 0) {
     if (!d.init(st.w, st.h, 1)) return false;  // the mixing pad is no user document
-  } else if (!newDoc(st.w, st.h, L"Load") || cd != target) {
+  } else if (firstFreeDocument() != target || !newDoc(st.w, st.h, L"Load") || cd != target) {
     return false;
   }
   // The staged layers become the document's; the empty ones init made go with the stage.
@@ -871,15 +852,28 @@ bool _tsd::applyStage(_tsdStage& st, int target) {
   d.CL = st.clPos >= 0 && st.clPos < st.count ? st.clPos : 0;
   d.refLayer = st.refPos >= 0 && st.refPos < st.count ? st.refPos : 0;
   d.lbundle.arr.assign(1, d.CL);
-  d.ruler.enabled = st.rulersOn;
-  d.mirrors[0].on = st.mirrorOn;
-  d.guideMode = st.guideMode;
-  d.rulerStates = st.rulerStates;
-  d.doctex = st.tex;
-  d.docstat = st.stat;
-  d.docstat.start();
-  d.kalei = st.kalei;
-  d.kalei.enabled = 0;
+  if (st.ownSettings) {
+    d.ruler.enabled = st.rulersOn;
+    d.mirrors[0].on = st.mirrorOn;
+    d.guideMode = st.guideMode;
+    d.rulerStates = st.rulerStates;
+    d.doctex = st.tex;
+    d.docstat = st.stat;
+    d.docstat.start();
+    d.kalei = st.kalei;
+    d.kalei.enabled = 0;
+  }
+  auto keep = [](const std::vector<uint8_t>& from, uint8_t*& to, uint32_t& size) {
+    delete[] to;
+    to = nullptr;
+    size = 0;
+    if (from.empty()) return;
+    to = new uint8_t[from.size()];
+    std::memcpy(to, from.data(), from.size());
+    size = uint32_t(from.size());
+  };
+  keep(st.psdResources, d.psdResources, d.psdResourcesSize);
+  keep(st.psdExtra, d.psdExtra, d.psdExtraSize);
   d.fillBufferByBgc(d.underlayer);
   d.modifiedState = 0;
   return true;
@@ -928,12 +922,7 @@ bool saveTsdFormat_THREAD(const wchar_t* p) {
   return ok;
 }
 
-int loadTsdFormat(const wchar_t* p) {
-  mthr.savepsd.waitForFileSaving_withHDD();
-  if (tsdPlaceImageMode) return loadTsdFormatOnlyImageResource(p);
-  _tsd t;
-  return t.loadFile(p, cd);
-}
+int loadTsdFormat(const wchar_t* p) { return loadPicture(_openRequest{p}) == OPEN_LOADED ? 1 : 0; }
 
 int loadTsdFormatOnlyImageResource(const wchar_t* p) {
   _tsd t;

@@ -36,7 +36,7 @@ struct _tsdCompress {
 extern _tsdCompress tsdCompress;
 
 // What a load read before it touches any document: the document-level values and the layers.
-struct _tsdStage;
+struct _docStage;
 
 class _tsd {
   friend std::vector<uint8_t> tsdDocumentBlocks(_DOCUMENT& d);
@@ -52,6 +52,7 @@ class _tsd {
   int32_t version = 0;
   int32_t imageWidth = 0, imageHeight = 0;
   std::vector<uint8_t> imageRgba;  // image-only reads: the composite, alpha 255
+  std::wstring failure;            // why the last read failed, worded for the user
 
   _tsd();
   ~_tsd();
@@ -61,9 +62,10 @@ class _tsd {
   // Writes document docIndex to path through a temporary file that replaces the target only when
   // every byte was written. False after telling the user.
   bool saveFile(const std::wstring& path, int docIndex);
-  // Full load into a document (docIndex is the slot asked for; the document actually used becomes
-  // current). 1 success, 0 failure; a failed load changes no document.
-  int loadFile(const std::wstring& path, int docIndex);
+  // Full load into document `target` (a slot in use is replaced, a free one opened), which becomes
+  // current. 1 success, 0 failure (`failure` says why when the file was at fault); a failed load
+  // changes no document. Which slot a file goes to is the open command's decision.
+  int loadFile(const std::wstring& path, int target);
   // The reading steps without the rebuild that follows a full load (header and composite, and
   // unless imageOnly, resources and layers). Used for the mixing pad in slot 0.
   int loadFileSimple(const std::wstring& path, int docIndex);
@@ -119,21 +121,21 @@ class _tsd {
   bool nextBlock(int64_t end, int32_t& id, int64_t& blockEnd);
   bool readHeaderSection();
   bool readImageSection();
-  bool readResourceSection(_tsdStage& st);
-  bool readLayersSection(_tsdStage& st);
-  bool readLayer(_tsdStage& st, int slot, int64_t end);
+  bool readResourceSection(_docStage& st);
+  bool readLayersSection(_docStage& st);
+  bool readLayer(_docStage& st, int slot, int64_t end);
   bool read_tileData(_layer& l, int index, int64_t end);
   bool read_layerData_Png(_layer& l, int64_t end);
   bool read_layerData_Jpg(_layer& l, int64_t end, int colorMode);
-  void read_Rstates(_tsdStage& st);
-  void read_CanvasTexture(_tsdStage& st);
-  void read_CanvasTextureImage(_tsdStage& st, int id, int64_t end);
-  void read_docStats(_tsdStage& st);
-  void read_kalei(_tsdStage& st);
+  void read_Rstates(_docStage& st);
+  void read_CanvasTexture(_docStage& st);
+  void read_CanvasTextureImage(_docStage& st, int id, int64_t end);
+  void read_docStats(_docStage& st);
+  void read_kalei(_docStage& st);
   bool read_layerText(_layer& l, int64_t end);
-  static void convertOldMasks(_tsdStage& st);
-  bool readAll(_tsdStage* st);
-  bool applyStage(_tsdStage& st, int target);
+  static void convertOldMasks(_docStage& st);
+  bool readAll(_docStage* st);
+  bool readFile(const std::wstring& path, _docStage* st);
 
   _atomicfile* out_ = nullptr;
   bool writeFailed_ = false;
@@ -152,7 +154,7 @@ bool saveTsdFormat_THREAD(const wchar_t* path);
 // Main thread, before a background save starts: the document's resource section as the file will
 // hold it, so the writer never reads what the main thread goes on changing.
 std::vector<uint8_t> tsdDocumentBlocks(_DOCUMENT& d);
-// Opens a file of the own format into a document: 1 success, 0 failure.
+// Opens a file of the own format through the open command's rule: 1 when it was read.
 int loadTsdFormat(const wchar_t* path);
 // Reads only the composite of a file into the current layer of the current document.
 int loadTsdFormatOnlyImageResource(const wchar_t* path);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brush/_globtemp.h"
 #include "files/_language.h"
 #include "files/_recentfilesN.h"
 #include "files/_savefile.h"
@@ -145,9 +144,6 @@ void _wnd::getMessage_Recentfiles(unsigned msg) {
     if (!buttons[size_t(i)].getMessage(msg)) continue;
     closeList(*this);
     startfileopen.path = recentN.files[size_t(i)].path;
-    gtemp.loadIntoCurrentDoc = 0;
-    // a file already open is reloaded in its own slot or not at all, never opened twice
-    if (sameNamesForLoad(startfileopen.path)) return;
     startfileopen.openFile();
     return;
   }

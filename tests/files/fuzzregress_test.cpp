@@ -12,6 +12,7 @@
 #include "document/_DOCUMENT.h"
 #include "files/_psd.h"
 #include "files/_rastor.h"
+#include "files/_savefile.h"
 #include "files/_tsd-internal.h"
 #include "files/_tsd.h"
 #include "files/psdlib/psd.h"
@@ -183,7 +184,7 @@ TEST_F(FuzzRegress, HugeClaimsAreRefusedBeforeAllocation) {
   EXPECT_FALSE(open(Reader::Psd, huge));
   psdlib::setMemoryLimit(0);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Not enough memory");
+  EXPECT_EQ(messages[0], "Can not open mask-huge.psd. The picture is too large for the memory.");
   expectStartUpDocumentKept();
   messages.clear();
   EXPECT_TRUE(open(Reader::Psd, small));
@@ -201,7 +202,7 @@ TEST_F(FuzzRegress, HugeClaimsAreRefusedBeforeAllocation) {
   messages.clear();
   _layer& cur = doc[cd].layers[doc[cd].CL];
   const uint64_t before = cur.tiles.memoryBytes();
-  EXPECT_EQ(loadTsdFormatOnlyImageResource(stringToWstring(t.string()).c_str()), 0);
+  EXPECT_EQ(loadPicture(_openRequest{stringToWstring(t.string()), false, true}), OPEN_REFUSED);
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(cur.tiles.memoryBytes(), before);
 
@@ -252,7 +253,7 @@ TEST(RastorMemory, DecodesToTheChannelsAskedFor) {
 TEST_F(FuzzRegress, PlacingAFileWithoutCompositeFails) {
   const fs::path p = dir.path() / "no-composite.tsd";
   tstest::writeFileBytes(p, tsdWithJpegLayer({}, {}));
-  EXPECT_EQ(loadTsdFormatOnlyImageResource(stringToWstring(p.string()).c_str()), 0);
+  EXPECT_EQ(loadPicture(_openRequest{stringToWstring(p.string()), false, true}), OPEN_REFUSED);
   EXPECT_EQ(messages.size(), 1u);
   expectStartUpDocumentKept();
 }

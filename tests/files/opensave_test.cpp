@@ -2,13 +2,14 @@
 // panel, Save As with the remembered format, the quick save on the save thread and failed saves.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "brush/_globtemp.h"
 #include "document/docfixture.h"
 #include "files/_rastor.h"
 #include "files/_recentfilesN.h"
@@ -49,7 +50,6 @@ class OpenSave : public DocTest {
       }
       return a;
     });
-    gtemp.loadIntoCurrentDoc = 0;
     mySaveFilterIndex = 1;
   }
   void TearDown() override {
@@ -133,11 +133,8 @@ TEST_F(OpenSave, LoadedFilesReplaceTheStartUpDocumentThenTakeTheFirstFreeSlot) {
   ASSERT_EQ(recentN.files.size(), 2u);
   EXPECT_EQ(recentN.files[0].path, b.wstring());
 
-  // A cancelled panel and an unknown ending change nothing and say nothing.
+  // A cancelled panel changes nothing and says nothing.
   panelAnswers = {L""};
-  EXPECT_FALSE(LoadFile());
-  tstest::writeFileBytes(at("c.pNg"), {1, 2, 3});
-  panelAnswers = {at("c.pNg").wstring()};
   EXPECT_FALSE(LoadFile());
   EXPECT_EQ(occupied(), (std::vector<int>{1, 2}));
   EXPECT_TRUE(messages.empty());
@@ -146,6 +143,7 @@ TEST_F(OpenSave, LoadedFilesReplaceTheStartUpDocumentThenTakeTheFirstFreeSlot) {
     doc[s].docIndex = s;
     ASSERT_TRUE(doc[s].init(8, 8, 1));
   }
+  messages.clear();
   panels.clear();
   EXPECT_FALSE(LoadFile());
   EXPECT_TRUE(panels.empty());
@@ -180,85 +178,119 @@ TEST_F(OpenSave, AHandedOverFileNeverOverwritesADocumentWhenNoSlotIsFree) {
   EXPECT_EQ(messages.size(), 1u);
 }
 
-// A handed-over file of a type that does not open is never dropped without a word.
-TEST_F(OpenSave, AHandedOverFileOfAnotherTypeIsRefusedWithItsReason) {
-  makeDoc(8, 8, 1);
-  D().modifiedState = 1;
+// A file that can not be opened is refused with one message that names it and says why, the
+// same from the open panel as from the command line or a drop, and no document changes: not the
+// changed one, not the untouched start-up one a loaded file would replace. Nothing waits on a pipe.
+TEST_F(OpenSave, EveryRefusedFileIsNamedWithItsReasonFromEveryEntryPoint) {
+  fs::create_directory(at("folder.psd"));
+  ASSERT_EQ(mkfifo(at("pipe.png").c_str(), 0600), 0);
+  tstest::writeFileBytes(at("empty.png"), {});
+  {
+    std::vector<unsigned char> psd = tstest::readFileBytes(
+        fs::path(TESSARO_FIXTURES) / "psd" / "psdtools-rgb-8bit-raw.psd");
+    psd.resize(psd.size() / 2);
+    tstest::writeFileBytes(at("cut.psd"), psd);
+  }
+  fs::copy_file(fs::path(TESSARO_FIXTURES) / "psd" / "psdtools-1layer-v2.psb", at("big.psb"));
+  fs::copy_file(fs::path(TESSARO_FIXTURES) / "psd" / "psdtools-1layer-v2.psb", at("large.psd"));
+  for (const char* name : {"brushes.ABR", "colours.ase", "notes.txt"}) tstest::writeFileBytes(at(name), {1, 2, 3});
   const struct {
     const char* name;
     const char* message;
   } cases[] = {
-      {"big.psb", "Can not open big.psb. Large document format (PSB) files are not supported yet. / Error"},
-      {"brushes.ABR", "Can not open brushes.ABR. Brush files (ABR) can not be imported yet. / Error"},
-      {"colours.ase", "Can not open colours.ase. Swatch files (ASE) can not be imported yet. / Error"},
-      {"notes.txt", "Can not open notes.txt. This type of file is not supported. / Error"},
+      {"pipe.png", "Can not open pipe.png. It is not a regular file."},
+      {"folder.psd", "Can not open folder.psd. It is a folder, not a file."},
+      {"gone.tsd", "Can not open gone.tsd. The file was not found."},
+      {"empty.png", "Can not open empty.png. It is not a picture the program can read, or it is damaged"},
+      {"cut.psd", "Can not open cut.psd. The file is damaged: it ends before the data it announces."},
+      {"big.psb", "Can not open big.psb. Large document format (PSB) files are not supported yet."},
+      {"large.psd", "Can not open large.psd. It is a large document format (PSB) file; those are not supported yet."},
+      {"brushes.ABR", "Can not open brushes.ABR. Brush files (ABR) can not be imported yet."},
+      {"colours.ase", "Can not open colours.ase. Swatch files (ASE) can not be imported yet."},
+      {"notes.txt", "Can not open notes.txt. This type of file is not supported."},
+  };
+  makeDoc(8, 8, 1);
+  paint(D());
+  for (int state : {2, 1}) {
+    D().modifiedState = state;
+    for (bool panel : {true, false}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (panel ? " from the open panel" : " handed over") +
+                     (state == 1 ? ", start-up document" : ", changed document"));
+        messages.clear();
+        if (panel) {
+          panelAnswers = {at(c.name).wstring()};
+          EXPECT_FALSE(LoadFile());
+        } else {
+          startfileopen.path = at(c.name).wstring();
+          startfileopen.openFile();
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << messages[0];
+        EXPECT_EQ(messages[0].substr(messages[0].size() - 8), " / Error");
+        EXPECT_EQ(occupied(), (std::vector<int>{1}));
+        EXPECT_EQ(cd, 1);
+        EXPECT_EQ(D().canvas.docWidth, 8);
+        EXPECT_EQ(D().modifiedState, state);
+        const uint8_t* p = D().layers[D().CL].pixelAt(1, 1);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p[0], 200);
+      }
+    }
+  }
+}
+
+// Never two documents with one path, whatever the kind and the way in: the document that holds the
+// path is shown; when it was changed the user is asked, "No" keeps it as it is, "Yes" reloads the
+// file into its slot.
+TEST_F(OpenSave, AFileThatIsOpenAlreadyIsShownOrReloadedNeverOpenedTwice) {
+  const fs::path png6 = png("same.png", 6, 6);
+  const fs::path psd6 = at("same.psd");
+  ASSERT_EQ(std::system(("convert -size 6x6 xc:'#3366cc' -depth 8 '" + psd6.string() + "'").c_str()), 0);
+  const struct {
+    fs::path file;
+    int state;   // of the document holding the file when it is opened again
+    int answer;  // to the question, when one is asked
+    bool asked, reloaded;
+  } cases[] = {
+      {png6, 0, 1, false, false}, {png6, 2, 0, true, false}, {png6, 2, 1, true, true},
+      {psd6, 0, 1, false, false}, {psd6, 2, 0, true, false}, {psd6, 2, 1, true, true},
   };
   for (const auto& c : cases) {
-    messages.clear();
-    tstest::writeFileBytes(at(c.name), {1, 2, 3});
-    startfileopen.path = at(c.name).wstring();
-    startfileopen.openFile();
-    EXPECT_EQ(messages, std::vector<std::string>{c.message});
-    EXPECT_EQ(occupied(), (std::vector<int>{1}));
-    EXPECT_EQ(D().canvas.docWidth, 8);
-  }
-}
-
-TEST_F(OpenSave, ReopeningAnOpenPathAsksAndReloadsIntoItsSlot) {
-  makeDoc(8, 8, 1);
-  const fs::path p = png("same.png", 6, 6);
-  for (int s : {2, 4}) {
-    doc[s].docIndex = s;
-    ASSERT_TRUE(doc[s].init(8, 8, 1));
-  }
-  doc[4].path = p.wstring();
-  cd = 2;
-
-  answer = 0;
-  EXPECT_TRUE(sameNamesForLoad(p.wstring()));
-  EXPECT_EQ(cd, 2);
-  EXPECT_EQ(gtemp.loadIntoCurrentDoc, 0);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0],
-            "A file with this name is already opened. Do you want to reopen file? / Tessaro Studio");
-  // A path that differs only in case is another file.
-  std::wstring upper = p.wstring();
-  upper.back() = L'G';
-  EXPECT_FALSE(sameNamesForLoad(upper));
-  EXPECT_EQ(messages.size(), 1u);
-
-  answer = 1;
-  panelAnswers = {p.wstring()};
-  ASSERT_TRUE(LoadFile());
-  EXPECT_EQ(cd, 4);
-  EXPECT_EQ(doc[4].canvas.docWidth, 6);
-  EXPECT_EQ(occupied(), (std::vector<int>{1, 2, 4}));
-  EXPECT_EQ(gtemp.loadIntoCurrentDoc, 0);
-}
-
-// An entry of the recent files whose file is open already asks first: "No" opens nothing, "Yes"
-// reloads it into its own slot. Two documents never share one path.
-TEST_F(OpenSave, ARecentEntryOfAnOpenFileAsksAndNeverOpensItTwice) {
-  tstest::UiWorld u;
-  createWndObj(69);
-  makeDoc(8, 8, 1);
-  const fs::path p = png("open.png", 6, 4);
-  D().path = p.wstring();
-  D().modifiedState = 0;
-  recentN.files.resize(1);
-  recentN.files[0].path = p.wstring();
-  for (int yes : {0, 1}) {
-    answer = yes;
-    messages.clear();
-    showMenuWnd(69, 100, 100);
-    wnd[69].getWidthHeight_draw();
-    u.press(150, 100 + 43 + 32);
-    u.release(150, 100 + 43 + 32);
-    ASSERT_EQ(messages.size(), 1u) << yes;
-    EXPECT_EQ(messages[0].rfind("A file with this name is already opened.", 0), 0u);
-    EXPECT_EQ(occupied(), (std::vector<int>{1}));
-    EXPECT_EQ(cd, 1);
-    EXPECT_EQ(D().canvas.docWidth, yes ? 6 : 8);
+    for (bool panel : {true, false}) {
+      SCOPED_TRACE(c.file.filename().string() + " state " + std::to_string(c.state) + " answer " +
+                   std::to_string(c.answer) + (panel ? " from the open panel" : " handed over"));
+      makeDoc(8, 8, 1);
+      D().modifiedState = 2;
+      messages.clear();
+      ASSERT_TRUE(openFileByPath(c.file.wstring())) << (messages.empty() ? "" : messages[0]);
+      ASSERT_EQ(cd, 2);
+      if (c.state == 2) paint(D());
+      D().modifiedState = c.state;
+      D().layers[D().CL].name = L"mine";
+      cd = 1;  // another document is current
+      messages.clear();
+      answer = c.answer;
+      if (panel) {
+        panelAnswers = {c.file.wstring()};
+        EXPECT_TRUE(LoadFile());
+      } else {
+        startfileopen.path = c.file.wstring();
+        startfileopen.openFile();
+      }
+      EXPECT_EQ(occupied(), (std::vector<int>{1, 2}));
+      EXPECT_EQ(cd, 2);
+      if (c.asked)
+        EXPECT_EQ(messages, std::vector<std::string>{"The document has unsaved changes. Reload it from the file? / Open"});
+      else
+        EXPECT_TRUE(messages.empty()) << messages[0];
+      EXPECT_EQ(D().layers[D().CL].name == L"mine", !c.reloaded);
+      EXPECT_EQ(D().modifiedState, c.reloaded ? 0 : c.state);
+      EXPECT_EQ(D().path, c.file.wstring());
+      delete[] doc;
+      doc = nullptr;
+      cd = 1;
+    }
   }
 }
 
@@ -301,6 +333,7 @@ TEST_F(OpenSave, OwnFormatPsdAndPngOpenAsNamedDocuments) {
     EXPECT_EQ(D().canvas.docWidth, 20) << name;
     EXPECT_EQ(D().canvas.docHeight, 10) << name;
     EXPECT_EQ(D().modifiedState, 0) << name;
+    for (int pos = 0; pos < D().numOflayers; pos++) EXPECT_GE(D().findId(pos), 0) << name << ": a layer out of the stack";
     // The painted pixel comes back on the current layer (PSD chooses its own current layer).
     const uint8_t* p = D().layers[D().CL].pixelAt(1, 1);
     if (std::string(name) != "work.psd") {

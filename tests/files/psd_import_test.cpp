@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "brush/_globtemp.h"
 #include "document/docfixture.h"
 #include "files/_psd.h"
 #include "files/_rastor.h"
+#include "files/_savefile.h"
 #include "files/psdlib/psd.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
@@ -175,11 +175,11 @@ TEST_F(PsdImport, RefusedFilesGiveTheirMessageAndLeaveTheDocument) {
     std::wstring file;
     const char* message;
   } refused[] = {
-      {fixture("psdtools-rgb-16bit.psd"), "Can not load file. Wrong Color Depth. Tessaro support only 8bit per channel"},
-      {fixture("psdtools-1layer-v2.psb"), "Can not load file. Large document format (PSB) files are not supported"},
-      {compressed(2), "Can not load file. ZIP-compressed layers are not supported"},
-      {compressed(3), "Can not load file. ZIP-compressed layers are not supported"},
-      {compressed(7), "Can not load file. It uses a compression that is not supported"},
+      {fixture("psdtools-rgb-16bit.psd"), "Can not open psdtools-rgb-16bit.psd. It has more than 8 bits per channel; only 8-bit pictures can be opened."},
+      {fixture("psdtools-1layer-v2.psb"), "Can not open psdtools-1layer-v2.psb. Large document format (PSB) files are not supported yet."},
+      {compressed(2), "Can not open c2.psd. Its layers are ZIP-compressed, which is not supported."},
+      {compressed(3), "Can not open c3.psd. Its layers are ZIP-compressed, which is not supported."},
+      {compressed(7), "Can not open c7.psd. It uses a compression that is not supported."},
   };
   D().modifiedState = 2;
   D().layers[0].name = L"mine";
@@ -421,9 +421,7 @@ TEST_F(PsdImport, PlacingAPsdWritesOnlyItsMergedImage) {
   p.imageData.assign(4 * 3 * 4, 0);
   for (size_t i = 0; i < p.imageData.size(); i += 4) p.imageData[i] = 255, p.imageData[i + 1] = 77;
   ASSERT_EQ(p.savePsd(f.wstring(), 1), 0);
-  gtemp.placing = 1;
-  EXPECT_TRUE(loadPsdFormat(f.wstring().c_str()));
-  gtemp.placing = 0;
+  EXPECT_EQ(loadPicture(_openRequest{f.wstring(), false, true}), OPEN_LOADED);
   EXPECT_EQ(D().numOflayers, 1);
   const uint8_t* px = L(0).pixelAt(3, 2);
   ASSERT_NE(px, nullptr);

@@ -112,8 +112,9 @@ TEST_F(RastorDoc, AFileNoDecoderAcceptsChangesNothing) {
   tstest::writeFileBytes(at("bad.png"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
   EXPECT_FALSE(loadBmpJpg(at("bad.png").wstring().c_str(), &L(0), true, RASTOR_PNG));
   EXPECT_FALSE(loadBmpJpg(at("missing.jpg").wstring().c_str(), &L(0), true, RASTOR_JPG));
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "Error opening file / Error");
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Can not open bad.png. It is not a picture the program can read, or it is damaged. / Error",
+                          "Can not open missing.jpg. The file was not found. / Error"}));
   EXPECT_EQ(cd, 1);
   EXPECT_EQ(D().canvas.width, kW);
   EXPECT_TRUE(L(0).boundsEmpty());

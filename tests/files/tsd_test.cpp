@@ -12,6 +12,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "document/docfixture.h"
+#include "files/_savefile.h"
 #include "files/_tsd.h"
 #include "platform/_globalFUNC.h"
 #include "support/testsupport.h"
@@ -231,15 +232,13 @@ TEST_F(TsdDoc, RoundTripKeepsEveryLayerFieldPixelAndBlock) {
   EXPECT_EQ(readAll(p), readAll(at("again.tsd")));
 
   _tsd r;
-  ASSERT_EQ(r.loadFile(p.wstring(), 1), 1) << (messages.empty() ? "" : messages.back());
-  ASSERT_EQ(cd, 2);  // slot 1 holds a saved document, so the file opens in the first free slot
+  ASSERT_EQ(r.loadFile(p.wstring(), 2), 1) << (messages.empty() ? "" : messages.back());
+  ASSERT_EQ(cd, 2);
   _DOCUMENT& a = doc[1];
   _DOCUMENT& b = doc[2];
   ASSERT_EQ(b.numOflayers, 6);
   EXPECT_EQ(b.canvas.docWidth, 300);
   EXPECT_EQ(b.canvas.docHeight, 200);
-  EXPECT_EQ(b.path, p.wstring());
-  EXPECT_EQ(b.name, L"rich");
   for (int i = 0; i < 6; i++) {
     SCOPED_TRACE(i);
     _layer& x = a.layers[i];
@@ -379,27 +378,27 @@ TEST_F(TsdDoc, DamagedFilesAreRefusedWithoutTouchingAnyDocument) {
     const char* message;
   };
   std::vector<Case> cases = {
-      {"empty", {}, "Wrong file format / Error"},
-      {"wrong magic", patched(0, 100203), "Wrong file format / Error"},
-      {"huge canvas", patched(8, 400000), "Wrong file format / Error"},
-      {"cut in the header", std::vector<uint8_t>(src.begin(), src.begin() + 10), "Wrong file format / Error"},
-      {"image tag", patched(16, 1), "Error read Image Section / error"},
-      {"image length past the end", patched(20, 0x7fffff00), "Error read Image Section / error"},
-      {"cut after the image", std::vector<uint8_t>(src.begin(), src.begin() + long(imageEnd)), "Error read Section / error"},
-      {"300 layers", patched(res1000, 300), "Error read Section / error"},
-      {"tile side 256", patched(res1000 + 8, 256), "Error read Section / error"},
-      {"grid 1024", patched(res1000 + 4, 1024), "Error read Section / error"},
-      {"layers tag", patched(resEnd, 5), "Error read Layer Section / error"},
-      {"record length past the end", patched(resEnd + 8, 0x7ffffff0), "Error read Layer Section / error"},
-      {"cut in the layers", std::vector<uint8_t>(src.begin(), src.end() - 5000), "Error read Layer Section / error"},
+      {"empty", {}, "Can not open bad.tsd. It is not a Tessaro Studio document, or its header is damaged. / Error"},
+      {"wrong magic", patched(0, 100203), "Can not open bad.tsd. It is not a Tessaro Studio document, or its header is damaged. / Error"},
+      {"huge canvas", patched(8, 400000), "Can not open bad.tsd. It is not a Tessaro Studio document, or its header is damaged. / Error"},
+      {"cut in the header", std::vector<uint8_t>(src.begin(), src.begin() + 10), "Can not open bad.tsd. It is not a Tessaro Studio document, or its header is damaged. / Error"},
+      {"image tag", patched(16, 1), "Can not open bad.tsd. The file is damaged in its composite image. / Error"},
+      {"image length past the end", patched(20, 0x7fffff00), "Can not open bad.tsd. The file is damaged in its composite image. / Error"},
+      {"cut after the image", std::vector<uint8_t>(src.begin(), src.begin() + long(imageEnd)), "Can not open bad.tsd. The file is damaged in its document settings. / Error"},
+      {"300 layers", patched(res1000, 300), "Can not open bad.tsd. The file is damaged in its document settings. / Error"},
+      {"tile side 256", patched(res1000 + 8, 256), "Can not open bad.tsd. The file is damaged in its document settings. / Error"},
+      {"grid 1024", patched(res1000 + 4, 1024), "Can not open bad.tsd. The file is damaged in its document settings. / Error"},
+      {"layers tag", patched(resEnd, 5), "Can not open bad.tsd. The file is damaged in its layers. / Error"},
+      {"record length past the end", patched(resEnd + 8, 0x7ffffff0), "Can not open bad.tsd. The file is damaged in its layers. / Error"},
+      {"cut in the layers", std::vector<uint8_t>(src.begin(), src.end() - 5000), "Can not open bad.tsd. The file is damaged in its layers. / Error"},
   };
   // A tile index beyond the grid: find the first tile block of the Back layer (index 80*512+80).
   {
     const int32_t first = 80 * 512 + 80;
     for (size_t i = resEnd; i + 4 <= src.size(); i++)
       if (std::memcmp(&src[i], &first, 4) == 0) {
-        cases.push_back({"tile index 262144", patched(i, 262144), "Error read Layer Section / error"});
-        cases.push_back({"packed length past the block", patched(i + 4, 0x100000), "Error read Layer Section / error"});
+        cases.push_back({"tile index 262144", patched(i, 262144), "Can not open bad.tsd. The file is damaged in its layers. / Error"});
+        cases.push_back({"packed length past the block", patched(i + 4, 0x100000), "Can not open bad.tsd. The file is damaged in its layers. / Error"});
         break;
       }
   }
@@ -409,8 +408,7 @@ TEST_F(TsdDoc, DamagedFilesAreRefusedWithoutTouchingAnyDocument) {
     SCOPED_TRACE(c.what);
     messages.clear();
     writeAll(at("bad.tsd"), c.bytes);
-    _tsd t;
-    EXPECT_EQ(t.loadFile(at("bad.tsd").wstring(), 1), 0);
+    EXPECT_EQ(loadPicture(_openRequest{at("bad.tsd").wstring()}), OPEN_REFUSED);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], c.message);
     EXPECT_EQ(cd, 1);
@@ -418,9 +416,8 @@ TEST_F(TsdDoc, DamagedFilesAreRefusedWithoutTouchingAnyDocument) {
     for (int s = 2; s < DOC_SLOTS; s++) EXPECT_EQ(doc[s].layers, nullptr);
   }
   messages.clear();
-  _tsd missing;
-  EXPECT_EQ(missing.loadFile(at("none.tsd").wstring(), 1), 0);
-  EXPECT_EQ(messages, std::vector<std::string>{"Can not read file / Error"});
+  EXPECT_EQ(loadPicture(_openRequest{at("none.tsd").wstring()}), OPEN_REFUSED);
+  EXPECT_EQ(messages, std::vector<std::string>{"Can not open none.tsd. The file was not found. / Error"});
 }
 
 // Where a loaded file goes: the same path reloads in place (after asking when it was changed),
@@ -436,26 +433,17 @@ TEST_F(TsdDoc, TargetSlotFollowsTheDocumentsThatAreOpen) {
   D().path = p.wstring();
   D().modifiedState = 2;
   answer = 0;  // "No": keep the changes
-  {
-    _tsd t;
-    EXPECT_EQ(t.loadFile(p.wstring(), 1), 0);
-  }
+  EXPECT_EQ(loadPicture(_openRequest{p.wstring()}), OPEN_SHOWN);
   EXPECT_EQ(D().modifiedState, 2);
   answer = 1;
-  {
-    _tsd t;
-    EXPECT_EQ(t.loadFile(p.wstring(), 1), 1);
-  }
+  EXPECT_EQ(loadPicture(_openRequest{p.wstring()}), OPEN_LOADED);
   EXPECT_EQ(cd, 1);
   EXPECT_EQ(doc[1].modifiedState, 0);
   EXPECT_EQ(doc[2].layers, nullptr);
 
   doc[1].path.clear();
   doc[1].modifiedState = 1;  // untouched start-up document
-  {
-    _tsd t;
-    EXPECT_EQ(t.loadFile(p.wstring(), 1), 1);
-  }
+  EXPECT_EQ(loadPicture(_openRequest{p.wstring()}), OPEN_LOADED);
   EXPECT_EQ(cd, 1);
   EXPECT_EQ(doc[2].layers, nullptr);
 
@@ -464,8 +452,8 @@ TEST_F(TsdDoc, TargetSlotFollowsTheDocumentsThatAreOpen) {
     ASSERT_TRUE(doc[s].init(8, 8, 1));
   }
   messages.clear();
-  _tsd t;
-  EXPECT_EQ(t.loadFile(at("doc.tsd").wstring() , 5), 0);
+  doc[1].path.clear();
+  EXPECT_EQ(loadPicture(_openRequest{p.wstring()}), OPEN_REFUSED);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(doc[5].canvas.docWidth, 8);
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "files/_savefile.h"
 #include "platform/_globalFUNC.h"
 
 namespace psdlib {
@@ -459,7 +460,7 @@ static bool readSlices(int fd, unsigned char* dst, size_t size) {
 
 // The whole file, uninitialised storage first: the read fills every byte.
 static std::unique_ptr<unsigned char[]> readWholeFile(const std::wstring& path, size_t& size, int& code) {
-  FILE* f = _wfopen(path, L"rb");
+  FILE* f = openRegularFile(path);
   if (!f) {
     code = PSD_CANNOT_OPEN;
     return nullptr;
