@@ -344,7 +344,8 @@ TEST_F(Library, ADoubleBrushWithoutItsPartnerStartsOffAndLeavesBrushZeroAlone) {
   // The files as this program writes them.
   for (int i = 0; i < numberOfBrushes; i++) brushf[size_t(i)].changed = true;
   ASSERT_TRUE(saveBrushes());
-  const Bytes dat = tstest::readFileBytes(settings() / (zero + ".dat")), cdat = tstest::readFileBytes(settings() / (zero + ".cdat"));
+  const Bytes dat = tstest::readFileBytes(settings() / (zero + ".dat"));
+  const Bytes cdat = tstest::readFileBytes(settings() / (zero + ".cdat"));
   EXPECT_FALSE(brushf[size_t(d)].doubleBrushOn);
 
   irf->brushChange(d);

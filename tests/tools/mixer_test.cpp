@@ -241,7 +241,8 @@ TEST_F(MixerTest, APadThatCannotBeWrittenKeepsItsStrokeUntilTheNextSwap) {
   D().colorMode = 0;
   step(0.6);
   ASSERT_NE(doc[0].layers[0].pixelAt(20, 20), nullptr);
-  EXPECT_EQ(mark(doc[0].layers[0].pixelAt(20, 20)), std::vector<int>({1, 2, 3, 255})) << "the stroke came back from its file";
+  EXPECT_EQ(mark(doc[0].layers[0].pixelAt(20, 20)), std::vector<int>({1, 2, 3, 255}))
+      << "the stroke came back from its file";
 }
 
 TEST_F(MixerTest, ABlankLabPadPicksLabWhite) {
