@@ -338,7 +338,7 @@ void writeLibrary(const fs::path& out) {
   if (!writeBrushContainer(stringToWstring((out / "brushes.tsrbrushes").string()), kContainerLibrary)) std::exit(1);
 }
 
-// Blank pads: one white layer, RGB (mixer0) and Lab (mixer1).
+// Blank pads: one empty layer over a white ground, RGB (mixer0) and Lab (mixer1).
 void writePads(const fs::path& out) {
   doc = new _DOCUMENT[DOC_SLOTS];
   for (int i = 0; i < DOC_SLOTS; i++) doc[i].docIndex = i;
@@ -347,6 +347,9 @@ void writePads(const fs::path& out) {
     _DOCUMENT& d = doc[1];
     if (!d.init(kPadWidth, kPadHeight, 1)) std::exit(1);
     d.colorMode = mode;
+    if (mode == 1) d.bgColor[1] = d.bgColor[2] = 128;  // Lab white: L 100, a 0, b 0
+    d.fillBufferByBgc(d.underlayer);
+    d.fillBufferByBgc(d.renderData);
     _tsd t;
     if (!t.saveFile(stringToWstring((out / ("mixer" + std::to_string(mode) + ".tsd")).string()), 1)) std::exit(1);
     d.deleteDoc();

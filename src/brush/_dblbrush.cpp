@@ -1,8 +1,19 @@
 // Double brush: the link between a brush and its partner (declared in _dblbrush.h).
 #include "brush/_dblbrush.h"
 
+#include <algorithm>
+
+#include "brush/_brush.h"
+
 void _dblbrush::proverka() {
-  // pending: repairs a broken double-brush link of the current brush
+  if (!brushf.validIndex(currentBrush)) return;
+  _brush& b = brushf[size_t(currentBrush)];
+  if (!b.doubleBrushOn) return;
+  // A link that does not lead to this brush's own partner is dropped before any command follows it.
+  b.partnerIndex = b.partnerOf;
+  const int n = std::min<int>(numberOfBrushes, int(brushf.size()));
+  if (b.partnerIndex < 0 || b.partnerIndex >= n || brushf[size_t(b.partnerIndex)].mainIndex != currentBrush)
+    b.doubleBrushOn = false;
 }
 
 void _dblbrush::toggleDoubleBrush() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/_DOCUMENT.h"
+#include "history/_selection.h"
 #include "platform/_try.h"
 #include "recording/_script.h"
 #include "render/_render.h"
@@ -20,6 +21,7 @@
 #include "windows/_wndids.h"
 
 int yslide = 0;
+void (*outlineStarts)() = nullptr;
 
 namespace {
 
@@ -71,9 +73,17 @@ void _DOCUMENT::dropSelection() {
 }
 
 void _DOCUMENT::commitSelection(uint8_t* old) {
+  // The old mask goes only once the new one's outline is built; without room for the outline the
+  // new mask goes instead and the selection stays as it was.
+  try {
+    prepareSelect();
+  } catch (...) {
+    delete[] mdat;
+    mdat = old;
+    throw;
+  }
   delete[] old;
   selectEnable = 1;
-  prepareSelect();
 }
 
 bool _DOCUMENT::ctrlzSelectionStandart_rect(uint8_t* old, int64_t from, int64_t to) {
@@ -82,12 +92,19 @@ bool _DOCUMENT::ctrlzSelectionStandart_rect(uint8_t* old, int64_t from, int64_t 
   int64_t aS, aE, bS, bE;
   nonZeroSpan(mdat, from, to, aS, aE);
   nonZeroSpan(old, 0, wh, bS, bE);
-  if (aS >= 0) {
-    undoHistory.selection(int(aS), int(aE), mdat, int(bS), int(bE), bS >= 0 ? old : nullptr);
-    return false;
+  // A record that cannot be made leaves the old mask in place and frees the new one.
+  try {
+    if (aS >= 0) {
+      undoHistory.selection(int(aS), int(aE), mdat, int(bS), int(bE), bS >= 0 ? old : nullptr);
+      return false;
+    }
+    // an empty result removes the selection; only a selection that existed is worth a record
+    if (bS >= 0) undoHistory.selection(int(bS), int(bE), old, 0, 0, nullptr);
+  } catch (...) {
+    delete[] mdat;
+    mdat = old;
+    throw;
   }
-  // an empty result removes the selection; only a selection that existed is worth a record
-  if (bS >= 0) undoHistory.selection(int(bS), int(bE), old, 0, 0, nullptr);
   dropSelection();
   delete[] old;
   return true;
@@ -210,21 +227,23 @@ void _DOCUMENT::prepareSelectRect(_rectd r) {
   const bool whole = r.x1 == 0 && r.y1 == 0 && r.x2 == w && r.y2 == h;
   r.x1 = std::clamp(r.x1, 0, w), r.x2 = std::clamp(r.x2, 0, w);
   r.y1 = std::clamp(r.y1, 0, h), r.y2 = std::clamp(r.y2, 0, h);
-  selectLines.clear();
+  // Built aside and swapped in whole: an outline that does not fit leaves the shown one.
+  std::vector<_linebuf> lines;
+  if (outlineStarts) outlineStarts();
   auto in = [](uint8_t v) { return v > SELECT_OUTLINE_LEVEL; };
   for (int y = r.y1; y < r.y2; y++) {
     const uint8_t* row = mdat + int64_t(y) * w;
     for (int x = r.x1; x < r.x2; x++) {
       if (!in(row[x])) continue;
       const auto X = uint16_t(x), Y = uint16_t(y);
-      if (y == 0 || !in(row[x - int64_t(w)])) selectLines.push_back({X, Y, uint16_t(X + 1), Y});
-      if (x == 0 || !in(row[x - 1])) selectLines.push_back({X, Y, X, uint16_t(Y + 1)});
-      if (x + 1 == w || !in(row[x + 1])) selectLines.push_back({uint16_t(X + 1), Y, uint16_t(X + 1), uint16_t(Y + 1)});
-      if (y + 1 == h || !in(row[x + int64_t(w)])) selectLines.push_back({X, uint16_t(Y + 1), uint16_t(X + 1), uint16_t(Y + 1)});
+      if (y == 0 || !in(row[x - int64_t(w)])) lines.push_back({X, Y, uint16_t(X + 1), Y});
+      if (x == 0 || !in(row[x - 1])) lines.push_back({X, Y, X, uint16_t(Y + 1)});
+      if (x + 1 == w || !in(row[x + 1])) lines.push_back({uint16_t(X + 1), Y, uint16_t(X + 1), uint16_t(Y + 1)});
+      if (y + 1 == h || !in(row[x + int64_t(w)])) lines.push_back({X, uint16_t(Y + 1), uint16_t(X + 1), uint16_t(Y + 1)});
     }
   }
-  // a large outline that shrank gives its memory back
-  if (selectLines.capacity() > 2 * selectLines.size() + 65536) selectLines.shrink_to_fit();
+  if (lines.capacity() > 2 * lines.size() + 65536) lines.shrink_to_fit();  // growth's spare room goes back
+  selectLines.swap(lines);
   selectLinesCount = int32_t(selectLines.size());
   if (whole) shad.copyMdatToTextures(0, -1, 0, 0);
   else shad.copyMdatToTextures(r.x1, r.y1, r.x2, r.y2);

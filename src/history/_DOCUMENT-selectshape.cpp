@@ -411,6 +411,7 @@ void _DOCUMENT::selectLasso() {
   const int w = canvas.width, h = canvas.height;
   const bool polygonal = irf && irf->polygonLasso;
   const int mode = selectionModeOfTool(maintool);
+  bool committed = false;
   try {
     // the closing copy of the first point would leave the simplification no line to measure from
     std::vector<_vec2d> pts(path);
@@ -443,6 +444,7 @@ void _DOCUMENT::selectLasso() {
     const bool shift = keyHeld(KEY_SHIFT), alt = keyHeld(KEY_ALT);
     freePath();
     if (!commitShapeSelection(fresh.release(), r, mode)) return;
+    committed = true;
     gtemp.lassoDelete = action && (keyHeld(KEY_SUPER) || (!hadSelection && mode == SELECT_SUBTRACT));
     gtemp.lassoRect[0] = r.x1, gtemp.lassoRect[1] = r.y1, gtemp.lassoRect[2] = r.x2, gtemp.lassoRect[3] = r.y2;
     // the action deselects at once unless the lasso was adding or subtracting
@@ -455,6 +457,9 @@ void _DOCUMENT::selectLasso() {
   } catch (...) {
     mtry.myCatch("selectLasso");
     freePath();
-    dropSelection();
+    gtemp.lassoRect[0] = -1;  // a later fill measures from the selection, not from this lasso
+    // Before the hand-over nothing changed (a failed hand-over puts the old mask back); after it
+    // the outline or the action failed and the new mask goes, its record left for undo.
+    if (committed) dropSelection();
   }
 }

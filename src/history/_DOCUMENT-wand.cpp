@@ -286,8 +286,8 @@ void _DOCUMENT::Paint(int x, int y, bool, int) {
   const int w = canvas.width, h = canvas.height;
   if (!onCanvas(x, y, w, h) || !validSlot(*this, CL)) return;
   hideSelection = 0;
-  uint8_t* old = mdat;
-  uint8_t* fresh = nullptr;
+  uint8_t* const old = mdat;
+  const int records = undoHistory.num;
   try {
     _regiontest t{regionSource(), {}, irf ? int(irf->tolerance.max) : 30};
     t.src.read(x, y, t.seed);
@@ -298,21 +298,24 @@ void _DOCUMENT::Paint(int x, int y, bool, int) {
       t.seed[0] = t.seed[1] = t.seed[2] = v, t.seed[3] = 255;
     }
     const int64_t wh = int64_t(w) * h;
-    fresh = new (std::nothrow) uint8_t[size_t(wh)]();
+    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[size_t(wh)]());
     if (!fresh) return reportNotEnoughMemory();
-    findRegion(x, y, fresh, w, h, t, optionsOfInterface(), false);
+    findRegion(x, y, fresh.get(), w, h, t, optionsOfInterface(), false);
     if (old) {
       const int mode = selectionModeOfTool(maintool);
       for (int64_t i = 0; i < wh; i++) fresh[i] = combineSelection(mode, old[i], fresh[i]);
     }
-    mdat = fresh;
-    fresh = nullptr;
+    // The new mask is handed over once: a change that fails frees it and puts the old one back.
+    mdat = fresh.release();
     if (!ctrlzSelectionStandart(old)) commitSelection(old);
   } catch (...) {
     mtry.myCatch("Paint");
-    delete[] fresh;
-    if (old != mdat) delete[] old;
-    dropSelection();
+    // The selection is as it was; the record of a change that did not happen goes too.
+    _ctrlz& h = undoHistory;
+    if (h.num == records + 1 && h.buf && h.buf[size_t(h.num - 1)].type == CTRLZ_SELECTION) {
+      h.deleteBufFast(h.num - 1);
+      h.top = --h.num;
+    }
   }
 }
 

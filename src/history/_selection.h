@@ -161,3 +161,7 @@ void zatravka(int n, uint8_t* mask, int w, int h);
 inline constexpr int64_t GAP_BUDGET_MS = 2500;
 inline constexpr int GAP_CLOCK_CELLS = 500;
 extern int64_t (*gapClockMs)();
+
+// Called as the selection outline starts to be built (null: nothing); tests put in one that throws
+// std::bad_alloc to stand for an outline that does not fit in memory.
+extern void (*outlineStarts)();

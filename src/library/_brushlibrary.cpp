@@ -194,8 +194,13 @@ void loadBrushes() {
   for (int j = 0; j < n; j++) brtool.initAndLoadBrush(entries[size_t(j)].category, j, entries[size_t(j)].relativePath);
   relinkFolders(n);
   // pending: _dblbrush::onLoadBrushes re-creates the double-brush partners from their "Dbl/" files
-  for (int j = 0; j < n; j++)
-    if (brushf[size_t(j)].partnerIndex < 0 || brushf[size_t(j)].partnerIndex >= n) brushf[size_t(j)].partnerIndex = 0;
+  // Until then no partner exists: a brush stored with its double brush on starts with it off, so
+  // that nothing it does reaches another brush through a link to nowhere.
+  for (int j = 0; j < n; j++) {
+    _brush& b = brushf[size_t(j)];
+    if (b.partnerOf < 0) b.doubleBrushOn = false;
+    if (b.partnerIndex < 0 || b.partnerIndex >= n) b.partnerIndex = 0;
+  }
   writeMissingFactoryCopies(n);
   correctBrushesArrange();
   brtool.checkWrongFolders();

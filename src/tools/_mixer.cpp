@@ -37,12 +37,21 @@ bool swapMustWait(_DOCUMENT& d) {
   return (fraw && fraw->active) || liq.active || ctrlb.active || ctrlu.active || crange.active || fblur.active;
 }
 
+// RGB white bytes mean L 100, a +127, b +127 in a Lab pad: an orange-red ground. A Lab pad with
+// exactly that preset ground (a blank pad made before Lab pads had their own) gets Lab white.
+void mendLabGround(_DOCUMENT& pad) {
+  uint8_t* bg = pad.bgColor;
+  if (pad.colorMode == 0 || pad.bgPreset != 0 || bg[0] != 255 || bg[1] != 255 || bg[2] != 255) return;
+  bg[1] = bg[2] = 128;
+}
+
 // An empty white pad of the colour family of `mode`, not yet changed.
 void makeBlankPad(int mode) {
   _DOCUMENT& pad = doc[0];
   pad.docIndex = 0;
   if (!pad.init(kPadWidth, kPadHeight, 1)) return;  // memory ran out: the user was told
   pad.colorMode = mode == 0 ? 0 : 1;
+  mendLabGround(pad);
   pad.fillBufferByBgc(pad.underlayer);
 }
 
@@ -83,6 +92,7 @@ void _INTERFACE::loadMixer() {
   if (pad.layers) {
     pad.path = path;
     pad.modifiedState = 0;
+    mendLabGround(pad);
     pad.refresh();
     pad.fillUnderlayerByBgc();
     pad.canvas.drawSubImage();
@@ -102,8 +112,17 @@ void _mixer::calcTimer() {
   timer = 0;
   _DOCUMENT& d = doc[cd];
   if (swapMustWait(d)) return;
-  if (doc[0].layers && sameColorFamily(d.colorMode, doc[0].colorMode)) return;
+  if (doc[0].layers && sameColorFamily(d.colorMode, doc[0].colorMode)) {
+    unsaved = 0;  // the next swap writes again
+    return;
+  }
+  if (unsaved) return;  // the writer said so once; the pad waits for the next swap
   irf->saveMixer();
+  // Loading the other pad deletes this one: strokes that did not reach the file stay in memory.
+  if (doc[0].layers && doc[0].modifiedState != 0) {
+    unsaved = 1;
+    return;
+  }
   irf->loadMixer();
   if (wnd) wnd[WND_PALETTE].redraw = 1;
 }

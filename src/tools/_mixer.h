@@ -19,6 +19,7 @@ class _mixer {
   int32_t returnDoc = 1;  // the document that was current before the pad stroke
   uint8_t padMode = 0;    // 1: a pad stroke is undone once it has been used
   float timer = 0;        // seconds towards the next colour-mode check
+  uint8_t unsaved = 0;    // the pad could not be written: it stays until the next swap is due
   uint8_t autoUndo = 0;   // the pad window's automatic-undo option
   // The pad window's choices (window 22): mode 1 (padMode) mixes only, its strokes lay down no
   // paint and the main colour follows the mixed colour under the brush (autoPick).
@@ -27,7 +28,8 @@ class _mixer {
   // pending: kept with the pick mode (irf->palettePickFl) in the workspace's interface state file
   float backColor[3] = {127 / 255.0f, 127 / 255.0f, 127 / 255.0f};  // the last background chosen, 0..1
 
-  // Every main-loop step: swaps the pad when the current document's colour family differs.
+  // Every main-loop step: swaps the pad when the current document's colour family differs. A pad
+  // that cannot be written first is kept; the write is tried again at the next swap.
   void calcTimer();
   // The pointer is on the pad window's content.
   bool mouseInMixer();

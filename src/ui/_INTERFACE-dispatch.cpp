@@ -60,6 +60,12 @@ bool strokeRunning() { return mazok && (cm == 0 || cm == 1) && (mazok[cm].active
 
 bool defkey(int entry) { return keyb && keyb->defkeyPressed(entry); }
 
+bool pointerOnPad() {
+  if (!irf || !wnd || !wnd[WND_PALETTE].visible || wnd[WND_PALETTE].rolled) return false;
+  const float* r = irf->paletteRect;
+  return irf->mouseInRect(r[0], r[1], r[2], r[3], WND_PALETTE);
+}
+
 bool keyDown(int key) { return keyb && key >= 0 && key < 150 && keyb->pressed[key] != 0; }
 
 bool inList(int v, std::initializer_list<int> set) {
@@ -353,7 +359,9 @@ bool _INTERFACE::pointerHandling(unsigned msg) {
   setMyCursor_after(-1);
   bool found = false;
   for (int L = wndCount - 1; L >= 0 && !found; L--) {
-    if (tool == TOOL_COLOR_PICKER && toolArg == -2 && maintool != TOOL_COLOR_PICKER) break;
+    // A picker held by its key picks the canvas through the panels over it, except on the mixing
+    // pad, which is a picture of its own to pick from.
+    if (tool == TOOL_COLOR_PICKER && toolArg == -2 && maintool != TOOL_COLOR_PICKER && !pointerOnPad()) break;
     if ((tool == TOOL_HAND || tool == TOOL_ZOOM) && maintool != TOOL_ZOOM && maintool != TOOL_HAND) break;
     for (int j = 0; j < wndCount; j++) {
       _wnd& W = wnd[j];

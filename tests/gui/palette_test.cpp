@@ -1,6 +1,7 @@
 // The mixing palette in the running application under Xvfb, tried as a new user would: a shortcut
 // opens the panel, a drag in the pad paints there and not on the canvas, the brush outline follows
-// the pointer over the pad, and the next stroke on the canvas paints the document again. The pad's
+// the pointer over the pad, and the next stroke on the canvas paints the document again; a pick
+// from the pad (Alt held from the canvas, or the pad's pick mode) becomes the main colour. The pad's
 // place comes from the application's trace notes. The panel with the outline under the pointer is
 // kept in the build folder as palette-pad-outline.png and compared with the reviewed
 // tests/gui/palette-pad-outline-reference.png; with TESSARO_UPDATE_REFERENCE=1 it becomes that
@@ -123,4 +124,90 @@ TEST(GuiPalette, PaintsInThePadShowsTheOutlineAndLeavesTheCanvasToItsDocument) {
   std::vector<unsigned char> crop(size_t(pw) * ph * 3);
   for (int y = 0; y < ph; y++) std::memcpy(&crop[size_t(y) * pw * 3], px("hover", x0, y0 + y), size_t(pw) * 3);
   EXPECT_EQ(tstest::differenceFromReference(crop, pw, ph, "palette-pad-outline"), "");
+}
+
+namespace {
+
+// The pad gets an orange stroke, the main colour becomes black (d), and each way of picking takes
+// the orange back from the pad; a stroke on the canvas after each pick shows the main colour.
+const char* kPickScenario = R"SH(
+set -e
+ts_start
+echo "GEOMETRY=${WIDTH}x${HEIGHT}"
+note() { awk -v k="$1" '$1 == "#" && $2 == k && $3 == 22 { v = $0 } END { print v }' "$TESSARO_INPUT_TRACE"; }
+calc() { awk "BEGIN { printf \"%.0f\", $* }"; }
+at() { ts_do xdotool mousemove --window "$wid" "$(calc "$1")" "$(calc "$2")"; }
+ts_do xdotool key F7
+read _ _ _ _ PX PY PX2 PY2 < <(note pad)
+read _ _ _ WX WY WX2 WY2 < <(note window)
+[ -n "$PX" ] && [ -n "$WX" ] || exit 1
+# The pad's place gives the panel's scale and its tool row (pad at x 10, 38 below the caption).
+S=$(calc "($PX - $WX) / 10 * 1000")
+sc() { awk -v s="$S" "BEGIN { printf \"%.0f\", s / 1000 * ($*) }"; }
+ROW=$(calc "$PY - $(sc 38)")
+PICKX=$(calc "$WX + $(sc 75)"); PICKY=$(calc "$ROW + $(sc 18)")
+at "$PX + 30" "$PY + 40"
+ts_do xdotool mousedown 1
+for dx in 20 40 60 80 100 120; do at "$PX + 30 + $dx" "$PY + 40"; done
+ts_do xdotool mouseup 1
+stroke() {
+  at "$WX + 20" "$1"
+  ts_do xdotool mousedown 1
+  for dx in 40 60 80 100 120; do at "$WX + $dx" "$1"; done
+  ts_do xdotool mouseup 1
+}
+pickpoint() { at "$PX + 90" "$PY + 40"; }
+# 1: Alt pressed over the canvas (a black stroke's end), held on the way into the pad.
+ts_do xdotool key d
+stroke "$WY2 + 110"
+echo "BLACK=$(calc "$WX + 70") $(calc "$WY2 + 110")"
+ts_do xdotool keydown alt
+pickpoint
+ts_do xdotool click 1
+ts_do xdotool keyup alt
+stroke "$WY2 + 30"
+echo "ALT=$(calc "$WX + 70") $(calc "$WY2 + 30")"
+# 2: the pad's pick mode.
+ts_do xdotool key d
+at "$PICKX" "$PICKY"
+ts_do xdotool click 1
+pickpoint
+ts_do xdotool click 1
+at "$PICKX" "$PICKY"
+ts_do xdotool click 1
+stroke "$WY2 + 70"
+echo "MODE=$(calc "$WX + 70") $(calc "$WY2 + 70")"
+at "$PX2 + 100" "$PY2 + 100"
+ts_shoot picked
+echo "SCENARIO_DONE"
+)SH";
+
+}  // namespace
+
+TEST(GuiPalette, APickInThePadBecomesTheMainColour) {
+  tstest::TempDir dir;
+  const tstest::ScenarioHooks hooks(dir.path(), {.canvas = ""});
+  ASSERT_TRUE(tstest::writeBrushLibrary(dir.path(), {{L"Round", false, true}}));
+  ASSERT_TRUE(tstest::writeKeyPreset(dir.path(), {{101, kF7}}));  // F7 opens the mixing palette
+  const std::string scenario = kPickScenario + tstest::closeAndDontSave();
+  tstest::AppRun run = tstest::runAppScenario(scenario, dir.path(), 300);
+  ASSERT_NE(run.output.find("SCENARIO_DONE"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("APP_EXIT=0"), std::string::npos) << run.output;
+  auto v = tstest::scenarioValues(run.output);
+  int W = 0, H = 0;
+  ASSERT_TRUE(tstest::windowSize(run.output, W, H)) << run.output;
+  const auto shot = tstest::readShot(dir.path(), "picked", W, H);
+  ASSERT_FALSE(shot.empty());
+  const auto black = tstest::numbers(v["BLACK"]);
+  ASSERT_EQ(black.size(), 2u) << run.output;
+  const unsigned char* k = &shot[(size_t(black[1]) * W + size_t(black[0])) * 3];
+  EXPECT_LT(luma(k), 60) << "the main colour before the picks: " << int(k[0]) << "," << int(k[1]) << "," << int(k[2]);
+  for (const char* way : {"ALT", "MODE"}) {
+    const auto p = tstest::numbers(v[way]);
+    ASSERT_EQ(p.size(), 2u) << way << "\n" << run.output;
+    const unsigned char* c = &shot[(size_t(p[1]) * W + size_t(p[0])) * 3];
+    // the brush's orange, as the pad stroke laid it down; black if the pick did nothing
+    EXPECT_TRUE(c[0] > 150 && c[1] < 170 && c[1] > 40 && c[2] < 120)
+        << way << ": " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+  }
 }

@@ -2,6 +2,7 @@
 // its soft rim, and the automatic action undone together with the lasso.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "document/_clipboard.h"
 #include "history/_cgradglob.h"
@@ -308,6 +309,18 @@ TEST_F(LassoTest, StabiliserReplaysATraceTheSameWayTwice) {
       EXPECT_LT(length, 150) << "the hand moved 294 px";
     }
   }
+}
+
+// A lasso that fails on its way (here: no room for its outline) leaves no rectangle of its own
+// for a later fill or gradient to measure from, and frees its path.
+TEST_F(LassoTest, AFailedLassoLeavesNoRectangleBehind) {
+  makeCanvas(50, 50);
+  outlineStarts = [] { throw std::bad_alloc(); };
+  polygon(kSquare);
+  click(11, 11);
+  outlineStarts = nullptr;
+  EXPECT_EQ(gtemp.lassoRect[0], -1);
+  EXPECT_TRUE(D().cut.lassoPts.empty());
 }
 
 // ---- The automatic action ----

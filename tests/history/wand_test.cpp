@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "../brush/dabfixture.h"
@@ -198,6 +199,34 @@ TEST_F(WandTest, ModesCombineWithTheOldSelectionInOneUndoStep) {
   maintool = TOOL_WAND_NEW;
   D().Paint(3, 3);
   EXPECT_FALSE(D().selectEnable) << "tolerance 0 finds nothing: deselected";
+}
+
+// Without room for the new outline the click changes nothing: the old mask, its outline and the
+// history stay, and no mask is freed twice (the sanitizer build stops at a double free).
+TEST_F(WandTest, AnOutlineThatDoesNotFitLeavesTheSelectionAsItWas) {
+  for (int y = 0; y < N; y++)
+    for (int x = 80; x < N; x++) put(L(), x, y, 200, 0, 0, 255);
+  std::vector<uint8_t> box(size_t(N) * N, 0);
+  for (int y = 100; y < 140; y++)
+    for (int x = 100; x < 140; x++) box[size_t(y) * N + x] = 255;
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "over a selection" : "without a selection");
+    D().dropSelection();
+    if (selected) setSelection(box);
+    const std::vector<uint8_t> before = mask();
+    const size_t lines = D().selectLines.size();
+    const int enabled = D().selectEnable, steps = H().num;
+    outlineStarts = [] { throw std::bad_alloc(); };
+    D().Paint(3, 3);
+    outlineStarts = nullptr;
+    EXPECT_EQ(mask(), before);
+    EXPECT_EQ(D().selectLines.size(), lines);
+    EXPECT_EQ(D().selectEnable, enabled);
+    EXPECT_EQ(H().num, steps) << "no step for a change that did not happen";
+    D().Paint(3, 3);
+    EXPECT_EQ(maskAt(10, 40), 255) << "the next click selects";
+    EXPECT_EQ(H().num, steps + 1);
+  }
 }
 
 TEST(WandRings, GrowAddsRingsShrinkTakesTheBorderFirst) {

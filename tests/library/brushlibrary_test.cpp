@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "brush/_brush.h"
+#include "brush/_dblbrush.h"
 #include "library/_brgroups.h"
 #include "library/_library.h"
 #include "platform/_globalFUNC.h"
@@ -31,6 +32,7 @@ struct Entry {
   int storedCategory = 0;
   const Entry* linkedTo = nullptr;  // the folder entry it was saved in
   float size = 25;
+  bool doubleBrush = false;  // stored with its double brush on
 };
 
 class Library : public ::testing::Test {
@@ -64,6 +66,7 @@ class Library : public ::testing::Test {
     b.isFolder = e.folder;
     b.displayName = e.name;
     b.size.max = e.size;
+    b.doubleBrushOn = e.doubleBrush;
     b.getWri();
     return b;
   }
@@ -324,4 +327,64 @@ TEST_F(Library, WhatIsSavedReadsBackAsItWasInMemory) {
   EXPECT_TRUE(snap() == before);
   EXPECT_EQ(brgroups.categories[1].name, L"Pencils \U0001F58C");
   EXPECT_EQ(brgroups.separators.size(), 1u);
+}
+
+// A brush stored with its double brush on whose partner is not there: using it (choosing it,
+// resizing it as "]" does, saving the library) never reaches another brush.
+TEST_F(Library, ADoubleBrushWithoutItsPartnerStartsOffAndLeavesBrushZeroAlone) {
+  tstest::UiWorld u;
+  write({L"1", L"a", 0});
+  write({L"1", L"d", 1, false, L"Double", 0, nullptr, 25, true});
+  write({L"1", L"c", 2});
+  loadBrushes();
+  ASSERT_EQ(numberOfBrushes, 3);
+  const int d = indexOf(L"1/d");
+  ASSERT_NE(d, 0);
+  const std::string zero = wstringToString(brushf[0].relativePath);
+  // The files as this program writes them.
+  for (int i = 0; i < numberOfBrushes; i++) brushf[size_t(i)].changed = true;
+  ASSERT_TRUE(saveBrushes());
+  const Bytes dat = tstest::readFileBytes(settings() / (zero + ".dat"));
+  const Bytes cdat = tstest::readFileBytes(settings() / (zero + ".cdat"));
+  EXPECT_FALSE(brushf[size_t(d)].doubleBrushOn);
+
+  irf->brushChange(d);
+  ASSERT_EQ(currentBrush, d);
+  brushf[size_t(currentBrush)].sizeChange(2, false);
+  dblb.proverka();
+  ASSERT_TRUE(saveBrushes());
+  EXPECT_EQ(tstest::readFileBytes(settings() / (zero + ".dat")), dat);
+  EXPECT_EQ(tstest::readFileBytes(settings() / (zero + ".cdat")), cdat);
+  EXPECT_EQ(brushf[0].size.max, 25);
+  reset();
+  loadBrushes();
+  EXPECT_EQ(brushf[size_t(indexOf(L"1/d"))].size.max, 50) << "the chosen brush's own change was saved";
+}
+
+// A double-brush link that does not lead to the brush's own partner is dropped at the next
+// main-loop step, before any command can follow it.
+TEST_F(Library, ABrokenDoubleBrushLinkIsDroppedAtOnce) {
+  brushf.resize(3);
+  numberOfBrushes = 3;
+  struct {
+    const char* what;
+    int partnerOf, mainOfPartner;
+    bool kept;
+  } cases[] = {
+      {"no partner", -1, -1, false},
+      {"a partner out of range", 7, -1, false},
+      {"a brush that is not its partner", 2, -1, false},
+      {"its own partner", 2, 1, true},
+  };
+  for (const auto& c : cases) {
+    for (size_t i = 0; i < brushf.size(); i++) brushf[i].init();
+    currentBrush = 1;
+    brushf[1].doubleBrushOn = true;
+    brushf[1].partnerIndex = 0;
+    brushf[1].partnerOf = c.partnerOf;
+    brushf[2].mainIndex = c.mainOfPartner;
+    dblb.proverka();
+    EXPECT_EQ(brushf[1].doubleBrushOn, c.kept) << c.what;
+    if (c.kept) EXPECT_EQ(brushf[1].partnerIndex, 2) << c.what;
+  }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "history/_colorrange.h"
 #include "history/_ctrlz.h"
 #include "platform/_fps.h"
+#include "platform/_globalFUNC.h"
 #include "platform/maincode.h"
 #include "platform/_wacom.h"
 #include "support/testsupport.h"
@@ -74,6 +76,14 @@ class MixerTest : public DocTest {
     return {p[0], p[1], p[2], p[3]};
   }
   static std::vector<int> mark(const uint8_t* m) { return {m[0], m[1], m[2], m[3]}; }
+  // The colour a pick at pad pixel (x, y) takes from the pad's composite.
+  std::vector<int> padPick(int x, int y) {
+    _canvas& c = doc[0].canvas;
+    c.docPutx1 = c.docPuty1 = 0, c.docPutx2 = c.width, c.docPuty2 = c.height;
+    doc[0].makeRenderData();
+    const _rgba p = c.pickColorRgbaPoint(float(x), float(y));
+    return {p.r, p.g, p.b};
+  }
 
   tstest::TempProfile prof;
   tstest::CaptionedMessages messages;
@@ -204,6 +214,74 @@ TEST_F(MixerTest, APadOfTheOtherFamilyIsNotSwappedInAndOutForever) {
   step(0.6);
   step(0.6);
   EXPECT_EQ(messages.shown.size(), 1u) << "no reload at every look";
+}
+
+TEST_F(MixerTest, APadThatCannotBeWrittenKeepsItsStrokeUntilTheNextSwap) {
+  irf->loadMixer();
+  put(doc[0].layers[0], 20, 20, 1, 2, 3, 255);
+  doc[0].markModified();
+  // A folder where the pad file goes: no write gets through, whoever runs the test.
+  fs::remove(padFile(0));
+  fs::create_directory(padFile(0));
+  D().colorMode = 1;
+  for (int look = 0; look < 3; look++) step(0.6);
+  EXPECT_EQ(doc[0].colorMode, 0) << "the unwritten pad stays";
+  ASSERT_NE(doc[0].layers[0].pixelAt(20, 20), nullptr);
+  EXPECT_EQ(mark(doc[0].layers[0].pixelAt(20, 20)), std::vector<int>({1, 2, 3, 255}));
+  EXPECT_EQ(messages.shown.size(), 1u) << "said once, not at every look";
+
+  // The next swap writes again, and now gets through.
+  fs::remove(padFile(0));
+  D().colorMode = 0;
+  step(0.6);
+  D().colorMode = 1;
+  step(0.6);
+  EXPECT_EQ(doc[0].colorMode, 1);
+  EXPECT_EQ(messages.shown.size(), 1u);
+  D().colorMode = 0;
+  step(0.6);
+  ASSERT_NE(doc[0].layers[0].pixelAt(20, 20), nullptr);
+  EXPECT_EQ(mark(doc[0].layers[0].pixelAt(20, 20)), std::vector<int>({1, 2, 3, 255}))
+      << "the stroke came back from its file";
+}
+
+TEST_F(MixerTest, ABlankLabPadPicksLabWhite) {
+  const std::vector<int> labWhite = {255, 128, 128};
+  const std::string factory = wstringToString(getExePath(L"/Defaults/")) + "mixer1.tsd";
+  struct {
+    const char* what;
+    std::function<void()> place;  // puts the Lab pad file in place
+    std::vector<int> ground;
+  } cases[] = {
+      {"no pad file", [&] { fs::remove(padFile(1)); }, labWhite},
+      {"the factory pad", [&] { fs::copy_file(factory, padFile(1), fs::copy_options::overwrite_existing); }, labWhite},
+      // a pad stored with RGB white bytes on the preset ground, as blank Lab pads were
+      {"a pad with the old blank ground", [&] { writePad(1, kLabMark); }, labWhite},
+      // a ground the user chose is theirs, whatever its bytes
+      {"a pad with a chosen ground", [&] {
+         _DOCUMENT& p = doc[2];
+         ASSERT_TRUE(p.init(32, 24, 1));
+         p.colorMode = 1;
+         p.bgPreset = 2;
+         _tsd t;
+         ASSERT_TRUE(t.saveFile(padFile(1).wstring(), 2));
+         p.deleteDoc();
+       }, {255, 255, 255}},
+  };
+  D().colorMode = 1;
+  for (const auto& c : cases) {
+    c.place();
+    irf->loadMixer();
+    ASSERT_NE(doc[0].layers, nullptr) << c.what;
+    EXPECT_EQ(doc[0].colorMode, 1) << c.what;
+    EXPECT_EQ(padPick(5, 5), c.ground) << c.what;
+    EXPECT_EQ(doc[0].modifiedState, 0) << c.what << ": nothing to write back";
+  }
+  // The factory pad is written with that ground.
+  _tsd t;
+  ASSERT_EQ(t.loadFileSimple(stringToWstring(factory), 2), 1);
+  EXPECT_EQ(std::vector<int>(doc[2].bgColor, doc[2].bgColor + 3), labWhite);
+  doc[2].deleteDoc();
 }
 
 TEST_F(MixerTest, AutoUndoUndoesThePadStrokeOnly) {

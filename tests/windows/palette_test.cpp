@@ -143,12 +143,21 @@ TEST_F(Palette, APressInThePadPicksInPickModeOrWithThePickerKeyHeld) {
   const struct {
     const char* how;
     bool pickMode;
-    int entry;  // shortcut held, -1 none
-  } cases[] = {{"pick mode", true, -1}, {"picker key", false, 14}, {"area-pick key", false, 45}};
+    int entry;          // shortcut held, -1 none
+    bool overCanvas;    // the picker key went down over the canvas, as its command saw it there
+  } cases[] = {{"pick mode", true, -1, false},
+               {"picker key", false, 14, false},
+               {"area-pick key", false, 45, false},
+               {"picker key held from the canvas", false, 14, true}};
   for (const auto& c : cases) {
     maincolor = _rgbaf{255, 0, 0, 255};
     irf->palettePickFl = c.pickMode;
     if (c.entry >= 0) holdEntry(c.entry, true);
+    if (c.overCanvas) {
+      u.move(pal().x - 20, pal().y + 100);
+      tool = TOOL_COLOR_PICKER;
+      irf->toolArg = -2;
+    }
     u.move(padX(10), padY(10));
     u.press(padX(10), padY(10));
     if (c.entry >= 0) holdEntry(c.entry, false);
