@@ -167,8 +167,11 @@ TEST_F(Startup, MainLoopStepRunsTheServicesInTheirFixedOrder) {
   d.splitPending = 1;
   irf->wndDrag = 1;
   script->state = 0;
+  // A double brush whose partner links back to it, so the link check keeps it.
+  ASSERT_GE(std::min<int>(numberOfBrushes, int(brushf.size())), 2);
   brushf[0].doubleBrushOn = true;
-  brushf[0].partnerIndex = 1;
+  brushf[0].partnerOf = brushf[0].partnerIndex = 1;
+  brushf[1].mainIndex = 0;
   brushf[0].syncFollowStroke = false;
   timer[0] = 1.0;
   trace.clear();
