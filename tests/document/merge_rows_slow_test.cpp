@@ -15,8 +15,12 @@ namespace {
 const float kOpacities[] = {1.0f, 0.5f, 0.2f, 0.995f, 0.7f, 1.0f / 3, 0.0f};
 const char* const kOpacityNames[] = {"1", "0_5", "0_2", "0_995", "0_7", "a_third", "0"};
 
-// (index into kOpacities, merge down rather than drop)
-class MergeRows : public testing::TestWithParam<std::tuple<int, bool>> {};
+// The source alphas in blocks of 64, so that the slowest pair (opacity 0, whose ties send every
+// pixel through the doubles) also runs side by side.
+constexpr int kAlphaBlock = 64;
+
+// (index into kOpacities, merge down rather than drop, block of source alphas)
+class MergeRows : public testing::TestWithParam<std::tuple<int, bool, int>> {};
 
 }  // namespace
 
@@ -27,8 +31,8 @@ class MergeRows : public testing::TestWithParam<std::tuple<int, bool>> {};
 // every source alpha, source byte and destination byte, at opacities whose weights make many exact
 // ties (1, 0.5, 0.2), at odd ones and at 0 (too many ties: the doubles), for both rules, with and
 // without the word-product form, against the pixel-by-pixel rule at the widest vector level (the
-// narrower ones run the doubles, held to the rule above). One case per opacity and rule, so that
-// they run side by side.
+// narrower ones run the doubles, held to the rule above). One case per opacity, rule and block of
+// source alphas, so that they run side by side.
 // Each alpha's row goes in place, or into a fresh row on a cache line (streamed) or off one, in
 // turn, and a fresh row's summed-up alpha must say what its bytes say. Two destination pixels
 // are not opaque, so one group of each row leaves the integer form halfway; the row ends with
@@ -36,6 +40,7 @@ class MergeRows : public testing::TestWithParam<std::tuple<int, bool>> {};
 TEST_P(MergeRows, OpaqueRowsEqualThePixelRuleForEveryByte) {
   const size_t o = size_t(std::get<0>(GetParam()));
   const bool mergeDown = std::get<1>(GetParam());
+  const int firstAlpha = std::get<2>(GetParam()) * kAlphaBlock;
   const float opacity = kOpacities[o];
   const TestRowPath paths[] = {TestRowPath::InPlace, TestRowPath::FreshAligned, TestRowPath::FreshUnaligned};
   constexpr int kTail = 11, kRow = 256 * 256 + kTail;
@@ -52,7 +57,7 @@ TEST_P(MergeRows, OpaqueRowsEqualThePixelRuleForEveryByte) {
       dp[0] = uint8_t(d), dp[1] = uint8_t(d ^ 0xA5), dp[2] = uint8_t(255 - d), dp[3] = 255;
     }
   int wrong[2] = {}, wrongSummary = 0;  // by form: with the word products, without
-  for (int A = 0; A < 256; A++) {
+  for (int A = firstAlpha; A < firstAlpha + kAlphaBlock; A++) {
     uint8_t* const sa = src.data();
     for (size_t i = 3; i < size_t(256 * 256 * 4); i += 4) sa[i] = uint8_t(A);
     std::memcpy(ref.data(), opaque.data(), size_t(256 * 256 * 4));
@@ -80,13 +85,17 @@ TEST_P(MergeRows, OpaqueRowsEqualThePixelRuleForEveryByte) {
   }
   for (int f = 0; f < 2; f++)
     EXPECT_EQ(wrong[f], 0) << "opacity " << opacity << (mergeDown ? ", merge down" : ", drop") << ", vector level "
-                           << level << (f ? ", without" : ", with") << " the word products";
-  EXPECT_EQ(wrongSummary, 0) << "opacity " << opacity << (mergeDown ? ", merge down" : ", drop");
+                           << level << (f ? ", without" : ", with") << " the word products, alphas from "
+                           << firstAlpha;
+  EXPECT_EQ(wrongSummary, 0) << "opacity " << opacity << (mergeDown ? ", merge down" : ", drop") << ", alphas from "
+                             << firstAlpha;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryByte, MergeRows,
-                         testing::Combine(testing::Range(0, int(std::size(kOpacities))), testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<int, bool>>& p) {
+                         testing::Combine(testing::Range(0, int(std::size(kOpacities))), testing::Bool(),
+                                          testing::Range(0, 256 / kAlphaBlock)),
+                         [](const testing::TestParamInfo<std::tuple<int, bool, int>>& p) {
                            return std::string("opacity_") + kOpacityNames[std::get<0>(p.param)] +
-                                  (std::get<1>(p.param) ? "_merge_down" : "_drop");
+                                  (std::get<1>(p.param) ? "_merge_down" : "_drop") + "_alphas_from_" +
+                                  std::to_string(std::get<2>(p.param) * kAlphaBlock);
                          });
