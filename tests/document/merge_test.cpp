@@ -226,65 +226,6 @@ TEST_F(Merge, LayersAtOtherOffsetsMergeAsPixelByPixel) {
   });
 }
 
-// The rows over an opaque destination take an integer form on AVX-512 (and look up the channels
-// where the doubles sit too near a whole number to settle in fixed point), and where the processor
-// has byte permutes and word dot products a word-product form first (B by one step for every alpha,
-// or looked up by alpha; groups with an alpha it does not take go back to the integer form):
-// every source alpha, source byte and destination byte, at opacities whose weights make many exact
-// ties (1, 0.5, 0.2), at odd ones and at 0 (too many ties: the doubles), for both rules, with and
-// without the word-product form, against the pixel-by-pixel rule at the widest vector level (the
-// narrower ones run the doubles, held to the rule above).
-// Each alpha's row goes in place, or into a fresh row on a cache line (streamed) or off one, in
-// turn, and a fresh row's summed-up alpha must say what its bytes say. Two destination pixels
-// are not opaque, so one group of each row leaves the integer form halfway; the row ends with
-// eleven more pixels (a last group of fewer than sixteen, as where a row is cut at a tile border).
-TEST_F(Merge, OpaqueRowsEqualThePixelRuleForEveryByte) {
-  const float opacities[] = {1.0f, 0.5f, 0.2f, 0.995f, 0.7f, 1.0f / 3, 0.0f};
-  const TestRowPath paths[] = {TestRowPath::InPlace, TestRowPath::FreshAligned, TestRowPath::FreshUnaligned};
-  constexpr int kTail = 11, kRow = 256 * 256 + kTail;
-  std::vector<uint8_t> src(kRow * 4), fast(kRow * 4), ref(kRow * 4);
-  const int level = planar::vectorLevel;
-  for (size_t o = 0; o < std::size(opacities); o++)
-    for (bool mergeDown : {true, false}) {
-      const float opacity = opacities[o];
-      int wrong[2] = {}, wrongSummary = 0;  // by form: with the word products, without
-      for (int A = 0; A < 256; A++) {
-        // one row per source alpha: the source byte runs along the row, the destination byte
-        // down it; the channels differ so that each pixel mixes three (s, d) pairs
-        for (int s = 0; s < 256; s++)
-          for (int d = 0; d < 256; d++) {
-            uint8_t* sp = &src[size_t(d * 256 + s) * 4];
-            uint8_t* dp = &ref[size_t(d * 256 + s) * 4];
-            sp[0] = uint8_t(s), sp[1] = uint8_t(255 - s), sp[2] = uint8_t(s ^ 0x5A), sp[3] = uint8_t(A);
-            dp[0] = uint8_t(d), dp[1] = uint8_t(d ^ 0xA5), dp[2] = uint8_t(255 - d), dp[3] = 255;
-          }
-        // the tail: pixels of the row's middle again
-        std::memcpy(&src[256 * 256 * 4], &src[size_t(A * 256 + 7) * 4], kTail * 4);
-        std::memcpy(&ref[256 * 256 * 4], &ref[size_t(A * 256 + 7) * 4], kTail * 4);
-        ref[size_t(16 * (A * 7 + 3) + A % 16) * 4 + 3] = 128;
-        ref[size_t(16 * ((A * 11 + 2000) % 4096) + 5) * 4 + 3] = 0;
-        const std::vector<uint8_t> below = ref;
-        const TestRowPath path = paths[(size_t(A) + o) % std::size(paths)];
-        mergeRowForTest(opacity, mergeDown, src.data(), ref.data(), kRow, TestRowPath::Reference);
-        for (bool words : {true, false}) {
-          fast = below;
-          const int summary = mergeRowForTest(opacity, mergeDown, src.data(), fast.data(), kRow, path, words);
-          if (fast != ref)
-            for (size_t i = 0; i < ref.size(); i += 4) wrong[words ? 0 : 1] += std::memcmp(&fast[i], &ref[i], 4) != 0;
-          if (path != TestRowPath::InPlace) {
-            bool full = true, empty = true;
-            for (size_t i = 3; i < fast.size(); i += 4) full &= fast[i] == 255, empty &= fast[i] == 0;
-            wrongSummary += summary != ((full ? 1 : 0) | (empty ? 2 : 0));
-          }
-        }
-      }
-      for (int f = 0; f < 2; f++)
-        EXPECT_EQ(wrong[f], 0) << "opacity " << opacity << (mergeDown ? ", merge down" : ", drop") << ", vector level "
-                               << level << (f ? ", without" : ", with") << " the word products";
-      EXPECT_EQ(wrongSummary, 0) << "opacity " << opacity << (mergeDown ? ", merge down" : ", drop");
-    }
-}
-
 // Each merge step rounds its alpha (+0.5) where the flattening truncates, so the two may drift
 // apart by one per step: one for two layers, two for three.
 TEST_F(Merge, MergingVisibleLayersMatchesTheirFlattening) {

@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -300,6 +302,66 @@ std::string differenceFromReference(const std::vector<unsigned char>& rgb, int w
   }
   stbi_image_free(ref);
   return why;
+}
+
+namespace {
+
+const char* const kLabCaches[2] = {"ctables.dat", "tsdctables.dat"};
+
+// build/<binary>-lab-tables/<its modification time>: a relinked binary builds its sets again.
+fs::path labKeep() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const auto stamp = fs::last_write_time(exe, ec).time_since_epoch().count();
+  if (ec) return {};
+  return exe.parent_path() / (exe.filename().string() + "-lab-tables") / std::to_string(stamp);
+}
+
+}  // namespace
+
+static void keepLabTables(const fs::path& profile, const uint8_t* const lab2rgb[2], const uint8_t* const rgb2lab[2]) {
+  const fs::path keep = labKeep();
+  if (keep.empty()) return;
+  std::error_code ec;
+  // the folders of earlier builds of this binary go
+  for (const auto& e : fs::directory_iterator(keep.parent_path(), ec))
+    if (e.path() != keep && e.path().filename() != "lock") fs::remove_all(e.path(), ec);
+  fs::create_directories(keep, ec);
+  constexpr size_t kTable = size_t(256) * 256 * 256 * 3;
+  for (int set = 0; set < 2; set++) {
+    const fs::path from = profile / "Data" / kLabCaches[set], to = keep / kLabCaches[set];
+    if (!lab2rgb[set] || !rgb2lab[set] || fs::exists(to, ec)) continue;
+    const std::vector<unsigned char> bytes = readFileBytes(from);
+    if (bytes.size() != 4 + 2 * kTable || std::memcmp(bytes.data() + 4, lab2rgb[set], kTable) != 0 ||
+        std::memcmp(bytes.data() + 4 + kTable, rgb2lab[set], kTable) != 0)
+      continue;
+    const fs::path tmp = keep / (std::string(kLabCaches[set]) + "." + std::to_string(getpid()));
+    if (fs::copy_file(from, tmp, ec)) fs::rename(tmp, to, ec);
+    fs::remove(tmp, ec);
+  }
+}
+
+void seedLabTables(const fs::path& profile, const std::function<void(const uint8_t* lab2rgb[2], const uint8_t* rgb2lab[2])>& build) {
+  const fs::path keep = labKeep();
+  std::error_code ec;
+  fs::create_directories(profile / "Data", ec);
+  if (!keep.empty()) fs::create_directories(keep, ec);
+  // The processes started together wait for the first one's tables instead of building too.
+  const int lock = keep.empty() ? -1 : open((keep.parent_path() / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  bool both = !keep.empty();
+  for (const char* name : kLabCaches) {
+    both = both && fs::exists(keep / name, ec);
+    if (fs::exists(keep / name, ec)) fs::copy_file(keep / name, profile / "Data" / name, fs::copy_options::overwrite_existing, ec);
+  }
+  if (!both) {
+    const uint8_t* lab2rgb[2] = {nullptr, nullptr};
+    const uint8_t* rgb2lab[2] = {nullptr, nullptr};
+    build(lab2rgb, rgb2lab);
+    keepLabTables(profile, lab2rgb, rgb2lab);
+  }
+  if (lock >= 0) close(lock);
 }
 
 }  // namespace tstest

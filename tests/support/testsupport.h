@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <map>
 #include <optional>
@@ -216,6 +217,15 @@ std::vector<double> numbers(const std::string& text);
 // reference. Empty when at most 1 % of the pixels differ by more than 24 in a channel, else why
 // not.
 std::string differenceFromReference(const std::vector<unsigned char>& rgb, int w, int h, const std::string& name);
+
+// The Lab table caches (Data/ctables.dat, Data/tsdctables.dat) kept for the later test processes of
+// the same test binary, in a folder beside it named after its build, so that the sets are built
+// once per binary. seedLabTables copies the kept caches into a profile folder; while they are not
+// both kept, it calls `build`, which prepares both sets in that profile and gives their tables,
+// and keeps each cache whose bytes are exactly those tables. Processes started together wait for
+// the first one's build.
+void seedLabTables(const std::filesystem::path& profile,
+                   const std::function<void(const uint8_t* lab2rgb[2], const uint8_t* rgb2lab[2])>& build);
 
 #ifdef TESSARO_WM_DELETE
 // The scenario line that asks the main window to close, as a window manager would.

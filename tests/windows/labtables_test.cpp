@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The sets built in a profile of their own; the tests that damage caches use other profiles.
+// The sets built in a profile of their own; the tests that damage caches use other profiles. Each
+// test runs in a process of its own: the first builds both sets, the others read their caches,
+// kept beside the test binary.
 class LabSets : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -30,6 +32,12 @@ class LabSets : public ::testing::Test {
     profile_ = new tstest::TempProfile;
     GETProfilePath();
     tables_ = new _mlab;
+    tstest::seedLabTables(profile_->profile(), [](const uint8_t* lab2rgb[2], const uint8_t* rgb2lab[2]) {
+      tables_->prepareForMode(1);
+      tables_->prepareForMode(2);
+      lab2rgb[0] = tables_->lab2rgb, rgb2lab[0] = tables_->rgb2lab;
+      lab2rgb[1] = tables_->lab2rgbSecond, rgb2lab[1] = tables_->rgb2labSecond;
+    });
   }
   static void TearDownTestSuite() {
     delete tables_;
@@ -37,7 +45,6 @@ class LabSets : public ::testing::Test {
     GETProfilePath();
     mthr.stopLiveThreads();
   }
-  // Each test process builds only the sets its test asks for.
   static _mlab& sets(int set) {
     EXPECT_TRUE(tables_->prepareForMode(set));
     return *tables_;
@@ -147,8 +154,10 @@ bool sameTables(const _mlab& a, const _mlab& b) {
 
 TEST_F(LabSets, CacheHoldsVersionAndBothTablesAndIsReadBackOnce) {
   for (int set : {1, 2}) {
-    sets(set);
     const fs::path cache = profile_->profile() / (set == 1 ? "Data/ctables.dat" : "Data/tsdctables.dat");
+    // a set not held yet is built here and writes its cache, not read from a kept one
+    if (!(set == 1 ? tables_->lab2rgb : tables_->lab2rgbSecond)) fs::remove(cache);
+    sets(set);
     ASSERT_EQ(fs::file_size(cache), 100663300u) << set;
     const std::vector<char> bytes = fileBytes(cache);
     int32_t version = 0;
