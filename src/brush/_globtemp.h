@@ -9,7 +9,6 @@ class _globtemp {
  public:
   double startX = 0, startY = 0;
   int32_t axisLock = 2;
-  uint8_t placing = 0;
   std::wstring savePath;
   // Which handle of a two-handle slider is dragged: 1 the upper, 0 the lower (set by the press).
   uint8_t upperHandle = 1;

@@ -292,7 +292,7 @@ int _DOCUMENT::placeImage(const std::vector<std::wstring>& files) {
   if (!layers) return 0;
   confirmQuickMask();
   mthr.savepsd.waitForFileSaving();
-  gtemp.placing = 1;
+  placingImages = 1;
   structureSnapshot(*this, true);
   std::vector<std::wstring> failed;
   int made = 0;
@@ -320,7 +320,7 @@ int _DOCUMENT::placeImage(const std::vector<std::wstring>& files) {
     made++;
   }
   structureSnapshot(*this, false);
-  gtemp.placing = 0;
+  placingImages = 0;
   if (made > 0) {
     markModified();
     rebuildRenderData_split0();

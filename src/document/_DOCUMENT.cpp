@@ -235,7 +235,7 @@ void _DOCUMENT::fillUnderlayerByBgc() { fillBufferByBgc(underlayer); }
 
 bool _DOCUMENT::temporaryFreeMemory(bool release, bool releaseView, bool releaseRenderData) {
   Crumb crumb("temporaryFreeMemory");
-  if (gtemp.placing) return true;  // images are being placed into the document
+  if (placingImages) return true;
   if (release) {
     if (releaseRenderData) {
       mthr.savepsd.waitForRenderdataRelease();

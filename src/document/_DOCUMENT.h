@@ -161,6 +161,7 @@ class _DOCUMENT {
   int32_t splitNext = 0;
   uint8_t splitRedrawAll = 0;
   int32_t moveState = 0;
+  uint8_t placingImages = 0;  // placeImage is making layers: their buffers must stay
   int32_t selectRectState = 0;
   int32_t rowBytes = 0;
   uint8_t selectEnable = 0;

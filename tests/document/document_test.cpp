@@ -134,9 +134,9 @@ TEST_F(Document, TemporaryFreeAndRecreate) {
 
 TEST_F(Document, TemporaryFreeWaitsWhilePlacing) {
   makeDoc(10, 10, 1);
-  gtemp.placing = 1;
+  D().placingImages = 1;
   D().temporaryFreeMemory(true, true, true);
-  gtemp.placing = 0;
+  D().placingImages = 0;
   EXPECT_NE(D().ldataf, nullptr);
   EXPECT_NE(D().renderData, nullptr);
 }
