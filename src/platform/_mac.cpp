@@ -182,7 +182,7 @@ int MacCreateLoop() {
         }
         pressed = true;
       }
-      if (e.type != SDL_SYSWMEVENT) frameNoteEvent();
+      frameNoteEvent();
       macHandleEvent(e);
     }
     std::this_thread::sleep_until(nextTick);
