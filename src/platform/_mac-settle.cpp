@@ -37,8 +37,9 @@ bool on() {
   return enabled == 1;
 }
 
-// The first shown window still waiting to be drawn, or -1.
-int windowToDraw() {
+}  // namespace
+
+int windowWaitingToDraw() {
   if (!wnd || !irf) return -1;
   for (int i = 0; i < irf->wndCount; i++) {
     // The mixing palette is drawn every frame while the pointer is over it (the brush outline
@@ -49,6 +50,7 @@ int windowToDraw() {
   return -1;
 }
 
+namespace {
 // A scenario that times out is easier to read with what kept the application busy: named once,
 // after five seconds without settling.
 void reportStuck(const char* what, int detail) {
@@ -157,6 +159,8 @@ void settleNoteInput() {
   lastInput = Clock::now();
 }
 
+bool settleAwaited() { return on() && pending && mainInitFl && doc; }
+
 void settleNoteFrame() {
   if (!on() || !pending || !mainInitFl || !doc) return;
   traceWindows();  // a list scrolling while the button is held shows in the trace
@@ -184,7 +188,7 @@ void settleNoteFrame() {
     reportStuck("clipboard", 0);
     return;
   }
-  if (const int w = windowToDraw(); w >= 0) {
+  if (const int w = windowWaitingToDraw(); w >= 0) {
     reportStuck("window", w);
     return;
   }

@@ -185,6 +185,7 @@ int MacCreateLoop() {
         }
         pressed = true;
       }
+      frameNoteEvent();
       macHandleEvent(e);
     }
     std::this_thread::sleep_until(nextTick);

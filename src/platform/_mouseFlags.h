@@ -91,3 +91,7 @@ void inputTraceNote(const char* text);
 // The first note also lists the shown windows' screen rectangles in the input trace.
 void settleNoteInput();
 void settleNoteFrame();
+// True while a settled note is due: the frames go on until it is written.
+bool settleAwaited();
+// The first shown window still waiting to be drawn, or -1.
+int windowWaitingToDraw();

@@ -2,6 +2,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 
 #include "platform/_includes.h"
 #include "windows/_wnd-blendmodes.h"
@@ -19,6 +21,74 @@ bool needDrawFrame() {
   if (opt.vsyncThread) return mthr.framePending.load() == 0;
   float rate = refreshrate > 0 ? refreshrate : 120.0f;
   return timer[0] > 1.002 / rate || (doc && doc[cd].canvas.zoomRequest != 0);
+}
+
+// ---- Frame reasons ----
+// A frame is drawn only when something on screen may have changed since the last one; the
+// step still runs its services at the old frame rate and draws again as soon as a reason
+// appears. When unsure whether something moves, it is a reason.
+
+namespace {
+std::atomic<bool> eventSinceFrame{true};
+std::chrono::steady_clock::time_point lastEvent = std::chrono::steady_clock::now();
+bool firstFrameDrawn = false;
+bool viewUploaded = false;       // the view took new pixels since the last frame
+float tipHoverAtFrame = 0;       // the tooltip clock when the last frame was drawn
+int32_t progressAtFrame = 0;     // the pool's progress counter when the last frame was drawn
+// Effects that trail input by a moment and set no flag of their own still get their frames.
+constexpr auto kAfterInput = std::chrono::milliseconds(500);
+
+bool tipCrossed(float from, float to) {
+  return (from < TIP_SHOW_AFTER && to >= TIP_SHOW_AFTER) || (from <= TIP_HIDE_AFTER && to > TIP_HIDE_AFTER);
+}
+
+// A window's opening, closing or hover animation still on its way; a hover grown to full size
+// under the pointer is at rest.
+bool windowAnimating() {
+  if (!wnd || !irf) return false;
+  for (int i = 0; i < irf->wndCount; i++) {
+    const _wnd& w = wnd[i];
+    if (!w.animating || !isWndVisible(i)) continue;
+    const bool hover = w.animKind == 2 || w.animKind == 22;
+    if (hover && irf->activeWnd == i && w.animProgress >= 1) continue;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+void frameNoteEvent() {
+  eventSinceFrame.store(true);
+  lastEvent = std::chrono::steady_clock::now();
+}
+
+unsigned frameReasons() {
+  unsigned why = 0;
+  if (!firstFrameDrawn) why |= FRAME_START;
+  if (eventSinceFrame.load()) why |= FRAME_INPUT;
+  if (std::chrono::steady_clock::now() - lastEvent < kAfterInput) why |= FRAME_AFTER_INPUT;
+  if (wacom && wacom->buttonDown.load() != 0) why |= FRAME_HELD;
+  if (doc) {
+    const _DOCUMENT& d = doc[cd];
+    if (viewUploaded || d.needRedraw.load() != 0 || d.splitPending || d.canvas.zoomRequest != 0) why |= FRAME_CANVAS;
+    if (d.canvas.strokeActive.load() != 0 || aftcor == 2 || mazok[0].active.load() || mazok[1].active.load() ||
+        d.cut.lassoTrailing())
+      why |= FRAME_STROKE;
+    if (!d.selectLines.empty() && d.cut.antsTimer > 1) why |= FRAME_ANIMATION;  // the ants' next step
+  }
+  if ((irf && irf->brushResize != 0) || tool == TOOL_SLIDER_MINUS || tool == TOOL_SLIDER_PLUS) why |= FRAME_CANVAS;
+  if (windowWaitingToDraw() >= 0 || windowAnimating() || (irf && (irf->wndDrag || irf->smove.coasting)))
+    why |= FRAME_WINDOWS;
+  if (glow.animating() || (irf && irf->wp.animating()) || (fastexport.resultShown && fastexport.showResult) ||
+      (tooltips.shown.window != -1 && tipCrossed(tipHoverAtFrame, tooltips.hoverTime)))
+    why |= FRAME_ANIMATION;
+  const _savepsdthread& saver = mthr.savepsd;
+  if (saver.busy.load() != 0 || saver.written.load() != 0 || saver.failed.load() != 0 || mthr.bgRun.load() != 0 ||
+      mthr.progress.load() != progressAtFrame || macClipboardReading())
+    why |= FRAME_BACKGROUND;
+  if ((script && script->state == 0) || (irf && irf->mixer.active)) why |= FRAME_ANIMATION;
+  if (settleAwaited()) why |= FRAME_SETTLE;
+  return why;
 }
 
 static void takeBackStrokeFromTablet() {
@@ -293,6 +363,12 @@ static void drawFrame() {
     mtry.myCatch("render");
   }
   timer[0] = 0;
+  firstFrameDrawn = true;
+  viewUploaded = false;
+  eventSinceFrame.store(false);
+  tipHoverAtFrame = tooltips.hoverTime;
+  progressAtFrame = mthr.progress.load();
+  inputTraceNote("frame");
   CalculateFrameRate();
   SPINE_TRACE("present");
   if (opt.vsyncThread) {
@@ -349,13 +425,22 @@ void MyIdle() {
       d.needRedraw.exchange(0);
       SPINE_TRACE("splitUnderLayer");
       d.splitUnderLayer();
+      viewUploaded = true;
     }
     if (inputKeepsComing()) return;
     if (d.needRedraw.load() != 0 && aftcor != 2 && !mazok[cm].inSegment && d.canvas.strokeOptimize.needToDrawSubImage()) {
       SPINE_TRACE("drawSubImage");
       d.canvas.drawSubImage();
+      viewUploaded = true;
     }
     if (!needDrawFrame()) return;
+    if (frameReasons() == 0) {
+      // Nothing to show: the services that run at the frame rate still run.
+      timer[0] = 0;
+      SPINE_TRACE("_autosave::calculate");
+      autosave.calculate();
+      return;
+    }
     drawFrame();
   } catch (...) {
     mtry.myCatch("ERROR");

@@ -38,6 +38,22 @@ void mazok_mazp_onEndMazok();
 // True when this step draws a frame (timer slot 0 past 1.002 / refreshrate, or a smooth zoom,
 // or, with present-on-vsync, no frame waiting).
 bool needDrawFrame();
+// Why the next frame is drawn, a mask of FRAME_*; 0 when nothing shown can have changed.
+enum : unsigned {
+  FRAME_START = 1u << 0,        // no frame drawn yet
+  FRAME_INPUT = 1u << 1,        // a window-system event since the last frame
+  FRAME_AFTER_INPUT = 1u << 2,  // the last event a moment ago
+  FRAME_HELD = 1u << 3,         // a pointer button held
+  FRAME_CANVAS = 1u << 4,       // the view redraws, splits, zooms, or a key resizes the brush
+  FRAME_STROKE = 1u << 5,       // a stroke or a lasso path still drawing
+  FRAME_WINDOWS = 1u << 6,      // a shown window to draw, animating, dragged or coasting
+  FRAME_ANIMATION = 1u << 7,    // fades, marching ants, a tooltip coming or going, playback, the mixer
+  FRAME_BACKGROUND = 1u << 8,   // a save, the clipboard, a colour preview or a pool job moving on
+  FRAME_SETTLE = 1u << 9,       // a test waits for the settled note
+};
+unsigned frameReasons();
+// The main loop took an event from the window system.
+void frameNoteEvent();
 
 // ---- shutdown ----
 [[noreturn]] void onWndClose();

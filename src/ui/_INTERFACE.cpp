@@ -279,7 +279,7 @@ void _INTERFACE::init() {
     windowTextureLimits(id, M, w.maxWidth, w.maxHeight, kind);
     w.sharedTex4096 = kind == 1;
     w.sharedTex1024 = kind == 2;
-    if (kind == 0) w.createTextureForWnd();
+    // an own texture is made when the window is first shown (drawWnds)
     createWndObj(id);
   }
   wnd[43].id = 43;

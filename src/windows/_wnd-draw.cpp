@@ -97,12 +97,12 @@ void _wnd::recalcWndTexSize() {
   while (width > maxWidth) maxWidth += 128, grew = true;
   while (height > maxHeight) maxHeight += 128, grew = true;
   if (!grew) return;
-  if (texture != 0) {
-    GLuint t = texture;
-    glDeleteTextures(1, &t);
-  }
-  createTextureForWnd();
   redraw = 1;
+  // a window not shown yet gets its texture, at the new size, when it is
+  if (texture == 0) return;
+  GLuint t = texture;
+  glDeleteTextures(1, &t);
+  createTextureForWnd();
 }
 
 // ---- Animation ----

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -212,6 +213,48 @@ TEST_F(Startup, QuietStepUploadsButDrawsOnlyPastTheFrameInterval) {
   MyIdle();
   std::vector<std::string> tail(trace.end() - 4, trace.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"render", "renderAfter", "_autosave::calculate", "present"}));
+}
+
+// With nothing changing a step draws no frame; each kind of change draws the next one.
+TEST_F(Startup, QuietStepDrawsNothingAndEachChangeDrawsAFrame) {
+  tickToMainLoop();
+  const auto drew = [&] {
+    timer[0] = 1.0;
+    trace.clear();
+    MyIdle();
+    return std::find(trace.begin(), trace.end(), "render") != trace.end();
+  };
+  const auto settle = [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (frameReasons() != 0 && std::chrono::steady_clock::now() < end) drew();
+    return frameReasons();
+  };
+  ASSERT_EQ(settle(), 0u) << "start-up leaves something moving";
+  EXPECT_FALSE(drew()) << "a quiet step draws no frame";
+  EXPECT_EQ(trace.back(), "_autosave::calculate") << "the frame-rate services still run";
+
+  _DOCUMENT& d = doc[cd];
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"an event", [] { frameNoteEvent(); }},
+      {"a window to draw", [] { wnd[WND_TOOLS].redraw = 1; }},
+      {"the view to redraw", [&] { d.needRedraw = 1; }},
+      {"a zoom request", [&] { d.canvas.zoomRequest = 1; }},
+      {"a save finishing", [] { mthr.savepsd.written = 1; }},
+  };
+  for (const auto& [what, change] : changes) {
+    ASSERT_EQ(settle(), 0u) << "before " << what;
+    change();
+    EXPECT_TRUE(drew()) << what;
+    d.canvas.zoomRequest = 0;
+  }
+
+  // A tooltip is drawn when its delay runs out, not while it waits.
+  ASSERT_EQ(settle(), 0u);
+  tooltips.shown.window = WND_TOOLS;
+  tooltips.hoverTime = TIP_SHOW_AFTER - 0.1f;
+  EXPECT_FALSE(drew()) << "a tooltip still waiting";
+  tooltips.hoverTime = TIP_SHOW_AFTER;
+  EXPECT_TRUE(drew()) << "a tooltip due";
 }
 
 // Hover highlights are drawn and aged by the frames themselves: each of a long row of hovered
