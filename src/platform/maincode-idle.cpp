@@ -38,9 +38,9 @@ int32_t progressAtFrame = 0;     // the pool's progress counter when the last fr
 // Effects that trail input by a moment and set no flag of their own still get their frames.
 constexpr auto kAfterInput = std::chrono::milliseconds(500);
 
-bool tipCrossed(float from, float to) {
-  return (from < TIP_SHOW_AFTER && to >= TIP_SHOW_AFTER) || (from <= TIP_HIDE_AFTER && to > TIP_HIDE_AFTER);
-}
+// Where the tooltip clock stands: 0 waiting, 1 showing, 2 hidden again. A frame is due when the
+// phase differs from the last frame's, which also covers a clock started again by a new hover.
+int tipPhase(float hover) { return hover < TIP_SHOW_AFTER ? 0 : hover <= TIP_HIDE_AFTER ? 1 : 2; }
 
 // A window's opening, closing or hover animation still on its way; a hover grown to full size
 // under the pointer is at rest.
@@ -80,7 +80,7 @@ unsigned frameReasons() {
   if (windowWaitingToDraw() >= 0 || windowAnimating() || (irf && (irf->wndDrag || irf->smove.coasting)))
     why |= FRAME_WINDOWS;
   if (glow.animating() || (irf && irf->wp.animating()) || (fastexport.resultShown && fastexport.showResult) ||
-      (tooltips.shown.window != -1 && tipCrossed(tipHoverAtFrame, tooltips.hoverTime)))
+      (tooltips.shown.window != -1 && tipPhase(tipHoverAtFrame) != tipPhase(tooltips.hoverTime)))
     why |= FRAME_ANIMATION;
   const _savepsdthread& saver = mthr.savepsd;
   if (saver.busy.load() != 0 || saver.written.load() != 0 || saver.failed.load() != 0 || mthr.bgRun.load() != 0 ||

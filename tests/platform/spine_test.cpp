@@ -220,6 +220,7 @@ TEST_F(Startup, QuietStepDrawsNothingAndEachChangeDrawsAFrame) {
   tickToMainLoop();
   const auto drew = [&] {
     timer[0] = 1.0;
+    resetFrameClock();  // the step counts no time: the clocks move only as the test sets them
     trace.clear();
     MyIdle();
     return std::find(trace.begin(), trace.end(), "render") != trace.end();
@@ -248,10 +249,13 @@ TEST_F(Startup, QuietStepDrawsNothingAndEachChangeDrawsAFrame) {
     d.canvas.zoomRequest = 0;
   }
 
-  // A tooltip is drawn when its delay runs out, not while it waits.
-  ASSERT_EQ(settle(), 0u);
+  // A tooltip is drawn when its delay runs out, not while it waits, also when its clock started
+  // again for a new hover after an earlier tip had shown.
   tooltips.shown.window = WND_TOOLS;
+  tooltips.hoverTime = TIP_SHOW_AFTER + 1.0f;
+  ASSERT_EQ(settle(), 0u);
   tooltips.hoverTime = TIP_SHOW_AFTER - 0.1f;
+  EXPECT_TRUE(drew()) << "a new hover";
   EXPECT_FALSE(drew()) << "a tooltip still waiting";
   tooltips.hoverTime = TIP_SHOW_AFTER;
   EXPECT_TRUE(drew()) << "a tooltip due";
