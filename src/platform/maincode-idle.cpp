@@ -74,7 +74,8 @@ unsigned frameReasons() {
     if (d.canvas.strokeActive.load() != 0 || aftcor == 2 || mazok[0].active.load() || mazok[1].active.load() ||
         d.cut.lassoTrailing())
       why |= FRAME_STROKE;
-    if (!d.selectLines.empty() && d.cut.antsTimer > 1) why |= FRAME_ANIMATION;  // the ants' next step
+    // the ants' next step, while they are drawn at all
+    if (d.selectEnable && !d.hideSelection && !d.selectLines.empty() && d.cut.antsTimer > 1) why |= FRAME_ANIMATION;
   }
   if ((irf && irf->brushResize != 0) || tool == TOOL_SLIDER_MINUS || tool == TOOL_SLIDER_PLUS) why |= FRAME_CANVAS;
   if (windowWaitingToDraw() >= 0 || windowAnimating() || (irf && (irf->wndDrag || irf->smove.coasting)))
