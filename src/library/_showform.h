@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "history/_selection.h"  // _linebuf, one unit edge in pixel-corner coordinates
+#include "selection/_selection.h"  // _linebuf, one unit edge in pixel-corner coordinates
 #include "platform/_globalMATH.h"
 
 class _showform {

@@ -10,7 +10,7 @@
 #include "platform/_messages.h"
 #include "platform/_mouseFlags.h"
 #include "platform/_tablet.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 std::deque<std::wstring> fileQueue;

@@ -7,7 +7,7 @@
 #include "platform/_messages.h"
 #include "platform/_mouseFlags.h"
 #include "windows/_collib.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 constexpr float kPi = 3.14159265358979f;

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "platform/_includes.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 static void finishStartup() {
   loading.stage = 6;

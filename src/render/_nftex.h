@@ -1,6 +1,6 @@
 // The paper-texture chooser of the New-document and document-properties windows.
 #pragma once
-#include "ui/_docset.h"
+#include "document/_docset.h"
 
 // The sample picture laid over the paper preview, in the resource folder.
 inline constexpr const wchar_t* kPaperSampleImage = L"/Defaults/nfpic.png";

@@ -16,7 +16,7 @@
 #include "brush/_property.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
-#include "tools/_colortoalpha.h"
+#include "filters/_colortoalpha.h"
 #include "tools/_filltex.h"
 #include "tools/_mixer.h"
 #include "ui/_combobox.h"

@@ -13,7 +13,7 @@
 
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
-#include "render/_loading.h"
+#include "platform/_loading.h"
 #include "render/_nftex.h"
 #include "ui/_INTERFACE.h"
 
