@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "platform/_messages.h"
 #include "platform/_mouseFlags.h"
 #include "platform/_tablet.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "windows/_wnd-blendmodes.h"
 
 void timerFunc(int) { MyIdle(); }

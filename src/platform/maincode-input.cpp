@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "platform/_messages.h"
 #include "platform/_mouseFlags.h"
 #include "windows/_collib.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "platform/_wndids.h"
 
 static void finishStartup() {
