@@ -65,7 +65,7 @@
 #include "windows/_closealldocs.h"
 #include "platform/_loading.h"
 #include "windows/_mydialogbox.h"
-#include "render/_nftex.h"
+#include "windows/_nftex.h"
 #include "render/_render.h"
 #include "render/_shaders.h"
 #include "filters/_ctrlb.h"

@@ -16,6 +16,7 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_keyboard.h"
 #include "platform/_wndids.h"
+#include "windows/_tools.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ui/_graph.h"
+#include "platform/_curve.h"
 
 class _colortoalpha {
  public:

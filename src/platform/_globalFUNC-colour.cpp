@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "document/_blend.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "platform/_globalMATH.h"
 #include "filters/_fblur.h"
 

@@ -33,6 +33,7 @@
 #include "ui/_glow.h"
 #include "windows/_commands.h"
 #include "windows/_wnd.h"
+#include "windows/_tools.h"
 
 extern _brush* brush;
 

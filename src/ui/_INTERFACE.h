@@ -27,7 +27,7 @@
 #include "ui/_smartmove.h"
 #include "ui/_trans.h"
 #include "ui/_waitpress.h"
-#include "windows/_tools.h"  // toolcursor
+#include "platform/_toolids.h"  // toolcursor
 
 class _wnd;
 

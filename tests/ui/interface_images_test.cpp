@@ -14,7 +14,7 @@
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/_loading.h"
-#include "render/_nftex.h"
+#include "windows/_nftex.h"
 #include "ui/_INTERFACE.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// Row kernels on RGBA pixels as channel planes, for normal and linear dodge (_blend.cpp) and the
-// compositor's simple normal row (_composite.cpp).
+// Row kernels on RGBA pixels as channel planes, for normal and linear dodge
+// (document/_blend.cpp) and the compositor's simple normal row (document/_composite.cpp).
 //
 // Each pixel keeps its own 32-bit lane, so one vector holds eight (AVX2) or sixteen (AVX-512)
 // pixels' red, green, blue or alpha as floats and no lane is spent on an alpha that is only carried
