@@ -12,11 +12,7 @@
 class _layer;
 
 #include "platform/_globalMATH.h"
-
-// One unit edge of the selection outline in canvas pixels: horizontal (y1 = y2) or vertical.
-struct _linebuf {
-  uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
+#include "platform/_linebuf.h"  // the outline's unit edges
 
 // A mask byte above this is inside the outline; 1..SELECT_OUTLINE_LEVEL still restricts tools.
 inline constexpr uint8_t SELECT_OUTLINE_LEVEL = 70;
