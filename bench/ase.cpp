@@ -14,7 +14,7 @@
 
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "document/_DOCUMENT.h"
-#include "document/_clipboard.h"
+#include "files/_clipboard.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_thread.h"
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "history/_cgradglob.h"
+#include "tools/_cgradglob.h"
 #include "history/_ctrlz.h"
 #include "library/_gradientmini.h"
 #include "platform/_thread.h"

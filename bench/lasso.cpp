@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "history/_selection.h"
+#include "selection/_selection.h"
 #include "platform/_globalMATH.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "ui/_itemlayer.h"
 #include "ui/_sheet.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "document/_DOCUMENT.h"
-#include "history/_selection.h"
+#include "selection/_selection.h"
 #include "platform/_globalFUNC.h"
 
 namespace {

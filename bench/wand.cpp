@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "history/_selection.h"
+#include "selection/_selection.h"
 
 namespace {
 

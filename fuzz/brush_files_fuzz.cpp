@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "brush/_brush.h"
-#include "brush/_stabpresets.h"
+#include "aids/_stabpresets.h"
 #include "platform/_globalFUNC.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,9 +15,9 @@
 #include <cstdlib>
 
 #include "document/_DOCUMENT.h"
-#include "document/_clipboard.h"
+#include "files/_clipboard.h"
 #include "history/_ctrlz.h"
-#include "history/_selection.h"
+#include "selection/_selection.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 

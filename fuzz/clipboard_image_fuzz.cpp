@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "document/_DOCUMENT.h"
-#include "document/_clipboard.h"
+#include "files/_clipboard.h"
 #include "history/_ctrlz.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "brush/_brush.h"
-#include "brush/_stabpresets.h"
+#include "aids/_stabpresets.h"
 #include "document/_DOCUMENT.h"
 #include "files/_autosave.h"
 #include "files/_fastexport.h"

@@ -14,7 +14,7 @@
 #include "brush/_property.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
-#include "ui/_graph.h"
+#include "platform/_curve.h"
 
 inline constexpr int brushControlCount = 30;
 // The slots of `controls`, named by the parameter each one drives; slots 26 to 29 drive nothing.

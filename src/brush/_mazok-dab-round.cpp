@@ -12,7 +12,7 @@
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "document/_seamless.h"
 #include "platform/_try.h"
 #include "windows/_collib.h"

@@ -10,7 +10,7 @@
 #include "platform/_try.h"
 #include "platform/maincode.h"
 #include "render/_shaders.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "windows/_keyboard.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/_thread.h"
 #include "platform/_try.h"
 #include "render/_shaders.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "windows/_collib.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
-#include "brush/_stabglob.h"
+#include "aids/_stabglob.h"
 #include "document/_DOCUMENT.h"
 #include "platform/_thread.h"
 #include "platform/_wacom.h"

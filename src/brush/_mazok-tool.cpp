@@ -4,7 +4,7 @@
 
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
-#include "brush/_shiftdraw.h"
+#include "aids/_shiftdraw.h"
 #include "document/_DOCUMENT.h"
 #include "platform/_try.h"
 #include "platform/_wacom.h"
@@ -12,10 +12,11 @@
 #include "platform/_thread.h"
 #include "render/_canvas.h"
 #include "render/_shaders.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_keyboard.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
+#include "windows/_tools.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "document/_planar.h"
+#include "platform/_planar.h"
 
 #if defined(TS_PLANAR)
 // The kernels take and return vectors in functions without a vector target of their own; they

@@ -9,7 +9,7 @@
 #include "platform/_try.h"
 #include "recording/_script.h"
 #include "render/_shaders.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
 

@@ -17,7 +17,7 @@
 #include "platform/maincode.h"
 #include "recording/_script.h"
 #include "render/_canvas.h"
-#include "render/_mydialogbox.h"
+#include "windows/_mydialogbox.h"
 #include "render/_shaders.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_canvaspresets.h"

@@ -11,7 +11,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "platform/_globalMATH.h"
 #include "platform/_thread.h"
 #include "platform/_try.h"

@@ -13,7 +13,7 @@
 #include "platform/_thread.h"
 #include "platform/_try.h"
 #include "render/_shaders.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "ui/_INTERFACE.h"
 
 namespace {

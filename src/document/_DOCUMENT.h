@@ -23,7 +23,7 @@
 //   _DOCUMENT-render.cpp      render data: composite steps run band by band
 //   _DOCUMENT-flatten.cpp     a stack range flattened into a caller's buffer
 //   _DOCUMENT-jobs.cpp        pool jobs owned by other subsystems
-//   transform/_DOCUMENT-flip.cpp, transform/_DOCUMENT-cut.cpp, history/_DOCUMENT-select.cpp
+//   transform/_DOCUMENT-flip.cpp, transform/_DOCUMENT-cut.cpp, selection/_DOCUMENT-select.cpp
 #pragma once
 
 #include <atomic>
@@ -33,21 +33,21 @@
 #include <string>
 #include <vector>
 
-#include "brush/_rulerstates.h"
+#include "aids/_rulerstates.h"
 #include "document/_docstat.h"
 #include "document/_doctex.h"
 #include "document/_layer.h"
 #include "document/_lbundle.h"
 #include "platform/_globalMATH.h"
 #include "render/_canvas.h"
-#include "brush/_guides.h"
-#include "brush/_mirror.h"
-#include "brush/_ruler.h"
+#include "aids/_guides.h"
+#include "aids/_mirror.h"
+#include "aids/_ruler.h"
 #include "document/_sololayer.h"
-#include "ui/_docset.h"
+#include "document/_docset.h"
 #include "history/_ctrlz.h"
-#include "history/_qmask.h"
-#include "history/_selection.h"
+#include "selection/_qmask.h"
+#include "selection/_selection.h"
 #include "recording/_timelapsevideo.h"
 #include "tools/_kalei.h"
 #include "transform/_cut.h"
@@ -252,7 +252,7 @@ class _DOCUMENT {
   void imageResize_coreTHREAD(int worker);
 
   // ---- Underlayer and composite cache (_DOCUMENT-underlayer.cpp; prepareSelectRect in
-  // history/_DOCUMENT-select.cpp) ----
+  // selection/_DOCUMENT-select.cpp) ----
   void fillBufferByBgc_putw(uint8_t* pixels, int n);
   void calculateClips();
   void disableOpt();
@@ -281,7 +281,7 @@ class _DOCUMENT {
   void splitUnderLayer();
   void setChangeLayerRect(int fromSlot, int toSlot);
 
-  // ---- Selection (history/_DOCUMENT-select.cpp) ----
+  // ---- Selection (selection/_DOCUMENT-select.cpp) ----
   // Whole-canvas commands, each one undo step; deselect does nothing during a free transform.
   void selectAll();
   void selectionInvert();
@@ -306,7 +306,7 @@ class _DOCUMENT {
   // Switches the selection off without a record: flag, mask and outline.
   void dropSelection();
 
-  // ---- Rectangle, ellipse and lasso selections (history/_DOCUMENT-selectshape.cpp) ----
+  // ---- Rectangle, ellipse and lasso selections (selection/_DOCUMENT-selectshape.cpp) ----
   // The rectangle or ellipse from cut.rectSel, combined by the chosen tool's mode.
   void selectRect();
   // The lasso path cut.lassoPts becomes the selection (then the automatic action runs).
@@ -316,7 +316,7 @@ class _DOCUMENT {
   // when nothing is left selected (both masks freed); the caller rebuilds the outline otherwise.
   bool commitShapeSelection(uint8_t* fresh, _rectd& r, int mode);
 
-  // ---- Selection from a layer, and what the selection holds (history/_DOCUMENT-selectlayer.cpp) ----
+  // ---- Selection from a layer, and what the selection holds (selection/_DOCUMENT-selectlayer.cpp) ----
   // The selection from a layer's alpha (a mask layer's grey, its default where it is empty),
   // combined with the selection there is by mode; an empty layer deselects whatever the mode.
   void selectOnLayerCtrl(int slot, int mode = selectionModeFromKeys());
@@ -333,11 +333,11 @@ class _DOCUMENT {
   // colour moves by it towards target (transform/_DOCUMENT-cut.cpp).
   void CutPixelsBezCut(int64_t byteIndex, _layer& layer);
   void CutPixelsBezCutMask(int64_t byteIndex, _layer& layer, int target);
-  // The selection from a layer's grey (history/_qmask.cpp): transparent pixels take the layer's
+  // The selection from a layer's grey (selection/_qmask.cpp): transparent pixels take the layer's
   // default; recorded with the quick mask's marker.
   void selectOnQmask(int slot);
 
-  // ---- Magic wand and bucket fill (history/_DOCUMENT-wand.cpp) ----
+  // ---- Magic wand and bucket fill (tools/_DOCUMENT-wand.cpp) ----
   // The wand at document pixel (x, y): the region of similar colour becomes the selection,
   // combined by the chosen wand mode; one undo step.
   void Paint(int x, int y, bool on = true, int unused = 0);

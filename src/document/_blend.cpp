@@ -4,7 +4,7 @@
 #include "document/_blend.h"
 
 #include "document/_DOCUMENT.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 
 #include <algorithm>
 #include <array>

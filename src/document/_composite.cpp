@@ -4,7 +4,7 @@
 // more than the arithmetic.
 #include "document/_composite.h"
 #include "document/_blend.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@
 
 #include "document/_tilepool.h"
 #include "platform/_globalMATH.h"
-#include "tools/_mtext.h"
+#include "document/_mtext.h"
 
 // Tile grid: 512 x 512 tiles of 128 x 128 RGBA pixels; canvas pixel 0 of a layer that was never
 // moved lies at grid pixel 10240 (tile 80).

@@ -1,3 +1,4 @@
+// The tile buffer pool: huge-page slabs of 32 tile buffers, each slab with a mask of its free ones.
 #include "document/_tilepool.h"
 
 #include <sys/mman.h>

@@ -1,5 +1,5 @@
-// Copy and paste of pixels (declared in document/_clipboard.h).
-#include "document/_clipboard.h"
+// Copy and paste of pixels (declared in files/_clipboard.h).
+#include "files/_clipboard.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +18,7 @@
 #include "render/_canvas.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "brush/_rulerstates.h"
+#include "aids/_rulerstates.h"
 #include "document/_docstat.h"
 #include "document/_doctex.h"
 #include "document/_layer.h"

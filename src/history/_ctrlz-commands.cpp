@@ -4,7 +4,7 @@
 #include "platform/_try.h"
 #include "render/_canvas.h"
 #include "ui/_INTERFACE.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "history/_ctrlz.h"
 #include "render/_shaders.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 void _ctrlz::restoreCanvasResize(int, bool) {
   // pending: resizes the canvas back to the record's old or new size and shift

@@ -15,7 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/_layer.h"
+// Tiles and layers (document/_layer.h) are only named here; the .cpp files include them.
+struct _tile;
+class _layer;
 
 inline constexpr int CTRLZ_RECORDS = 10000;   // record array of one history
 inline constexpr int CTRLZ_COMPACT_AT = 9999;  // index at which kept records move down to 0

@@ -12,7 +12,7 @@
 #include "platform/_try.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ui/_INTERFACE.h"
 #include "ui/_sheet.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "library/_library.h"
 #include "platform/_globalFUNC.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

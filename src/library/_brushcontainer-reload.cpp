@@ -23,7 +23,7 @@
 #include "ui/_savefoldernames.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 using namespace brcontainer;
 

@@ -25,7 +25,7 @@
 #include "ui/_sheet.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace brcontainer {
 

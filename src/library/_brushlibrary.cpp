@@ -15,7 +15,7 @@
 #include "windows/_collib.h"
 #include "windows/_commands.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "history/_selection.h"  // _linebuf, one unit edge in pixel-corner coordinates
 #include "platform/_globalMATH.h"
+#include "platform/_linebuf.h"  // one unit edge in pixel-corner coordinates
 
 class _showform {
  public:

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "document/_blend.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "platform/_globalMATH.h"
-#include "tools/_fblur.h"
+#include "filters/_fblur.h"
 
 static constexpr double k255 = 0.0039215686;  // the program's 1/255, slightly below it
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "document/_DOCUMENT.h"
-#include "document/_clipboard.h"
+#include "files/_clipboard.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_gtkdialogs.h"
 #include "platform/_fps.h"

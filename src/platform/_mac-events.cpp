@@ -6,11 +6,11 @@
 #include <deque>
 #include <vector>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "platform/_messages.h"
 #include "platform/_mouseFlags.h"
 #include "platform/_tablet.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 std::deque<std::wstring> fileQueue;

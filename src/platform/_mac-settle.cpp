@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "platform/_mouseFlags.h"
 #include "render/_draw.h"
 #include "windows/_menus.h"

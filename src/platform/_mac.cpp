@@ -19,8 +19,8 @@
 #include "platform/_update.h"
 #include "platform/maincode.h"
 #include "render/_canvas.h"
-#include "render/_closealldocs.h"
-#include "render/_loading.h"
+#include "windows/_closealldocs.h"
+#include "platform/_loading.h"
 
 class _mazok;
 extern _mazok* mazok;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 class _mouseFlags {
  public:

@@ -5,7 +5,7 @@
 #include "brush/_mazok.h"
 #include "document/_DOCUMENT.h"
 #include "files/_language.h"
-#include "history/_cgradglob.h"
+#include "tools/_cgradglob.h"
 #include "platform/_thread.h"
 #include "render/_draw.h"
 

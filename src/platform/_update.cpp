@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/maincode.h"
-#include "render/_loading.h"
+#include "platform/_loading.h"
 
 int main(int argc, char** argv) {
   loading.loadingFl = 1;

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "windows/_wnd-blendmodes.h"
 
 void timerFunc(int) { MyIdle(); }

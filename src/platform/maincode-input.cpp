@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "platform/_messages.h"
 #include "platform/_mouseFlags.h"
 #include "windows/_collib.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 constexpr float kPi = 3.14159265358979f;

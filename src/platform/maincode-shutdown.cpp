@@ -1,7 +1,7 @@
 // Orderly end of the process once the user's documents have been dealt with.
 #include <cstdlib>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 
 namespace {
 // Leaves the breadcrumb, then frees one array start-up made and clears its pointer.

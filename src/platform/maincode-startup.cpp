@@ -7,8 +7,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/_includes.h"
-#include "windows/_wndids.h"
+#include "_includes.h"
+#include "platform/_wndids.h"
 
 static void finishStartup() {
   loading.stage = 6;

@@ -1,7 +1,7 @@
 // Every static global of the program is defined here, because C++ orders construction only
 // within one file. The first block is built in this exact order; later subsystems rely on it
 // (destruction runs in reverse at exit and only releases memory).
-#include "platform/_includes.h"
+#include "_includes.h"
 
 const char* globalConstructionOrder[80];
 int globalConstructionCount = 0;

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "windows/_tools.h"  // tool, maintool and the tool ids
+#include "platform/_toolids.h"  // tool, maintool and the tool ids
 
 struct _rgbaf;
 

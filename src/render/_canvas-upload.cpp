@@ -14,7 +14,7 @@
 #include "render/_canvas.h"
 #include "render/_glwindow.h"
 #include "render/_shaders.h"
-#include "tools/_fraw.h"
+#include "filters/_fraw.h"
 
 // ---- Throttle ----
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
-#include "brush/_guides.h"
+#include "aids/_guides.h"
 #include "brush/_mazok.h"
-#include "brush/_ruler.h"
-#include "brush/_shiftdraw.h"
+#include "aids/_ruler.h"
+#include "aids/_shiftdraw.h"
 #include "document/_DOCUMENT.h"
 #include "files/_options.h"
 #include "platform/_fps.h"

@@ -12,13 +12,13 @@
 
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
-#include "brush/_shiftdraw.h"
+#include "aids/_shiftdraw.h"
 #include "document/_DOCUMENT.h"
 #include "document/_seamless.h"
 #include "files/_fastexport.h"
 #include "files/_options.h"
 #include "files/_savefile.h"
-#include "history/_cgradglob.h"
+#include "tools/_cgradglob.h"
 #include "library/_showform.h"
 #include "platform/_fps.h"
 #include "platform/_mac.h"
@@ -33,6 +33,7 @@
 #include "ui/_glow.h"
 #include "windows/_commands.h"
 #include "windows/_wnd.h"
+#include "windows/_tools.h"
 
 extern _brush* brush;
 

@@ -1,3 +1,4 @@
+// The guard that lends a panel the current document, its views and the GL viewport for one pass.
 #include "render/_viewguard.h"
 
 #include "render/_shaders.h"  // GL with the 2.x entry points

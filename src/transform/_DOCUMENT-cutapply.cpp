@@ -26,7 +26,7 @@
 #include "render/_shaders.h"
 #include "windows/_tools.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 // Seamless applies stay on this thread: wrapped rows of different workers would meet.
 bool cutApplyOnPool(int boxRows) { return opt.multiThreading && !seaml.on && boxRows >= CUT_POOL_ROWS; }

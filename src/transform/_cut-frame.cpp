@@ -21,7 +21,7 @@
 #include "windows/_keyboard.h"
 #include "windows/_tools.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

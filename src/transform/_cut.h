@@ -6,8 +6,8 @@
 //   _DOCUMENT-cutpreview.cpp           the live preview drawn into the render data
 //   _cut-frame.cpp                     the frame: hit test, drags, commands, drawing
 //   _cutundo.cpp                       the frame's own undo list
-//   _cut-lasso.cpp                     rectangle drag, lasso input and stabiliser, the automatic action
-//   history/_DOCUMENT-selectshape.cpp  the masks they make (selectRect, selectLasso)
+//   selection/_cut-lasso.cpp           rectangle drag, lasso input and stabiliser, the automatic action
+//   selection/_DOCUMENT-selectshape.cpp  the masks they make (selectRect, selectLasso)
 #pragma once
 #include <cstdint>
 #include <vector>

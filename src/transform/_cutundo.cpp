@@ -6,7 +6,7 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_tools.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "brush/_mazok.h"
-#include "brush/_shiftdraw.h"
+#include "aids/_shiftdraw.h"
 #include "document/_DOCUMENT.h"
 #include "platform/_globalFUNC.h"
 #include "platform/_messages.h"

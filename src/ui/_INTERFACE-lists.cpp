@@ -14,7 +14,7 @@
 #include "ui/_INTERFACE.h"
 #include "ui/_sheet.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 extern int cd;
 

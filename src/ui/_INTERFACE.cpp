@@ -4,7 +4,7 @@
 
 #include "render/_shaders.h"  // GL with the 2.x entry points
 
-#include "brush/_shiftdraw.h"
+#include "aids/_shiftdraw.h"
 
 #include <algorithm>
 #include <cstdio>

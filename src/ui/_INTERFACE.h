@@ -16,7 +16,7 @@
 #include "brush/_property.h"
 #include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
-#include "tools/_colortoalpha.h"
+#include "filters/_colortoalpha.h"
 #include "tools/_filltex.h"
 #include "tools/_mixer.h"
 #include "ui/_combobox.h"
@@ -27,7 +27,7 @@
 #include "ui/_smartmove.h"
 #include "ui/_trans.h"
 #include "ui/_waitpress.h"
-#include "windows/_tools.h"  // toolcursor
+#include "platform/_toolids.h"  // toolcursor
 
 class _wnd;
 

@@ -1,7 +1,7 @@
 // The New-document presets.
 #pragma once
 #include <string>
-#include "ui/_docset.h"
+#include "document/_docset.h"
 
 class _canvaspreset {
  public:

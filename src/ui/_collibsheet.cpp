@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "windows/_collib.h"
 #include "windows/_keyboard.h"
 
 namespace {
@@ -73,6 +74,8 @@ _collibframe layoutCollib(const _collib& lib, bool grid, float listWidth, float 
   fr.contentHeight = float(row + 1) * (side + kRowGap);
   return fr;
 }
+
+bool collibShowsLabMarker(const _colorlib_color& e) { return !e.folder && (e.colorMode == 1 || e.colorMode == 2); }
 
 std::wstring collibShortcutText(const _colorlib_color& e, float rowWidth) {
   if (rowWidth <= kShortcutRoom) return L"";

@@ -7,7 +7,10 @@
 
 #include "ui/_itemcollib.h"  // _collibdrop
 #include "ui/_reslists.h"  // _resrect
-#include "windows/_collib.h"
+
+// The library and its entries (windows/_collib.h).
+class _collib;
+struct _colorlib_color;
 
 // Row height from the row-size slider s (0..1): 25 at the default 0.25.
 int collibRowHeight(float s);
@@ -35,7 +38,7 @@ _collibframe layoutCollib(const _collib& lib, bool grid, float listWidth, float 
 // 130; " " when it has none.
 std::wstring collibShortcutText(const _colorlib_color& e, float rowWidth);
 // A colour kept in Lab shows "*".
-inline bool collibShowsLabMarker(const _colorlib_color& e) { return !e.folder && (e.colorMode == 1 || e.colorMode == 2); }
+bool collibShowsLabMarker(const _colorlib_color& e);
 // A release on a colour entry at list x `mx` writes the main colour into it, without choosing it:
 // with Ctrl or Shift held, or in rows on the strip of the last 25 units.
 bool collibClickWritesMainColour(const _colorlib_color& e, const _resrect& r, bool grid, float mx, bool ctrlOrShift);

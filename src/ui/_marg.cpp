@@ -11,7 +11,7 @@
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
 #include "render/_draw.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_button.h"
 #include "windows/_collib.h"

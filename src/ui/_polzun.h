@@ -9,7 +9,7 @@
 #include "library/_gradientmini.h"
 #include "platform/_globalMATH.h"
 #include "ui/_button.h"
-#include "windows/_keyboard.h"
+#include "platform/_keyids.h"
 
 struct _control;
 

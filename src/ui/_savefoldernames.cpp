@@ -3,7 +3,7 @@
 
 #include "platform/_globalFUNC.h"
 #include "ui/_sheet.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 _saveFolderNames saveFolderNames;
 

@@ -22,7 +22,7 @@
 #include "ui/_savefoldernames.h"
 #include "ui/_sheet.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "ui/_itembrush.h"
 #include "ui/_itemcollib.h"
 #include "ui/_reslists.h"
-#include "windows/_tools.h"  // the lists' interaction states (TOOL_LIST_...)
+#include "platform/_toolids.h"  // the lists' interaction states (TOOL_LIST_...)
 
 // The list-scrolling option of the interface.
 inline constexpr int LIST_SCROLL_DRAG = 0, LIST_SCROLL_DRAG_AND_BARS = 1, LIST_SCROLL_BARS = 2;

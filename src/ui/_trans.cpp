@@ -1,3 +1,4 @@
+// Copies of controls in the user panels: transfer, slots and redraw coupling (see _trans.h).
 #include "ui/_trans.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
 #include "render/_draw.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_glow.h"
 #include "windows/_collib.h"

@@ -13,7 +13,7 @@
 #include "render/_canvas.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ui/_itembrush.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

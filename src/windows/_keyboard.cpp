@@ -10,6 +10,7 @@
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"
 #include "windows/_wnd.h"
+#include "windows/_tools.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "brush/_brush.h"
 #include "document/_DOCUMENT.h"
-#include "document/_clipboard.h"
+#include "files/_clipboard.h"
 #include "files/_fastexport.h"
 #include "files/_savefile.h"
 #include "history/_ctrlz.h"

@@ -10,7 +10,7 @@
 #include "platform/_mac.h"
 #include "platform/_messages.h"
 #include "recording/_script.h"
-#include "render/_closealldocs.h"
+#include "windows/_closealldocs.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_collib.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/_DOCUMENT.h"
-#include "document/_clipboard.h"
+#include "files/_clipboard.h"
 #include "document/_seamless.h"
 #include "files/_fastexport.h"
 #include "files/_language.h"
@@ -17,7 +17,7 @@
 #include "platform/_mac.h"
 #include "platform/_messages.h"
 #include "platform/_update.h"
-#include "render/_closealldocs.h"
+#include "windows/_closealldocs.h"
 #include "render/_draw.h"
 #include "ui/_INTERFACE.h"
 #include "ui/_canvaspresets.h"

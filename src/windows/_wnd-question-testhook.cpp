@@ -13,7 +13,7 @@
 
 #include "platform/_globalFUNC.h"
 #include "render/_draw.h"
-#include "render/_mydialogbox.h"
+#include "windows/_mydialogbox.h"
 #include "windows/_wnd-question.h"
 #include "windows/_wnd.h"
 

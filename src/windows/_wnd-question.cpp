@@ -6,7 +6,7 @@
 #include "platform/_messages.h"
 #include "platform/maincode.h"
 #include "render/_draw.h"
-#include "render/_mydialogbox.h"
+#include "windows/_mydialogbox.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd.h"

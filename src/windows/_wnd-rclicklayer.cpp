@@ -7,7 +7,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "files/_language.h"
-#include "history/_selection.h"
+#include "selection/_selection.h"
 #include "platform/_messages.h"
 #include "platform/maincode.h"
 #include "render/_canvas.h"

@@ -13,7 +13,7 @@
 #include "platform/_try.h"
 #include "render/_canvas.h"
 #include "render/_draw.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_commands.h"
 #include "windows/_keyboard.h"

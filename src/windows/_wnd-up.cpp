@@ -22,7 +22,7 @@
 #include "render/_canvas.h"
 #include "render/_draw.h"
 #include "render/_shaders.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_tools.h"
 #include "windows/_wnd.h"

@@ -30,7 +30,7 @@
 #include "ui/_polzun.h"
 #include "ui/_sheet.h"
 #include "ui/_wndtitle.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 class FTFont;
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "brush/_brush.h"
-#include "brush/_stabpresets.h"
+#include "aids/_stabpresets.h"
 #include "platform/_globalFUNC.h"
 #include "support/testsupport.h"
 

@@ -7,10 +7,10 @@
 
 #include "dabfixture.h"
 #include "brush/_strokewide.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "document/_seamless.h"
 #include "render/_shaders.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "windows/_keyboard.h"
 
 namespace {

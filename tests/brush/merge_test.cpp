@@ -12,7 +12,7 @@
 
 #include "dabfixture.h"
 #include "document/_blend.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "windows/_commands.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "brush/_stabglob.h"
+#include "aids/_stabglob.h"
 #include "document/_DOCUMENT.h"
 #include "platform/_wacom.h"
 #include "platform/maincode.h"

@@ -9,7 +9,7 @@
 
 #include "document/_DOCUMENT.h"
 #include "document/_blend.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "brush/_brush.h"
 #include "document/_blend.h"
 #include "document/_composite.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "files/_options.h"
 #include "platform/_thread.h"
 

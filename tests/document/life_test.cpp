@@ -13,8 +13,8 @@
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
 #include "platform/maincode.h"
-#include "render/_closealldocs.h"
-#include "render/_mydialogbox.h"
+#include "windows/_closealldocs.h"
+#include "windows/_mydialogbox.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/_DOCUMENT.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 
 namespace {
 

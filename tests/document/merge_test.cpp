@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "stackfixture.h"
 #include "support/testsupport.h"
 

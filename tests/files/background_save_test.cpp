@@ -17,9 +17,9 @@
 #include "files/_tsd.h"
 #include "history/_ctrlz.h"
 #include "platform/_thread.h"
-#include "render/_mydialogbox.h"
+#include "windows/_mydialogbox.h"
 #include "ui/_edit.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;

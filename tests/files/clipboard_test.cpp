@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "document/_clipboard.h"
+#include "files/_clipboard.h"
 #include "document/docfixture.h"
 #include "history/_ctrlz.h"
 #include "platform/_globalFUNC.h"

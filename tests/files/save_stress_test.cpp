@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "brush/dabfixture.h"
-#include "document/_clipboard.h"
+#include "files/_clipboard.h"
 #include "files/_tsd.h"
 #include "history/_ctrlz.h"
 #include "platform/_thread.h"

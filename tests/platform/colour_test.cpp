@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/_blend.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "platform/_globalMATH.h"
 
 TEST(Colour, Conversions) {

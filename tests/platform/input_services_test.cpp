@@ -1,7 +1,7 @@
 // Window, screen and log services without a window or screen, and the log file's first-line rule.
 #include <gtest/gtest.h>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "support/testsupport.h"
 
 TEST(Services, NoWindowOrScreenGivesZeros) {

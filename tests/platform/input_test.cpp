@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "platform/_tablet.h"
 #include "support/testsupport.h"
 

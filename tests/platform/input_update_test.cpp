@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <fstream>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "platform/_update.h"
 #include "support/testsupport.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "render/_draw.h"
 #include "support/testsupport.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/_includes.h"
+#include "_includes.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;

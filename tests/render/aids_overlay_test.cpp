@@ -11,7 +11,7 @@
 #include "../document/docfixture.h"
 #include "brush/_brush.h"
 #include "brush/_mazok.h"
-#include "brush/_ruler.h"
+#include "aids/_ruler.h"
 #include "files/_options.h"
 #include "gltarget.h"
 #include "platform/maincode.h"

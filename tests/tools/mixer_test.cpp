@@ -10,20 +10,20 @@
 
 #include "../document/docfixture.h"
 #include "files/_tsd.h"
-#include "history/_colorrange.h"
+#include "selection/_colorrange.h"
 #include "history/_ctrlz.h"
 #include "platform/_fps.h"
 #include "platform/_globalFUNC.h"
 #include "platform/maincode.h"
 #include "platform/_wacom.h"
 #include "support/testsupport.h"
-#include "tools/_ctrlb.h"
-#include "tools/_colortoalpha.h"
-#include "tools/_fraw.h"
-#include "tools/_liquify.h"
+#include "filters/_ctrlb.h"
+#include "filters/_colortoalpha.h"
+#include "filters/_fraw.h"
+#include "filters/_liquify.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_wnd.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace {
 

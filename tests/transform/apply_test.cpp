@@ -6,7 +6,7 @@
 #include <random>
 
 #include "cutfixture.h"
-#include "document/_planar.h"
+#include "platform/_planar.h"
 #include "document/_seamless.h"
 #include "files/_options.h"
 #include "history/_ctrlz.h"

@@ -3,7 +3,7 @@
 
 #include "cutfixture.h"
 #include "history/_ctrlz.h"
-#include "render/_closealldocs.h"
+#include "windows/_closealldocs.h"
 #include "windows/_tools.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../history/shapefixture.h"
+#include "../selection/shapefixture.h"
 #include "platform/_messages.h"
 #include "support/testsupport.h"
 #include "transform/_cut.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/_collibsheet.h"
+#include "windows/_collib.h"
 #include "windows/_keyboard.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "ui/_savefoldernames.h"
 #include "ui/_sheet.h"
 #include "ui/uiworld.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;

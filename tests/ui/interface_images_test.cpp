@@ -13,8 +13,8 @@
 
 #include "platform/_globalFUNC.h"
 #include "platform/_mac.h"
-#include "render/_loading.h"
-#include "render/_nftex.h"
+#include "platform/_loading.h"
+#include "windows/_nftex.h"
 #include "ui/_INTERFACE.h"
 
 namespace {

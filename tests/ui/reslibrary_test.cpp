@@ -21,7 +21,7 @@
 #include "support/testsupport.h"
 #include "ui/_sheet.h"
 #include "ui/uiworld.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // and with three buttons, through the interface's own message dispatch.
 #include <gtest/gtest.h>
 
-#include "render/_mydialogbox.h"
+#include "windows/_mydialogbox.h"
 #include "ui/uiworld.h"
 #include "windows/_keyboard.h"
 #include "windows/_wnd-question.h"

@@ -9,7 +9,7 @@
 #include "render/gltarget.h"
 #include "ui/uiworld.h"
 #include "windows/_collib.h"
-#include "windows/_wndids.h"
+#include "platform/_wndids.h"
 
 using tstest::GLTarget;
 using tstest::sharedGL;

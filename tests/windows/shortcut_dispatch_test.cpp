@@ -9,7 +9,7 @@
 #include "../brush/dabfixture.h"
 #include "platform/_wacom.h"
 #include "platform/maincode.h"
-#include "brush/_shiftdraw.h"
+#include "aids/_shiftdraw.h"
 #include "render/_canvas.h"
 #include "ui/_INTERFACE.h"
 #include "windows/_holdkeys.h"

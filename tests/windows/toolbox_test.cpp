@@ -9,7 +9,7 @@
 #include "../document/docfixture.h"
 #include "brush/_brush.h"
 #include "support/testsupport.h"
-#include "tools/_liquify.h"
+#include "filters/_liquify.h"
 #include "ui/uiworld.h"
 #include "windows/_commands.h"
 #include "windows/_tools.h"

@@ -1,6 +1,0 @@
-// Text of a text layer (declared in _mtext.h).
-#include "tools/_mtext.h"
-
-void _mtext::calculateTimer() {
-  // pending: blinks the caret of the edited text
-}
