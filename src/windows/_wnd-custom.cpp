@@ -44,11 +44,12 @@ bool rectOf(const std::vector<C>& v, int i, Copy& r) {
   return c.w > 0 && c.h > 0;
 }
 
-bool copyAt(const _wnd& W, int table, Copy& r) {
-  if (table < CUSTOM_FIRST_BRUSH) return r.kind = CUSTOM_PRESS_BUTTON, rectOf(W.buttons, table, r);
-  if (table < 150) return r.kind = CUSTOM_PRESS_CHECK, rectOf(W.cheacks, table - 100, r);
-  return r.kind = CUSTOM_PRESS_TOGGLE, rectOf(W.cheackbtns, table - 150, r);
+// The kind of control a source-table entry holds a copy of, and the copy's place in the panel's
+// list of that kind: buttons below CUSTOM_FIRST_BRUSH, check items from 100, check buttons from 150.
+int kindOf(int table) {
+  return table < CUSTOM_FIRST_BRUSH ? CUSTOM_PRESS_BUTTON : table < 150 ? CUSTOM_PRESS_CHECK : CUSTOM_PRESS_TOGGLE;
 }
+int listIndex(int table) { return table < CUSTOM_FIRST_BRUSH ? table : table < 150 ? table - 100 : table - 150; }
 
 bool sourceAt(const _wnd& S, int kind, int index, Copy& r) {
   r.kind = kind;
@@ -56,6 +57,8 @@ bool sourceAt(const _wnd& S, int kind, int index, Copy& r) {
   if (kind == CUSTOM_PRESS_CHECK) return rectOf(S.cheacks, index, r);
   return rectOf(S.cheackbtns, index, r);
 }
+
+bool copyAt(const _wnd& W, int table, Copy& r) { return sourceAt(W, kindOf(table), listIndex(table), r); }
 
 // The source-table entries of the copied buttons, check items and check buttons, in that order.
 const std::vector<int> kCopyTables = [] {
@@ -66,31 +69,40 @@ const std::vector<int> kCopyTables = [] {
 }();
 
 bool copyEnabled(const _wnd& P, int table) {
-  if (table < CUSTOM_FIRST_BRUSH) return P.buttons[size_t(table)].enabled;
-  if (table < 150) return P.cheacks[size_t(table - 100)].enabled;
-  return P.cheackbtns[size_t(table - 150)].enabled;
+  const size_t i = size_t(listIndex(table));
+  switch (kindOf(table)) {
+    case CUSTOM_PRESS_BUTTON: return P.buttons[i].enabled;
+    case CUSTOM_PRESS_CHECK: return P.cheacks[i].enabled;
+    default: return P.cheackbtns[i].enabled;
+  }
 }
 
 // The copy's own handling (its look, its tip); true when the message clicked it.
 bool copyMessage(_wnd& P, int table, unsigned msg) {
-  if (table < CUSTOM_FIRST_BRUSH) return P.buttons[size_t(table)].getMessage(msg);
-  if (table < 150) return P.cheacks[size_t(table - 100)].getMessage(msg);
-  return P.cheackbtns[size_t(table - 150)].getMessage(msg);
+  const size_t i = size_t(listIndex(table));
+  switch (kindOf(table)) {
+    case CUSTOM_PRESS_BUTTON: return P.buttons[i].getMessage(msg);
+    case CUSTOM_PRESS_CHECK: return P.cheacks[i].getMessage(msg);
+    default: return P.cheackbtns[i].getMessage(msg);
+  }
 }
 
 // A copy shows its source's state: a toggle pressed, an item ticked, a check button on.
 void followSource(_wnd& P, int table) {
-  const int src = P.customWnd[size_t(table)], index = P.customIndex[size_t(table)];
-  if (src < 0 || src >= WND_COUNT || index < 0) return;
+  const int src = P.customWnd[size_t(table)];
+  const size_t index = size_t(P.customIndex[size_t(table)]), i = size_t(listIndex(table));
+  if (src < 0 || src >= WND_COUNT || P.customIndex[size_t(table)] < 0) return;
   const _wnd& S = wnd[src];
-  if (table < CUSTOM_FIRST_BRUSH) {
-    if (size_t(index) < S.buttons.size() && S.buttons[size_t(index)].toggle)
-      P.buttons[size_t(table)].pressed = S.buttons[size_t(index)].pressed;
-  } else if (table < 150) {
-    if (size_t(index) < S.cheacks.size() && S.cheacks[size_t(index)].toggle)
-      P.cheacks[size_t(table - 100)].pressed = S.cheacks[size_t(index)].pressed;
-  } else if (size_t(index) < S.cheackbtns.size()) {
-    P.cheackbtns[size_t(table - 150)].state = S.cheackbtns[size_t(index)].state;
+  switch (kindOf(table)) {
+    case CUSTOM_PRESS_BUTTON:
+      if (index < S.buttons.size() && S.buttons[index].toggle) P.buttons[i].pressed = S.buttons[index].pressed;
+      break;
+    case CUSTOM_PRESS_CHECK:
+      if (index < S.cheacks.size() && S.cheacks[index].toggle) P.cheacks[i].pressed = S.cheacks[index].pressed;
+      break;
+    default:
+      if (index < S.cheackbtns.size()) P.cheackbtns[i].state = S.cheackbtns[index].state;
+      break;
   }
 }
 
